@@ -51,7 +51,8 @@ void run(benchmark::State& state, Work* work, Op op, std::int64_t bytesPerLine) 
 }
 
 void BM_LineCopy(benchmark::State& state) {
-    run(state, static_cast<void*>(nullptr), [](void*, std::uint8_t*) { return 1; }, std::int64_t{kWidth} * 6);
+    run(
+        state, static_cast<void*>(nullptr), [](void*, std::uint8_t*) { return 1; }, std::int64_t{kWidth} * 6);
 }
 BENCHMARK(BM_LineCopy);
 

@@ -23,8 +23,7 @@ void LoadFile(benchmark::State& state) {
         for (const vxm::data::SectionRule* rule : vxm::data::kKnownSections)
             benchmark::DoNotOptimize(file->CheckedSection(*rule).data());
         bytes = 0;
-        for (const vxm::data::DirectoryEntry& e : file->directory())
-            bytes += e.length;
+        for (const vxm::data::DirectoryEntry& e : file->directory()) bytes += e.length;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }

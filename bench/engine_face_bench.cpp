@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -28,8 +28,7 @@ data::VXMDataFile& Data() {
 
 void ToImage(const facegen::Picture& p, VXMImage_RGB24& image) {
     image.Create(p.width, p.height);
-    for (int32_t y = 0; y < p.height; ++y)
-        std::memcpy(image.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+    for (int32_t y = 0; y < p.height; ++y) std::memcpy(image.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
 }
 
 void Detect(benchmark::State& state, const facegen::Picture& picture) {
@@ -69,8 +68,7 @@ void BM_FaceDetect_Texture(benchmark::State& state) {
         for (int32_t x = 0; x < p.width; ++x) {
             uint8_t* px = p.at(x, y);
             const int d = static_cast<int>(rng.below(61)) - 30;
-            for (int c = 0; c < 3; ++c)
-                px[c] = static_cast<uint8_t>(std::clamp(px[c] + d, 0, 255));
+            for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(std::clamp(px[c] + d, 0, 255));
         }
     Detect(state, p);
 }
@@ -217,8 +215,7 @@ void BM_FaceScenes(benchmark::State& state) {
             int32_t count = 0;
             FaceDetect(p.image, faces.data(), &count, &Data());
             falseFaces += count;
-            if (!printed)
-                std::printf("scene %-10s false %d\n", p.name, count);
+            if (!printed) std::printf("scene %-10s false %d\n", p.name, count);
         }
         printed = true;
     }
@@ -237,8 +234,7 @@ void BM_FaceDetectPhoto(benchmark::State& state, const char* name) {
     }
     photos::Photo p;
     for (const photos::Photo& original : photos::PhotoSet())
-        if (original.name == name)
-            p = photos::Resized(original, 10.0);
+        if (original.name == name) p = photos::Resized(original, 10.0);
     VXMImageRGB24 image;
     image.Create(p.width, p.height);
     for (int32_t y = 0; y < p.height; ++y)
@@ -251,7 +247,9 @@ void BM_FaceDetectPhoto(benchmark::State& state, const char* name) {
     }
     state.counters["faces"] = count;
 }
-BENCHMARK_CAPTURE(BM_FaceDetectPhoto, portrait, "astronaut")->Name("BM_FaceDetect/10Mpx_portrait")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FaceDetectPhoto, portrait, "astronaut")
+    ->Name("BM_FaceDetect/10Mpx_portrait")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FaceDetectPhoto, cat, "chelsea")->Name("BM_FaceDetect/10Mpx_cat")->Unit(benchmark::kMillisecond);
 
 }  // namespace

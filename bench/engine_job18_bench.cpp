@@ -23,8 +23,7 @@ void BM_Job18(benchmark::State& state) {
     vxm::VXMImageY8& mask = c->grayImages[2];
     mask.Create(1024, 768);
     for (int32_t y = 0; y < mask.height; ++y)
-        for (int32_t x = 0; x < mask.width; ++x)
-            mask.Row(y)[x] = static_cast<uint8_t>(x * 255 / mask.width);
+        for (int32_t x = 0; x < mask.width; ++x) mask.Row(y)[x] = static_cast<uint8_t>(x * 255 / mask.width);
     // A landscape (sky gradient over textured ground): flat parts to smooth and exchange, texture
     // to sharpen.
     const facegen::Scene scene = facegen::ScenePicture(facegen::SceneKind::kLandscape, kWidth, kHeight);

@@ -32,8 +32,8 @@ const vxm::VXMImagesRAW8_8& Photo() {
 }
 
 void Rate(benchmark::State& state) {
-    state.counters["Mpixel/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                    benchmark::Counter::kIsRate);
 }
 
 void BM_BoxSharpen(benchmark::State& state) {
@@ -66,8 +66,29 @@ void BM_Job19(benchmark::State& state) {
     vxm::VXMImagesRAW8_8 image;
     vxm::CopyPicture(Photo(), image);
     // Levels, brightness, contrast and gain on every channel and on all three.
-    const uint32_t values[23] = {10, 0, static_cast<uint32_t>(-5), 8, 20, static_cast<uint32_t>(-10), 0, 15,
-                                 250, 255, 245, 252, 130, 128, 120, 126, 5, 0, 8, 2, 12, 0, static_cast<uint32_t>(-6)};
+    const uint32_t values[23] = {10,
+                                 0,
+                                 static_cast<uint32_t>(-5),
+                                 8,
+                                 20,
+                                 static_cast<uint32_t>(-10),
+                                 0,
+                                 15,
+                                 250,
+                                 255,
+                                 245,
+                                 252,
+                                 130,
+                                 128,
+                                 120,
+                                 126,
+                                 5,
+                                 0,
+                                 8,
+                                 2,
+                                 12,
+                                 0,
+                                 static_cast<uint32_t>(-6)};
     for (auto _ : state) {
         vxm::AdjustToneAndColour(*context, image, values);
         benchmark::DoNotOptimize(image.pixels);

@@ -39,8 +39,7 @@ void BM_Lut3DApply(benchmark::State& state) {
     vxm::VXMImageY8& mask = c->grayImages[2];
     mask.Create(1147, 768);
     for (int32_t y = 0; y < mask.height; ++y)
-        for (int32_t x = 0; x < mask.width; ++x)
-            mask.Row(y)[x] = static_cast<uint8_t>(x * 255 / mask.width);
+        for (int32_t x = 0; x < mask.width; ++x) mask.Row(y)[x] = static_cast<uint8_t>(x * 255 / mask.width);
     // The backlit photo at 10 Mpixel, in 8.8 form; each run starts from it again.
     static const facegen::Scene photo = facegen::ScenePicture(facegen::SceneKind::kBacklit, kWidth, kHeight);
     vxm::VXMImagesRAW8_8 original, image;
@@ -48,7 +47,8 @@ void BM_Lut3DApply(benchmark::State& state) {
     image.Create(kWidth, kHeight);
     for (int32_t y = 0; y < kHeight; ++y)
         for (int32_t x = 0; x < kWidth * 3; ++x)
-            original.Row(y)[x] = static_cast<uint16_t>(photo.picture.rgb[static_cast<size_t>(y) * kWidth * 3 + x] * 256);
+            original.Row(y)[x] =
+                static_cast<uint16_t>(photo.picture.rgb[static_cast<size_t>(y) * kWidth * 3 + x] * 256);
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(image.pixels, original.pixels, static_cast<size_t>(kWidth) * kHeight * 6);
@@ -57,8 +57,8 @@ void BM_Lut3DApply(benchmark::State& state) {
         vxm::Lut3DApply(&image, &image, c.get());
         benchmark::DoNotOptimize(image.pixels);
     }
-    state.counters["Mpixel/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Lut3DApply)->Name("BM_Lut3DApply/A/10Mpx")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lut3DApply)->Name("BM_Lut3DApply/AB/10Mpx")->Arg(1)->Unit(benchmark::kMillisecond);
@@ -70,15 +70,13 @@ void BM_LutFillGrid(benchmark::State& state) {
     vxm::LutBuildSet& s = w->setA;
     // A lifted curve, some chroma gain, a warm white half adapted and a skin shift: every branch
     // of a node's way.
-    for (int32_t x = 0; x < 65536; ++x)
-        s.toneIn[x] = std::min(65280, x + x * (65280 - std::min(x, 65280)) / 130560);
+    for (int32_t x = 0; x < 65536; ++x) s.toneIn[x] = std::min(65280, x + x * (65280 - std::min(x, 65280)) / 130560);
     s.chromaGain = 1.1;
     s.adaptWhite[0] = 98, s.adaptWhite[1] = 100, s.adaptWhite[2] = 70;
     s.adaptDegree = 0.7;
     s.skinShift[0] = -5, s.skinShift[1] = 2;
     s.skinRefCb = -10, s.skinRefCr = 20;
-    for (int i = 0; i < 256; ++i)
-        s.skinWeights[i] = 0.5, s.castWeights[i] = 0.5;
+    for (int i = 0; i < 256; ++i) s.skinWeights[i] = 0.5, s.castWeights[i] = 0.5;
     vxm::VXM3DsRGB table;
     for (auto _ : state) {
         vxm::LutFillGrid(table, s, file->CuspChroma(), file->CuspLightness());
@@ -92,14 +90,12 @@ void BM_MaskFilter(benchmark::State& state) {
     vxm::VXMImageY8 gray, mask;
     gray.Create(w, h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            gray.Row(y)[x] = static_cast<uint8_t>((x ^ y) * 7);
+        for (int32_t x = 0; x < w; ++x) gray.Row(y)[x] = static_cast<uint8_t>((x ^ y) * 7);
     auto c = std::make_unique<vxm::VXMContext>();
     for (auto _ : state) {
         c->status.drcLevel() = 1;
         vxm::MakeDRCMask(&gray, &mask, c.get());
-        if (c->status.drcLevel() == 0)
-            state.SkipWithError("the mask was refused");
+        if (c->status.drcLevel() == 0) state.SkipWithError("the mask was refused");
         benchmark::DoNotOptimize(mask.pixels);
     }
     state.counters["Mpixel/s"] =

@@ -28,8 +28,7 @@ void BM_HostConvert(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));
     const int32_t pixelBytes = depth == 16 ? 6 : 4;
     std::vector<uint8_t> buffer(static_cast<size_t>(kWidth) * pixelBytes * kHeight);
-    for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i] = static_cast<uint8_t>(i * 31);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 31);
     vxm::VXMImagesRAW8_8 host;
     for (auto _ : state) {
         if (depth == 8) {
@@ -58,8 +57,7 @@ BENCHMARK(BM_HostConvert)->Arg(8)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecon
 
 // facegen's backlit photo at 10 Mpixel (3872 x 2592), 8-bit RGB lines.
 const facegen::Picture& BacklitPhoto() {
-    static const facegen::Picture photo =
-        facegen::ScenePicture(facegen::SceneKind::kBacklit, 3872, 2592).picture;
+    static const facegen::Picture photo = facegen::ScenePicture(facegen::SceneKind::kBacklit, 3872, 2592).picture;
     return photo;
 }
 
@@ -84,7 +82,9 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 double ChildCpuMilliseconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) * 1e-3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -150,15 +150,12 @@ void EngineProgram(benchmark::State& state, const facegen::Picture& photo) {
         vxm_set_filename(work, "");
         vxm_set_depth(work, 8);
         vxm_update(work);
-        for (int32_t y = 0; y < h; ++y)
-            vxm_set_line(work, photo.at(0, y));
+        for (int32_t y = 0; y < h; ++y) vxm_set_line(work, photo.at(0, y));
         const Clock::time_point t1 = Clock::now();
-        if (vxm_get_line(work, line.data()) != 1)
-            state.SkipWithError("the engine run failed");
+        if (vxm_get_line(work, line.data()) != 1) state.SkipWithError("the engine run failed");
         const Clock::time_point t2 = Clock::now();
         for (int32_t y = 1; y < h; ++y)
-            if (vxm_get_line(work, line.data()) != 1)
-                state.SkipWithError("the engine run failed");
+            if (vxm_get_line(work, line.data()) != 1) state.SkipWithError("the engine run failed");
         vxm_terminate(&work);
         const Clock::time_point t3 = Clock::now();
         in += Milliseconds(t1 - t0), run += Milliseconds(t2 - t1), out += Milliseconds(t3 - t2);

@@ -23,15 +23,13 @@ constexpr int32_t kWidth = 1600, kHeight = 1200;
 
 void ToRgb(const facegen::Picture& p, VXMImageRGB24& image) {
     image.Create(p.width, p.height);
-    for (int32_t y = 0; y < p.height; ++y)
-        std::memcpy(image.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+    for (int32_t y = 0; y < p.height; ++y) std::memcpy(image.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
 }
 
 void To88(const facegen::Picture& p, VXMImage_sRAW8_8& image) {
     image.Create(p.width, p.height);
     for (int32_t y = 0; y < p.height; ++y)
-        for (int32_t x = 0; x < p.width * 3; ++x)
-            image.Row(y)[x] = static_cast<uint16_t>(p.at(0, y)[x] << 8);
+        for (int32_t x = 0; x < p.width * 3; ++x) image.Row(y)[x] = static_cast<uint16_t>(p.at(0, y)[x] << 8);
 }
 
 facegen::Picture RedRich() {
@@ -59,8 +57,8 @@ void Detect(benchmark::State& state, const facegen::Picture& picture) {
         benchmark::DoNotOptimize(count);
     }
     state.counters["eyes"] = count;
-    state.counters["Mpixel/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_DetectRedEyes_portrait(benchmark::State& state) {
@@ -106,8 +104,8 @@ void BM_SkinSmooth_4faces(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["faces"] = faces.count();
-    state.counters["Mpixel/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SkinSmooth_4faces)->Name("BM_SkinSmooth/4faces")->Unit(benchmark::kMillisecond);
 

@@ -35,12 +35,10 @@ struct Setup {
         facegen::Scene s = facegen::ScenePicture(facegen::SceneKind::kPortrait, 853, 640);
         if (noisy) {
             facegen::Rng rng(9);
-            for (uint8_t& v : s.picture.rgb)
-                v = static_cast<uint8_t>(std::clamp(v + rng.below(25) - 12, 0, 255));
+            for (uint8_t& v : s.picture.rgb) v = static_cast<uint8_t>(std::clamp(v + rng.below(25) - 12, 0, 255));
         }
         rgb.Create(853, 640);
-        for (int32_t y = 0; y < 640; ++y)
-            std::memcpy(rgb.Row(y), s.picture.at(0, y), 853 * 3);
+        for (int32_t y = 0; y < 640; ++y) std::memcpy(rgb.Row(y), s.picture.at(0, y), 853 * 3);
         ConvertRGBToYCC(rgb, ycc);
         context->dataFile = Data();
         context->faceImageWidth = 853;
@@ -59,8 +57,7 @@ struct Setup {
 };
 
 void Rate(benchmark::State& state) {
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(853.0 * 640 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(853.0 * 640 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SceneAnalysis(benchmark::State& state) {

@@ -28,7 +28,8 @@ std::string scratchName(const char* what) {
 // A file store of 8-bit gray lines of `lineBytes` bytes, kStoreBytes in all.
 bool makeFileStore(smBITMAP_5& b, std::int64_t lineBytes, benchmark::State& state) {
     const auto lines = static_cast<std::int32_t>(kStoreBytes / lineBytes);
-    if (b.CreateSMBitmap(1, 1, static_cast<std::int32_t>(lineBytes), lines, 1, 8, 300, 300, scratchName("store")) != 0) {
+    if (b.CreateSMBitmap(1, 1, static_cast<std::int32_t>(lineBytes), lines, 1, 8, 300, 300, scratchName("store")) !=
+        0) {
         state.SkipWithError("cannot create the file store");
         return false;
     }

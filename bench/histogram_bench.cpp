@@ -21,7 +21,8 @@ std::vector<std::uint8_t> page(std::size_t bytes, std::size_t run) {
     std::uint32_t seed = 12345;
     for (std::size_t i = 0; i < px.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;
-        px[i] = (i / run) % 5 == 0 ? static_cast<std::uint8_t>(seed >> 24) : static_cast<std::uint8_t>(240 + (seed >> 29));
+        px[i] =
+            (i / run) % 5 == 0 ? static_cast<std::uint8_t>(seed >> 24) : static_cast<std::uint8_t>(240 + (seed >> 29));
     }
     return px;
 }

@@ -41,8 +41,15 @@ void counters(benchmark::State& state) {
 
 void BM_FSHExec(benchmark::State& state, Mode mode) {
     const bool wideIn = mode == Mode::U16toU16, wideOut = mode != Mode::U8toU8;
-    const FSHParam p{static_cast<std::uint16_t>(wideOut ? 0xF101 : 0xF100), static_cast<std::uint16_t>(wideIn ? 16 : 8),
-                     3, kGrid, kGrid, kGrid, nullptr, nullptr, nullptr};
+    const FSHParam p{static_cast<std::uint16_t>(wideOut ? 0xF101 : 0xF100),
+                     static_cast<std::uint16_t>(wideIn ? 16 : 8),
+                     3,
+                     kGrid,
+                     kGrid,
+                     kGrid,
+                     nullptr,
+                     nullptr,
+                     nullptr};
     void* work = nullptr;
     if (FSHAlloc(&work, &p) != 0) {
         state.SkipWithError("FSHAlloc failed");
@@ -64,7 +71,8 @@ void BM_FSHExec(benchmark::State& state, Mode mode) {
 cmsHTRANSFORM lcmsTransform(Mode mode, cmsUInt32Number flags) {
     const cmsUInt32Number in = mode == Mode::U16toU16 ? TYPE_RGB_16 : TYPE_RGB_8;
     const cmsUInt32Number out = mode == Mode::U8toU8 ? TYPE_RGB_8 : TYPE_RGB_16;
-    return fsh_testing::lcmsTransform(randomLattice<std::uint16_t>(65535), in, out, flags, mode == Mode::U16toU16 ? 16 : 8);
+    return fsh_testing::lcmsTransform(randomLattice<std::uint16_t>(65535), in, out, flags,
+                                      mode == Mode::U16toU16 ? 16 : 8);
 }
 
 void BM_FSHExec_Lcms(benchmark::State& state, Mode mode, cmsUInt32Number flags) {
@@ -83,14 +91,14 @@ void BM_FSHExec_Lcms(benchmark::State& state, Mode mode, cmsUInt32Number flags) 
     cmsDeleteTransform(t);
 }
 
-BENCHMARK_CAPTURE(BM_FSHExec, U8toU8/17/5100px, Mode::U8toU8);
-BENCHMARK_CAPTURE(BM_FSHExec, U8toU16/17/5100px, Mode::U8toU16);
-BENCHMARK_CAPTURE(BM_FSHExec, U16toU16/17/5100px, Mode::U16toU16);
-BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU8/default, Mode::U8toU8, 0);
-BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU8/nooptimize, Mode::U8toU8, cmsFLAGS_NOOPTIMIZE);
-BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU16/default, Mode::U8toU16, 0);
-BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU16/nooptimize, Mode::U8toU16, cmsFLAGS_NOOPTIMIZE);
-BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U16toU16/default, Mode::U16toU16, 0);
-BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U16toU16/nooptimize, Mode::U16toU16, cmsFLAGS_NOOPTIMIZE);
+BENCHMARK_CAPTURE(BM_FSHExec, U8toU8 / 17 / 5100px, Mode::U8toU8);
+BENCHMARK_CAPTURE(BM_FSHExec, U8toU16 / 17 / 5100px, Mode::U8toU16);
+BENCHMARK_CAPTURE(BM_FSHExec, U16toU16 / 17 / 5100px, Mode::U16toU16);
+BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU8 / default, Mode::U8toU8, 0);
+BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU8 / nooptimize, Mode::U8toU8, cmsFLAGS_NOOPTIMIZE);
+BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU16 / default, Mode::U8toU16, 0);
+BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U8toU16 / nooptimize, Mode::U8toU16, cmsFLAGS_NOOPTIMIZE);
+BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U16toU16 / default, Mode::U16toU16, 0);
+BENCHMARK_CAPTURE(BM_FSHExec_Lcms, U16toU16 / nooptimize, Mode::U16toU16, cmsFLAGS_NOOPTIMIZE);
 
 }  // namespace

@@ -30,7 +30,8 @@ void BM_KTF(benchmark::State& state, std::uint8_t bits, std::uint16_t grid) {
         benchmark::DoNotOptimize(line.data());
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
-    state.counters["Mpixel/s"] = benchmark::Counter(double(state.iterations()) * kPixels / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kPixels / 1e6, benchmark::Counter::kIsRate);
     ktfshlib_terminate(&work);
 }
 
@@ -59,15 +60,15 @@ void BM_KernelFilter(benchmark::State& state, int size, std::uint32_t channels, 
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_KTF, 8bit/grid17, 8, 17);
-BENCHMARK_CAPTURE(BM_KTF, 8bit/grid33, 8, 33);
-BENCHMARK_CAPTURE(BM_KTF, 16bit/grid17, 16, 17);
-BENCHMARK_CAPTURE(BM_KTF, 16bit/grid33, 16, 33);
-BENCHMARK_CAPTURE(BM_KernelFilter, 3x3/grey8, 3, 1, 8);
-BENCHMARK_CAPTURE(BM_KernelFilter, 3x3/rgb8, 3, 3, 8);
-BENCHMARK_CAPTURE(BM_KernelFilter, 3x3/grey16, 3, 1, 16);
-BENCHMARK_CAPTURE(BM_KernelFilter, 3x3/rgb16, 3, 3, 16);
-BENCHMARK_CAPTURE(BM_KernelFilter, 9x9/grey8, 9, 1, 8);
-BENCHMARK_CAPTURE(BM_KernelFilter, 9x9/rgb8, 9, 3, 8);
-BENCHMARK_CAPTURE(BM_KernelFilter, 9x9/grey16, 9, 1, 16);
-BENCHMARK_CAPTURE(BM_KernelFilter, 9x9/rgb16, 9, 3, 16);
+BENCHMARK_CAPTURE(BM_KTF, 8bit / grid17, 8, 17);
+BENCHMARK_CAPTURE(BM_KTF, 8bit / grid33, 8, 33);
+BENCHMARK_CAPTURE(BM_KTF, 16bit / grid17, 16, 17);
+BENCHMARK_CAPTURE(BM_KTF, 16bit / grid33, 16, 33);
+BENCHMARK_CAPTURE(BM_KernelFilter, 3x3 / grey8, 3, 1, 8);
+BENCHMARK_CAPTURE(BM_KernelFilter, 3x3 / rgb8, 3, 3, 8);
+BENCHMARK_CAPTURE(BM_KernelFilter, 3x3 / grey16, 3, 1, 16);
+BENCHMARK_CAPTURE(BM_KernelFilter, 3x3 / rgb16, 3, 3, 16);
+BENCHMARK_CAPTURE(BM_KernelFilter, 9x9 / grey8, 9, 1, 8);
+BENCHMARK_CAPTURE(BM_KernelFilter, 9x9 / rgb8, 9, 3, 8);
+BENCHMARK_CAPTURE(BM_KernelFilter, 9x9 / grey16, 9, 1, 16);
+BENCHMARK_CAPTURE(BM_KernelFilter, 9x9 / rgb16, 9, 3, 16);

@@ -106,7 +106,8 @@ BENCHMARK(BM_RingWrite)->Arg(65536)->Arg(1 << 20);
 void BM_Expand16(benchmark::State& state) {
     ContextPtr c = makeContext(Geometry{});
     c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]);
-    for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i) c->expansionTable[i] = static_cast<std::uint16_t>(i * 257);
+    for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i)
+        c->expansionTable[i] = static_cast<std::uint16_t>(i * 257);
     const auto n = static_cast<std::uint32_t>(state.range(0));
     std::vector<std::uint8_t> line(2 * std::size_t{n}), fresh(n, 0x3C);
     for (auto _ : state) {

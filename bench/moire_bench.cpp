@@ -106,16 +106,15 @@ void BM_Moire_VipsConv(benchmark::State& state, bool box, std::uint16_t depth) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Moire, interior/24bpp/1x1, false, 8, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Moire, interior/24bpp/2x2, false, 8, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Moire, interior/48bpp/1x1, false, 16, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Moire, interior/48bpp/2x2, false, 16, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Moire, box/24bpp/1x1, true, 8, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Moire, box/24bpp/2x2, true, 8, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Moire, box/48bpp/1x1, true, 16, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Moire, box/48bpp/2x2, true, 16, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, interior / 24bpp / 1x1, false, 8, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, interior / 24bpp / 2x2, false, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, interior / 48bpp / 1x1, false, 16, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, interior / 48bpp / 2x2, false, 16, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, box / 24bpp / 1x1, true, 8, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, box / 24bpp / 2x2, true, 8, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, box / 48bpp / 1x1, true, 16, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Moire, box / 48bpp / 2x2, true, 16, 2)->Unit(benchmark::kMillisecond);
 #if QL_HAVE_VIPS
-BENCHMARK_CAPTURE(BM_Moire_VipsConv, interior/24bpp/1x1, false, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Moire_VipsConv, interior/48bpp/1x1, false, 16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Moire_VipsConv, interior / 24bpp / 1x1, false, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Moire_VipsConv, interior / 48bpp / 1x1, false, 16)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
-

@@ -20,10 +20,10 @@ using tag_records::TagRecord;
 void loadSet() {
     static const std::vector<std::uint8_t> file = [] {
         const std::vector<TagRecord> set = {
-            {65535, 1, 1, 1},  {1, 1, 75, 1},       {2, 1, 0, 1},        {257, 1, 3000, 1},   {258, 1, 1000, 1},
-            {259, 1, 50000, 1}, {260, 1, 8000, 1},  {263, 1, 3, 1},      {264, 1, 3, 1},      {265, 1, 3, 1},
-            {266, 1, 3, 1},    {262, 1, 3, 1},      {514, 1, 2, 1},      {515, 1, 20, 1},     {516, 1, 100, 1},
-            {513, 1, 3, 1},    {769, 1, 90, 1},     {770, 5, 30, 1},     {771, 3, 12, 10},    {772, 3, 5, 10},
+            {65535, 1, 1, 1},    {1, 1, 75, 1},       {2, 1, 0, 1},        {257, 1, 3000, 1},   {258, 1, 1000, 1},
+            {259, 1, 50000, 1},  {260, 1, 8000, 1},   {263, 1, 3, 1},      {264, 1, 3, 1},      {265, 1, 3, 1},
+            {266, 1, 3, 1},      {262, 1, 3, 1},      {514, 1, 2, 1},      {515, 1, 20, 1},     {516, 1, 100, 1},
+            {513, 1, 3, 1},      {769, 1, 90, 1},     {770, 5, 30, 1},     {771, 3, 12, 10},    {772, 3, 5, 10},
             {1026, 1, 99999, 1}, {1027, 1, 99999, 1}, {1028, 1, 99999, 1}, {1029, 1, 99999, 1}, {1040, 3, 10, 1}};
         std::vector<TagRecord> all;
         for (int k = 0; k < 4; ++k) all.insert(all.end(), set.begin(), set.end());
@@ -65,7 +65,8 @@ Image lid(int dpi, double w, double h, int bpp, const std::vector<std::array<dou
 
 void BM_MultiCropSearch(benchmark::State& state) {
     loadSet();
-    static const Image a4 = lid(75, 8.27, 11.69, 24, {{0.5, 0.5, 4, 3, 0}, {5.0, 0.8, 2.8, 2.0, 10}, {1, 5, 5, 3.5, -4}});
+    static const Image a4 =
+        lid(75, 8.27, 11.69, 24, {{0.5, 0.5, 4, 3, 0}, {5.0, 0.8, 2.8, 2.0, 10}, {1, 5, 5, 3.5, -4}});
     mc::selectSet(75);
     MC_SEARCH_RESULT r{};
     for (auto _ : state) {
@@ -75,7 +76,9 @@ void BM_MultiCropSearch(benchmark::State& state) {
     if (r.count != 4) state.SkipWithError("the three photos were not found");
     state.counters["crops"] = r.count - 1;
 }
-BENCHMARK(BM_MultiCropSearch)->Name("BM_MultiCropSearch/A4_75dpi_working/3photos/T769_90")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiCropSearch)
+    ->Name("BM_MultiCropSearch/A4_75dpi_working/3photos/T769_90")
+    ->Unit(benchmark::kMillisecond);
 
 // The crop of a 3 x 2 inch photo at 10 degrees on a 300-dpi image, as its corners in working pixels.
 MCINFO turnedCrop() {

@@ -63,8 +63,22 @@ void BM_StadHist(benchmark::State& state) {
     // A letter page's 75-dpi preview, RGB 16 bits low byte first.
     const int w = 637, h = 825;
     const std::vector<std::uint16_t> src = page(w, h);
-    tagSTAD_IMAGE_INFO im{0x1080, 3, 16, 1, 1, std::uint32_t(w), std::uint32_t(w * 6), std::uint32_t(h), 75, 75, 0, 0,
-                          std::uint32_t(w), std::uint32_t(h), 16, 16};
+    tagSTAD_IMAGE_INFO im{0x1080,
+                          3,
+                          16,
+                          1,
+                          1,
+                          std::uint32_t(w),
+                          std::uint32_t(w * 6),
+                          std::uint32_t(h),
+                          75,
+                          75,
+                          0,
+                          0,
+                          std::uint32_t(w),
+                          std::uint32_t(h),
+                          16,
+                          16};
     racs::StadContext ctx;
     ctx.buffers = std::make_unique<racs::STADBuffers>();
     if (!ctx.buffers->allocate()) state.SkipWithError("buffers");
@@ -124,8 +138,25 @@ void BM_RacsAdaptiveCalc(benchmark::State& state) {
         return;
     }
     const racs_testing::Page& p = crop.page;
-    RACSImageInfo s{68, p.width, p.height, std::int32_t(p.bytesPerLine), 300, 300, 3, 16, 0, 0, p.width - 1, 0, 0,
-                    p.height - 1, p.width - 1, p.height - 1, 1, kRACSSourceReflective, 0};
+    RACSImageInfo s{68,
+                    p.width,
+                    p.height,
+                    std::int32_t(p.bytesPerLine),
+                    300,
+                    300,
+                    3,
+                    16,
+                    0,
+                    0,
+                    p.width - 1,
+                    0,
+                    0,
+                    p.height - 1,
+                    p.width - 1,
+                    p.height - 1,
+                    1,
+                    kRACSSourceReflective,
+                    0};
     for (auto _ : state) {
         RACSWork* w = nullptr;
         const RACSInitParam init{kRACSModeAdaptiveGamma, 0, crop.container.data()};

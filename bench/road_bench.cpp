@@ -135,7 +135,8 @@ void runRoad(benchmark::State& state, const char* simSetting) {
     layout.Frame = TW_FRAME{fix(0), fix(0), fix(kWidthInches), fix(kHeightInches)};
     layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
     if (!host.set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB) || !host.set(ICAP_BITDEPTH, TWTY_UINT16, 8) ||
-        !host.set(ICAP_XRESOLUTION, TWTY_FIX32, fixItem(dpi)) || !host.set(ICAP_YRESOLUTION, TWTY_FIX32, fixItem(dpi)) ||
+        !host.set(ICAP_XRESOLUTION, TWTY_FIX32, fixItem(dpi)) ||
+        !host.set(ICAP_YRESOLUTION, TWTY_FIX32, fixItem(dpi)) ||
         host.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout) != TWRC_SUCCESS) {
         state.SkipWithError("the source refuses the page's settings");
         return;

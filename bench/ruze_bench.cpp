@@ -37,13 +37,14 @@ constexpr char kKey[] = "SIM-CCD4        ";
 
 cf::Dictionary fullStrength() {
     cf::Dictionary d = ruze_testing::parameterSource(1);
-    d.set("stepLimits", ruze_testing::numbers({40, 60, 8, 200, 30, 100, 100, 100, 2, 50, 50, 1, 3, 60, 60, 2, 4, 70,
-                                               70, 3}));
+    d.set("stepLimits",
+          ruze_testing::numbers({40, 60, 8, 200, 30, 100, 100, 100, 2, 50, 50, 1, 3, 60, 60, 2, 4, 70, 70, 3}));
     return d;
 }
 
 struct Analysed {
-    std::vector<std::uint8_t> container = ruze_testing::containerWith(kKey, ruze_testing::parameterBlock(fullStrength()));
+    std::vector<std::uint8_t> container =
+        ruze_testing::containerWith(kKey, ruze_testing::parameterBlock(fullStrength()));
     std::uint8_t area16[16] = {};
     tagRUZE_AREA_INFO area{};
     void* handle = nullptr;
@@ -66,8 +67,8 @@ sim::scene::BookPage letter(int way, double dpi, int bits) {
 
 tagRUZE_IMAGE_INFO infoOf(const sim::scene::BookPage& p, double dpi) {
     const auto r = static_cast<std::uint32_t>(dpi);
-    return {std::uint32_t(p.width), p.lineBytes, std::uint32_t(p.height), r, r, 0, 0, std::uint16_t(p.samples),
-            std::uint16_t(p.bits)};
+    return {std::uint32_t(p.width),   p.lineBytes,          std::uint32_t(p.height), r, r, 0, 0,
+            std::uint16_t(p.samples), std::uint16_t(p.bits)};
 }
 
 void analyse(benchmark::State& state, double dpi) {
@@ -95,8 +96,10 @@ void chooseLayout(benchmark::State& state) {
         for (int k = 0; k < 3; ++k) {
             ruze::RuZEGainEntry e;
             const auto v = static_cast<std::int16_t>(k == 2 ? -100 : 10 + i);
-            if (i % 2 == 0) e.toPrevious = v;
-            else e.toNext = v;
+            if (i % 2 == 0)
+                e.toPrevious = v;
+            else
+                e.toNext = v;
             s.entries.push_back(e);
         }
     ruze::MarkShadowRuns(s, p);
@@ -123,8 +126,8 @@ void band(benchmark::State& state, int way, int bits, int lines) {
         b.height = std::uint32_t(lines);
         b.firstLine = y;
         y = y + std::uint32_t(lines) < 6600 ? y + std::uint32_t(lines) : 0;
-        benchmark::DoNotOptimize(RuZE_Correction(&whole, pixels.data(), pixels.data(), &b, small.tone.data(), &g,
-                                                 h.area16, h.handle));
+        benchmark::DoNotOptimize(
+            RuZE_Correction(&whole, pixels.data(), pixels.data(), &b, small.tone.data(), &g, h.area16, h.handle));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pixels.size()));
 }
@@ -160,8 +163,8 @@ void slantedBand(benchmark::State& state, int way, int lines) {
         b.height = std::uint32_t(lines);
         b.firstLine = y;
         y = y + std::uint32_t(lines) < height ? y + std::uint32_t(lines) : 0;
-        benchmark::DoNotOptimize(RuZE_Correction(&whole, pixels.data(), pixels.data(), &b, small.tone.data(), &g,
-                                                 h.area16, h.handle));
+        benchmark::DoNotOptimize(
+            RuZE_Correction(&whole, pixels.data(), pixels.data(), &b, small.tone.data(), &g, h.area16, h.handle));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pixels.size()));
 }

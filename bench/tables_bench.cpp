@@ -18,8 +18,7 @@ namespace {
 void BM_Descramble(benchmark::State& state) {
     std::vector<uint8_t> block(static_cast<size_t>(state.range(0)));
     std::mt19937 rng(1);
-    for (uint8_t& b : block)
-        b = static_cast<uint8_t>(rng());
+    for (uint8_t& b : block) b = static_cast<uint8_t>(rng());
     for (auto _ : state) {
         fennow::descramble(block.data(), block.size());
         benchmark::DoNotOptimize(block.data());
@@ -39,8 +38,7 @@ std::vector<uint8_t> lzwInput(bool noise) {
             data.push_back(noise ? static_cast<uint8_t>(rng())
                                  : static_cast<uint8_t>(255.0 * std::pow(i / 4095.0, 1 / gamma) + 0.5));
         for (int row = 0; row < 64 && !noise; ++row)
-            for (int k = 0; k < 16; ++k)
-                data.push_back(static_cast<uint8_t>(row % 5 + k));
+            for (int k = 0; k < 16; ++k) data.push_back(static_cast<uint8_t>(row % 5 + k));
         gamma += 0.01;
     }
     return data;

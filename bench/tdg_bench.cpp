@@ -39,7 +39,8 @@ const std::vector<std::uint8_t>& page(int dpi) {
         auto scene = sim::scene::makeScene("text-page", 8.5, 11.0);
         const sim::scene::Window w{0, 0, int(8.5 * dpi), 11 * dpi, double(dpi), double(dpi)};
         p.resize(std::size_t(w.width_px) * w.height_px * 3);
-        sim::scene::renderRows(*scene, w, 0, w.height_px, sim::scene::Planes::Rgb, p.data(), std::size_t(w.width_px) * 3);
+        sim::scene::renderRows(*scene, w, 0, w.height_px, sim::scene::Planes::Rgb, p.data(),
+                               std::size_t(w.width_px) * 3);
     }
     return p;
 }
@@ -66,24 +67,30 @@ void BM_Directivity_150dpi_letter(benchmark::State& state) {
     const auto& src = page(150);
     std::vector<std::uint8_t> dst(src.size());
     for (auto _ : state) {
-        if (tdg::g_SSEflag) makeDirectivityData_SSE(src.data(), dst.data(), 1275, 1650, 1275 * 3);
-        else makeDirectivityData(src.data(), dst.data(), 1275, 1650, 1275 * 3);
+        if (tdg::g_SSEflag)
+            makeDirectivityData_SSE(src.data(), dst.data(), 1275, 1650, 1275 * 3);
+        else
+            makeDirectivityData(src.data(), dst.data(), 1275, 1650, 1275 * 3);
         benchmark::DoNotOptimize(dst.data());
     }
     state.SetItemsProcessed(state.iterations() * 1275 * 1650);
 }
-BENCHMARK(BM_Directivity_150dpi_letter)->Unit(benchmark::kMillisecond)->UseRealTime()->Setup([](const benchmark::State&) {
-    // Thresholds as the models' sets have them, so the kernel runs.
-    tdg::g.g_TDG_SE_dirTextThLE = 16;
-    tdg::g.g_TDG_SE_dirTextThHE = 64;
-    tdg::g.g_TDG_SE_dirBetaThLE = 8;
-    tdg::g.g_TDG_SE_dirBetaThHE = 48;
-});
+BENCHMARK(BM_Directivity_150dpi_letter)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Setup([](const benchmark::State&) {
+        // Thresholds as the models' sets have them, so the kernel runs.
+        tdg::g.g_TDG_SE_dirTextThLE = 16;
+        tdg::g.g_TDG_SE_dirTextThHE = 64;
+        tdg::g.g_TDG_SE_dirBetaThLE = 8;
+        tdg::g.g_TDG_SE_dirBetaThHE = 48;
+    });
 
 void BM_ExtendBilinear(benchmark::State& state) {
     // A 150-dpi sense map expanded by 4 to a 600-dpi letter page.
     const _TDGIMAGEINFO si = infoOf(1275, 1650), di = infoOf(5100, 6600);
-    std::vector<std::uint8_t> src(std::size_t(si.bytesPerLine) * si.height), dst(std::size_t(di.bytesPerLine) * di.height);
+    std::vector<std::uint8_t> src(std::size_t(si.bytesPerLine) * si.height),
+        dst(std::size_t(di.bytesPerLine) * di.height);
     std::mt19937 rng(3);
     for (auto& v : src) v = static_cast<std::uint8_t>(rng());
     for (auto _ : state) {
@@ -97,8 +104,8 @@ BENCHMARK(BM_ExtendBilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The sim-ccd2 parameter block, and its colour set for `dpi` in the variables.
 const std::vector<std::uint8_t>& block() {
     static const std::vector<std::uint8_t> b =
-        tdg_source::buildFile(std::string(QL_MODELS_DIR) + "/sim-ccd2/sim-ccd2.tdg.plist", nullptr).value_or(
-            std::vector<std::uint8_t>{});
+        tdg_source::buildFile(std::string(QL_MODELS_DIR) + "/sim-ccd2/sim-ccd2.tdg.plist", nullptr)
+            .value_or(std::vector<std::uint8_t>{});
     return b;
 }
 void useSet(int dpi) {

@@ -23,7 +23,14 @@ void BM_Tiva(benchmark::State& state, std::uint16_t type, int radius, std::uint1
     std::vector<std::uint8_t> band(s.lineBytes * 20);
     for (auto _ : state) {
         for (int y = 0; y < s.height; ++y) {
-            LuneImageInfo in{s.width, std::int32_t(s.lineBytes), 1, 0, kLuneNoLine, kDpi, kDpi, 48,
+            LuneImageInfo in{s.width,
+                             std::int32_t(s.lineBytes),
+                             1,
+                             0,
+                             kLuneNoLine,
+                             kDpi,
+                             kDpi,
+                             48,
                              std::uint16_t((y == 0 ? 1 : 0) | (y == s.height - 1 ? 2 : 0))};
             LuneImageInfo o{};
             if (Lune2ExecuteV2(&o, band.data(), &in, s.damaged.data() + std::size_t(y) * s.lineBytes, 1, type, gamma,
@@ -39,9 +46,8 @@ void BM_Tiva(benchmark::State& state, std::uint16_t type, int radius, std::uint1
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Tiva, mode1_r2.5/48bpp/5000px, kMode1Type, 25, tiva::kGamma22)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Tiva, mode2_r2.5/48bpp/5000px, kMode2Type, 25, tiva::kGamma22)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Tiva, mode2_r8/48bpp/5000px, kMode2Type, 80, tiva::kGamma22)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Tiva, gamma0/48bpp/5000px, kMode1Type, 25, tiva::kGammaLinear)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Tiva, gamma1/48bpp/5000px, kMode1Type, 25, tiva::kGamma22)->Unit(benchmark::kMillisecond);
-
+BENCHMARK_CAPTURE(BM_Tiva, mode1_r2 .5 / 48bpp / 5000px, kMode1Type, 25, tiva::kGamma22)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tiva, mode2_r2 .5 / 48bpp / 5000px, kMode2Type, 25, tiva::kGamma22)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tiva, mode2_r8 / 48bpp / 5000px, kMode2Type, 80, tiva::kGamma22)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tiva, gamma0 / 48bpp / 5000px, kMode1Type, 25, tiva::kGammaLinear)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Tiva, gamma1 / 48bpp / 5000px, kMode1Type, 25, tiva::kGamma22)->Unit(benchmark::kMillisecond);

@@ -29,10 +29,12 @@ void previewImageCopy(benchmark::State& state, std::int32_t width, std::int32_t 
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("BM_PreviewImageCopy/2.2Mpx", [](benchmark::State& s) { previewImageCopy(s, 1800, 1200); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_PreviewImageCopy/9Mpx", [](benchmark::State& s) { previewImageCopy(s, 3600, 2500); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PreviewImageCopy/2.2Mpx", [](benchmark::State& s) {
+        previewImageCopy(s, 1800, 1200);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PreviewImageCopy/9Mpx", [](benchmark::State& s) {
+        previewImageCopy(s, 3600, 2500);
+    })->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -126,7 +126,8 @@ void BM_BasicDragStepWithRefresh(benchmark::State& state) {
     bool out = false;
     for (auto _ : state) {
         out = !out;
-        const SPointDouble to = m.checkMouseDragForMoveCrop(crop, press, {press.x + (out ? 3 : 0), press.y + (out ? 2 : 0)});
+        const SPointDouble to =
+            m.checkMouseDragForMoveCrop(crop, press, {press.x + (out ? 3 : 0), press.y + (out ? 2 : 0)});
         m.mouseDragForMoveCrop(crop, press, to);
         m.setValueOfSelectedCrop(1);
         t.window->getWindow()->displayIfNeeded();

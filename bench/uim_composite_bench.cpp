@@ -84,4 +84,3 @@ const bool registered = [] {
 }();
 
 }  // namespace
-

@@ -16,11 +16,10 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window.h"
 #include "ui/module/modes/base/base_scan_mode.h"
-#include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
+#include "ui/module/views/widgets/preview_widgets.h"
 
 namespace {
-
 
 void cropDragStep(benchmark::State& state, double zoom, bool wholeWindow) {
     uim_bench::headless();
@@ -54,7 +53,8 @@ void cropDragStep(benchmark::State& state, double zoom, bool wholeWindow) {
     bool out = false;
     for (auto _ : state) {
         out = !out;
-        const SPointDouble to = mode.checkMouseDragForMoveCrop(*crop, press, {press.x + (out ? 3 : 0), press.y + (out ? 2 : 0)});
+        const SPointDouble to =
+            mode.checkMouseDragForMoveCrop(*crop, press, {press.x + (out ? 3 : 0), press.y + (out ? 2 : 0)});
         mode.mouseDragForMoveCrop(*crop, press, to);
         wholeWindow ? window->display() : window->displayIfNeeded();
         benchmark::DoNotOptimize(crop->getInputX_Pixel96());
@@ -65,12 +65,12 @@ void cropDragStep(benchmark::State& state, double zoom, bool wholeWindow) {
 const bool registered = [] {
     for (const double zoom : {1.0, 4.0}) {
         const std::string size = "/preview:1275x1754/zoom:" + std::to_string(static_cast<int>(zoom));
-        benchmark::RegisterBenchmark(("BM_CropDragStep" + size).c_str(),
-                                     [zoom](benchmark::State& s) { cropDragStep(s, zoom, false); })
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("BM_CropDragStepWholeWindow" + size).c_str(),
-                                     [zoom](benchmark::State& s) { cropDragStep(s, zoom, true); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_CropDragStep" + size).c_str(), [zoom](benchmark::State& s) {
+            cropDragStep(s, zoom, false);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_CropDragStepWholeWindow" + size).c_str(), [zoom](benchmark::State& s) {
+            cropDragStep(s, zoom, true);
+        })->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

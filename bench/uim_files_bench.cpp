@@ -24,7 +24,8 @@ cf::Dictionary stateWithCrops(int crops) {
     extend.set("HasPreview", true);
     cf::Dictionary state;
     state.set("Mode", 1);
-    state.set("MainWindow", uim::makeMainWindowDictionary(ui::Rect(40, 60, 900, 700), 0, 1080, ui::Rect(40, 60, 900, 700)));
+    state.set("MainWindow",
+              uim::makeMainWindowDictionary(ui::Rect(40, 60, 900, 700), 0, 1080, ui::Rect(40, 60, 900, 700)));
     state.set("ExtendMode", extend);
     state.set("StandardMode", cf::Dictionary());
     state.set("MultiScanMode", cf::Dictionary());

@@ -19,7 +19,8 @@ namespace {
 
 std::unique_ptr<uim::RGBImage> preview(int w, int h) {
     auto img = std::make_unique<uim::RGBImage>(w, h);
-    for (std::size_t i = 0; i < img->bytes.size(); ++i) img->bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    for (std::size_t i = 0; i < img->bytes.size(); ++i)
+        img->bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
     return img;
 }
 
@@ -41,7 +42,8 @@ struct Scene : PanelBenchScene {
         hist->setColorMode(3);
         hist->showWindow();
         hist->updateHistDialog(templateCrop.get(), &crops, true, {1100, 1600});
-        review = ZEZ1800_FinalReviewDialog::initFinalReviewDialog(&crops, templateCrop.get(), nullptr, info.get(), nullptr);
+        review =
+            ZEZ1800_FinalReviewDialog::initFinalReviewDialog(&crops, templateCrop.get(), nullptr, info.get(), nullptr);
         review->createFinalReviewDialog({220, 400});
         review->setColorMode(3);
         review->showWindow();

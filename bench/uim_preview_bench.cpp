@@ -49,7 +49,8 @@ std::vector<std::uint8_t> chunkData() {
 // The whole preview, chunk after chunk, through `send(size, bytes, offset)`.
 template <class Send>
 void sendPreview(std::vector<std::uint8_t>& data, Send&& send) {
-    for (std::size_t sent = 0; sent < kPreviewBytes; sent += kChunk) send(std::min(kChunk, kPreviewBytes - sent), data.data(), sent);
+    for (std::size_t sent = 0; sent < kPreviewBytes; sent += kChunk)
+        send(std::min(kChunk, kPreviewBytes - sent), data.data(), sent);
 }
 
 void intoModule(ZEZ1800_UserInterfaceModuleObject& m, std::vector<std::uint8_t>& data) {
@@ -143,6 +144,9 @@ void BM_ThumbnailCut(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (raw.bytes.size() + cut)));
 }
-BENCHMARK(BM_ThumbnailCut)->Name("BM_ThumbnailCut/frames:12/preview:40MB")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ThumbnailCut)
+    ->Name("BM_ThumbnailCut/frames:12/preview:40MB")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

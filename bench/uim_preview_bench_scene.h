@@ -7,8 +7,8 @@
 
 #include "platform/ns/run_loop.h"
 #include "platform/ui/application.h"
-#include "platform/ui/image.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/image.h"
 
 namespace uim_bench {
 

@@ -18,11 +18,11 @@
 #include "platform/ui/window.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/preview_views.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
-#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ void zoomStep(benchmark::State& state, std::int32_t rotation, bool mirror) {
     for (auto _ : state) {
         // The middle of the image, wherever the last step left it.
         const ui::Rect bounds = image->bounds();
-        const ui::Point at = image->convertPointToView(ui::Point{bounds.size.width / 2, bounds.size.height / 2}, nullptr);
+        const ui::Point at =
+            image->convertPointToView(ui::Point{bounds.size.width / 2, bounds.size.height / 2}, nullptr);
         const bool out = s.mode.mZoomRate > 0;
         s.mode.mOptionKey = false;
         s.mode.mouseDownOnPreviewForZoom(press(at, out ? static_cast<unsigned>(ui::AlternateKeyMask) : 0u));
@@ -100,11 +101,12 @@ void cropHitTest(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("BM_ZoomStep/preview:2.2Mpx/rot0", [](benchmark::State& st) { zoomStep(st, 0, false); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_ZoomStep/preview:2.2Mpx/rot90+mirror",
-                                 [](benchmark::State& st) { zoomStep(st, 1, true); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ZoomStep/preview:2.2Mpx/rot0", [](benchmark::State& st) {
+        zoomStep(st, 0, false);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ZoomStep/preview:2.2Mpx/rot90+mirror", [](benchmark::State& st) {
+        zoomStep(st, 1, true);
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_CropHitTest/frames:30", cropHitTest)->Unit(benchmark::kMicrosecond);
     return true;
 }();

@@ -20,8 +20,8 @@ std::unique_ptr<uim::RGBImage> page() {
     std::uint32_t seed = 2024;
     for (std::size_t i = 0; i < img->bytes.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;
-        img->bytes[i] = (i / 291) % 5 == 0 ? static_cast<std::uint8_t>(seed >> 24)
-                                           : static_cast<std::uint8_t>(240 + (seed >> 29));
+        img->bytes[i] =
+            (i / 291) % 5 == 0 ? static_cast<std::uint8_t>(seed >> 24) : static_cast<std::uint8_t>(240 + (seed >> 29));
     }
     return img;
 }

@@ -8,12 +8,12 @@
 #include <random>
 #include <vector>
 
-#include "ui/module/models/final_tone_curve.h"
-#include "ui/module/models/tone_spline.h"
 #include "platform/ns/application.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/window.h"
+#include "ui/module/models/final_tone_curve.h"
+#include "ui/module/models/tone_spline.h"
 #include "ui/module/views/tone_graphs.h"
 #include "ui/module/views/widgets/dialogs/tone_widgets.h"
 
@@ -132,7 +132,8 @@ void BM_HistogramRGB(benchmark::State& state) {
     const std::size_t w = 1600, h = 1400;
     std::vector<std::uint8_t> pixels(w * h * 3);
     std::mt19937 random(7);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i / 3 % w) / 7 + (random() & 15));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>((i / 3 % w) / 7 + (random() & 15));
     ZEZ1800_HistogramGraph graph;
     for (auto _ : state) {
         graph.setImgData(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), pixels.data(), pixels.size());

@@ -27,8 +27,8 @@ struct Scene : PanelBenchScene {
 
 void BM_BrightnessSliderDragStep(benchmark::State& state) {
     Scene scene;
-    auto panel = ZEZ1800_ToneBCDialog::initToneBCDialog(&scene.crops, scene.templateCrop.get(), scene.info.get(),
-                                                        nullptr, 1.0);
+    auto panel =
+        ZEZ1800_ToneBCDialog::initToneBCDialog(&scene.crops, scene.templateCrop.get(), scene.info.get(), nullptr, 1.0);
     panel->createToneBCDialog({220, 400});
     panel->setSelectChanel(1);
     panel->showWindow();
@@ -55,8 +55,8 @@ void BM_ToneCurvePointDragStep(benchmark::State& state) {
     r.setPoint[1][2] = {60, 90};
     r.setPoint[1][3] = {180, 200};
     for (auto& c : scene.crops) c->setToneCurve(r);
-    auto panel = ZEZ1800_ToneCurveDialog::initToneCurveDialog(&scene.crops, scene.templateCrop.get(),
-                                                              scene.info.get(), nullptr);
+    auto panel =
+        ZEZ1800_ToneCurveDialog::initToneCurveDialog(&scene.crops, scene.templateCrop.get(), scene.info.get(), nullptr);
     panel->createToneCurveDialog({220, 400});
     panel->setSelectChanel(1);
     panel->showWindow();

@@ -68,8 +68,7 @@ void BM_Zoom_Vips(benchmark::State& state, Ratio r, int bpp) {
     const VipsBandFormat format = bpp == 48 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
     const double factor = double(r.den) / r.num;
     for (auto _ : state) {
-        VipsImage* in = vips_image_new_from_memory(src.data(), std::size_t(sw) * sh * bpp / 8, sw,
-                                                   sh, 3, format);
+        VipsImage* in = vips_image_new_from_memory(src.data(), std::size_t(sw) * sh * bpp / 8, sw, sh, 3, format);
         VipsImage* scaled = nullptr;
         const int rc = r.num < r.den ? vips_shrink(in, &scaled, factor, factor, nullptr)
                                      : vips_resize(in, &scaled, 1 / factor, "kernel", VIPS_KERNEL_LINEAR, nullptr);
@@ -89,19 +88,31 @@ void BM_Zoom_Vips(benchmark::State& state, Ratio r, int bpp) {
 }
 #endif
 
-BENCHMARK_CAPTURE(BM_Zoom, reduce2x/24bpp, kReduce2x, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom, reduce2x/48bpp, kReduce2x, 48)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom, reduce3to2/24bpp, kReduce3to2, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom, reduce3to2/48bpp, kReduce3to2, 48)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom, expand3x/24bpp, kExpand3x, 24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zoom, expand3x/48bpp, kExpand3x, 48)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zoom, reduce2x / 24bpp, kReduce2x, 24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zoom, reduce2x / 48bpp, kReduce2x, 48)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zoom, reduce3to2 / 24bpp, kReduce3to2, 24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zoom, reduce3to2 / 48bpp, kReduce3to2, 48)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zoom, expand3x / 24bpp, kExpand3x, 24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zoom, expand3x / 48bpp, kExpand3x, 48)->Unit(benchmark::kMillisecond);
 #if QL_HAVE_VIPS
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x/24bpp, kReduce2x, 24)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x/48bpp, kReduce2x, 48)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2/24bpp, kReduce3to2, 24)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2/48bpp, kReduce3to2, 48)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x/24bpp, kExpand3x, 24)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x/48bpp, kExpand3x, 48)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x / 24bpp, kReduce2x, 24)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce2x / 48bpp, kReduce2x, 48)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2 / 24bpp, kReduce3to2, 24)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, reduce3to2 / 48bpp, kReduce3to2, 48)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x / 24bpp, kExpand3x, 24)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Zoom_Vips, expand3x / 48bpp, kExpand3x, 48)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 #endif
 
 }  // namespace

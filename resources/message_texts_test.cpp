@@ -55,7 +55,8 @@ std::map<long, std::string> idsTheCodeNames() {
             const std::string text = readFile(entry.path());
             const std::string where = fs::relative(entry.path(), QL_SOURCE_DIR).string();
             const auto collect = [&](const std::regex& pattern) {
-                for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+                for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+                     ++it) {
                     const long id = std::stol((*it)[1]);
                     if (messageRange(id)) ids.emplace(id, where);
                 }
@@ -72,9 +73,9 @@ std::map<long, std::string> idsTheCodeNames() {
 
 // Numbers whose names the walk takes for message ids but which are not.
 const std::set<long> kNotMessages = {
-    122, 150,       // the progress window's heights (progress_layout.h)
-    300, 301, 302,  // the controller's kinds of message request (ui_controller.h)
-    9100,           // the end of the selector's range of ids (mes_functions.cpp)
+    122,  150,       // the progress window's heights (progress_layout.h)
+    300,  301, 302,  // the controller's kinds of message request (ui_controller.h)
+    9100,            // the end of the selector's range of ids (mes_functions.cpp)
 };
 
 std::vector<fs::path> messageTables() {
@@ -133,9 +134,11 @@ TEST(MessageTexts, EachTextSaysWhatItsIdIsShownFor) {
             const auto found = table->find(std::to_string(r.id));
             ASSERT_NE(found, table->end());
             std::string text = found->second;
-            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
             for (const char* w : r.words) EXPECT_NE(text.find(w), std::string::npos) << found->second << " lacks " << w;
-            for (const char* w : r.foreign) EXPECT_EQ(text.find(w), std::string::npos) << found->second << " holds " << w;
+            for (const char* w : r.foreign)
+                EXPECT_EQ(text.find(w), std::string::npos) << found->second << " holds " << w;
         }
     }
 }

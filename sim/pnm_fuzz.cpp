@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (const auto image = sim::readPnm(input.path(), error)) {
         // Every sample that the image claims is there: a short vector would be read past by the scan.
-        if (image->samples.size() != std::size_t{image->width} * image->height * image->channels)
-            __builtin_trap();
+        if (image->samples.size() != std::size_t{image->width} * image->height * image->channels) __builtin_trap();
     }
     return 0;
 }

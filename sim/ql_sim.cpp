@@ -156,8 +156,7 @@ int32_t ql_sim_control_in(QlSim* sim, uint8_t request_type, uint8_t request, uin
     Call call(sim);
     if (!call) return QL_SIM_ABORTED;
     try {
-        return call->controlIn(request_type, request, value, index, static_cast<uint8_t*>(buffer), capacity,
-                               received);
+        return call->controlIn(request_type, request, value, index, static_cast<uint8_t*>(buffer), capacity, received);
     } catch (...) {
         return QL_SIM_STALL;
     }

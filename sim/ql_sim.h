@@ -42,14 +42,14 @@ typedef struct QlSim QlSim;
 typedef QlVirtualDeviceIdentity QlSimIdentity;
 
 typedef struct QlSimState {
-    uint8_t lampOn;       /* 0 off, 1 platen lamp, 2 film lamp */
-    uint8_t reserved;     /* the scanner is reserved (0xDB) and not yet released (0xEF) */
-    uint8_t lockMode;     /* byte 3 of the last reserve command */
-    uint8_t releaseFlag;  /* byte 6 of the last release command */
-    uint8_t jobOpen;      /* a StartJob was answered and no EndJob yet */
-    uint8_t modeShifted;  /* a ModeShift is in force */
-    uint8_t hostError[3]; /* data bytes 0-2 of the last host error report (0xDF) */
-    uint32_t commands;    /* commands and documents answered */
+    uint8_t lampOn;        /* 0 off, 1 platen lamp, 2 film lamp */
+    uint8_t reserved;      /* the scanner is reserved (0xDB) and not yet released (0xEF) */
+    uint8_t lockMode;      /* byte 3 of the last reserve command */
+    uint8_t releaseFlag;   /* byte 6 of the last release command */
+    uint8_t jobOpen;       /* a StartJob was answered and no EndJob yet */
+    uint8_t modeShifted;   /* a ModeShift is in force */
+    uint8_t hostError[3];  /* data bytes 0-2 of the last host error report (0xDF) */
+    uint32_t commands;     /* commands and documents answered */
     uint32_t readsWaiting; /* reads waiting for a reply or an event now */
 } QlSimState;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "sim/sim_raw_data.h"
-#include "sim/sim_scene_page.h"
 #include "sim/sim_scanner.h"
+#include "sim/sim_scene_page.h"
 
 namespace sim {
 
@@ -113,8 +113,7 @@ void Scanner::answerRawData(const Bytes& command) {
                     platen = sceneFor(shown, w.sheet);
                     if (!platen) return replyError(5, 0x24, 0x00, "no such scene");
                 }
-                lines = SceneLines::render(platen, placed, w,
-                                           planesFor(w.bits, q.source), +gamma, &setup_);
+                lines = SceneLines::render(platen, placed, w, planesFor(w.bits, q.source), +gamma, &setup_);
                 if (!lines) return replyError(5, 0x24, 0x00, "the scene cannot show this window");
                 if (platen && !shown.truthPath.empty()) {
                     const std::string path = referenceName(shown.truthPath, truthsWritten_++);
@@ -122,9 +121,12 @@ void Scanner::answerRawData(const Bytes& command) {
                     if (!platen->truth().write(path, &error)) logLine("! truth " + path + " not written: " + error);
                 }
             }
-            page_ = std::make_unique<RawPage>(
-                raw, raw.sensorGiven || !model_.table ? raw.sensor : layoutFromTable(*model_.table, q.source, q.xResolution, q.yResolution),
-                image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow, lines);
+            page_ =
+                std::make_unique<RawPage>(raw,
+                                          raw.sensorGiven || !model_.table
+                                              ? raw.sensor
+                                              : layoutFromTable(*model_.table, q.source, q.xResolution, q.yResolution),
+                                          image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow, lines);
         }
         emptyLeft_ = raw.empty;
         lastSheet_ = w.sheet != 0 && sheetsTaken_ >= setting_.sheets;
@@ -132,7 +134,10 @@ void Scanner::answerRawData(const Bytes& command) {
             // A test's reference is small; a page far larger is not written.
             const std::string path = referenceName(raw.referencePath, referencesWritten_++);
             if (page_->totalBytes() > (std::uint64_t{1} << 28) ||
-                !writeReference(path, RawPage::document(image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow, page_->scene()), w))
+                !writeReference(path,
+                                RawPage::document(image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow,
+                                                  page_->scene()),
+                                w))
                 logLine("! reference " + path + " not written");
         }
         logLine("< good " + std::to_string(model_.headerLength) + " (start, " + std::to_string(page_->totalBytes()) +

@@ -124,28 +124,38 @@ bool parseRawDataSetting(std::string_view key, std::string_view value, RawDataSe
         return forItems(value, "raw", error, [&](std::string_view name, std::string_view v) {
             const auto n = number(v);
             if (!n) return false;
-            if (name == "chunk") s.chunk = *n;
+            if (name == "chunk")
+                s.chunk = *n;
             else if (name == "pad") {
                 if (*n > 255) return false;
                 s.pad = *n;
-            } else if (name == "empty") s.empty = *n;
+            } else if (name == "empty")
+                s.empty = *n;
             else if (name == "split") {
                 if (*n == 0 || *n > 1000) return false;
                 s.split = *n;
             } else if (name == "end") {
                 if (*n != 0x28 && *n != 0x38) return false;
                 s.endBits = static_cast<std::uint8_t>(*n);
-            } else if (name == "pagebit") s.pageBit = *n != 0;
-            else if (name == "busy") s.busyAfter = *n;
-            else if (name == "cut") s.cutAfter = *n;
-            else if (name == "mute") s.muteAfter = *n;
-            else if (name == "memory") s.memory = *n != 0;
-            else if (name == "badsize") s.badSize = *n != 0;
-            else if (name == "badpad") s.badPad = *n != 0;
+            } else if (name == "pagebit")
+                s.pageBit = *n != 0;
+            else if (name == "busy")
+                s.busyAfter = *n;
+            else if (name == "cut")
+                s.cutAfter = *n;
+            else if (name == "mute")
+                s.muteAfter = *n;
+            else if (name == "memory")
+                s.memory = *n != 0;
+            else if (name == "badsize")
+                s.badSize = *n != 0;
+            else if (name == "badpad")
+                s.badPad = *n != 0;
             else if (name == "pace") {
                 if (*n > 10000) return false;
                 s.paceMs = *n;
-            } else return false;
+            } else
+                return false;
             return true;
         });
     }
@@ -188,7 +198,8 @@ std::optional<Image> readPnm(const std::string& path, std::string& error) {
     img.height = values[1];
     img.maxValue = values[2];
     img.channels = magic[1] == '6' ? 3 : 1;
-    if (img.width == 0 || img.height == 0 || img.maxValue == 0 || img.maxValue > 65535) return fail("bad size or maxval");
+    if (img.width == 0 || img.height == 0 || img.maxValue == 0 || img.maxValue > 65535)
+        return fail("bad size or maxval");
     const std::uint64_t count = std::uint64_t{img.width} * img.height * img.channels;
     if (count > (std::uint64_t{1} << 28)) return fail("image too large");
     const std::uint32_t bytes = img.maxValue > 255 ? 2 : 1;
@@ -227,11 +238,11 @@ namespace {
 
 // Resolution identifiers of the table vocabulary (condition 36), from 1.
 constexpr std::uint16_t kResolutionIds[][2] = {
-    {75, 75},       {75, 100},     {100, 66},      {150, 150},     {150, 200},     {200, 200},     {300, 300},
-    {400, 400},     {600, 600},    {800, 800},     {1200, 1200},   {1600, 1600},   {2400, 2400},   {3200, 3200},
-    {4800, 4800},   {6400, 6400},  {9600, 9600},   {12800, 12800}, {19200, 19200}, {600, 1200},    {800, 1600},
-    {1200, 2400},   {1600, 3200},  {2400, 4800},   {3200, 6400},   {4800, 9600},   {6400, 12800},  {9600, 19200},
-    {12800, 25600}, {19200, 38400}, {300, 75},     {300, 150},     {400, 200},     {600, 300},     {800, 400},
+    {75, 75},       {75, 100},      {100, 66},    {150, 150},     {150, 200},     {200, 200},    {300, 300},
+    {400, 400},     {600, 600},     {800, 800},   {1200, 1200},   {1600, 1600},   {2400, 2400},  {3200, 3200},
+    {4800, 4800},   {6400, 6400},   {9600, 9600}, {12800, 12800}, {19200, 19200}, {600, 1200},   {800, 1600},
+    {1200, 2400},   {1600, 3200},   {2400, 4800}, {3200, 6400},   {4800, 9600},   {6400, 12800}, {9600, 19200},
+    {12800, 25600}, {19200, 38400}, {300, 75},    {300, 150},     {400, 200},     {600, 300},    {800, 400},
     {300, 600},     {400, 800},
 };
 
@@ -262,12 +273,7 @@ SensorLayout layoutFromTable(const TableSource& table, std::uint8_t sourceCode, 
 RawPage::RawPage(const RawDataSetting& setting, const SensorLayout& sensor, const Image* image, const Window& window,
                  std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState,
                  std::optional<std::uint32_t> holderWindow, std::shared_ptr<const SceneLines> scene)
-    : sensor_(sensor),
-      image_(image),
-      window_(window),
-      gamma_(gamma),
-      gammaState_(gammaState),
-      holder_(holderWindow),
+    : sensor_(sensor), image_(image), window_(window), gamma_(gamma), gammaState_(gammaState), holder_(holderWindow),
       scene_(std::move(scene)) {
     if (!scene_ && gamma_) {
         tone_.resize(65536);
@@ -336,7 +342,7 @@ struct PageKey {
 };
 
 std::mutex gPageCacheLock;
-std::optional<PageKey> gCachedKey;                            // under gPageCacheLock
+std::optional<PageKey> gCachedKey;                             // under gPageCacheLock
 std::shared_ptr<const std::vector<std::uint8_t>> gCachedPage;  // under gPageCacheLock
 
 }  // namespace
@@ -361,8 +367,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> RawPage::cachedPage() const {
 }
 
 std::vector<std::uint8_t> RawPage::document(const Image* image, const Window& window,
-                                            std::uint16_t (*gamma)(const void*, std::uint16_t),
-                                            const void* gammaState, std::optional<std::uint32_t> holderWindow,
+                                            std::uint16_t (*gamma)(const void*, std::uint16_t), const void* gammaState,
+                                            std::optional<std::uint32_t> holderWindow,
                                             std::shared_ptr<const SceneLines> scene) {
     const RawDataSetting plain;
     SensorLayout direct;
@@ -376,8 +382,8 @@ std::vector<std::uint8_t> RawPage::document(const Image* image, const Window& wi
 
 bool RawPage::sameWindow(const Window& w) const {
     return w.left == window_.left && w.top == window_.top && w.width == window_.width && w.lines == window_.lines &&
-           w.xResolution == window_.xResolution && w.yResolution == window_.yResolution && w.bits == window_.bits && w.lensValue == window_.lensValue &&
-           w.sheet == window_.sheet;
+           w.xResolution == window_.xResolution && w.yResolution == window_.yResolution && w.bits == window_.bits &&
+           w.lensValue == window_.lensValue && w.sheet == window_.sheet;
 }
 
 std::uint64_t RawPage::position(std::uint64_t P) const {
@@ -405,7 +411,8 @@ std::uint16_t RawPage::sample(std::uint32_t x, std::int64_t y, std::uint32_t cha
     std::uint32_t v = 0xFFFF;
     if (image_) {
         if (x < image_->width && y < image_->height) {
-            const std::uint64_t at = (std::uint64_t{static_cast<std::uint32_t>(y)} * image_->width + x) * image_->channels;
+            const std::uint64_t at =
+                (std::uint64_t{static_cast<std::uint32_t>(y)} * image_->width + x) * image_->channels;
             const std::uint32_t raw = image_->samples[at + (image_->channels == 3 ? channel : 0)];
             v = image_->maxValue == 65535 ? raw : raw * 65535u / image_->maxValue;
         }
@@ -465,7 +472,8 @@ void RawPage::planPixelMoves(const std::vector<std::uint64_t>& owner) {
     elementBytes_ = static_cast<std::uint32_t>(per * bytesPerPixel_);
     moveFrom_.resize(W / per);
     for (std::uint64_t e = 0; e < W / per; ++e)
-        moveFrom_[e] = static_cast<std::uint32_t>(owner[e * per] == kNoPixel ? lineBytes_ : owner[e * per] * bytesPerPixel_);
+        moveFrom_[e] =
+            static_cast<std::uint32_t>(owner[e * per] == kNoPixel ? lineBytes_ : owner[e * per] * bytesPerPixel_);
     // The zeros for the holes and room for the moves' whole-word loads.
     blended_.assign(lineBytes_ + elementBytes_ + 16, 0);
     const auto size = static_cast<std::uint32_t>(moveFrom_.size());
@@ -473,8 +481,8 @@ void RawPage::planPixelMoves(const std::vector<std::uint64_t>& owner) {
         MoveRun run{e, 1, moveFrom_[e], 0};
         if (e + 1 < size) {
             run.step = static_cast<std::int32_t>(std::int64_t{moveFrom_[e + 1]} - moveFrom_[e]);
-            while (e + run.count < size &&
-                   std::int64_t{moveFrom_[e + run.count]} == std::int64_t{moveFrom_[e]} + std::int64_t{run.step} * run.count)
+            while (e + run.count < size && std::int64_t{moveFrom_[e + run.count]} ==
+                                               std::int64_t{moveFrom_[e]} + std::int64_t{run.step} * run.count)
                 ++run.count;
         }
         moveRuns_.push_back(run);
@@ -505,9 +513,8 @@ typedef std::uint8_t SimBytes32 __attribute__((vector_size(32)));
 
 template <std::size_t Rows, std::size_t VectorBytes, std::size_t kPeriod>
 inline __attribute__((always_inline)) void blendRowsBy(const std::uint8_t* const* rows,
-                                                       const std::uint8_t* const* masks,
-                                                       const std::uint8_t* pickOfByte, std::size_t n,
-                                                       std::uint8_t* out) {
+                                                       const std::uint8_t* const* masks, const std::uint8_t* pickOfByte,
+                                                       std::size_t n, std::uint8_t* out) {
     using Vector = std::conditional_t<VectorBytes == 32, SimBytes32, SimBytes16>;
     constexpr std::size_t kVectors = kPeriod / VectorBytes;
     // Local copies: the stores to out cannot then be taken to change where the rows lie.

@@ -178,8 +178,8 @@ private:
     // and every kBlendPeriod bytes in whole vectors.
     static constexpr std::uint32_t kBlendPeriod = 96;
     struct RowPick {
-        std::uint32_t colour = 0;  // the sensor row: 0 red, 1 green, 2 blue
-        std::int64_t late = 0;     // lines late beyond the row's delay
+        std::uint32_t colour = 0;                          // the sensor row: 0 red, 1 green, 2 blue
+        std::int64_t late = 0;                             // lines late beyond the row's delay
         alignas(32) std::uint8_t mask[kBlendPeriod] = {};  // 0xFF where this row gives the byte
     };
     std::vector<RowPick> picks_;

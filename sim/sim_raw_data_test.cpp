@@ -22,15 +22,24 @@ TEST(SimRawData, SettingItems) {
         const char* value;
         bool ok;
     } rows[] = {
-        {"sensor", "kind:cis,blocks:4", true},   {"sensor", "gap:4,t2:2,swap:1,linekind:1", true},
-        {"sensor", "q:1/2/3/4", true},           {"sensor", "q:1/2/3", false},
-        {"sensor", "blocks:3", false},           {"sensor", "kind:cmos", false},
-        {"sensor", "swap:2", false},             {"sensor", "gap", false},
-        {"raw", "chunk:1000,pad:7,split:3", true}, {"raw", "end:0x38,pagebit:1,memory:1", true},
-        {"raw", "busy:5,cut:9,mute:2", true},    {"raw", "end:0x20", false},
-        {"raw", "pad:256", false},               {"raw", "split:0", false},
-        {"raw", "nonsense:1", false},            {"raw", "pad:-1", false},
-        {"raw", "pace:20", true},                {"raw", "pace:10001", false},
+        {"sensor", "kind:cis,blocks:4", true},
+        {"sensor", "gap:4,t2:2,swap:1,linekind:1", true},
+        {"sensor", "q:1/2/3/4", true},
+        {"sensor", "q:1/2/3", false},
+        {"sensor", "blocks:3", false},
+        {"sensor", "kind:cmos", false},
+        {"sensor", "swap:2", false},
+        {"sensor", "gap", false},
+        {"raw", "chunk:1000,pad:7,split:3", true},
+        {"raw", "end:0x38,pagebit:1,memory:1", true},
+        {"raw", "busy:5,cut:9,mute:2", true},
+        {"raw", "end:0x20", false},
+        {"raw", "pad:256", false},
+        {"raw", "split:0", false},
+        {"raw", "nonsense:1", false},
+        {"raw", "pad:-1", false},
+        {"raw", "pace:20", true},
+        {"raw", "pace:10001", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + "=" + row.value);

@@ -73,7 +73,10 @@ std::optional<UnitSetting> parseUnitSetting(std::string_view text, std::string& 
         } else if (name == "status1" || name == "variant" || name == "coded11" || name == "coded12") {
             if (*value > 0xFF) return fail("a byte");
             const auto b = static_cast<std::uint8_t>(*value);
-            (name == "status1" ? u.status1 : name == "variant" ? u.variant : name == "coded11" ? u.coded11 : u.coded12) = b;
+            (name == "status1"   ? u.status1
+             : name == "variant" ? u.variant
+             : name == "coded11" ? u.coded11
+                                 : u.coded12) = b;
         } else {
             return fail("unknown item");
         }
@@ -103,8 +106,8 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
     // With "feeder=", paper lies in the feeder until its last sheet was pulled in. A model's own
     // feeder holds nothing unless sheets were laid in: a host that looks before it scans (the
     // automatic scan) must find the platen's document, not an endless stack of blank pages.
-    const bool empty = setting_.sheetsGiven ? sheetsTaken_ >= setting_.sheets
-                                            : unit.paper.value_or(!unit.feeder.has_value());
+    const bool empty =
+        setting_.sheetsGiven ? sheetsTaken_ >= setting_.sheets : unit.paper.value_or(!unit.feeder.has_value());
     const auto refuse = [&](const char* why) {
         replyError(5, 0x24, 0x00, why);
         return SetupAnswer::Refused;
@@ -123,12 +126,8 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
             d[0] = lamp_ == 1 ? 0x01 : lamp_ == 2 ? 0x02 : 0x00;
         }
         return SetupAnswer::Answered;
-    case 0xDD:
-        lamp_ = 0;
-        return SetupAnswer::Answered;
-    case 0xDE:
-        d[0] = lamp_ ? 2 : 1;
-        return SetupAnswer::Answered;
+    case 0xDD: lamp_ = 0; return SetupAnswer::Answered;
+    case 0xDE: d[0] = lamp_ ? 2 : 1; return SetupAnswer::Answered;
     case 0xD8: {
         logLine("  data " + hexBytes(data, 56));
         ScanRequest q;
@@ -166,8 +165,7 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
         return SetupAnswer::Answered;
     case 0xDC: {
         const ScanRequest& q = setup_.request;
-        const std::uint64_t bytes =
-            q.valid ? std::uint64_t{q.width} * (q.bitsPerPixel / 8u) * q.lines : 0;
+        const std::uint64_t bytes = q.valid ? std::uint64_t{q.width} * (q.bitsPerPixel / 8u) * q.lines : 0;
         const auto n = static_cast<std::uint32_t>(bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : bytes);
         d[0] = static_cast<std::uint8_t>(n >> 24);
         d[1] = static_cast<std::uint8_t>(n >> 16);
@@ -209,8 +207,7 @@ Scanner::SetupAnswer Scanner::answerScanSetup(const Bytes& command, std::uint8_t
         d[14] = static_cast<std::uint8_t>(revision);
         return SetupAnswer::Answered;
     }
-    default:
-        return SetupAnswer::NotMine;
+    default: return SetupAnswer::NotMine;
     }
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "sim/sim_namespaces.h"
 #include "platform/ns/clock.h"
+#include "sim/sim_namespaces.h"
 
 namespace sim {
 
@@ -24,13 +24,13 @@ struct Command {
 // Every command of the protocol, so that each is framed right even where this version has no
 // answer for it.
 constexpr Command kCommands[] = {
-    {0xD4, 0x20, Data::Read, 0},   {0xD5, 0x20, Data::None, 0},    {0xD7, 0x20, Data::Read, 8},
-    {0xD8, 0x20, Data::Write, 56}, {0xD9, 0x20, Data::None, 0},    {0xDA, 0x20, Data::Read, 8},
-    {0xDB, 0x20, Data::None, 0},   {0xDC, 0x20, Data::Read, 8},    {0xDD, 0x20, Data::None, 0},
-    {0xDE, 0x20, Data::Read, 8},   {0xDF, 0x20, Data::Write, 16},  {0xEA, 0x20, Data::Write, 52},
-    {0xEB, 0x80, Data::Write, 20}, {0xEC, 0x20, Data::Read, 8},    {0xED, 0x20, Data::Read, 8},
-    {0xEE, 0x20, Data::Write, 2056}, {0xEF, 0x20, Data::None, 0},  {0xF3, 0x20, Data::Read, 16},
-    {0xF5, 0x20, Data::Read, 52},  {0xF6, 0x80, Data::Write, 16},  {0xF7, 0x80, Data::Read, 16},
+    {0xD4, 0x20, Data::Read, 0},     {0xD5, 0x20, Data::None, 0},   {0xD7, 0x20, Data::Read, 8},
+    {0xD8, 0x20, Data::Write, 56},   {0xD9, 0x20, Data::None, 0},   {0xDA, 0x20, Data::Read, 8},
+    {0xDB, 0x20, Data::None, 0},     {0xDC, 0x20, Data::Read, 8},   {0xDD, 0x20, Data::None, 0},
+    {0xDE, 0x20, Data::Read, 8},     {0xDF, 0x20, Data::Write, 16}, {0xEA, 0x20, Data::Write, 52},
+    {0xEB, 0x80, Data::Write, 20},   {0xEC, 0x20, Data::Read, 8},   {0xED, 0x20, Data::Read, 8},
+    {0xEE, 0x20, Data::Write, 2056}, {0xEF, 0x20, Data::None, 0},   {0xF3, 0x20, Data::Read, 16},
+    {0xF5, 0x20, Data::Read, 52},    {0xF6, 0x80, Data::Write, 16}, {0xF7, 0x80, Data::Read, 16},
     {0xFF, 0x20, Data::Read, 16},
 };
 
@@ -223,16 +223,16 @@ std::int32_t Scanner::bulkIn(std::uint8_t* buffer, std::uint32_t capacity, std::
         const ns::Clock::TimePoint now = ns::currentClock().now();
         if (now < at) {
             ++waiting_;
-            ns::currentClock().waitFor(changed_, lock, at - now, [&] {
-                return closing_ || cut_ || aborts_[QL_SIM_EP_BULK_IN] != generation;
-            });
+            ns::currentClock().waitFor(changed_, lock, at - now,
+                                       [&] { return closing_ || cut_ || aborts_[QL_SIM_EP_BULK_IN] != generation; });
             --waiting_;
             if (cut_) return QL_SIM_NO_DEVICE;
             if (closing_ || aborts_[QL_SIM_EP_BULK_IN] != generation) return QL_SIM_ABORTED;
         }
     }
     const std::uint64_t left = pendingBytes();
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, left, pieceLimit_ ? pieceLimit_ : left}));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>({capacity, left, pieceLimit_ ? pieceLimit_ : left}));
     takePending(buffer, n);
     *received = static_cast<std::uint32_t>(n);
     return QL_SIM_OK;
@@ -415,7 +415,8 @@ void Scanner::answerCommand(const Bytes& command) {
 
     if (c.data == Data::Write) {
         std::uint8_t sum = 0;
-        for (std::size_t i = model_.checksumStart; i < command.size(); ++i) sum = static_cast<std::uint8_t>(sum + command[i]);
+        for (std::size_t i = model_.checksumStart; i < command.size(); ++i)
+            sum = static_cast<std::uint8_t>(sum + command[i]);
         if (sum != 0) return replyError(5, 0x26, 0x00, "checksum");
     }
 
@@ -428,9 +429,7 @@ void Scanner::answerCommand(const Bytes& command) {
         reserved_ = true;
         lockMode_ = command[3];
         break;
-    case 0xDF:
-        std::copy_n(command.begin() + 16, 3, hostError_);
-        break;
+    case 0xDF: std::copy_n(command.begin() + 16, 3, hostError_); break;
     case 0xEB:
         // The clock text, for tests that check what the host sent.
         logLine("  clock " + std::string(reinterpret_cast<const char*>(&command[16]),
@@ -448,9 +447,7 @@ void Scanner::answerCommand(const Bytes& command) {
         std::copy_n(command.begin() + 16, 16, setting_.deviceSettings);
         logLine("  data " + hex(command.data() + 16, 16));
         break;
-    case 0xF7:
-        std::copy_n(setting_.deviceSettings, 16, d);
-        break;
+    case 0xF7: std::copy_n(setting_.deviceSettings, 16, d); break;
     case 0xFF:
         d[0] = 0x70;
         d[2] = sense_[0];
@@ -461,12 +458,9 @@ void Scanner::answerCommand(const Bytes& command) {
         break;
     default:
         switch (answerScanSetup(command, d)) {
-        case SetupAnswer::NotMine:
-            return replyError(5, 0x20, 0x00, "command not simulated");
-        case SetupAnswer::Refused:
-            return;
-        case SetupAnswer::Answered:
-            break;
+        case SetupAnswer::NotMine: return replyError(5, 0x20, 0x00, "command not simulated");
+        case SetupAnswer::Refused: return;
+        case SetupAnswer::Answered: break;
         }
     }
     if (shortened && shortLength < r.size()) {

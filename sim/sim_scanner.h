@@ -20,8 +20,8 @@
 
 #include "platform/ns/clock.h"
 #include "sim/ql_sim.h"
-#include "sim/sim_raw_data.h"
 #include "sim/sim_model.h"
+#include "sim/sim_raw_data.h"
 #include "sim/sim_setting.h"
 
 namespace sim {
@@ -113,12 +113,13 @@ private:
     std::string log_;
     ScanSetupState setup_;
     std::optional<Image> image_;
-    std::optional<Image> document_;  // "document=": the image placed on the platen
+    std::optional<Image> document_;    // "document=": the image placed on the platen
     std::uint32_t truthsWritten_ = 0;  // starts that wrote a "truth=" file
     std::unique_ptr<RawPage> page_;
     std::uint32_t referencesWritten_ = 0;
     std::uint32_t sheetsTaken_ = 0;  // feeder sheets scanned so far ("feeder=")
-    bool lastSheet_ = false;         // the page being sent is the feeder's last sheet  // starts that wrote a "reference=" file
+    bool lastSheet_ =
+        false;  // the page being sent is the feeder's last sheet  // starts that wrote a "reference=" file
     std::uint32_t emptyLeft_ = 0;   // empty read replies before the next data chunk
     std::uint32_t pieceLimit_ = 0;  // the reply is read in pieces of this size (0: whole)
     // "raw=pace:MS": the pending data chunk is not handed out before this time.

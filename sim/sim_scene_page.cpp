@@ -156,8 +156,8 @@ void PlacedDocument::renderRows(const scene::Window& window, int row0, int rows,
 }
 
 std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene::Scene> scene,
-                                                     std::optional<PlacedDocument> document,
-                                                     const RawPage::Window& w, scene::Planes planes,
+                                                     std::optional<PlacedDocument> document, const RawPage::Window& w,
+                                                     scene::Planes planes,
                                                      std::uint16_t (*gamma)(const void*, std::uint16_t),
                                                      const void* gammaState) {
     auto lines = std::make_shared<SceneLines>();
@@ -169,9 +169,9 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     if (!w.xResolution || !w.yResolution || (!scene && !document)) return nullptr;
 
     // Pixel x's centre at left + (x + 0.5) / resolution inches from the platen's origin.
-    lines->window_ = scene::Window{double(w.left) / w.xResolution, double(w.top) / w.yResolution,
-                                   static_cast<int>(w.width),      static_cast<int>(w.lines),
-                                   double(w.xResolution),          double(w.yResolution)};
+    lines->window_ =
+        scene::Window{double(w.left) / w.xResolution, double(w.top) / w.yResolution, static_cast<int>(w.width),
+                      static_cast<int>(w.lines),      double(w.xResolution),         double(w.yResolution)};
     lines->planes_ = planes;
     lines->wide_ = wide;
     lines->lines_ = w.lines;
@@ -179,13 +179,13 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     // An 8-bit page keeps the high byte of the toned widened value.
     if (wide) {
         lines->tone16_.resize(65536);
-        for (std::uint32_t v = 0; v < 65536; ++v)
-            lines->tone16_[v] = gamma(gammaState, static_cast<std::uint16_t>(v));
+        for (std::uint32_t v = 0; v < 65536; ++v) lines->tone16_[v] = gamma(gammaState, static_cast<std::uint16_t>(v));
     } else {
         for (std::uint32_t v = 0; v < 256; ++v)
             lines->tone8_[v] = static_cast<std::uint8_t>(gamma(gammaState, static_cast<std::uint16_t>(v * 257)) >> 8);
         lines->toneIsIdentity_ = true;
-        for (std::uint32_t v = 0; v < 256; ++v) lines->toneIsIdentity_ = lines->toneIsIdentity_ && lines->tone8_[v] == v;
+        for (std::uint32_t v = 0; v < 256; ++v)
+            lines->toneIsIdentity_ = lines->toneIsIdentity_ && lines->tone8_[v] == v;
     }
 
     lines->stripStride_ = std::size_t{w.width} * samples;
@@ -246,8 +246,8 @@ void SceneLines::keepLinesBehind(const SceneLines& lines, std::uint32_t behind) 
     std::lock_guard guard(lines.renderLock_);
     // The newest strip, the ones the late lines lie in, and one for the line that straddles.
     const std::uint64_t strips = (std::uint64_t{behind} + kStripLines - 1) / kStripLines + 2;
-    lines.allocateSlots(
-        static_cast<std::uint32_t>(std::max<std::uint64_t>(kKeptStrips, std::min<std::uint64_t>(strips, lines.lines_))));
+    lines.allocateSlots(static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(kKeptStrips, std::min<std::uint64_t>(strips, lines.lines_))));
 }
 
 void SceneLines::renderThrough(const SceneLines& lines, std::uint32_t y) {

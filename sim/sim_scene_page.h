@@ -124,10 +124,10 @@ private:
     std::array<std::uint8_t, 256> tone8_{};
     bool toneIsIdentity_ = false;
     std::vector<std::uint16_t> tone16_;
-    mutable std::mutex renderLock_;                // the strips and the slots
-    mutable std::vector<std::uint8_t> strip_;      // under renderLock_
-    mutable std::vector<std::uint16_t> widened_;   // under renderLock_
-    mutable scene::RenderScratch scratch_;         // under renderLock_
+    mutable std::mutex renderLock_;               // the strips and the slots
+    mutable std::vector<std::uint8_t> strip_;     // under renderLock_
+    mutable std::vector<std::uint16_t> widened_;  // under renderLock_
+    mutable scene::RenderScratch scratch_;        // under renderLock_
     // As a scanner's sensor runs ahead of the host, a thread of the start readies the text's first
     // set-up in the process where the window shows text, and draws the strips after the first into
     // the kept slots that are still free, while the driver is still getting ready to read.

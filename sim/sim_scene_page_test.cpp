@@ -35,7 +35,8 @@ TEST(SimScenePage, TheScenesPlatenIsTheModelsGlass) {
             std::string(QL_SOURCE_DIR) + "/resources/models/" + model + "/" + model + ".tv.plist", &why);
         ASSERT_TRUE(table) << why;
         const auto base = table->mainNumber(123);  // the areas' base resolution
-        const auto width = table->number(21, {{2, 1}, {75, 0}}, 126), height = table->number(21, {{2, 1}, {75, 0}}, 127);
+        const auto width = table->number(21, {{2, 1}, {75, 0}}, 126),
+                   height = table->number(21, {{2, 1}, {75, 0}}, 127);
         ASSERT_TRUE(base && width && height);
         EXPECT_DOUBLE_EQ(double(*width) / *base, sim::kPlatenWidthInches);
         EXPECT_DOUBLE_EQ(double(*height) / *base, sim::kPlatenHeightInches);
@@ -241,8 +242,8 @@ TEST(SimScenePage, TheReferenceOfADelayedSensorIsTheScene) {
 // The kept strips of a window are the whole window's render, whatever order the lines are asked in:
 // forward, with a reader that looks far behind, backward (each strip drawn again) and at random.
 TEST(SimScenePage, KeptStripsServeTheWholeWindowsRenderInAnyOrder) {
-    const std::shared_ptr<const sim::scene::Scene> chart = sim::scene::makeScene("chart", sim::kPlatenWidthInches,
-                                                                       sim::kPlatenHeightInches);
+    const std::shared_ptr<const sim::scene::Scene> chart =
+        sim::scene::makeScene("chart", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
     ASSERT_TRUE(chart);
     const auto identity = [](const void*, std::uint16_t v) { return v; };
     for (const std::uint8_t bits : {std::uint8_t{24}, std::uint8_t{48}, std::uint8_t{8}}) {
@@ -257,8 +258,8 @@ TEST(SimScenePage, KeptStripsServeTheWholeWindowsRenderInAnyOrder) {
         // The old road: the whole window drawn at once, widened row by row.
         const std::size_t stride = std::size_t{w.width} * static_cast<std::size_t>(sim::scene::bytesPerPixel(planes));
         Bytes whole(stride * w.lines);
-        ASSERT_TRUE(sim::scene::renderRows(*chart, sim::scene::Window{40.0 / 150, 25.0 / 150, 90, 700, 150, 150}, 0, 700,
-                                      planes, whole.data(), stride));
+        ASSERT_TRUE(sim::scene::renderRows(*chart, sim::scene::Window{40.0 / 150, 25.0 / 150, 90, 700, 150, 150}, 0,
+                                           700, planes, whole.data(), stride));
         const auto expected = [&](std::uint32_t y) {
             if (bits != 48) return Bytes(whole.begin() + y * stride, whole.begin() + (y + 1) * stride);
             std::vector<std::uint16_t> wide(stride);

@@ -56,9 +56,7 @@ bool parseFault(std::string_view item, Fault& f, std::string& error) {
         if (i >= a.size()) return std::nullopt;
         return number(a[i], maximum);
     };
-    auto arity = [&](std::size_t least, std::size_t most) {
-        return a.size() >= least + 1 && a.size() <= most + 1;
-    };
+    auto arity = [&](std::size_t least, std::size_t most) { return a.size() >= least + 1 && a.size() <= most + 1; };
 
     if (name == "busy") {
         f.kind = FaultKind::Busy;
@@ -136,8 +134,8 @@ bool parseFault(std::string_view item, Fault& f, std::string& error) {
     }
 
     if (!target.empty()) {
-        const bool targeted = f.kind == FaultKind::Busy || f.kind == FaultKind::Error ||
-                              f.kind == FaultKind::Short || f.kind == FaultKind::StatusWord;
+        const bool targeted = f.kind == FaultKind::Busy || f.kind == FaultKind::Error || f.kind == FaultKind::Short ||
+                              f.kind == FaultKind::StatusWord;
         const auto opcode = number(target, 0xFF);
         if (!targeted || !opcode) return fail(error, where + "only busy, error, short and status take @OPCODE");
         f.opcode = static_cast<int>(*opcode);
@@ -195,8 +193,8 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
         } else if (key == "feeder") {
             const std::size_t colon = value.find(':');
             const auto n = number(value.substr(0, colon), 999);
-            const auto lines =
-                colon == std::string_view::npos ? std::optional<std::uint32_t>(0) : number(value.substr(colon + 1), 0xFFFFFF);
+            const auto lines = colon == std::string_view::npos ? std::optional<std::uint32_t>(0)
+                                                               : number(value.substr(colon + 1), 0xFFFFFF);
             if (!n || !lines) {
                 error = "feeder is SHEETS[:LINES], at most 999 sheets";
                 return std::nullopt;
@@ -230,8 +228,8 @@ std::optional<Setting> parseSetting(std::string_view text, std::string& error) {
         error = "no model=NAME";
         return std::nullopt;
     }
-    if (setting.scene.given() && (!setting.scene.documentPath.empty() + !setting.scene.name.empty() +
-                                  !setting.rawData.imagePath.empty()) > 1) {
+    if (setting.scene.given() &&
+        (!setting.scene.documentPath.empty() + !setting.scene.name.empty() + !setting.rawData.imagePath.empty()) > 1) {
         error = "scene, document and image are each a whole platen: give one";
         return std::nullopt;
     }

@@ -11,10 +11,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
-
 
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/lld/xml/ivec_docs.h"
@@ -202,7 +201,9 @@ TEST(SimulatedScanner, ScriptedReplies) {
     };
     const Case cases[] = {
         {"busy:0x21:2",
-         {{"busy", block(0xF3, 16), kBusy, 8}, {"busy", block(0xF3, 16), kBusy, 8}, {"then good", block(0xF3, 16), kGood, 24}}},
+         {{"busy", block(0xF3, 16), kBusy, 8},
+          {"busy", block(0xF3, 16), kBusy, 8},
+          {"then good", block(0xF3, 16), kGood, 24}}},
         {"busy:0xEE@0xD7",
          {{"other command untouched", block(0xF3, 16), kGood, 24}, {"the named one", block(0xD7, 8), kBusy, 8}}},
         {"error:3:0x3a:0", {{"error", block(0xF3, 16), kError, 8}, {"detail", block(0xFF, 16), kGood, 24, 12, 0x3A}}},

@@ -162,10 +162,10 @@ inline Ycc8 correctYcc8(const uint8_t* p, int32_t S) {
 
 }  // namespace
 
-#define BLC_KERNEL_FRAME(pixelBytes, nearest)                                                                 \
-    (void)top;                                                                                                 \
-    (void)regionHeight;                                                                                        \
-    (void)bits;                                                                                                \
+#define BLC_KERNEL_FRAME(pixelBytes, nearest)                                                                     \
+    (void)top;                                                                                                    \
+    (void)regionHeight;                                                                                           \
+    (void)bits;                                                                                                   \
     return kernelFrame<pixelBytes, nearest>(handle, src, dst, width, height, left, regionWidth, firstLine, lines, \
                                             callback, user, progress,
 
@@ -265,12 +265,12 @@ namespace {
 Kernel kernelFor(const BlcInfo* h) {
     const bool eight = h->bits == 8;
     switch (h->colour) {
-        case kBlcColourRGB: return eight ? ApplyCorrectionRGB8bit : ApplyCorrectionRGBNbit;
-        case kBlcColourYCC:
-            if (!eight) return ApplyCorrectionYCCNbit;
-            return h->yccOutputMode == 1 ? ApplyCorrectionYCC8bitOutputRGB : ApplyCorrectionYCC8bit;
-        case kBlcColourGray: return eight ? ApplyCorrectionGray8bit : ApplyCorrectionGrayNbit;
-        default: return nullptr;
+    case kBlcColourRGB: return eight ? ApplyCorrectionRGB8bit : ApplyCorrectionRGBNbit;
+    case kBlcColourYCC:
+        if (!eight) return ApplyCorrectionYCCNbit;
+        return h->yccOutputMode == 1 ? ApplyCorrectionYCC8bitOutputRGB : ApplyCorrectionYCC8bit;
+    case kBlcColourGray: return eight ? ApplyCorrectionGray8bit : ApplyCorrectionGrayNbit;
+    default: return nullptr;
     }
 }
 
@@ -288,8 +288,8 @@ private:
     int fd_;
 };
 
-int32_t applyFile(const BlcInfo* h, Kernel kernel, const BlcIDS* source, const BlcIDS* destination,
-                  const BlcIMGDESC& d, LmProgressCallback callback, void* user, LmProgress* progress) {
+int32_t applyFile(const BlcInfo* h, Kernel kernel, const BlcIDS* source, const BlcIDS* destination, const BlcIMGDESC& d,
+                  LmProgressCallback callback, void* user, LmProgress* progress) {
     if (!h->bandBuffer || !source->data || !destination->data) return h->bandBuffer ? -1 : -2;
     const char* inPath = static_cast<const char*>(source->data);
     const char* outPath = static_cast<const char*>(destination->data);
@@ -318,8 +318,8 @@ int32_t applyFile(const BlcInfo* h, Kernel kernel, const BlcIDS* source, const B
         if (!lm::writeFully(out.get(), at, buffer, bytes)) return -5;
     }
     const uint64_t tail = static_cast<uint64_t>(size) - first - region;
-    if (lm::lmCopyFileContents(in.get(), first + region, out.get(), first + region, tail, buffer,
-                               h->bandBufferSize) != 0)
+    if (lm::lmCopyFileContents(in.get(), first + region, out.get(), first + region, tail, buffer, h->bandBufferSize) !=
+        0)
         return -5;
     return 0;
 }

@@ -95,7 +95,8 @@ TEST(Correction, OneToOneMapsGiveEachPixelItsOwnSample) {
             const uint8_t* p = im.line(y) + 3 * x;
             const int Y = (306 * p[0] + 601 * p[1] + 117 * p[2] + 512) >> 10;
             int S = 0;
-            for (uint16_t* m : {BlcGetMapDimHFromHandle(h->h), BlcGetMapDimMFromHandle(h->h), BlcGetMapDimLFromHandle(h->h)})
+            for (uint16_t* m :
+                 {BlcGetMapDimHFromHandle(h->h), BlcGetMapDimMFromHandle(h->h), BlcGetMapDimLFromHandle(h->h)})
                 S += t8[(m[y * 120 + x] >> 8) * 256 + Y];
             int want[3];
             bool inside = true;
@@ -239,9 +240,8 @@ TEST(Correction, MemoryAndFileCorrectionsGiveTheSameBytes) {
         Colour colour;
         int bits;
         bool rgbOut;
-    } cases[] = {{Colour::Rgb, 8, false},  {Colour::Rgb, 16, false}, {Colour::Gray, 8, false},
-                 {Colour::Gray, 16, false}, {Colour::Ycc, 8, false}, {Colour::Ycc, 8, true},
-                 {Colour::Ycc, 16, false}};
+    } cases[] = {{Colour::Rgb, 8, false}, {Colour::Rgb, 16, false}, {Colour::Gray, 8, false}, {Colour::Gray, 16, false},
+                 {Colour::Ycc, 8, false}, {Colour::Ycc, 8, true},   {Colour::Ycc, 16, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(colourName(c.colour)) + std::to_string(c.bits) + (c.rgbOut ? " to rgb" : ""));
         Image im = toImage(backlit(700, 600, 9), c.colour, c.bits, 45);
@@ -304,7 +304,8 @@ TEST(Correction, ShortFilesAndMismatchesAreRefusedBeforeWriting) {
     EXPECT_EQ(BlcApplyCorrection(fresh.h, &ms, &md, &im.desc, nullptr, nullptr), -1);
     // A callback's 1 stops the correction with 100.
     BlcSetCallbackInterval(h->h, 10);
-    EXPECT_EQ(BlcApplyCorrection(h->h, &ms, &md, &im.desc, [](void*, LmProgress*) -> int32_t { return 1; }, nullptr),
+    EXPECT_EQ(BlcApplyCorrection(
+                  h->h, &ms, &md, &im.desc, [](void*, LmProgress*) -> int32_t { return 1; }, nullptr),
               100);
 }
 

@@ -32,7 +32,8 @@ TEST(Backlit, TheSubjectBrightensAndTheWindowStays) {
     struct Case {
         Colour colour;
         int bits;
-    } cases[] = {{Colour::Rgb, 8}, {Colour::Rgb, 16}, {Colour::Gray, 8}, {Colour::Gray, 16}, {Colour::Ycc, 8}, {Colour::Ycc, 16}};
+    } cases[] = {{Colour::Rgb, 8},   {Colour::Rgb, 16}, {Colour::Gray, 8},
+                 {Colour::Gray, 16}, {Colour::Ycc, 8},  {Colour::Ycc, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(colourName(c.colour)) + std::to_string(c.bits));
         Image im = toImage(pic, c.colour, c.bits, 0, 5);

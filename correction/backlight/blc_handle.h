@@ -70,13 +70,13 @@ uint32_t lineBytes(const BlcIMGDESC& desc);
 // The correction over lines [firstLine, firstLine + lines) of the region; src and dst point at
 // column 0 of the region's first line handed over (line firstLine).
 using Kernel = int32_t (*)(const BlcInfo* handle, const void* src, void* dst, uint32_t width, uint32_t height,
-                           uint32_t left, uint32_t top, uint32_t regionWidth, uint32_t regionHeight,
-                           uint32_t firstLine, uint32_t lines, uint32_t bits, LmProgressCallback callback, void* user,
+                           uint32_t left, uint32_t top, uint32_t regionWidth, uint32_t regionHeight, uint32_t firstLine,
+                           uint32_t lines, uint32_t bits, LmProgressCallback callback, void* user,
                            LmProgress* progress);
-#define BLC_KERNEL(name)                                                                                      \
-    int32_t name(const BlcInfo* handle, const void* src, void* dst, uint32_t width, uint32_t height,          \
-                 uint32_t left, uint32_t top, uint32_t regionWidth, uint32_t regionHeight, uint32_t firstLine, \
-                 uint32_t lines, uint32_t bits, LmProgressCallback callback, void* user, LmProgress* progress)
+#define BLC_KERNEL(name)                                                                                            \
+    int32_t name(const BlcInfo* handle, const void* src, void* dst, uint32_t width, uint32_t height, uint32_t left, \
+                 uint32_t top, uint32_t regionWidth, uint32_t regionHeight, uint32_t firstLine, uint32_t lines,     \
+                 uint32_t bits, LmProgressCallback callback, void* user, LmProgress* progress)
 BLC_KERNEL(ApplyCorrectionRGB8bit);
 BLC_KERNEL(ApplyCorrectionYCC8bit);
 BLC_KERNEL(ApplyCorrectionYCC8bitOutputRGB);
@@ -85,7 +85,7 @@ BLC_KERNEL(ApplyCorrectionRGBNbit);
 BLC_KERNEL(ApplyCorrectionYCCNbit);
 BLC_KERNEL(ApplyCorrectionGrayNbit);
 
-int32_t ApplyCorrection(const BlcInfo* handle, const BlcIDS* source, const BlcIDS* destination,
-                        const BlcIMGDESC& desc, LmProgressCallback callback, void* user, LmProgress* progress);
+int32_t ApplyCorrection(const BlcInfo* handle, const BlcIDS* source, const BlcIDS* destination, const BlcIMGDESC& desc,
+                        LmProgressCallback callback, void* user, LmProgress* progress);
 
 }  // namespace blc

@@ -45,8 +45,8 @@ Layout layOut(const GmdSize& g, uint32_t bits, bool bandBuffer) {
         at += bytes;
         return here;
     };
-    const uint64_t a1 = area(uint64_t{g.w1} * g.h1), a2 = area(uint64_t{g.w2} * g.h2),
-                   a3 = area(uint64_t{g.w3} * g.h3), al = area(uint64_t{g.wl} * g.hl);
+    const uint64_t a1 = area(uint64_t{g.w1} * g.h1), a2 = area(uint64_t{g.w2} * g.h2), a3 = area(uint64_t{g.w3} * g.h3),
+                   al = area(uint64_t{g.wl} * g.hl);
     l.mapDimH = take(a1);
     l.mapDimM = take(a1);
     l.mapDimL = take(a1);
@@ -89,12 +89,12 @@ GmdSampler samplerFor(uint32_t colour, uint32_t t) {
                                                           : nullptr;
     if (!family) return nullptr;
     switch (t) {
-        case 1: return family[0];
-        case 2: return family[1];
-        case 4: return family[2];
-        case 8: return family[3];
-        case 16: return family[4];
-        default: return nullptr;
+    case 1: return family[0];
+    case 2: return family[1];
+    case 4: return family[2];
+    case 8: return family[3];
+    case 16: return family[4];
+    default: return nullptr;
     }
 }
 
@@ -131,8 +131,10 @@ int32_t CheckBlcIMGDESC(const BlcIMGDESC* desc, BlcIMGDESC* normalised) {
         return -1;
     }
     if (desc->colour != kBlcColourRGB && desc->colour != kBlcColourYCC && desc->colour != kBlcColourGray) return -1;
-    const uint32_t rw = desc->regionWidth ? desc->regionWidth : uint32_t(desc->width > desc->left ? desc->width - desc->left : 0);
-    const uint32_t rh = desc->regionHeight ? desc->regionHeight : uint32_t(desc->height > desc->top ? desc->height - desc->top : 0);
+    const uint32_t rw =
+        desc->regionWidth ? desc->regionWidth : uint32_t(desc->width > desc->left ? desc->width - desc->left : 0);
+    const uint32_t rh =
+        desc->regionHeight ? desc->regionHeight : uint32_t(desc->height > desc->top ? desc->height - desc->top : 0);
     if (rw < kMinSide || rw > kMaxBands || rh > kMaxBands) return -1;
     if (rh < kMinSide && !(desc->storage == kBlcStorageBands && rh > 0)) return -1;
     if (uint32_t{desc->left} + rw > desc->width || uint32_t{desc->top} + rh > desc->height) return -1;
@@ -279,7 +281,8 @@ BlcInfo* blcCreateBlcInfo(const BlcIMGDESC* desc, void* buffer, uint32_t bufferS
     h->interval = 500;
     h->colour = d.colour;
     h->storage = d.storage;
-    if (d.storage != kBlcStorageMemory) h->linesPerBand = static_cast<uint16_t>(kBlcBandBufferSize / lineBytes(d) / 16 * 16);
+    if (d.storage != kBlcStorageMemory)
+        h->linesPerBand = static_cast<uint16_t>(kBlcBandBufferSize / lineBytes(d) / 16 * 16);
     h->bits = d.bits;
     h->t = static_cast<uint8_t>(g.t);
     h->s = static_cast<uint8_t>(g.s);

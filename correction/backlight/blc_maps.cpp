@@ -126,12 +126,12 @@ int32_t blcCreateGrayDimMLFromGMDH(BlcInfo* handle, LmProgressCallback callback,
     if (r != 0) return r;
     auto reduce = [&](uint32_t factor, const uint16_t* src, uint32_t w, uint32_t hh, uint16_t* dst) -> int32_t {
         switch (factor) {
-            case 1: return Create1x1SampledGMD(src, w, hh, dst, callback, user, progress, iv);
-            case 2: return Create2x2SampledGMD(src, w, hh, dst, callback, user, progress, iv);
-            case 4: return Create4x4SampledGMD(src, w, hh, dst, callback, user, progress, iv);
-            case 8: return Create8x8SampledGMD(src, w, hh, dst, callback, user, progress, iv);
-            case 16: return -100;
-            default: return -1;
+        case 1: return Create1x1SampledGMD(src, w, hh, dst, callback, user, progress, iv);
+        case 2: return Create2x2SampledGMD(src, w, hh, dst, callback, user, progress, iv);
+        case 4: return Create4x4SampledGMD(src, w, hh, dst, callback, user, progress, iv);
+        case 8: return Create8x8SampledGMD(src, w, hh, dst, callback, user, progress, iv);
+        case 16: return -100;
+        default: return -1;
         }
     };
     if ((r = reduce(h->s, h->gmdH, h->w1, h->h1, h->rawM)) != 0) return r;

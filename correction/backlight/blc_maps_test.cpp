@@ -50,7 +50,7 @@ struct Build {
     int w, h;
 };
 const Build kBuilds[] = {
-    {Colour::Rgb, 8, 300, 200},  {Colour::Rgb, 16, 300, 200}, {Colour::Gray, 8, 90, 140},
+    {Colour::Rgb, 8, 300, 200},   {Colour::Rgb, 16, 300, 200}, {Colour::Gray, 8, 90, 140},
     {Colour::Gray, 16, 2300, 90}, {Colour::Ycc, 8, 1100, 800}, {Colour::Ycc, 16, 200, 80},
 };
 
@@ -106,7 +106,9 @@ TEST(GrayMaps, AWholeBuildReachesItsStepTotal) {
         EXPECT_EQ(last.done, last.total);
         // Stopped by the callback: 100.
         BlcSetCallbackInterval(h.h, 5);
-        EXPECT_EQ(BlcCreateGrayDim(h.h, &src, &im.desc, [](void*, LmProgress*) -> int32_t { return 1; }, nullptr), 100);
+        EXPECT_EQ(BlcCreateGrayDim(
+                      h.h, &src, &im.desc, [](void*, LmProgress*) -> int32_t { return 1; }, nullptr),
+                  100);
     }
 }
 
@@ -273,8 +275,8 @@ TEST(GammaParam, LevelsToGammas) {
         int32_t result;
         uint32_t wantY, wantL;
     } rows[] = {
-        {64, 1000, 0, 1000, 1591}, {128, 1000, 0, 1000, 1292}, {200, 1000, 0, 1000, 1000},
-        {255, 1000, 0, 1000, 1000}, {64, 1500, 0, 1500, 1040}, {64, 700, 0, 700, 4998},
+        {64, 1000, 0, 1000, 1591},  {128, 1000, 0, 1000, 1292}, {200, 1000, 0, 1000, 1000},
+        {255, 1000, 0, 1000, 1000}, {64, 1500, 0, 1500, 1040},  {64, 700, 0, 700, 4998},
     };
     for (const Row& r : rows) {
         BlcGammaStats s{{0, 0, 0, r.level, 0, 8}};

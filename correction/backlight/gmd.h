@@ -34,28 +34,28 @@ BLC_EXPORT int32_t SetupClipTab(double* table, uint32_t count);
 
 // Samplers. 8- and 16-bit members: (pixels, width, height, row step in bytes, map, progress);
 // N-bit members take the bits after the height; dispatchers take bits and choose the member.
-#define GMD_SAMPLER(name)                                                                                          \
+#define GMD_SAMPLER(name)                                                                                         \
     BLC_EXPORT int32_t name(const void* pixels, uint32_t width, uint32_t height, uint32_t rowStep, uint16_t* map, \
                             GMD_PROGRESS)
-#define GMD_SAMPLER_N(name)                                                                                  \
+#define GMD_SAMPLER_N(name)                                                                                       \
     BLC_EXPORT int32_t name(const void* pixels, uint32_t width, uint32_t height, uint32_t bits, uint32_t rowStep, \
                             uint16_t* map, GMD_PROGRESS)
 
-#define GMD_SAMPLER_FAMILY(model)                                   \
-    GMD_SAMPLER(CreateGMDFrom8bit##model##Img);                     \
-    GMD_SAMPLER(Create2x2SampledGMDFrom8bit##model##Img);           \
-    GMD_SAMPLER(Create4x4SampledGMDFrom8bit##model##Img);           \
-    GMD_SAMPLER(Create8x8SampledGMDFrom8bit##model##Img);           \
-    GMD_SAMPLER(Create16x16SampledGMDFrom8bit##model##Img);         \
-    GMD_SAMPLER_N(CreateGMDFromNbit##model##Img);                   \
-    GMD_SAMPLER_N(Create2x2SampledGMDFromNbit##model##Img);         \
-    GMD_SAMPLER_N(Create4x4SampledGMDFromNbit##model##Img);         \
-    GMD_SAMPLER_N(Create8x8SampledGMDFromNbit##model##Img);         \
-    GMD_SAMPLER_N(Create16x16SampledGMDFromNbit##model##Img);       \
-    GMD_SAMPLER_N(CreateGMDFrom##model##Img);                       \
-    GMD_SAMPLER_N(Create2x2SampledGMDFrom##model##Img);             \
-    GMD_SAMPLER_N(Create4x4SampledGMDFrom##model##Img);             \
-    GMD_SAMPLER_N(Create8x8SampledGMDFrom##model##Img);             \
+#define GMD_SAMPLER_FAMILY(model)                             \
+    GMD_SAMPLER(CreateGMDFrom8bit##model##Img);               \
+    GMD_SAMPLER(Create2x2SampledGMDFrom8bit##model##Img);     \
+    GMD_SAMPLER(Create4x4SampledGMDFrom8bit##model##Img);     \
+    GMD_SAMPLER(Create8x8SampledGMDFrom8bit##model##Img);     \
+    GMD_SAMPLER(Create16x16SampledGMDFrom8bit##model##Img);   \
+    GMD_SAMPLER_N(CreateGMDFromNbit##model##Img);             \
+    GMD_SAMPLER_N(Create2x2SampledGMDFromNbit##model##Img);   \
+    GMD_SAMPLER_N(Create4x4SampledGMDFromNbit##model##Img);   \
+    GMD_SAMPLER_N(Create8x8SampledGMDFromNbit##model##Img);   \
+    GMD_SAMPLER_N(Create16x16SampledGMDFromNbit##model##Img); \
+    GMD_SAMPLER_N(CreateGMDFrom##model##Img);                 \
+    GMD_SAMPLER_N(Create2x2SampledGMDFrom##model##Img);       \
+    GMD_SAMPLER_N(Create4x4SampledGMDFrom##model##Img);       \
+    GMD_SAMPLER_N(Create8x8SampledGMDFrom##model##Img);       \
     GMD_SAMPLER_N(Create16x16SampledGMDFrom##model##Img)
 
 GMD_SAMPLER_FAMILY(Gray);

@@ -81,8 +81,8 @@ uint32_t blockMeanBottom(uint64_t s, uint64_t n) {
 uint32_t blockMeanCorner(uint64_t s, uint64_t k) { return static_cast<uint32_t>((2 * s + k) / (2 * k)); }
 
 template <uint32_t B>
-int32_t blockMeans(const uint16_t* src, uint32_t w, uint32_t h, uint16_t* dst, LmProgressCallback callback,
-                   void* user, LmProgress* progress, uint32_t interval) {
+int32_t blockMeans(const uint16_t* src, uint32_t w, uint32_t h, uint16_t* dst, LmProgressCallback callback, void* user,
+                   LmProgress* progress, uint32_t interval) {
     if (!src || !dst || w == 0 || h == 0) return -1;
     lm::ProgressSteps steps(callback, user, progress, interval);
     if (steps.refused()) return -100;

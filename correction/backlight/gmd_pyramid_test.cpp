@@ -119,13 +119,13 @@ TEST(BlockMeans, EightByEightEdgesRoundTheirPartialDirection) {
 TEST(BlockMeans, CountOneStepPerRowOfCellsAndStopOnRequest) {
     const Map src = randomMap(19, 27, 5);
     Map dst(19 * 27);
-    using Fn = int32_t (*)(const uint16_t*, uint32_t, uint32_t, uint16_t*, LmProgressCallback, void*, LmProgress*,
-                           uint32_t);
+    using Fn =
+        int32_t (*)(const uint16_t*, uint32_t, uint32_t, uint16_t*, LmProgressCallback, void*, LmProgress*, uint32_t);
     struct Case {
         Fn fn;
         uint32_t rows;
-    } cases[] = {{Create1x1SampledGMD, 27}, {Create2x2SampledGMD, 14}, {Create4x4SampledGMD, 7},
-                 {Create8x8SampledGMD, 4}};
+    } cases[] = {
+        {Create1x1SampledGMD, 27}, {Create2x2SampledGMD, 14}, {Create4x4SampledGMD, 7}, {Create8x8SampledGMD, 4}};
     auto cont = [](void*, LmProgress*) -> int32_t { return 2; };
     auto stop = [](void*, LmProgress*) -> int32_t { return 1; };
     for (const Case& c : cases) {

@@ -45,7 +45,11 @@ inline uint32_t rowSum(const unsigned char* p, uint32_t cols) {
 }
 
 template <uint32_t B>
-constexpr uint32_t kLog2 = B == 1 ? 0 : B == 2 ? 1 : B == 4 ? 2 : B == 8 ? 3 : 4;
+constexpr uint32_t kLog2 = B == 1   ? 0
+                           : B == 2 ? 1
+                           : B == 4 ? 2
+                           : B == 8 ? 3
+                                    : 4;
 
 // The mean of k weighted samples, halves up, in one step; the corner cell of the 4 x 4 and 8 x 8
 // members (partial both ways) rounds the mean first and then the scale.
@@ -117,38 +121,38 @@ int32_t sample(const void* pixels, uint32_t width, uint32_t height, uint32_t bit
 #define GMD_ARGS pixels, width, height
 #define GMD_PROGRESS_ARGS callback, user, progress, interval
 
-#define GMD_MEMBER_FIXED(name, model, sample_t, B, bitsValue)                                          \
-    extern "C" int32_t name(const void* pixels, uint32_t width, uint32_t height, uint32_t rowStep,     \
-                            uint16_t* map, GMD_PROGRESS) {                                             \
-        return sample<Model::model, sample_t, B>(GMD_ARGS, bitsValue, rowStep, map, GMD_PROGRESS_ARGS); \
+#define GMD_MEMBER_FIXED(name, model, sample_t, B, bitsValue)                                                     \
+    extern "C" int32_t name(const void* pixels, uint32_t width, uint32_t height, uint32_t rowStep, uint16_t* map, \
+                            GMD_PROGRESS) {                                                                       \
+        return sample<Model::model, sample_t, B>(GMD_ARGS, bitsValue, rowStep, map, GMD_PROGRESS_ARGS);           \
     }
-#define GMD_MEMBER_N(name, model, B)                                                                             \
+#define GMD_MEMBER_N(name, model, B)                                                                              \
     extern "C" int32_t name(const void* pixels, uint32_t width, uint32_t height, uint32_t bits, uint32_t rowStep, \
-                            uint16_t* map, GMD_PROGRESS) {                                                       \
-        return sample<Model::model, uint16_t, B>(GMD_ARGS, bits, rowStep, map, GMD_PROGRESS_ARGS);               \
+                            uint16_t* map, GMD_PROGRESS) {                                                        \
+        return sample<Model::model, uint16_t, B>(GMD_ARGS, bits, rowStep, map, GMD_PROGRESS_ARGS);                \
     }
 // Gray and YCC: 8 bits, or 9 to 16 through the N-bit member. RGB: 8, 16, or 9 to 15.
-#define GMD_DISPATCHER(name, member8, member16, memberN, nMax)                                                   \
+#define GMD_DISPATCHER(name, member8, member16, memberN, nMax)                                                    \
     extern "C" int32_t name(const void* pixels, uint32_t width, uint32_t height, uint32_t bits, uint32_t rowStep, \
-                            uint16_t* map, GMD_PROGRESS) {                                                       \
-        if (bits == 8) return member8(GMD_ARGS, rowStep, map, GMD_PROGRESS_ARGS);                                \
-        if (bits == 16 && nMax < 16) return member16(GMD_ARGS, rowStep, map, GMD_PROGRESS_ARGS);                 \
-        if (bits >= 9 && bits <= nMax) return memberN(GMD_ARGS, bits, rowStep, map, GMD_PROGRESS_ARGS);          \
-        return -1;                                                                                               \
+                            uint16_t* map, GMD_PROGRESS) {                                                        \
+        if (bits == 8) return member8(GMD_ARGS, rowStep, map, GMD_PROGRESS_ARGS);                                 \
+        if (bits == 16 && nMax < 16) return member16(GMD_ARGS, rowStep, map, GMD_PROGRESS_ARGS);                  \
+        if (bits >= 9 && bits <= nMax) return memberN(GMD_ARGS, bits, rowStep, map, GMD_PROGRESS_ARGS);           \
+        return -1;                                                                                                \
     }
 
-#define GMD_SIZE_MEMBERS(prefix, suffix, B)                                              \
-    GMD_MEMBER_FIXED(prefix##From8bitGray##suffix, Gray, uint8_t, B, 8)                  \
-    GMD_MEMBER_N(prefix##FromNbitGray##suffix, Gray, B)                                  \
-    GMD_MEMBER_FIXED(prefix##From8bitRGB##suffix, Rgb, uint8_t, B, 8)                    \
-    GMD_MEMBER_FIXED(prefix##From16bitRGB##suffix, Rgb, uint16_t, B, 16)                 \
-    GMD_MEMBER_N(prefix##FromNbitRGB##suffix, Rgb, B)                                    \
-    GMD_MEMBER_FIXED(prefix##From8bitYCC##suffix, Ycc, uint8_t, B, 8)                    \
-    GMD_MEMBER_N(prefix##FromNbitYCC##suffix, Ycc, B)                                    \
+#define GMD_SIZE_MEMBERS(prefix, suffix, B)                                                              \
+    GMD_MEMBER_FIXED(prefix##From8bitGray##suffix, Gray, uint8_t, B, 8)                                  \
+    GMD_MEMBER_N(prefix##FromNbitGray##suffix, Gray, B)                                                  \
+    GMD_MEMBER_FIXED(prefix##From8bitRGB##suffix, Rgb, uint8_t, B, 8)                                    \
+    GMD_MEMBER_FIXED(prefix##From16bitRGB##suffix, Rgb, uint16_t, B, 16)                                 \
+    GMD_MEMBER_N(prefix##FromNbitRGB##suffix, Rgb, B)                                                    \
+    GMD_MEMBER_FIXED(prefix##From8bitYCC##suffix, Ycc, uint8_t, B, 8)                                    \
+    GMD_MEMBER_N(prefix##FromNbitYCC##suffix, Ycc, B)                                                    \
     GMD_DISPATCHER(prefix##FromGray##suffix, prefix##From8bitGray##suffix, prefix##From8bitGray##suffix, \
-                   prefix##FromNbitGray##suffix, 16)                                     \
+                   prefix##FromNbitGray##suffix, 16)                                                     \
     GMD_DISPATCHER(prefix##FromRGB##suffix, prefix##From8bitRGB##suffix, prefix##From16bitRGB##suffix,   \
-                   prefix##FromNbitRGB##suffix, 15)                                      \
+                   prefix##FromNbitRGB##suffix, 15)                                                      \
     GMD_DISPATCHER(prefix##FromYCC##suffix, prefix##From8bitYCC##suffix, prefix##From8bitYCC##suffix,    \
                    prefix##FromNbitYCC##suffix, 16)
 

@@ -20,11 +20,11 @@ const Family kFamilies[] = {
      {CreateGMDFromGrayImg, Create2x2SampledGMDFromGrayImg, Create4x4SampledGMDFromGrayImg,
       Create8x8SampledGMDFromGrayImg, Create16x16SampledGMDFromGrayImg}},
     {Model::Rgb,
-     {CreateGMDFromRGBImg, Create2x2SampledGMDFromRGBImg, Create4x4SampledGMDFromRGBImg,
-      Create8x8SampledGMDFromRGBImg, Create16x16SampledGMDFromRGBImg}},
+     {CreateGMDFromRGBImg, Create2x2SampledGMDFromRGBImg, Create4x4SampledGMDFromRGBImg, Create8x8SampledGMDFromRGBImg,
+      Create16x16SampledGMDFromRGBImg}},
     {Model::Ycc,
-     {CreateGMDFromYCCImg, Create2x2SampledGMDFromYCCImg, Create4x4SampledGMDFromYCCImg,
-      Create8x8SampledGMDFromYCCImg, Create16x16SampledGMDFromYCCImg}},
+     {CreateGMDFromYCCImg, Create2x2SampledGMDFromYCCImg, Create4x4SampledGMDFromYCCImg, Create8x8SampledGMDFromYCCImg,
+      Create16x16SampledGMDFromYCCImg}},
 };
 constexpr uint32_t kSizes[5] = {1, 2, 4, 8, 16};
 const char* name(Model m) { return m == Model::Gray ? "gray" : m == Model::Rgb ? "rgb" : "ycc"; }
@@ -77,8 +77,9 @@ std::vector<uint16_t> reference(const Pixels& px, Model m, uint32_t B) {
             uint64_t s = 0;
             for (uint32_t y = y0; y < y0 + rows; ++y)
                 for (uint32_t x = x0; x < x0 + cols; ++x)
-                    s += m == Model::Rgb ? 306ull * px.get(x, y, 0) + 601ull * px.get(x, y, 1) + 117ull * px.get(x, y, 2)
-                                         : 1024ull * px.get(x, y, 0);
+                    s += m == Model::Rgb
+                             ? 306ull * px.get(x, y, 0) + 601ull * px.get(x, y, 1) + 117ull * px.get(x, y, 2)
+                             : 1024ull * px.get(x, y, 0);
             const uint64_t k = uint64_t(rows) * cols;
             uint64_t v;
             if ((B == 4 || B == 8) && rows < B && cols < B) {
@@ -139,8 +140,8 @@ TEST(Samplers, ThirtySevenByTwentyOneAtSixteen) {
     px.randomise(3);
     LmProgress p{0, 0};
     int32_t r = -9;
-    const auto got = run(Create16x16SampledGMDFromGrayImg,
-                         px, 16, &r, [](void*, LmProgress*) -> int32_t { return 0; }, &p);
+    const auto got = run(
+        Create16x16SampledGMDFromGrayImg, px, 16, &r, [](void*, LmProgress*) -> int32_t { return 0; }, &p);
     ASSERT_EQ(r, 0);
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(p.done, 2u);
@@ -226,7 +227,8 @@ TEST(Samplers, ProgressCountsRowsOfCellsFromTheRecord) {
             static_cast<Seen*>(user)->calls.push_back(rec->done);
             return 0;
         };
-        ASSERT_EQ(Create16x16SampledGMDFromGrayImg(px.bytes.data(), 20, h, 8, px.rowStep, map.data(), cb, &seen, &p, 2), 0);
+        ASSERT_EQ(Create16x16SampledGMDFromGrayImg(px.bytes.data(), 20, h, 8, px.rowStep, map.data(), cb, &seen, &p, 2),
+                  0);
         EXPECT_EQ(seen.calls, (std::vector<uint32_t>{6, 8, 10}));
         EXPECT_EQ(p.done, endCount);
     }
@@ -240,15 +242,19 @@ TEST(Samplers, CallbacksStopOnlyWithOneAndChangeNoCell) {
         const auto plain = run(fn, px, kSizes[b]);
         LmProgress p{0, 0};
         int32_t r = -9;
-        EXPECT_EQ(run(fn, px, kSizes[b], &r, [](void*, LmProgress*) -> int32_t { return 2; }, &p), plain);
+        EXPECT_EQ(run(
+                      fn, px, kSizes[b], &r, [](void*, LmProgress*) -> int32_t { return 2; }, &p),
+                  plain);
         EXPECT_EQ(r, 0);
         p.done = 0;
-        run(fn, px, kSizes[b], &r, [](void*, LmProgress*) -> int32_t { return 1; }, &p, 3);
+        run(
+            fn, px, kSizes[b], &r, [](void*, LmProgress*) -> int32_t { return 1; }, &p, 3);
         EXPECT_EQ(r, 100);
         EXPECT_EQ(p.done, 3u);
         std::vector<uint16_t> map(cells(50, 70, kSizes[b]), 7);
-        EXPECT_EQ(fn(px.bytes.data(), 50, 70, 16, px.rowStep, map.data(),
-                     [](void*, LmProgress*) -> int32_t { return 0; }, nullptr, nullptr, 1),
+        EXPECT_EQ(fn(
+                      px.bytes.data(), 50, 70, 16, px.rowStep, map.data(),
+                      [](void*, LmProgress*) -> int32_t { return 0; }, nullptr, nullptr, 1),
                   -100);
         EXPECT_EQ(map[0], 7);
     }
@@ -261,17 +267,25 @@ TEST(Samplers, DispatchersRefuseOtherDepths) {
         for (int b = 0; b < 5; ++b)
             for (uint32_t bits : {0u, 7u, 17u}) {
                 std::vector<uint16_t> map(64, 9);
-                EXPECT_EQ(f.bySize[b](px.bytes.data(), 8, 8, bits, px.rowStep, map.data(), nullptr, nullptr, nullptr, 1),
-                          -1);
+                EXPECT_EQ(
+                    f.bySize[b](px.bytes.data(), 8, 8, bits, px.rowStep, map.data(), nullptr, nullptr, nullptr, 1), -1);
                 EXPECT_EQ(map[0], 9);
             }
     // 16 bits: RGB's own member, YCC's N-bit member with N = 16, alike on in-range samples.
     std::vector<uint16_t> a(4), b(4);
-    ASSERT_EQ(Create4x4SampledGMDFromRGBImg(px.bytes.data(), 8, 8, 16, px.rowStep, a.data(), nullptr, nullptr, nullptr, 1), 0);
-    ASSERT_EQ(Create4x4SampledGMDFrom16bitRGBImg(px.bytes.data(), 8, 8, px.rowStep, b.data(), nullptr, nullptr, nullptr, 1), 0);
+    ASSERT_EQ(
+        Create4x4SampledGMDFromRGBImg(px.bytes.data(), 8, 8, 16, px.rowStep, a.data(), nullptr, nullptr, nullptr, 1),
+        0);
+    ASSERT_EQ(
+        Create4x4SampledGMDFrom16bitRGBImg(px.bytes.data(), 8, 8, px.rowStep, b.data(), nullptr, nullptr, nullptr, 1),
+        0);
     EXPECT_EQ(a, b);
-    ASSERT_EQ(Create4x4SampledGMDFromYCCImg(px.bytes.data(), 8, 8, 16, px.rowStep, a.data(), nullptr, nullptr, nullptr, 1), 0);
-    ASSERT_EQ(Create4x4SampledGMDFromNbitYCCImg(px.bytes.data(), 8, 8, 16, px.rowStep, b.data(), nullptr, nullptr, nullptr, 1), 0);
+    ASSERT_EQ(
+        Create4x4SampledGMDFromYCCImg(px.bytes.data(), 8, 8, 16, px.rowStep, a.data(), nullptr, nullptr, nullptr, 1),
+        0);
+    ASSERT_EQ(Create4x4SampledGMDFromNbitYCCImg(px.bytes.data(), 8, 8, 16, px.rowStep, b.data(), nullptr, nullptr,
+                                                nullptr, 1),
+              0);
     EXPECT_EQ(a, b);
     EXPECT_EQ(CreateGMDFrom8bitGrayImg(nullptr, 8, 8, 8, a.data(), nullptr, nullptr, nullptr, 1), -1);
     EXPECT_EQ(CreateGMDFrom8bitGrayImg(px.bytes.data(), 0, 8, 8, a.data(), nullptr, nullptr, nullptr, 1), -1);

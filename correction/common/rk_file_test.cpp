@@ -34,7 +34,8 @@ TEST_F(FileHelpers, SizeChecksCountTheLinesAfterTheOffset) {
         uint64_t lines, offset;
         int32_t result;
     } rows[] = {{4, 10, 0}, {3, 10, 1}, {4, 11, -1}, {5, 0, -1}};
-    for (const Row& r : rows) EXPECT_EQ(lm::libRKUnixCheckFileSize(fd, 30, r.lines, r.offset, 0, 0, nullptr, nullptr), r.result);
+    for (const Row& r : rows)
+        EXPECT_EQ(lm::libRKUnixCheckFileSize(fd, 30, r.lines, r.offset, 0, 0, nullptr, nullptr), r.result);
     uint64_t bands = 0, rest = 0;
     EXPECT_EQ(lm::libRKUnixCheckFileSize(fd, 30, 4, 10, 50, 10, &bands, &rest), 0);
     EXPECT_EQ(bands, 2u);

@@ -38,8 +38,7 @@ inline bool nearGray(uint32_t r, uint32_t g, uint32_t b, uint32_t top, double li
 // One pass over the sampled pixels; `limit` < 0 fills the all-pixel set, else the near-gray set.
 template <class Sample>
 int32_t fill(const unsigned char* data, uint32_t samples, uint32_t lines, uint32_t sampleStep, uint64_t lineStep,
-             double limit, bool gray, uint32_t* count, double* const sums[3], uint32_t top,
-             lm::ProgressSteps& steps) {
+             double limit, bool gray, uint32_t* count, double* const sums[3], uint32_t top, lm::ProgressSteps& steps) {
     for (uint32_t y = 0; y < lines; ++y) {
         const unsigned char* p = data + y * lineStep;
         for (uint32_t x = 0; x < samples; ++x, p += sampleStep) {
@@ -67,7 +66,8 @@ int32_t histogram(const unsigned char* data, uint32_t samples, uint32_t lines, u
     if (!data || samples == 0 || lines == 0 || sampleStep == 0 || lineStep == 0) return -1;
     lm::ProgressSteps steps(callback, user, progress, interval);
     if (steps.refused()) return -100;
-    if (bits == 16) return fill<uint16_t>(data, samples, lines, sampleStep, lineStep, limit, gray, count, sums, 65535, steps);
+    if (bits == 16)
+        return fill<uint16_t>(data, samples, lines, sampleStep, lineStep, limit, gray, count, sums, 65535, steps);
     return fill<uint8_t>(data, samples, lines, sampleStep, lineStep, limit, gray, count, sums, 255, steps);
 }
 
@@ -137,8 +137,8 @@ int32_t CreateHist(const unsigned char* data, uint32_t samples, uint32_t lines, 
                    uint64_t lineStep, bool gray, LmWork* work, LmProgressCallback callback, void* user,
                    LmProgress* progress, uint32_t interval) {
     if (!work) return -1;
-    return histogram(data, samples, lines, bits, sampleStep, lineStep, -1, gray, work->countAll, work->sumAll,
-                     callback, user, progress, interval);
+    return histogram(data, samples, lines, bits, sampleStep, lineStep, -1, gray, work->countAll, work->sumAll, callback,
+                     user, progress, interval);
 }
 
 int32_t CreateGrayHist(const unsigned char* data, uint32_t samples, uint32_t lines, uint32_t bits, uint32_t sampleStep,

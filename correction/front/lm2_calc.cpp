@@ -95,16 +95,17 @@ struct Point {
     int64_t x, y;
 };
 
-constexpr uint8_t lmCombTab[] = {1, 1, 1, 1, 2, 1, 1, 3, 3, 1, 1, 4, 6, 4, 1, 1, 5, 10, 10, 5, 1, 1, 6, 15, 20, 15,
-                                 6, 1, 1, 7, 21, 35, 35, 21, 7, 1, 1, 8, 28, 56, 70, 56, 28, 8, 1, 1, 9, 36, 84, 126,
-                                 126, 84, 36, 9, 1};
+constexpr uint8_t lmCombTab[] = {1,  1,  1,  1,  2,  1,  1,  3, 3, 1,  1,  4,   6,   4,  1,  1, 5, 10, 10,
+                                 5,  1,  1,  6,  15, 20, 15, 6, 1, 1,  7,  21,  35,  35, 21, 7, 1, 1,  8,
+                                 28, 56, 70, 56, 28, 8,  1,  1, 9, 36, 84, 126, 126, 84, 36, 9, 1};
 
 int32_t clampLevel(int64_t v, int64_t size) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, size - 1)); }
 
 void fillSegment(int32_t* table, uint32_t size, Point a, Point b) {
     if (b.x <= a.x) return;
     for (int64_t j = std::max<int64_t>(a.x, 0); j <= b.x && j < size; ++j)
-        table[j] = clampLevel(static_cast<int64_t>(double(j - a.x) * double(b.y - a.y) / double(b.x - a.x) + a.y), size);
+        table[j] =
+            clampLevel(static_cast<int64_t>(double(j - a.x) * double(b.y - a.y) / double(b.x - a.x) + a.y), size);
 }
 
 void DrawBezierCrv(int32_t* table, uint32_t size, const Point* p, int m) {
@@ -148,8 +149,8 @@ void CreateLUTforWB(int32_t* table, uint32_t size, Point shadow, Point middle, P
 }
 
 // Final-curve set 0; the presets select no other, and the others keep its curves.
-constexpr Point kSet0[10] = {{0, 0},     {13, 10},   {17, 14},   {23, 20},   {44, 39},
-                             {85, 77},   {137, 134}, {176, 175}, {215, 220}, {255, 255}};
+constexpr Point kSet0[10] = {{0, 0},   {13, 10},   {17, 14},   {23, 20},   {44, 39},
+                             {85, 77}, {137, 134}, {176, 175}, {215, 220}, {255, 255}};
 constexpr double GCforDD[12] = {1.0, 1.0, 1.25, 1.15, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 
 void CreateLUTforDD(int32_t* const tables[4], uint32_t L, int set) {
@@ -378,8 +379,7 @@ int32_t CalcGammaParam(LmWork& w, const LmCrctParam& p) {
 
 void DrawGammaCrv(int32_t* table, uint32_t size, double gamma) {
     const double top = size - 1;
-    for (uint32_t i = 0; i < size; ++i)
-        table[i] = static_cast<int32_t>(std::pow(i / top, 1 / gamma) * top);
+    for (uint32_t i = 0; i < size; ++i) table[i] = static_cast<int32_t>(std::pow(i / top, 1 / gamma) * top);
 }
 
 int32_t LM2InitCrctParamFromTable(LmCrctParam* p, const LmShotInfo* shot, uint32_t bits) {
@@ -399,8 +399,8 @@ int32_t LM2InitCrctParamFromTable(LmCrctParam* p, const LmShotInfo* shot, uint32
         ratio2 = shot->ratio2Denominator ? double(shot->ratio2Numerator) / shot->ratio2Denominator : 0;
         flag = shot->flag == 1 ? 1 : -2;
     }
-    const int row = counted ? GetParameterIndex(true, custom, shot->sceneType, shot->exposureMode,
-                                                shot->whiteBalance, shot->flash, ratio1, p->regionCount)
+    const int row = counted ? GetParameterIndex(true, custom, shot->sceneType, shot->exposureMode, shot->whiteBalance,
+                                                shot->flash, ratio1, p->regionCount)
                             : GetParameterIndex(false, 0, 0, 0, 0, 0, 0, p->regionCount);
     if (row < 0 || row >= kRowCount) return -1;
     const ParamRow r = paramRow(row);
@@ -444,8 +444,8 @@ int32_t LM2InitCrctParamFromTable(LmCrctParam* p, const LmShotInfo* shot, uint32
     return result;
 }
 
-int32_t LM2SetRegionParam(LmCrctParam* p, const LmRegion* regions, int32_t count, int32_t, int32_t,
-                          const int32_t v[8], uint32_t regionBits, uint32_t imageBits) {
+int32_t LM2SetRegionParam(LmCrctParam* p, const LmRegion* regions, int32_t count, int32_t, int32_t, const int32_t v[8],
+                          uint32_t regionBits, uint32_t imageBits) {
     if (!p) return -1;
     if (!regions) {
         p->rv[0] = p->rv[1] = p->rv[2] = -1;
@@ -578,8 +578,7 @@ int32_t LM2CalculateSub(LmWork* work, LmCrctParam* param) {
             }
         }
     }
-    CalcColorBalance(w.countAll, w.sumAll, n, w.Hl, std::max<int64_t>(w.hlTarget, 250 * int64_t{n} / 256),
-                     w.hlColour);
+    CalcColorBalance(w.countAll, w.sumAll, n, w.Hl, std::max<int64_t>(w.hlTarget, 250 * int64_t{n} / 256), w.hlColour);
     AdjustWB(w.Hl, w.hlColour, p.white, n);
     CalcColorBalance(w.countAll, w.sumAll, n, std::min<int64_t>(w.sdTarget, 5 * int64_t{n} / 256), w.S, w.sdColour);
     AdjustBB(w.S, w.sdColour, p.black, n);
@@ -591,8 +590,7 @@ int32_t LM2CalculateSub(LmWork* work, LmCrctParam* param) {
 
     for (int c = 0; c < 3; ++c) {
         const Point shadow{w.sdColour[c], w.sdTarget};
-        const Point middle{(w.sdColour[c] + w.hlColour[c]) / 2,
-                           (w.sdTarget + w.hlTarget) / 2 + w.G - w.grayColour[c]};
+        const Point middle{(w.sdColour[c] + w.hlColour[c]) / 2, (w.sdTarget + w.hlTarget) / 2 + w.G - w.grayColour[c]};
         const Point highlight{w.hlColour[c], w.hlTarget};
         CreateLUTforWB(w.table[kTabRed + c], w.L, shadow, middle, highlight, n);
     }

@@ -98,7 +98,8 @@ TEST(Analysis, AFileWithOffsetAndLeftEdgeCountsAsMemory) {
         const int fd = ::open(file.path.c_str(), O_RDONLY);
         lm::FileRuns runs{};
         ASSERT_GE(lm::libRKUnixCheckFileSize2(fd, f.lineBytes(), 90, 256, hd.bandBytes, 10, 3, 90, 87,
-                                              3 * f.sampleBytes(), &runs), 0);
+                                              3 * f.sampleBytes(), &runs),
+                  0);
         ::close(fd);
         EXPECT_EQ(runs.headBands * hd.bandBytes + runs.headRest, 256 + 3 * f.lineBytes() + 10 * 3 * f.sampleBytes());
     }
@@ -150,7 +151,7 @@ TEST(Calculation, TargetsOfTheRowZeroPresets) {
     ASSERT_EQ(LM2CalculateParam(h.h), 0);
     EXPECT_EQ(h.w().S, 20);
     EXPECT_EQ(h.w().Hl, 230);
-    EXPECT_EQ(h.w().sdTarget, 14);  // 20 - (20 - 10) x 3 / 5
+    EXPECT_EQ(h.w().sdTarget, 14);   // 20 - (20 - 10) x 3 / 5
     EXPECT_EQ(h.w().hlTarget, 239);  // 230 + 15 x 3 / 5
     ASSERT_EQ(LM2SetHlStretchParam(h.h, 60), 0);
     ASSERT_EQ(LM2SetSdStretchParam(h.h, 60), 0);

@@ -74,7 +74,9 @@ void CreateSatulationCorrectionRatioTable(uint16_t* table, double px, double py)
     for (uint32_t i = 0; i < 65536; ++i) table[i] = satulationRatio(i, px, py);
 }
 
-void satulationPoint(const KernelArgs& a, double& px, double& py) { CalcXPoint(a.satX / 100.0, a.satY / 100.0, px, py); }
+void satulationPoint(const KernelArgs& a, double& px, double& py) {
+    CalcXPoint(a.satX / 100.0, a.satY / 100.0, px, py);
+}
 
 void prepareSaturation(const KernelArgs& a) {
     double px, py;
@@ -258,8 +260,8 @@ int32_t ImgCor(const KernelArgs& a) {
                         const double r = std::min(3.0 * vi * clip[vi], vi * ratioY[vi] * sum);
                         v = static_cast<int64_t>(r / 3 + 0.5);
                     } else {
-                        const int64_t S = tab8[(m[0] & 0xFF00) + vi] + tab8[(m[1] & 0xFF00) + vi] +
-                                          tab8[(m[2] & 0xFF00) + vi];
+                        const int64_t S =
+                            tab8[(m[0] & 0xFF00) + vi] + tab8[(m[1] & 0xFF00) + vi] + tab8[(m[2] & 0xFF00) + vi];
                         v = ((2 * vi * S + 3) / 6 + 512) >> 10;
                     }
                     v = at(f[1], v, top);
@@ -280,8 +282,7 @@ int32_t ImgCor(const KernelArgs& a) {
                             return std::min(cl, l0 * y) + std::min(cl, l1 * y) + std::min(cl, l2 * y);
                         };
                         const double W = N * (S(N) - 3);
-                        for (int k = 0; k < 3; ++k)
-                            c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
+                        for (int k = 0; k < 3; ++k) c[k] = static_cast<int64_t>((c[k] * (S(c[k]) + 3) + W) / 6 + 0.5);
                     } else {
                         const uint16_t* r0 = tab8 + (m[0] & 0xFF00);
                         const uint16_t* r1 = tab8 + (m[1] & 0xFF00);
@@ -334,8 +335,12 @@ struct Sat8 {
 static_assert(sizeof(Sat8) == 8, "the handle's saturation area holds 65536 of them");
 constexpr size_t kSat8Bytes = 65536 * sizeof(Sat8);
 
-inline int64_t newMaxOf(int64_t mx, int64_t mn, int64_t q) { return clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11); }
-inline int64_t newMinOf(int64_t mx, int64_t mn, int64_t q) { return clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11); }
+inline int64_t newMaxOf(int64_t mx, int64_t mn, int64_t q) {
+    return clamp16((mx * (q + 1024) - mn * (q - 1024) + 1024) >> 11);
+}
+inline int64_t newMinOf(int64_t mx, int64_t mn, int64_t q) {
+    return clamp16((mn * (q + 1024) - mx * (q - 1024) + 1024) >> 11);
+}
 
 void prepareSaturation8(const KernelArgs& a) {
     double px, py;
@@ -346,7 +351,8 @@ void prepareSaturation8(const KernelArgs& a) {
             const int64_t M = 257 * mx, m = 257 * mn;
             const int64_t q = satulationRatio(satulationIndex(M, m), px, py);
             const int64_t hi = newMaxOf(M, m, q), lo = newMinOf(M, m, q);
-            table[mx * 256 + mn] = Sat8{uint16_t(q), uint16_t(lo), uint8_t((hi + 128) / 257), uint8_t((lo + 128) / 257), 0};
+            table[mx * 256 + mn] =
+                Sat8{uint16_t(q), uint16_t(lo), uint8_t((hi + 128) / 257), uint8_t((lo + 128) / 257), 0};
         }
 }
 
@@ -391,7 +397,8 @@ inline void saturateFast8(int64_t c[3], const Sat8* table, double px, double py)
         const Roles k = roles(c[0], c[1], c[2], mx, mn);
         // The middle value lies at or above the new min.
         const uint32_t mid = uint32_t(c[0] + c[1] + c[2] - mx - mn);
-        const uint64_t middle = std::min<uint64_t>(e.newMin + ((uint64_t{e.gain} * 257 * (mid - uint32_t(mn)) + 512) >> 10), 65535);
+        const uint64_t middle =
+            std::min<uint64_t>(e.newMin + ((uint64_t{e.gain} * 257 * (mid - uint32_t(mn)) + 512) >> 10), 65535);
         const int64_t mid8 = int64_t((middle + 128) / 257);
         c[0] = k.hi == 0 ? e.newMax8 : k.lo == 0 ? e.newMin8 : mid8;
         c[1] = k.hi == 1 ? e.newMax8 : k.lo == 1 ? e.newMin8 : mid8;
@@ -414,13 +421,13 @@ static_assert(65536 * sizeof(YClip) <= kLevelsPerTable16 * sizeof(int32_t), "the
 
 // What the fast kernels' steps read besides the level tables.
 struct FastTables {
-    double px = 0, py = 0;            // the saturation curve's point
-    const uint16_t* ratio = nullptr;  // 16 bits: the saturation gain by index
-    const Sat8* sat8 = nullptr;       // 8 bits: the saturation step by (max, min)
-    const uint16_t* tab8 = nullptr;   // 8 bits: the backlight gains by map value's high byte and level
+    double px = 0, py = 0;              // the saturation curve's point
+    const uint16_t* ratio = nullptr;    // 16 bits: the saturation gain by index
+    const Sat8* sat8 = nullptr;         // 8 bits: the saturation step by (max, min)
+    const uint16_t* tab8 = nullptr;     // 8 bits: the backlight gains by map value's high byte and level
     const int32_t* tab8Wide = nullptr;  // the same widened to 32 bits, for the vector form
-    const double* ratioL = nullptr;   // 16 bits: the gains of the map values
-    const YClip* yclip = nullptr;     // 16 bits: each level's gain and limit
+    const double* ratioL = nullptr;     // 16 bits: the gains of the map values
+    const YClip* yclip = nullptr;       // 16 bits: each level's gain and limit
     const int32_t* final[3] = {nullptr, nullptr, nullptr};
 };
 
@@ -571,7 +578,8 @@ LM2_AVX2_FN __m256i quotient(__m256i a, __m256i b) {
 }
 
 LM2_AVX2_FN __m256i luminance(const __m256i c[3]) {
-    return _mm256_srai_epi32(add(add(add(mul(c[0], v32(306)), mul(c[1], v32(601))), mul(c[2], v32(117))), v32(512)), 10);
+    return _mm256_srai_epi32(add(add(add(mul(c[0], v32(306)), mul(c[1], v32(601))), mul(c[2], v32(117))), v32(512)),
+                             10);
 }
 
 // ClipToRange on eight 8-bit pixels whose channels are below 2^15 in size: the lanes in range
@@ -632,12 +640,12 @@ LM2_AVX2_FN bool backlight16Half(const __m128i c[3], const __m128i m[3], const F
     const double* yclip = &t.yclip[0].y;
     __m256d l[3];
     for (int k = 0; k < 3; ++k) l[k] = gatherDouble(t.ratioL, m[k]);
-    const __m128i N = _mm_srai_epi32(
-        _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(c[0], _mm_set1_epi32(306)),
-                                                  _mm_mullo_epi32(c[1], _mm_set1_epi32(601))),
-                                    _mm_mullo_epi32(c[2], _mm_set1_epi32(117))),
-                      _mm_set1_epi32(512)),
-        10);
+    const __m128i N =
+        _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(c[0], _mm_set1_epi32(306)),
+                                                                 _mm_mullo_epi32(c[1], _mm_set1_epi32(601))),
+                                                   _mm_mullo_epi32(c[2], _mm_set1_epi32(117))),
+                                     _mm_set1_epi32(512)),
+                       10);
     const __m256d three = _mm256_set1_pd(3);
     const __m256d W = _mm256_mul_pd(_mm256_cvtepi32_pd(N), _mm256_sub_pd(gains16(yclip, l, N), three));
     __m256d fits = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
@@ -659,33 +667,37 @@ LM2_AVX2_FN void clip16Half(const __m128i ci[3], __m128i out[3]) {
     const __m256d by1024 = _mm256_set1_pd(1.0 / 1024);
     __m256d c[3];
     for (int k = 0; k < 3; ++k) c[k] = _mm256_cvtepi32_pd(ci[k]);
-    const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c[0], _mm256_set1_pd(306)),
-                                                                  _mm256_mul_pd(c[1], _mm256_set1_pd(601))),
-                                                    _mm256_mul_pd(c[2], _mm256_set1_pd(117))),
-                                      _mm256_set1_pd(512));
+    const __m256d sum = _mm256_add_pd(
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c[0], _mm256_set1_pd(306)), _mm256_mul_pd(c[1], _mm256_set1_pd(601))),
+                      _mm256_mul_pd(c[2], _mm256_set1_pd(117))),
+        _mm256_set1_pd(512));
     __m256d X = _mm256_floor_pd(_mm256_mul_pd(sum, by1024));
     __m256d d[3];
     for (int k = 0; k < 3; ++k) d[k] = _mm256_sub_pd(c[k], X);
     X = _mm256_min_pd(_mm256_max_pd(X, zero), top);
-    const __m256d below = _mm256_mul_pd(_mm256_sub_pd(zero, X), full), above = _mm256_mul_pd(_mm256_sub_pd(top, X), full);
+    const __m256d below = _mm256_mul_pd(_mm256_sub_pd(zero, X), full),
+                  above = _mm256_mul_pd(_mm256_sub_pd(top, X), full);
     __m256d f = full;
     for (int k = 0; k < 3; ++k) {
         const __m256d none = _mm256_cmp_pd(d[k], zero, _CMP_EQ_OQ);
         const __m256d divisor = _mm256_blendv_pd(d[k], full, none);
         for (const __m256d& bound : {below, above}) {
             const __m256d q = _mm256_round_pd(_mm256_div_pd(bound, divisor), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-            const __m256d unused = _mm256_or_pd(none, _mm256_or_pd(_mm256_cmp_pd(q, zero, _CMP_LT_OQ), _mm256_cmp_pd(q, full, _CMP_GT_OQ)));
+            const __m256d unused = _mm256_or_pd(
+                none, _mm256_or_pd(_mm256_cmp_pd(q, zero, _CMP_LT_OQ), _mm256_cmp_pd(q, full, _CMP_GT_OQ)));
             f = _mm256_min_pd(f, _mm256_blendv_pd(q, full, unused));
         }
     }
     for (int k = 0; k < 3; ++k) {
-        const __m256d v = _mm256_add_pd(X, _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(d[k], f), _mm256_set1_pd(512)), by1024)));
+        const __m256d v = _mm256_add_pd(
+            X, _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(d[k], f), _mm256_set1_pd(512)), by1024)));
         out[k] = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, zero), top));
     }
 }
 
 LM2_AVX2_FN void clip16(__m256i c[3]) {
-    const __m256i outside = andNot(equal(bitAnd(bitOr(bitOr(c[0], c[1]), c[2]), v32(~65535)), _mm256_setzero_si256()), v32(-1));
+    const __m256i outside =
+        andNot(equal(bitAnd(bitOr(bitOr(c[0], c[1]), c[2]), v32(~65535)), _mm256_setzero_si256()), v32(-1));
     __m128i lo[3], hi[3], outLo[3], outHi[3];
     for (int k = 0; k < 3; ++k) {
         lo[k] = _mm256_castsi256_si128(c[k]);
@@ -761,7 +773,8 @@ LM2_AVX2_FN void saturate8(__m256i c[3], Run& r, uint32_t j, const FastTables& t
 }
 
 LM2_AVX2_FN __m128i satIndexHalf(__m128i spread, __m128i d) {
-    const __m256d s = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(spread), _mm256_set1_pd(65535.0)), _mm256_cvtepi32_pd(d));
+    const __m256d s =
+        _mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(spread), _mm256_set1_pd(65535.0)), _mm256_cvtepi32_pd(d));
     return _mm256_cvttpd_epi32(_mm256_min_pd(s, _mm256_set1_pd(65535.0)));
 }
 
@@ -776,15 +789,17 @@ LM2_AVX2_FN void saturate16(__m256i c[3], Run& r, uint32_t j, const FastTables& 
     const __m256i mn = _mm256_min_epi32(_mm256_min_epi32(c[0], c[1]), c[2]);
     const __m256i sum = add(mx, mn), spread = sub(mx, mn);
     const __m256i d = choose(_mm256_cmpgt_epi32(sum, v32(65536)), sub(v32(131070), sum), sum);
-    const __m256i index = _mm256_set_m128i(satIndexHalf(_mm256_extracti128_si256(spread, 1), _mm256_extracti128_si256(d, 1)),
-                                           satIndexHalf(_mm256_castsi256_si128(spread), _mm256_castsi256_si128(d)));
+    const __m256i index =
+        _mm256_set_m128i(satIndexHalf(_mm256_extracti128_si256(spread, 1), _mm256_extracti128_si256(d, 1)),
+                         satIndexHalf(_mm256_castsi256_si128(spread), _mm256_castsi256_si128(d)));
     // Grays (0 / 0) look up entry 0; they keep their values.
     const __m256i q = gather16(t.ratio, andNot(equal(mx, mn), index));
     // new max = (A + B) >> 11 and new min = (A - B) >> 11 with A = 1024 (mx + mn + 1), B = q (mx - mn):
     // A below 2^28, B below 2^32, so the sum is taken in parts and a negative difference clamps to 0.
     const __m256i A = _mm256_slli_epi32(add(sum, v32(1)), 10), B = mul(q, spread);
     const __m256i low = _mm256_srli_epi32(add(bitAnd(A, v32(2047)), bitAnd(B, v32(2047))), 11);
-    const __m256i newMax = _mm256_min_epu32(add(add(_mm256_srli_epi32(A, 11), _mm256_srli_epi32(B, 11)), low), v32(65535));
+    const __m256i newMax =
+        _mm256_min_epu32(add(add(_mm256_srli_epi32(A, 11), _mm256_srli_epi32(B, 11)), low), v32(65535));
     const __m256i aboveB = equal(_mm256_max_epu32(A, B), A);
     const __m256i newMin = bitAnd(aboveB, _mm256_min_epu32(_mm256_srli_epi32(sub(A, B), 11), v32(65535)));
     const __m256i mid = sub(sub(add(add(c[0], c[1]), c[2]), mx), mn);
@@ -840,8 +855,8 @@ LM2_AVX2_FN void loadPixels(uint16_t, const unsigned char* in, __m256i v[3]) {
 
 // Three channel vectors written back as eight packed pixels, each value cut to the sample's size.
 LM2_AVX2_FN void storePixels(uint8_t, unsigned char* out, const __m256i c[3]) {
-    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9,
-                                          10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i byte = v32(0xFF);
     const __m256i rgb = bitOr(bitOr(bitAnd(c[0], byte), _mm256_slli_epi32(bitAnd(c[1], byte), 8)),
                               _mm256_slli_epi32(bitAnd(c[2], byte), 16));
@@ -1048,7 +1063,8 @@ inline void correctFastLine(const KernelArgs& a, const Maps& maps, const FastTab
                             Run& run, MapWalk& w, const unsigned char* in, unsigned char* out) {
     const uint32_t shift = maps.shH + maps.shV, dw = uint32_t(maps.dw);
     [[maybe_unused]] const uint32_t* const rowOf[3] = {rows[0], rows[1], rows[2]};
-    [[maybe_unused]] const bool packed = a.bytesPerPixel == 3 * sizeof(Sample);  // the vector loads take pixels back to back
+    [[maybe_unused]] const bool packed =
+        a.bytesPerPixel == 3 * sizeof(Sample);  // the vector loads take pixels back to back
     const int32_t *t0 = a.table[0], *t1 = a.table[1], *t2 = a.table[2];
     for (uint32_t x0 = 0; x0 < a.regionWidth; x0 += kRun) {
         const uint32_t count = std::min(kRun, a.regionWidth - x0);
@@ -1135,12 +1151,10 @@ LM_KERNEL(ImgCorGray16BitBlcOnSatOff, uint16_t, true, true, false)
 
 // Index: 8 x gray + 4 x 16-bit + 2 x backlight + saturation. The plain kernels, each step in turn.
 constexpr Kernel lmCorFuncTabPlain[16] = {
-    ImgCorRGB8BitBlcOffSatOff,   ImgCorRGB8BitBlcOffSatOn,    ImgCorRGB8BitBlcOnSatOff,
-    ImgCorRGB8BitBlcOnSatOn,     ImgCorRGB16BitBlcOffSatOff,  ImgCorRGB16BitBlcOffSatOn,
-    ImgCorRGB16BitBlcOnSatOff,   ImgCorRGB16BitBlcOnSatOn,    ImgCorGray8BitBlcOffSatOff,
-    ImgCorGray8BitBlcOffSatOff,  ImgCorGray8BitBlcOnSatOff,   ImgCorGray8BitBlcOnSatOff,
-    ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOnSatOff,
-    ImgCorGray16BitBlcOnSatOff,
+    ImgCorRGB8BitBlcOffSatOff,   ImgCorRGB8BitBlcOffSatOn,    ImgCorRGB8BitBlcOnSatOff,   ImgCorRGB8BitBlcOnSatOn,
+    ImgCorRGB16BitBlcOffSatOff,  ImgCorRGB16BitBlcOffSatOn,   ImgCorRGB16BitBlcOnSatOff,  ImgCorRGB16BitBlcOnSatOn,
+    ImgCorGray8BitBlcOffSatOff,  ImgCorGray8BitBlcOffSatOff,  ImgCorGray8BitBlcOnSatOff,  ImgCorGray8BitBlcOnSatOff,
+    ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOnSatOff, ImgCorGray16BitBlcOnSatOff,
 };
 
 // The fast form of the RGB kernels that have a backlight or a saturation step: the vector form
@@ -1159,14 +1173,14 @@ int32_t ImgCorBest(const KernelArgs& a) {
 
 // The tables the correction runs, with the fast RGB kernels: the table look-up kernels and the
 // gray ones are fast as they stand.
-#define LM_FAST_TABLE(name, Form)                                                                              \
-    constexpr Kernel name[16] = {                                                                              \
-        ImgCorRGB8BitBlcOffSatOff,        Form<uint8_t, false, true>,   Form<uint8_t, true, false>,            \
-        Form<uint8_t, true, true>,        ImgCorRGB16BitBlcOffSatOff,   Form<uint16_t, false, true>,           \
-        Form<uint16_t, true, false>,      Form<uint16_t, true, true>,   ImgCorGray8BitBlcOffSatOff,            \
-        ImgCorGray8BitBlcOffSatOff,       ImgCorGray8BitBlcOnSatOff,    ImgCorGray8BitBlcOnSatOff,             \
-        ImgCorGray16BitBlcOffSatOff,      ImgCorGray16BitBlcOffSatOff,  ImgCorGray16BitBlcOnSatOff,            \
-        ImgCorGray16BitBlcOnSatOff,                                                                            \
+#define LM_FAST_TABLE(name, Form)                                                              \
+    constexpr Kernel name[16] = {                                                              \
+        ImgCorRGB8BitBlcOffSatOff,   Form<uint8_t, false, true>,  Form<uint8_t, true, false>,  \
+        Form<uint8_t, true, true>,   ImgCorRGB16BitBlcOffSatOff,  Form<uint16_t, false, true>, \
+        Form<uint16_t, true, false>, Form<uint16_t, true, true>,  ImgCorGray8BitBlcOffSatOff,  \
+        ImgCorGray8BitBlcOffSatOff,  ImgCorGray8BitBlcOnSatOff,   ImgCorGray8BitBlcOnSatOff,   \
+        ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOffSatOff, ImgCorGray16BitBlcOnSatOff,  \
+        ImgCorGray16BitBlcOnSatOff,                                                            \
     };
 LM_FAST_TABLE(lmCorFuncTab, ImgCorBest)
 LM_FAST_TABLE(lmCorFuncTabScalar, ImgCorScalar)
@@ -1204,8 +1218,7 @@ void AdjustLUT(const int32_t* source, uint32_t L, int32_t* destination, uint32_t
 }
 
 void CorrectImgL(int32_t* first, const int32_t* second, uint32_t L) {
-    for (uint32_t i = 0; i < L; ++i)
-        first[i] = second[std::clamp<int64_t>(first[i], 0, int64_t{L} - 1)];
+    for (uint32_t i = 0; i < L; ++i) first[i] = second[std::clamp<int64_t>(first[i], 0, int64_t{L} - 1)];
 }
 
 int32_t LM2CorrectionSub(LmWork* work, const unsigned char* source, unsigned char* destination, uint32_t regionWidth,
@@ -1307,8 +1320,8 @@ int32_t correctFile(LmInfoHeader& h, const LmIDS& src, const LmIDS& dst, const L
     uint32_t done = 0;
     auto band = [&](uint64_t bytes, uint32_t lines) -> int32_t {
         if (!lm::readFully(f.in, at, h.band, bytes)) return -5;
-        const int32_t k = LM2CorrectionSub(h.work, h.band, h.band, d.regionWidth, d.regionHeight, done, lines, bpp,
-                                           bpl, d.colour, h.param, callback, user, &progress, h.interval);
+        const int32_t k = LM2CorrectionSub(h.work, h.band, h.band, d.regionWidth, d.regionHeight, done, lines, bpp, bpl,
+                                           d.colour, h.param, callback, user, &progress, h.interval);
         if (k != 0) return k;
         if (!lm::writeFully(f.out, at, h.band, bytes)) return -5;
         at += bytes;

@@ -253,16 +253,18 @@ TEST(Correction, TheFastKernelsEqualThePlainOnes) {
             // Saturation: the presets, (0, 0) and random values; 16 bits skip (0, 0), their tables are slow to set up.
             for (int round = 0; round < 4; ++round) {
                 if (bits == 16 && round == 1) continue;
-                SCOPED_TRACE(testing::Message() << int(bits) << " bits, backlight " << backlight << ", round " << round);
+                SCOPED_TRACE(testing::Message()
+                             << int(bits) << " bits, backlight " << backlight << ", round " << round);
                 // Tables of L entries that reduce to random levels, some outside 0 .. n - 1.
                 const int64_t n = int64_t{1} << bits, step = w.L / w.n;
                 std::uniform_int_distribution<int64_t> level(-n / 16, n + n / 16), inRange(0, n - 1);
                 std::vector<int32_t> shared(size_t(n) * 2);
                 for (int32_t& v : shared) v = int32_t(inRange(rng) * step);
-                for (int t : {lm2::kTabRed, lm2::kTabGreen, lm2::kTabBlue, lm2::kTabFinal1, lm2::kTabFinal2,
-                              lm2::kTabFinal3})
+                for (int t :
+                     {lm2::kTabRed, lm2::kTabGreen, lm2::kTabBlue, lm2::kTabFinal1, lm2::kTabFinal2, lm2::kTabFinal3})
                     for (int64_t i = 0; i < n; ++i)  // the entries kept
-                        w.table[t][i * step] = round < 3 ? int32_t(level(rng) * step) : shared[(t >= lm2::kTabFinal1) * n + i];
+                        w.table[t][i * step] =
+                            round < 3 ? int32_t(level(rng) * step) : shared[(t >= lm2::kTabFinal1) * n + i];
                 if (backlight) {
                     // Map cells of 2^round pixels a side (the picture's own are 1): the maps just reach
                     // further than the picture.
@@ -291,9 +293,9 @@ TEST(Correction, TheFastKernelsEqualThePlainOnes) {
                     auto correct = [&](lm2::KernelForm form) {
                         std::vector<uint8_t> out(source.bytes.size(), 0xA5);
                         LmProgress p{0, lines};
-                        EXPECT_EQ(lm2::LM2CorrectionSub(&w, source.bytes.data() + start, out.data() + start, width, lines,
-                                                        0, lines, bpp, bpl, kLmColourRGB, &param, nullptr, nullptr, &p,
-                                                        500, form),
+                        EXPECT_EQ(lm2::LM2CorrectionSub(&w, source.bytes.data() + start, out.data() + start, width,
+                                                        lines, 0, lines, bpp, bpl, kLmColourRGB, &param, nullptr,
+                                                        nullptr, &p, 500, form),
                                   0);
                         return out;
                     };

@@ -117,8 +117,8 @@ int32_t ConfirmLmIMGDESC(const LmIMGDESC* desc, const LmInfo* handle) {
     const LmIMGDESC& s = header(handle)->desc;
     const bool same = desc->width == s.width && desc->height == s.height && desc->left == s.left &&
                       desc->top == s.top && desc->regionWidth == s.regionWidth &&
-                      desc->regionHeight == s.regionHeight && desc->storage == s.storage &&
-                      desc->colour == s.colour && desc->bits == s.bits;
+                      desc->regionHeight == s.regionHeight && desc->storage == s.storage && desc->colour == s.colour &&
+                      desc->bits == s.bits;
     return same ? 0 : -1;
 }
 
@@ -399,8 +399,8 @@ int32_t LM2SetBlcThrParam(LmInfo* handle, uint16_t threshold1, uint16_t threshol
     return 0;
 }
 
-int32_t LM2SetRegionInfo(LmInfo* handle, const LmRegion* regions, int32_t count, uint32_t regionBits,
-                         int32_t reserved1, int32_t reserved2, const LmRegionCtrl* control) {
+int32_t LM2SetRegionInfo(LmInfo* handle, const LmRegion* regions, int32_t count, uint32_t regionBits, int32_t reserved1,
+                         int32_t reserved2, const LmRegionCtrl* control) {
     LmWork* w = workOf(handle);
     if (!w || !handle->h.param) return -1;
     int32_t values[8] = {-2, -2, -2, 0, -2, -1, -1, -1};

@@ -169,8 +169,7 @@ TEST(Source, OddAddressesAreMisalignedForSixteenBitsOnly) {
         LM2DisposeLmInfo(h);
     }
     const LmIMGDESC d = desc(96, 80);
-    const LmIDS none{nullptr, 0, kLmSourceMemory, 0}, far{"x", 0x80000001u, kLmSourceFile, 0},
-        kind{"x", 0, 7, 0};
+    const LmIDS none{nullptr, 0, kLmSourceMemory, 0}, far{"x", 0x80000001u, kLmSourceFile, 0}, kind{"x", 0, 7, 0};
     for (const LmIDS& s : {none, far, kind}) EXPECT_EQ(lm2::CheckLmIDS(&s, &d), -1);
 }
 

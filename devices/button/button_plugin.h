@@ -38,7 +38,7 @@ BUTTON_EXPORT std::int32_t TWAINButtonPluginStop() noexcept;
 namespace button {
 
 inline constexpr std::uint32_t kScanEvent = 0x7363616E;  // 'scan'
-inline constexpr std::int32_t kOldestSystem = 0x1023;     // the system must be newer
+inline constexpr std::int32_t kOldestSystem = 0x1023;    // the system must be newer
 inline constexpr std::size_t kEventRecordSize = 32;
 inline constexpr std::uint32_t kInterruptBufferSize = 256;
 inline constexpr std::uint32_t kModeShiftReplySize = 2048;

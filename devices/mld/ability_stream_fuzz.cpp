@@ -9,10 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto rebuilt = AbilityXPHandler::TranslateToAbilityXp(data, size);
-    if (!rebuilt)
-        return 0;
-    if (MLDAbilityXp* ability = TranslateTo_MLD_AbilityXp(*rebuilt))
-        free_abilityXp(ability);
+    if (!rebuilt) return 0;
+    if (MLDAbilityXp* ability = TranslateTo_MLD_AbilityXp(*rebuilt)) free_abilityXp(ability);
     std::vector<std::uint8_t> again(AbilityXPHandler::CalcTotalBufferSize(*rebuilt));
     if (AbilityXPHandler::TranslateFromAbilitryXp(*rebuilt, again.data(), again.size())) {
         if (auto back = AbilityXPHandler::TranslateToAbilityXp(again.data(), again.size()))

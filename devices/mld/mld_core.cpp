@@ -89,8 +89,8 @@ std::vector<std::uint16_t> powerTable(double gamma, std::size_t count, std::size
     const double last = count > 1 ? double(count - 1) : 1.0;
     std::uint16_t* out = table.data();
     mld::forEachPowerEntry(count, last, 1.0 / gamma, maximum, [out](std::size_t i, double v) {
-        // Clamped without branches (a NaN becomes 0): the processor's max and min return their
-        // second operand when the first is not a number.
+    // Clamped without branches (a NaN becomes 0): the processor's max and min return their
+    // second operand when the first is not a number.
 #if defined(__SSE2__)
         const __m128d clamped = _mm_min_sd(_mm_max_sd(_mm_set_sd(v), _mm_setzero_pd()), _mm_set_sd(65535.0));
         out[i] = static_cast<std::uint16_t>(_mm_cvttsd_si32(clamped));

@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // Driver interfaces that take their parameter list as a path, and the one that takes an empty
 // dictionary; every other one gets the list read from the file.
 constexpr std::string_view kPathInterfaces[] = {

@@ -7,8 +7,8 @@
 
 #include "devices/mld/mld_interface.h"
 #include "devices/mld/mld_operations.h"
-#include "platform/plugin/plugin_object.h"
 #include "platform/plugin/plugin_loader.h"
+#include "platform/plugin/plugin_object.h"
 
 extern "C" void* PelvaScannerMLD(void* allocator, const CFUUIDBytes* typeId) noexcept;
 

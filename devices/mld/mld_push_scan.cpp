@@ -116,17 +116,10 @@ std::int32_t get_ButtonStatus(MLDWork* w, std::int32_t* state) noexcept {
     if (record.byte[0] & kEventPresent) {
         std::int32_t code = 0;
         switch (record.byte[3] & 0x1F) {
-        case 1:
-            code = 1;
-            break;
-        case 2:
-            code = 2;
-            break;
-        case 4:
-            code = 16;
-            break;
-        default:
-            break;
+        case 1: code = 1; break;
+        case 2: code = 2; break;
+        case 4: code = 16; break;
+        default: break;
         }
         if (state) *state = code;
     }

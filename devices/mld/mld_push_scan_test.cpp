@@ -30,7 +30,7 @@ TEST(MLDPushScan, EventDataCodingByButtonDeviceType) {
         const char* what;
         std::int32_t type;
         READBUTTONINDEX record;
-        std::size_t size;                       // 0: no dictionary
+        std::size_t size;                      // 0: no dictionary
         std::map<int, std::uint8_t> expected;  // every other byte is 0
     };
     const Row rows[] = {
@@ -106,9 +106,8 @@ TEST(MLDPushScan, ButtonStatusCodes) {
         std::int32_t state;
     };
     const Row rows[] = {
-        {event({{3, 1}}), 1},  {event({{3, 2}}), 2},         {event({{3, 4}}), 16},
-        {event({{3, 0x24}}), 16}, {event({{3, 3}}), 0},       {event({{3, 8}}), 0},
-        {event({}), 0},        {event({{3, 4}}, false), 0},
+        {event({{3, 1}}), 1}, {event({{3, 2}}), 2}, {event({{3, 4}}), 16}, {event({{3, 0x24}}), 16},
+        {event({{3, 3}}), 0}, {event({{3, 8}}), 0}, {event({}), 0},        {event({{3, 4}}, false), 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "code " << int(r.record.byte[3]) << " bit7 " << (r.record.byte[0] >> 7));

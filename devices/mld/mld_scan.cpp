@@ -34,16 +34,11 @@ std::uint16_t toUnsigned16(double v) {
 std::uint8_t sourceCode(std::int32_t source) {
     using namespace mld_codes;
     switch (source) {
-        case kSourcePlaten:
-            return 0;
-        case kSourceFeeder:
-            return 1;
-        case kSourceFeederDuplex:
-            return 3;
-        case kSourceFeederOrdered:
-            return 3;
-        default:
-            return isFilmSource(source) ? 2 : 0;
+    case kSourcePlaten: return 0;
+    case kSourceFeeder: return 1;
+    case kSourceFeederDuplex: return 3;
+    case kSourceFeederOrdered: return 3;
+    default: return isFilmSource(source) ? 2 : 0;
     }
 }
 

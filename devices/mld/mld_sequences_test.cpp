@@ -75,20 +75,37 @@ TEST(MLDBusyRule, CancelEndsEveryBusyWait) {
         {"GetCropStatus", start, compressed},
         {"GetCalibrationStatus", start},
         {"GetDataStatus", start},
-        {"ReadScan", [](Session& s) { mld::smif_scan_StartScan(s.work, 0); s.lld.clearCalls();
-                                      std::vector<std::uint8_t> line(64);
-                                      return mld::smif_scan_ReadScan(s.work, line.data()); }},
-        {"GetReadStatus", [](Session& s) { mld::smif_scan_StartScan(s.work, 0);
-                                           std::vector<std::uint8_t> line(64);
-                                           return mld::smif_scan_ReadScan(s.work, line.data()); },
+        {"ReadScan",
+         [](Session& s) {
+             mld::smif_scan_StartScan(s.work, 0);
+             s.lld.clearCalls();
+             std::vector<std::uint8_t> line(64);
+             return mld::smif_scan_ReadScan(s.work, line.data());
+         }},
+        {"GetReadStatus",
+         [](Session& s) {
+             mld::smif_scan_StartScan(s.work, 0);
+             std::vector<std::uint8_t> line(64);
+             return mld::smif_scan_ReadScan(s.work, line.data());
+         },
          [](Session& s) { platenPage(s, 4, 1); }},
-        {"SetLamp", [](Session& s) { mld::smif_scan_DoCalibration(s.work, 1);
-                                     return mld::smif_scan_GetScannerStatus(s.work); }},
+        {"SetLamp",
+         [](Session& s) {
+             mld::smif_scan_DoCalibration(s.work, 1);
+             return mld::smif_scan_GetScannerStatus(s.work);
+         }},
         {"DoCalibration", [](Session& s) { return mld::smif_scan_DoCalibration(s.work, 1); }},
-        {"GetLampStatus", [](Session& s) { mld::smif_scan_SetLamp(s.work, 255);
-                                           return mld::smif_scan_GetScannerStatus(s.work); }},
+        {"GetLampStatus",
+         [](Session& s) {
+             mld::smif_scan_SetLamp(s.work, 255);
+             return mld::smif_scan_GetScannerStatus(s.work);
+         }},
         {"SetErrorToDevice", [](Session& s) { return mld::v5_device_setError(s.work, 3); }},
-        {"GetDeviceSettings", [](Session& s) { std::int32_t v; return mld::v7_getAutoPowerOff(s.work, &v); }},
+        {"GetDeviceSettings",
+         [](Session& s) {
+             std::int32_t v;
+             return mld::v7_getAutoPowerOff(s.work, &v);
+         }},
         {"TestScanner", [](Session& s) { return mld::smif_scan_DoScannerTest(s.work); }},
     };
     for (const auto& c : cases) {
@@ -140,10 +157,10 @@ TEST(MLDLamp, FilmUnitQueryLeavesTheLampStateAsTheLastStatus) {
     s.lld.statusAfterSuccess("GetLampStatus", status16(167));
     mld::smif_scan_SetLamp(s.work, 255);
     EXPECT_EQ(mld::smif_scan_GetScannerStatus(s.work), word(167));
-    EXPECT_EQ(s.lld.ops(), (std::vector<std::string>{"FindScannerEx", "InitializeScanner", "InitialButton",
-                                                      "GetScannerAbilitySize", "GetScannerAbilityXp", "TestScanner",
-                                                      "LockScanner", "GetOPUMode", "SetLamp", "GetLampStatus",
-                                                      "UnlockScanner"}));
+    EXPECT_EQ(s.lld.ops(),
+              (std::vector<std::string>{"FindScannerEx", "InitializeScanner", "InitialButton", "GetScannerAbilitySize",
+                                        "GetScannerAbilityXp", "TestScanner", "LockScanner", "GetOPUMode", "SetLamp",
+                                        "GetLampStatus", "UnlockScanner"}));
 }
 
 // ---- the request conversion ----
@@ -193,8 +210,8 @@ TEST(MLDRequest, GeometryAtTheBaseResolution) {
 
 TEST(MLDRequest, NaNOrZeroResolutionIsRefused) {
     const double nan = std::nan("");
-    const double cases[][6] = {{nan, 0, 100, 100, 300, 300}, {0, 0, nan, 100, 300, 300},
-                               {0, 0, 100, 100, nan, 300},   {0, 0, 100, 100, 300, 0}};
+    const double cases[][6] = {
+        {nan, 0, 100, 100, 300, 300}, {0, 0, nan, 100, 300, 300}, {0, 0, 100, 100, nan, 300}, {0, 0, 100, 100, 300, 0}};
     for (const auto& g : cases) {
         Session s;
         mld::smif_scan_SetScanParameter(s.work, 0, 0, 3, 8, 0, g[0], g[1], g[2], g[3], g[4], g[5], 0, 0, 0, 0);
@@ -233,8 +250,8 @@ TEST(MLDScan, APlatenPageFromStartToStop) {
     s.lld.clearCalls();
     ASSERT_EQ(mld::smif_scan_StartScan(s.work, 1), 0u);
     EXPECT_EQ(s.lld.ops(), (std::vector<std::string>{"LockScanner", "GetOPUMode", "SetLamp", "GetLampStatus",
-                                                      "SetGamma", "SetGamma", "SetGamma", "SetScanParameter",
-                                                      "StartScanEx", "GetCalibrationStatus", "GetDataStatus"}));
+                                                     "SetGamma", "SetGamma", "SetGamma", "SetScanParameter",
+                                                     "StartScanEx", "GetCalibrationStatus", "GetDataStatus"}));
     EXPECT_EQ(mld::smif_scan_Get_ScanLineTime(s.work), 7u);
     std::vector<std::uint8_t> line(64);
     for (std::uint32_t i = 0; i < 3; ++i) {
@@ -351,8 +368,8 @@ TEST(MLDScan, CalibrationWaitShowsAndClosesItsMessage) {
         std::int32_t calibration, sfs, on, off;
         std::uint32_t value;
     };
-    const Row rows[] = {{0, 0, 0, 0, 1350}, {0, 1, 0, 0, 1315}, {1, 0, 0, 0, 1315},
-                        {0, 0, 0, 77, 77},  {1, 0, 66, 0, 66}};
+    const Row rows[] = {
+        {0, 0, 0, 0, 1350}, {0, 1, 0, 0, 1315}, {1, 0, 0, 0, 1315}, {0, 0, 0, 77, 77}, {1, 0, 66, 0, 66}};
     for (const auto& r : rows) {
         Session s;
         platenPage(s);
@@ -379,9 +396,9 @@ TEST(MLDScan, InfraredPassNearTheLeftEdge) {
     ASSERT_EQ(visible.left, 12u);  // 25 × 1200 / 2400 + 0.2
     s.lld.clearCalls();
     ASSERT_EQ(mld::smif_scan_StartScanIR(s.work), 0u);
-    EXPECT_EQ(s.lld.ops(), (std::vector<std::string>{"GetOPUMode", "SetLamp", "GetLampStatus", "SetGamma",
-                                                      "SetScanParameter", "StartScanEx", "GetCalibrationStatus",
-                                                      "GetDataStatus"}));
+    EXPECT_EQ(s.lld.ops(),
+              (std::vector<std::string>{"GetOPUMode", "SetLamp", "GetLampStatus", "SetGamma", "SetScanParameter",
+                                        "StartScanEx", "GetCalibrationStatus", "GetDataStatus"}));
     const SCANPARAMETER ir = s.lld.requests.back();
     EXPECT_EQ(ir.left, 0u);
     EXPECT_EQ(ir.width, visible.width + 960);
@@ -403,11 +420,11 @@ TEST(MLDGamma, PowerCurveEntriesTruncateAsThePlainFormula) {
         std::size_t count;
         double top, gamma;
     };
-    const Case cases[] = {{65536, 65535, 1.0},   {65536, 65535, 1.8},  {65536, 65535, 2.2},  {65536, 65535, 1 / 2.2},
-                          {65536, 65535, 0.25},  {65536, 65535, 0.2},  {65536, 65535, 7.5},  {65536, 65535, 2.0},
-                          {4096, 4095, 1.7},     {65536, 255, 0.45},   {256, 65535, 2.2},    {1024, 1.0, 1.3},
-                          {65536, 65535, 100.0}, {70000, 65535, 1.45}, {2, 65535, 2.2},      {65, 65535, 2.2},
-                          {65536, 65535, 1.8 / 2.2}, {65536, 65536, 1.8}, {65535, 65535, 2.2}};
+    const Case cases[] = {{65536, 65535, 1.0},       {65536, 65535, 1.8},  {65536, 65535, 2.2}, {65536, 65535, 1 / 2.2},
+                          {65536, 65535, 0.25},      {65536, 65535, 0.2},  {65536, 65535, 7.5}, {65536, 65535, 2.0},
+                          {4096, 4095, 1.7},         {65536, 255, 0.45},   {256, 65535, 2.2},   {1024, 1.0, 1.3},
+                          {65536, 65535, 100.0},     {70000, 65535, 1.45}, {2, 65535, 2.2},     {65, 65535, 2.2},
+                          {65536, 65535, 1.8 / 2.2}, {65536, 65536, 1.8},  {65535, 65535, 2.2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.top << " " << c.gamma);
         const double last = static_cast<double>(c.count - 1), e = 1.0 / c.gamma;

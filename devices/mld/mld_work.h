@@ -21,7 +21,7 @@
 struct ReadAheadStream;
 
 // Status words of the driver's own making besides those of the public header.
-inline constexpr std::uint32_t kMLDStatusInternal = kMLDStatusDevice | (kClassInternal << 8);   // 250/0
+inline constexpr std::uint32_t kMLDStatusInternal = kMLDStatusDevice | (kClassInternal << 8);  // 250/0
 inline constexpr std::uint32_t kMLDStatusBadGeometry = kMLDStatusDevice | (kClassArgument << 8) | 100u;
 inline constexpr std::uint32_t kMLDStatusNoLineSize = kMLDStatusDevice | (kClassArgument << 8);  // 151/0
 
@@ -37,9 +37,7 @@ inline constexpr std::uint32_t kGammaPlaneBytes = kGammaEntries * sizeof(std::ui
 
 // The class of a status word of a failed driver call (its second byte); 0 for 0.
 constexpr std::uint8_t statusClass(std::uint32_t status) { return static_cast<std::uint8_t>(status >> 8); }
-constexpr std::uint32_t deviceStatusWord(std::uint16_t status) {
-    return status ? kMLDStatusDevice | status : 0;
-}
+constexpr std::uint32_t deviceStatusWord(std::uint16_t status) { return status ? kMLDStatusDevice | status : 0; }
 
 // What every wait of the driver goes through, so that tests can run minutes of waits at once.
 class MLDClock {

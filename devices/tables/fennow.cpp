@@ -15,8 +15,7 @@ class OpenFile {
 public:
     OpenFile(const char* name, const char* folder) : file_(ZRVSOpenFile(folder, name, kOpenForReading)) {}
     ~OpenFile() {
-        if (file_)
-            ZRVSCloseFile(file_);
+        if (file_) ZRVSCloseFile(file_);
     }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -26,9 +25,7 @@ private:
     FILE* file_;
 };
 
-size_t capacityOf(int32_t capacity) {
-    return capacity > 0 ? static_cast<size_t>(capacity) : 0;
-}
+size_t capacityOf(int32_t capacity) { return capacity > 0 ? static_cast<size_t>(capacity) : 0; }
 
 }  // namespace
 
@@ -41,13 +38,10 @@ int32_t TVGetTableFormatType(const char* name, const char* folder) {
 
 int32_t TVGetMainInfoN(const char* name, const char* folder, tagTVCommonS* strings, tagTVCommonV* numbers,
                        uint16_t* stringCount, uint16_t* numberCount, int32_t stringCapacity, int32_t numberCapacity) {
-    if (stringCount)
-        *stringCount = 0;
-    if (numberCount)
-        *numberCount = 0;
+    if (stringCount) *stringCount = 0;
+    if (numberCount) *numberCount = 0;
     OpenFile f(name, folder);
-    if (!f.get())
-        return kTVErrOpen;
+    if (!f.get()) return kTVErrOpen;
     return fennow::queryMainInfo(f.get(), strings, capacityOf(stringCapacity), numbers, capacityOf(numberCapacity),
                                  stringCount, numberCount);
 }
@@ -60,8 +54,7 @@ int32_t TVGetMainInfo(const char* name, const char* folder, tagTVCommonS* string
 int32_t TVGetCategoryInfoVN(const char* name, const char* folder, int32_t categoryId, const tagTVCommonV* conditions,
                             tagTVCommonV* entries, int32_t conditionCount, int32_t entryCapacity) {
     OpenFile f(name, folder);
-    if (!f.get())
-        return kTVErrOpen;
+    if (!f.get()) return kTVErrOpen;
     return fennow::queryCategoryV(f.get(), categoryId, conditions, conditionCount, entries, capacityOf(entryCapacity));
 }
 
@@ -73,8 +66,7 @@ int32_t TVGetCategoryInfoV(const char* name, const char* folder, int32_t categor
 int32_t TVGetCategoryInfoSN(const char* name, const char* folder, int32_t categoryId, const tagTVCommonV* conditions,
                             tagTVCommonS* entries, int32_t conditionCount, int32_t entryCapacity) {
     OpenFile f(name, folder);
-    if (!f.get())
-        return kTVErrOpen;
+    if (!f.get()) return kTVErrOpen;
     return fennow::queryCategoryS(f.get(), categoryId, conditions, conditionCount, entries, capacityOf(entryCapacity));
 }
 
@@ -89,8 +81,6 @@ void* TVGetTable(const char* name, const char* folder, int32_t tableId, const ta
     return f.get() ? fennow::queryTable(f.get(), tableId, conditions, conditionCount) : nullptr;
 }
 
-void TVFreeTable(void* table) {
-    ZRVSDisposePTR(table);
-}
+void TVFreeTable(void* table) { ZRVSDisposePTR(table); }
 
 }  // extern "C"

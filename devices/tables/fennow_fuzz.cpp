@@ -27,20 +27,16 @@ protected:
 // Calls f on the bytes of every block that the group-8 tag list names and that lies inside.
 template <class F>
 void forEachBlock(uint8_t* data, size_t size, F f) {
-    if (size < fennow::kFileHeaderBytes)
-        return;
+    if (size < fennow::kFileHeaderBytes) return;
     const uint64_t list = fennow::le32(data + fennow::kBlockGroup);
-    if (list + 4 > size)
-        return;
+    if (list + 4 > size) return;
     const uint64_t count = fennow::le32(data + list);
     for (uint64_t i = 0; i < count && list + 4 + 12 * (i + 1) <= size; ++i) {
         const uint8_t* e = data + list + 4 + 12 * i;
         const uint64_t offset = fennow::le32(e + 8);
-        if (fennow::le32s(e) != fennow::kBlockGroup || offset + 4 > size)
-            continue;
+        if (fennow::le32s(e) != fennow::kBlockGroup || offset + 4 > size) continue;
         const uint64_t length = fennow::le32(data + offset);
-        if (length > 0 && length <= size - offset - 4)
-            f(data + offset + 4, static_cast<size_t>(length));
+        if (length > 0 && length <= size - offset - 4) f(data + offset + 4, static_cast<size_t>(length));
     }
 }
 
@@ -49,8 +45,7 @@ void forEachBlock(uint8_t* data, size_t size, F f) {
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
-    if ((seed & 1) || size < 1 || maxSize < 1)
-        return LLVMFuzzerMutate(data, size, maxSize);
+    if ((seed & 1) || size < 1 || maxSize < 1) return LLVMFuzzerMutate(data, size, maxSize);
     // The chooser byte stays as it is; the table file behind it is mutated.
     forEachBlock(data + 1, size - 1, fennow::descramble);
     size = 1 + LLVMFuzzerMutate(data + 1, size - 1, maxSize - 1);
@@ -59,8 +54,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
-    if (inputSize < 2)
-        return 0;
+    if (inputSize < 2) return 0;
     const unsigned chooser = input[0];
     const uint8_t* data = input + 1;
     const size_t size = inputSize - 1;
@@ -71,15 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
             fennow::PackedHeader h;
             if (unpacked && fennow::readPackedHeader(unpacked, SIZE_MAX, h))
                 fennow::convertToHostOrder(unpacked, h.length);
-            if (unpacked != table)
-                ZRVSDisposePTRX(unpacked);
+            if (unpacked != table) ZRVSDisposePTRX(unpacked);
             ZRVSDisposePTRX(table);
         }
         return 0;
     }
     FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    if (!file)
-        return 0;
+    if (!file) return 0;
     NullBuffer sink;
     std::ostream out(&sink);
     fennow::writer::dumpOneQuery(file, out, chooser % 5 + 4 * (chooser / 5));

@@ -73,16 +73,13 @@ TableFile baseTable() {
 
 Block& blockOf(TableFile& f, uint32_t tag) {
     for (Block& b : f.blocks)
-        if (b.tag == tag)
-            return b;
+        if (b.tag == tag) return b;
     f.blocks.push_back(Block{});
     f.blocks.back().tag = tag;
     return f.blocks.back();
 }
 
-void replace(TableFile& f, Block b) {
-    blockOf(f, b.tag) = std::move(b);
-}
+void replace(TableFile& f, Block b) { blockOf(f, b.tag) = std::move(b); }
 
 class TableDir {
 public:
@@ -129,14 +126,11 @@ std::string mainOf(const TableDir& d) {
     return std::to_string(r) + " " + std::to_string(sc) + "/" + std::to_string(nc);
 }
 
-std::string formatOf(const TableDir& d) {
-    return std::to_string(TVGetTableFormatType(kName, d.folder()));
-}
+std::string formatOf(const TableDir& d) { return std::to_string(TVGetTableFormatType(kName, d.folder())); }
 
 std::string tableOf(const TableDir& d, int32_t id, Conds c) {
     void* t = TVGetTable(kName, d.folder(), id, c.data(), static_cast<int32_t>(c.size()));
-    if (!t)
-        return "none";
+    if (!t) return "none";
     uint32_t words[4];
     std::memcpy(words, t, sizeof words);
     TVFreeTable(t);
@@ -163,13 +157,11 @@ TEST(FennowQueries, EdgeCasesAndMalformedFiles) {
     auto table7 = [](const TableDir& d) { return tableOf(d, 14, kRes7); };
     auto bigBlock = [](size_t records) {
         std::vector<Record> r;
-        for (size_t i = 0; i < records; ++i)
-            r.push_back(numberRecord({7}, static_cast<int32_t>(i), 0, 1));
+        for (size_t i = 0; i < records; ++i) r.push_back(numberRecord({7}, static_cast<int32_t>(i), 0, 1));
         return r;
     };
     std::vector<int64_t> fortyTags;
-    for (uint32_t t = 1; t <= 41; ++t)
-        fortyTags.push_back(5000 + t);
+    for (uint32_t t = 1; t <= 41; ++t) fortyTags.push_back(5000 + t);
     // A listed block reached through a chain of n selectors.
     auto chain = [](uint32_t n) {
         return [n](TableFile& f) {
@@ -391,8 +383,7 @@ TEST(FennowQueries, CapacityFormsStopAtTheCapacity) {
     TableDir dir;
     TableFile f = baseTable();
     std::vector<Record> r;
-    for (int32_t i = 0; i < 5; ++i)
-        r.push_back(numberRecord({7}, i, i, 1));
+    for (int32_t i = 0; i < 5; ++i) r.push_back(numberRecord({7}, i, i, 1));
     replace(f, data(kNumberData, {36}, r));
     replace(f, rawValues(kNumberList, {kNumberData, kNumberData}));
     replace(f, data(kStringData, {}, {stringRecord({}, 1, "a", 1), stringRecord({}, 2, "b", 1)}, kKindAllMatch,
@@ -405,8 +396,7 @@ TEST(FennowQueries, CapacityFormsStopAtTheCapacity) {
     EXPECT_EQ(TVGetCategoryInfoVN(kName, dir.folder(), 2, kRes7.data(), v, 1, 9), kTVErrNumberBlock);
     std::memset(v, 0x5A, sizeof v);
     EXPECT_EQ(TVGetCategoryInfoVN(kName, dir.folder(), 2, kRes7.data(), v, 1, 7), kTVErrNumberBlock);
-    for (int i = 7; i < 12; ++i)
-        EXPECT_EQ(v[i].id, 0x5A5A5A5A) << i;
+    for (int i = 7; i < 12; ++i) EXPECT_EQ(v[i].id, 0x5A5A5A5A) << i;
 
     tagTVCommonS s[3];
     std::memset(s, 0x5A, sizeof s);

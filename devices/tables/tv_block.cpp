@@ -13,9 +13,7 @@ const Conditions& Conditions::none() {
     return kNone;
 }
 
-Block::~Block() {
-    release();
-}
+Block::~Block() { release(); }
 
 void Block::release() {
     ZRVSFreeTablePTR(bytes_);
@@ -24,27 +22,18 @@ void Block::release() {
     recordBytes_ = 0;
 }
 
-uint16_t Block::field(size_t offset) const {
-    return le16(bytes_ + offset);
-}
+uint16_t Block::field(size_t offset) const { return le16(bytes_ + offset); }
 
-uint32_t Block::column(size_t k) const {
-    return le32(bytes_ + kOffColumns + 4 * k);
-}
+uint32_t Block::column(size_t k) const { return le32(bytes_ + kOffColumns + 4 * k); }
 
-int32_t Block::key(size_t r, size_t k) const {
-    return le32s(record(r) + 4 * k);
-}
+int32_t Block::key(size_t r, size_t k) const { return le32s(record(r) + 4 * k); }
 
-const uint8_t* Block::recordData(size_t r) const {
-    return record(r) + 4 * size_t{keyCount()};
-}
+const uint8_t* Block::recordData(size_t r) const { return record(r) + 4 * size_t{keyCount()}; }
 
 bool Block::matches(size_t r, const Conditions& conditions) const {
     for (size_t k = 0; k < keyCount(); ++k) {
         const int32_t want = key(r, k);
-        if (want != kAnyValue && want != conditions.value[column(k)])
-            return false;
+        if (want != kAnyValue && want != conditions.value[column(k)]) return false;
     }
     return true;
 }
@@ -53,8 +42,7 @@ bool Block::load(FILE* file, uint32_t tag) {
     release();
     int32_t size = 0;
     auto* bytes = static_cast<uint8_t*>(ZRVSLoadTablePTR(file, kBlockGroup, static_cast<int32_t>(tag), &size));
-    if (!bytes)
-        return false;
+    if (!bytes) return false;
     bytes_ = bytes;
     size_ = size > 0 ? static_cast<size_t>(size) : 0;
     if (size_ < kMinBlockBytes || !descramble(bytes_, size_)) {
@@ -91,13 +79,10 @@ bool Block::load(FILE* file, uint32_t tag) {
 
 bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& out) {
     for (int hop = 0;; ++hop) {
-        if (!out.load(file, tag))
-            return false;
-        if (out.kind() != kKindSelector || !conditions)
-            return true;
+        if (!out.load(file, tag)) return false;
+        if (out.kind() != kKindSelector || !conditions) return true;
         // A chain that leads back to itself would never end.
-        if (hop == kMaxSelectorHops || out.recordDataSize() < 4)
-            return false;
+        if (hop == kMaxSelectorHops || out.recordDataSize() < 4) return false;
         bool found = false;
         for (size_t r = 0; r < out.recordCount() && !found; ++r) {
             if (out.matches(r, *conditions)) {
@@ -105,36 +90,29 @@ bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& ou
                 found = true;
             }
         }
-        if (!found)
-            return false;
+        if (!found) return false;
     }
 }
 
 namespace {
 
-uint32_t elementSize(uint32_t type) {
-    return type == kType32 ? 4 : type;
-}
+uint32_t elementSize(uint32_t type) { return type == kType32 ? 4 : type; }
 
 }  // namespace
 
 bool extractValues(const Block& block, const Conditions& conditions, int32_t* out, size_t capacity, bool truncate,
                    size_t& count) {
     count = 0;
-    if (!isNumberType(block.elementType()))
-        return false;
+    if (!isNumberType(block.elementType())) return false;
     const uint32_t size = elementSize(block.elementType());
     if (block.kind() == kKindRaw) {
         size_t n = block.recordCount();
-        if (n * size > block.rawLength())
-            return false;
+        if (n * size > block.rawLength()) return false;
         if (n > capacity) {
-            if (!truncate)
-                return false;
+            if (!truncate) return false;
             n = capacity;
         }
-        for (size_t i = 0; i < n; ++i)
-            out[i] = leElement(block.raw() + i * size, size);
+        for (size_t i = 0; i < n; ++i) out[i] = leElement(block.raw() + i * size, size);
         count = n;
         return true;
     }
@@ -155,14 +133,12 @@ bool extractValues(const Block& block, const Conditions& conditions, int32_t* ou
 bool extractNumbers(const Block& block, const Conditions& conditions, size_t byteLimit, tagTVCommonV* out,
                     size_t capacity, size_t& count) {
     count = 0;
-    if (!isNumberType(block.elementType()))
-        return false;
+    if (!isNumberType(block.elementType())) return false;
     const uint32_t size = elementSize(block.elementType());
     const size_t triple = 3 * size_t{size};
     if (block.kind() == kKindRaw) {
         const size_t n = block.recordCount();
-        if (n * triple > block.rawLength() || n * triple > byteLimit || n > capacity)
-            return false;
+        if (n * triple > block.rawLength() || n * triple > byteLimit || n > capacity) return false;
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* p = block.raw() + i * triple;
             out[i] = {leElement(p, size), leElement(p + size, size), leElement(p + 2 * size, size)};
@@ -171,12 +147,10 @@ bool extractNumbers(const Block& block, const Conditions& conditions, size_t byt
         return true;
     }
     // One record holds exactly one triple.
-    if (block.elementCount() != 3)
-        return false;
+    if (block.elementCount() != 3) return false;
     size_t n = 0;
     block.forEachChosen(conditions, [&](size_t) { ++n; });
-    if (n * triple > byteLimit || n > capacity)
-        return false;
+    if (n * triple > byteLimit || n > capacity) return false;
     block.forEachChosen(conditions, [&](size_t r) {
         const uint8_t* p = block.recordData(r);
         out[count++] = {leElement(p, size), leElement(p + size, size), leElement(p + 2 * size, size)};
@@ -204,20 +178,17 @@ bool extractStrings(const Block& block, const Conditions& conditions, size_t byt
                     size_t capacity, size_t& count) {
     count = 0;
     const uint32_t type = block.elementType();
-    if (!isStringType(type))
-        return false;
+    if (!isStringType(type)) return false;
     const size_t unit = type == kTypeEntry ? kEntryBytes : kTextBytes;
     size_t n = 0;
     if (block.kind() == kKindRaw) {
         n = block.recordCount();
-        if (n * unit > block.rawLength())
-            return false;
+        if (n * unit > block.rawLength()) return false;
     } else {
         const size_t perRecord = type == kTypeEntry ? 1 : block.elementCount();
         block.forEachChosen(conditions, [&](size_t) { n += perRecord; });
     }
-    if (n * unit > byteLimit || n > capacity)
-        return false;
+    if (n * unit > byteLimit || n > capacity) return false;
     auto put = [&](const uint8_t* p) {
         if (type == kTypeEntry)
             copyEntry(p, out[count++]);
@@ -225,15 +196,13 @@ bool extractStrings(const Block& block, const Conditions& conditions, size_t byt
             copyText(p, out[count++]);
     };
     if (block.kind() == kKindRaw) {
-        for (size_t i = 0; i < n; ++i)
-            put(block.raw() + i * unit);
+        for (size_t i = 0; i < n; ++i) put(block.raw() + i * unit);
         return true;
     }
     block.forEachChosen(conditions, [&](size_t r) {
         const uint8_t* data = block.recordData(r);
         const size_t perRecord = type == kTypeEntry ? 1 : block.elementCount();
-        for (size_t e = 0; e < perRecord; ++e)
-            put(data + e * unit);
+        for (size_t e = 0; e < perRecord; ++e) put(data + e * unit);
     });
     return true;
 }

@@ -55,11 +55,9 @@ public:
     template <class Visit>
     void forEachChosen(const Conditions& conditions, Visit visit) const {
         for (size_t r = 0; r < recordCount(); ++r) {
-            if (!matches(r, conditions))
-                continue;
+            if (!matches(r, conditions)) continue;
             visit(r);
-            if (kind() == kKindFirstMatch)
-                return;
+            if (kind() == kKindFirstMatch) return;
         }
     }
 
@@ -91,11 +89,7 @@ bool extractNumbers(const Block& block, const Conditions& conditions, size_t byt
 bool extractStrings(const Block& block, const Conditions& conditions, size_t byteLimit, tagTVCommonS* out,
                     size_t capacity, size_t& count);
 
-inline bool isNumberType(uint32_t type) {
-    return type == kType8 || type == kType16 || type == kType32;
-}
-inline bool isStringType(uint32_t type) {
-    return type == kTypeText || type == kTypeEntry;
-}
+inline bool isNumberType(uint32_t type) { return type == kType8 || type == kType16 || type == kType32; }
+inline bool isStringType(uint32_t type) { return type == kTypeText || type == kTypeEntry; }
 
 }  // namespace fennow

@@ -21,26 +21,19 @@ inline void store16(uint8_t* p, uint16_t v, bool big) {
     p[big ? 1 : 0] = static_cast<uint8_t>(v);
 }
 inline void store32(uint8_t* p, uint32_t v, bool big) {
-    for (int i = 0; i < 4; ++i)
-        p[big ? 3 - i : i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) p[big ? 3 - i : i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-inline uint16_t le16(const uint8_t* p) {
-    return load16(p, false);
-}
-inline uint32_t le32(const uint8_t* p) {
-    return load32(p, false);
-}
-inline int32_t le32s(const uint8_t* p) {
-    return static_cast<int32_t>(le32(p));
-}
+inline uint16_t le16(const uint8_t* p) { return load16(p, false); }
+inline uint32_t le32(const uint8_t* p) { return load32(p, false); }
+inline int32_t le32s(const uint8_t* p) { return static_cast<int32_t>(le32(p)); }
 
 // One signed element of 1, 2 or 4 bytes, widened with its sign.
 inline int32_t leElement(const uint8_t* p, uint32_t size) {
     switch (size) {
-        case 1: return static_cast<int8_t>(p[0]);
-        case 2: return static_cast<int16_t>(le16(p));
-        default: return le32s(p);
+    case 1: return static_cast<int8_t>(p[0]);
+    case 2: return static_cast<int16_t>(le16(p));
+    default: return le32s(p);
     }
 }
 

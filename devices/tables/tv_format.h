@@ -61,12 +61,12 @@ inline constexpr int32_t kIndexTableId = 81;
 // Bytes of one record's data after its keys; unknown types carry none.
 constexpr size_t recordDataBytes(uint32_t type, uint32_t elements) {
     switch (type) {
-        case kType8: return (elements + 3) & ~size_t{3};
-        case kType16: return (2 * size_t{elements} + 3) & ~size_t{3};
-        case kType32: return 4 * size_t{elements};
-        case kTypeText: return kTextBytes * elements;
-        case kTypeEntry: return kEntryBytes;
-        default: return 0;
+    case kType8: return (elements + 3) & ~size_t{3};
+    case kType16: return (2 * size_t{elements} + 3) & ~size_t{3};
+    case kType32: return 4 * size_t{elements};
+    case kTypeText: return kTextBytes * elements;
+    case kTypeEntry: return kEntryBytes;
+    default: return 0;
     }
 }
 
@@ -87,16 +87,10 @@ inline constexpr size_t kMaxUnpackedBytes = size_t{64} << 20;
 constexpr uint32_t arrayDescriptor(uint32_t elementSize, uint32_t count) {
     return ((elementSize - 1) & 0xF) << 26 | (count & kArrayCountMask);
 }
-constexpr uint32_t arrayElementSize(uint32_t descriptor) {
-    return ((descriptor >> 26) & 0xF) + 1;
-}
-constexpr uint64_t roundUp8(uint64_t n) {
-    return (n + 7) & ~uint64_t{7};
-}
+constexpr uint32_t arrayElementSize(uint32_t descriptor) { return ((descriptor >> 26) & 0xF) + 1; }
+constexpr uint64_t roundUp8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 // Room of a raw run: the smallest multiple of 8 greater than its byte count.
-constexpr uint64_t rawRoom(uint64_t n) {
-    return (n / 8 + 1) * 8;
-}
+constexpr uint64_t rawRoom(uint64_t n) { return (n / 8 + 1) * 8; }
 
 // LZW, as in TIFF: codes most significant bit first, 9 to 12 bits.
 inline constexpr uint32_t kLzwClear = 256;

@@ -20,18 +20,14 @@ public:
     // Room for `n` more bytes at the end; false past the limit or without memory.
     uint8_t* reserve(size_t n) {
         const size_t used = pos_ - front_;
-        if (n > limit_ - used)
-            return nullptr;
+        if (n > limit_ - used) return nullptr;
         if (!buffer_ || pos_ + n > capacity_) {
             size_t outCap = buffer_ ? capacity_ - front_ : kFirstOutput;
-            while (outCap < used + n)
-                outCap *= 2;
+            while (outCap < used + n) outCap *= 2;
             outCap = std::min(outCap, limit_);
             auto* grown = static_cast<uint8_t*>(ZRVSNewPTRX(front_ + outCap));
-            if (!grown)
-                return nullptr;
-            if (buffer_)
-                std::memcpy(grown, buffer_, pos_);
+            if (!grown) return nullptr;
+            if (buffer_) std::memcpy(grown, buffer_, pos_);
             ZRVSDisposePTRX(buffer_);
             buffer_ = grown;
             capacity_ = front_ + outCap;
@@ -42,8 +38,7 @@ public:
     }
 
     uint8_t* release(size_t* length) {
-        if (!buffer_ && !reserve(0))
-            return nullptr;
+        if (!buffer_ && !reserve(0)) return nullptr;
         *length = pos_ - front_;
         uint8_t* b = buffer_;
         buffer_ = nullptr;
@@ -68,8 +63,7 @@ struct Dictionary {
 }  // namespace
 
 uint8_t* lzwDecode(const uint8_t* in, size_t length, size_t front, size_t limit, size_t* outLength) {
-    if ((!in && length) || !outLength)
-        return nullptr;
+    if ((!in && length) || !outLength) return nullptr;
     Output out(front, limit);
     Dictionary d;
     for (uint32_t c = 0; c < 256; ++c) {
@@ -89,12 +83,10 @@ uint8_t* lzwDecode(const uint8_t* in, size_t length, size_t front, size_t limit,
             bits = bits << 8 | *in++;
             bitCount += 8;
         }
-        if (bitCount < width)
-            break;  // input used up
+        if (bitCount < width) break;  // input used up
         bitCount -= width;
         const auto code = static_cast<uint32_t>(bits >> bitCount) & ((1u << width) - 1);
-        if (code == kLzwEnd)
-            break;
+        if (code == kLzwEnd) break;
         if (code == kLzwClear) {
             width = kLzwMinBits;
             next = kLzwFirstFree;
@@ -102,32 +94,26 @@ uint8_t* lzwDecode(const uint8_t* in, size_t length, size_t front, size_t limit,
             continue;
         }
         if (prev < 0) {
-            if (code > 255)
-                return nullptr;
+            if (code > 255) return nullptr;
             uint8_t* at = out.reserve(1);
-            if (!at)
-                return nullptr;
+            if (!at) return nullptr;
             *at = static_cast<uint8_t>(code);
             prev = static_cast<int32_t>(code);
             continue;
         }
-        if (code > next || next >= kLzwCodes)
-            return nullptr;
+        if (code > next || next >= kLzwCodes) return nullptr;
         const auto p = static_cast<uint32_t>(prev);
-        if (d.length[p] >= kLzwCodes)
-            return nullptr;
+        if (d.length[p] >= kLzwCodes) return nullptr;
         d.prefix[next] = static_cast<uint16_t>(p);
         d.suffix[next] = code < next ? d.first[code] : d.first[p];
         d.first[next] = d.first[p];
         d.length[next] = static_cast<uint16_t>(d.length[p] + 1);
         ++next;
-        if (next == (1u << width) - 1 && width < kLzwMaxBits)
-            ++width;
+        if (next == (1u << width) - 1 && width < kLzwMaxBits) ++width;
         // Write the string back to front by following its prefixes.
         const uint32_t n = d.length[code];
         uint8_t* at = out.reserve(n);
-        if (!at)
-            return nullptr;
+        if (!at) return nullptr;
         uint8_t* q = at + n;
         uint32_t c = code;
         while (c >= kLzwFirstFree) {

@@ -14,8 +14,7 @@
 namespace fennow {
 
 bool readPackedHeader(const uint8_t* table, size_t capacity, PackedHeader& h) {
-    if (!table || capacity < kPackedHeaderBytes)
-        return false;
+    if (!table || capacity < kPackedHeaderBytes) return false;
     if (load32(table, kHostBigEndian) == kPackedMagic)
         h.bigEndian = kHostBigEndian;
     else if (load32(table, !kHostBigEndian) == kPackedMagic)
@@ -34,56 +33,48 @@ PackedEntry packedEntry(const uint8_t* table, const PackedHeader& h, uint32_t in
 }
 
 ItemKind itemKind(uint32_t descriptor) {
-    if (!(descriptor & 0x80000000u))
-        return ItemKind::Array;
+    if (!(descriptor & 0x80000000u)) return ItemKind::Array;
     switch (descriptor >> 24) {
-        case kDescNested: return ItemKind::Nested;
-        case kDescInline: return ItemKind::Inline;
-        case kDescRaw: return ItemKind::Raw;
-        default: return ItemKind::Invalid;
+    case kDescNested: return ItemKind::Nested;
+    case kDescInline: return ItemKind::Inline;
+    case kDescRaw: return ItemKind::Raw;
+    default: return ItemKind::Invalid;
     }
 }
 
 namespace {
 
-uint64_t listEnd(const PackedHeader& h) {
-    return kPackedHeaderBytes + 8 * uint64_t{h.count};
-}
+uint64_t listEnd(const PackedHeader& h) { return kPackedHeaderBytes + 8 * uint64_t{h.count}; }
 
 // The room an item takes in its table, or 0 for an inline value. A nested table's room is its
 // own length, read from its header; a nested table in another byte order is refused.
 bool itemRoom(const uint8_t* table, const PackedHeader& h, const PackedEntry& e, uint64_t& room) {
     switch (itemKind(e.descriptor)) {
-        case ItemKind::Array:
-            room = roundUp8(uint64_t{arrayElementSize(e.descriptor)} * (e.descriptor & kArrayCountMask));
-            return true;
-        case ItemKind::Raw: room = rawRoom(e.descriptor & kRawCountMask); return true;
-        case ItemKind::Inline: room = 0; return true;
-        case ItemKind::Nested: {
-            if (e.word > h.length || h.length - e.word < kPackedHeaderBytes)
-                return false;
-            PackedHeader child;
-            if (!readPackedHeader(table + e.word, h.length - e.word, child) || child.bigEndian != h.bigEndian)
-                return false;
-            room = child.length;
-            return true;
-        }
-        case ItemKind::Invalid: break;
+    case ItemKind::Array:
+        room = roundUp8(uint64_t{arrayElementSize(e.descriptor)} * (e.descriptor & kArrayCountMask));
+        return true;
+    case ItemKind::Raw: room = rawRoom(e.descriptor & kRawCountMask); return true;
+    case ItemKind::Inline: room = 0; return true;
+    case ItemKind::Nested: {
+        if (e.word > h.length || h.length - e.word < kPackedHeaderBytes) return false;
+        PackedHeader child;
+        if (!readPackedHeader(table + e.word, h.length - e.word, child) || child.bigEndian != h.bigEndian) return false;
+        room = child.length;
+        return true;
+    }
+    case ItemKind::Invalid: break;
     }
     return false;
 }
 
 // Every item lies behind the entry list, on a multiple of 8, and inside the table.
 bool checkItems(const uint8_t* table, const PackedHeader& h) {
-    if (listEnd(h) > h.length)
-        return false;
+    if (listEnd(h) > h.length) return false;
     for (uint32_t i = 0; i < h.count; ++i) {
         const PackedEntry e = packedEntry(table, h, i);
         uint64_t room = 0;
-        if (!itemRoom(table, h, e, room))
-            return false;
-        if (itemKind(e.descriptor) == ItemKind::Inline)
-            continue;
+        if (!itemRoom(table, h, e, room)) return false;
+        if (itemKind(e.descriptor) == ItemKind::Inline) continue;
         if (e.word % 8 != 0 || e.word < listEnd(h) || e.word > h.length || room > h.length - uint64_t{e.word})
             return false;
     }
@@ -113,20 +104,20 @@ bool undelta(uint8_t* table, const PackedHeader& h) {
         const PackedEntry e = packedEntry(table, h, i);
         uint8_t* p = table + e.word;
         switch (itemKind(e.descriptor)) {
-            case ItemKind::Array: {
-                const uint32_t count = e.descriptor & kArrayCountMask;
-                switch (arrayElementSize(e.descriptor)) {
-                    case 1: undeltaElements<uint8_t>(p, count, h.bigEndian); break;
-                    case 2: undeltaElements<uint16_t>(p, count, h.bigEndian); break;
-                    case 4: undeltaElements<uint32_t>(p, count, h.bigEndian); break;
-                    default: return false;
-                }
-                break;
+        case ItemKind::Array: {
+            const uint32_t count = e.descriptor & kArrayCountMask;
+            switch (arrayElementSize(e.descriptor)) {
+            case 1: undeltaElements<uint8_t>(p, count, h.bigEndian); break;
+            case 2: undeltaElements<uint16_t>(p, count, h.bigEndian); break;
+            case 4: undeltaElements<uint32_t>(p, count, h.bigEndian); break;
+            default: return false;
             }
-            case ItemKind::Raw: undeltaElements<uint8_t>(p, e.descriptor & kRawCountMask, h.bigEndian); break;
-            case ItemKind::Nested:
-            case ItemKind::Inline: break;
-            case ItemKind::Invalid: return false;
+            break;
+        }
+        case ItemKind::Raw: undeltaElements<uint8_t>(p, e.descriptor & kRawCountMask, h.bigEndian); break;
+        case ItemKind::Nested:
+        case ItemKind::Inline: break;
+        case ItemKind::Invalid: return false;
         }
     }
     return true;
@@ -146,11 +137,9 @@ uint8_t* rebuildParent(const uint8_t* parent, const PackedHeader& h, const std::
         total = total - load32(parent + e.word + 4, h.bigEndian) + load32(r.table + 4, h.bigEndian);
     }
     const uint64_t list = listEnd(h);
-    if (total > kMaxUnpackedBytes || total < list)
-        return nullptr;
+    if (total > kMaxUnpackedBytes || total < list) return nullptr;
     auto* out = static_cast<uint8_t*>(ZRVSNewPTRX(static_cast<size_t>(total)));
-    if (!out)
-        return nullptr;
+    if (!out) return nullptr;
     std::memcpy(out, parent, static_cast<size_t>(list));
     store32(out + 4, static_cast<uint32_t>(total), h.bigEndian);
     uint64_t pos = list;
@@ -158,8 +147,7 @@ uint8_t* rebuildParent(const uint8_t* parent, const PackedHeader& h, const std::
     for (uint32_t i = 0; i < h.count; ++i) {
         const PackedEntry e = packedEntry(parent, h, i);
         const ItemKind kind = itemKind(e.descriptor);
-        if (kind == ItemKind::Inline)
-            continue;
+        if (kind == ItemKind::Inline) continue;
         const uint8_t* src = parent + e.word;
         uint64_t room = 0;
         if (next < replaced.size() && replaced[next].index == i) {
@@ -182,17 +170,14 @@ uint8_t* rebuildParent(const uint8_t* parent, const PackedHeader& h, const std::
 }
 
 void freeReplacements(std::vector<Replacement>& replaced) {
-    for (Replacement& r : replaced)
-        ZRVSDisposePTRX(r.table);
+    for (Replacement& r : replaced) ZRVSDisposePTRX(r.table);
     replaced.clear();
 }
 
 uint8_t* unpackAt(uint8_t* table, size_t capacity, int depth) {
-    if (depth > kMaxNesting)
-        return nullptr;
+    if (depth > kMaxNesting) return nullptr;
     PackedHeader h;
-    if (!readPackedHeader(table, capacity, h))
-        return nullptr;
+    if (!readPackedHeader(table, capacity, h)) return nullptr;
     uint8_t* cur = table;
     uint8_t* owned = nullptr;  // a block built here, freed on failure
     auto fail = [&]() -> uint8_t* {
@@ -200,8 +185,7 @@ uint8_t* unpackAt(uint8_t* table, size_t capacity, int depth) {
         return nullptr;
     };
     if (h.flags & kFlagScrambled) {
-        if (!descramble(cur + kPackedHeaderBytes, h.length - kPackedHeaderBytes))
-            return nullptr;
+        if (!descramble(cur + kPackedHeaderBytes, h.length - kPackedHeaderBytes)) return nullptr;
         h.flags &= ~kFlagScrambled;
         store32(cur + 12, h.flags, h.bigEndian);
     }
@@ -209,8 +193,7 @@ uint8_t* unpackAt(uint8_t* table, size_t capacity, int depth) {
         size_t n = 0;
         uint8_t* body = lzwDecode(cur + kPackedHeaderBytes, h.length - kPackedHeaderBytes, kPackedHeaderBytes,
                                   kMaxUnpackedBytes - kPackedHeaderBytes, &n);
-        if (!body)
-            return nullptr;
+        if (!body) return nullptr;
         if (n % 8 != 0) {
             ZRVSDisposePTRX(body);
             return nullptr;
@@ -222,19 +205,16 @@ uint8_t* unpackAt(uint8_t* table, size_t capacity, int depth) {
         store32(body + 12, h.flags, h.bigEndian);
         cur = owned = body;
     }
-    if (!checkItems(cur, h))
-        return fail();
+    if (!checkItems(cur, h)) return fail();
     if (h.flags & kFlagDelta) {
-        if (h.flags != kFlagDelta || !undelta(cur, h))
-            return fail();
+        if (h.flags != kFlagDelta || !undelta(cur, h)) return fail();
         h.flags = 0;
         store32(cur + 12, h.flags, h.bigEndian);
     }
     std::vector<Replacement> replaced;
     for (uint32_t i = 0; i < h.count; ++i) {
         const PackedEntry e = packedEntry(cur, h, i);
-        if (itemKind(e.descriptor) != ItemKind::Nested)
-            continue;
+        if (itemKind(e.descriptor) != ItemKind::Nested) continue;
         // Bounded by the parent, not by the child's length: an overlapping item unpacked before
         // it may have rewritten that length since the check.
         uint8_t* child = cur + e.word;
@@ -256,8 +236,7 @@ uint8_t* unpackAt(uint8_t* table, size_t capacity, int depth) {
     if (!replaced.empty()) {
         uint8_t* parent = rebuildParent(cur, h, replaced);
         freeReplacements(replaced);
-        if (!parent)
-            return fail();
+        if (!parent) return fail();
         ZRVSDisposePTRX(owned);
         cur = owned = parent;
     }
@@ -267,8 +246,7 @@ uint8_t* unpackAt(uint8_t* table, size_t capacity, int depth) {
 void swapItems(uint8_t* table, const PackedHeader& h) {
     for (uint32_t i = 0; i < h.count; ++i) {
         const PackedEntry e = packedEntry(table, h, i);
-        if (itemKind(e.descriptor) != ItemKind::Array)
-            continue;
+        if (itemKind(e.descriptor) != ItemKind::Array) continue;
         const uint32_t size = arrayElementSize(e.descriptor);
         if (size == 2 || size == 4)
             ZRVSSwapData(table + e.word, static_cast<int32_t>(size),
@@ -283,30 +261,23 @@ bool checkUnpacked(const uint8_t* table, size_t capacity, PackedHeader& h) {
 
 }  // namespace
 
-uint8_t* unpackTable(uint8_t* table, size_t capacity) {
-    return unpackAt(table, capacity, 0);
-}
+uint8_t* unpackTable(uint8_t* table, size_t capacity) { return unpackAt(table, capacity, 0); }
 
 bool convertToHostOrder(uint8_t* table, size_t capacity) {
     PackedHeader h;
-    if (!checkUnpacked(table, capacity, h))
-        return false;
+    if (!checkUnpacked(table, capacity, h)) return false;
     // Children first: their places come from the parent's list, still in stored order.
     for (int pass = 0; pass < 2; ++pass) {
         for (uint32_t i = 0; i < h.count; ++i) {
             const PackedEntry e = packedEntry(table, h, i);
-            if (itemKind(e.descriptor) != ItemKind::Nested)
-                continue;
+            if (itemKind(e.descriptor) != ItemKind::Nested) continue;
             uint8_t* child = table + e.word;
             PackedHeader ch;
-            if (!checkUnpacked(child, h.length - e.word, ch))
-                return false;
-            if (pass == 1 && ch.bigEndian != kHostBigEndian)
-                swapItems(child, ch);
+            if (!checkUnpacked(child, h.length - e.word, ch)) return false;
+            if (pass == 1 && ch.bigEndian != kHostBigEndian) swapItems(child, ch);
         }
     }
-    if (h.bigEndian != kHostBigEndian)
-        swapItems(table, h);
+    if (h.bigEndian != kHostBigEndian) swapItems(table, h);
     return true;
 }
 

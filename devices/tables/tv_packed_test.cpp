@@ -38,14 +38,12 @@ public:
     }
     explicit Packed(const PackedTable& t) : Packed(encoded(t)) {}
     ~Packed() {
-        if (out_ != in_)
-            ZRVSDisposePTRX(out_);
+        if (out_ != in_) ZRVSDisposePTRX(out_);
         ZRVSDisposePTRX(in_);
     }
     uint8_t* unpack() { return out_ = unpackTable(in_, size_); }
     bool unpackAndConvert() {
-        if (!unpack())
-            return false;
+        if (!unpack()) return false;
         PackedHeader h;
         return readPackedHeader(out_, SIZE_MAX, h) && convertToHostOrder(out_, h.length);
     }
@@ -69,8 +67,7 @@ private:
 
 std::vector<uint16_t> shorts(const Packed& p, uint32_t entry, size_t n) {
     std::vector<uint16_t> v;
-    for (size_t i = 0; i < n; ++i)
-        v.push_back(p.half(p.offsetOf(entry) + 2 * i));
+    for (size_t i = 0; i < n; ++i) v.push_back(p.half(p.offsetOf(entry) + 2 * i));
     return v;
 }
 
@@ -196,8 +193,7 @@ TEST(PackedTable, ConversionRefusesFlagsAndInvalidDescriptors) {
 
 PackedTable nestedDeep(int depth) {
     PackedTable t = table({arrayItem(1, {static_cast<int64_t>(depth)})});
-    for (int i = 0; i < depth; ++i)
-        t = table({nestedItem(t)});
+    for (int i = 0; i < depth; ++i) t = table({nestedItem(t)});
     return t;
 }
 
@@ -221,8 +217,7 @@ TEST(PackedTable, MalformedTablesGiveNone) {
     };
     const PackedTable simple = table({arrayItem(2, {1, 2}), rawItem({1})});
     std::vector<int64_t> spread;
-    for (int64_t i = 0; i < 30; ++i)
-        spread.push_back(i * 7919 % 65536 * 65536 + i);
+    for (int64_t i = 0; i < 30; ++i) spread.push_back(i * 7919 % 65536 * 65536 + i);
     PackedTable lzwChild = table({arrayItem(4, spread)});
     lzwChild.compress = true;
     const PackedTable overlapping = table({arrayItem(1, {1}), rawItem({2}), nestedItem(lzwChild)});
@@ -302,21 +297,18 @@ std::vector<uint8_t> codes(const std::vector<uint32_t>& list) {
         if (c == kLzwClear) {
             width = 9, next = 258, first = true;
         } else if (c != kLzwEnd) {
-            if (!first && ++next == (1u << width) - 1 && width < 12)
-                ++width;
+            if (!first && ++next == (1u << width) - 1 && width < 12) ++width;
             first = false;
         }
     }
-    if (bitCount)
-        out.push_back(static_cast<uint8_t>(bits << (8 - bitCount)));
+    if (bitCount) out.push_back(static_cast<uint8_t>(bits << (8 - bitCount)));
     return out;
 }
 
 std::string decoded(const std::vector<uint8_t>& stream, size_t limit = kMaxUnpackedBytes) {
     size_t n = 0;
     uint8_t* out = lzwDecode(stream.data(), stream.size(), 2, limit, &n);
-    if (!out)
-        return "none";
+    if (!out) return "none";
     std::string s(reinterpret_cast<char*>(out) + 2, n);
     ZRVSDisposePTRX(out);
     return s;
@@ -333,8 +325,7 @@ TEST(Lzw, DecodesTheTiffVariant) {
 
 TEST(Lzw, TheDictionaryEndsAtCode4095) {
     std::vector<uint32_t> full = {kLzwClear, 0};
-    for (uint32_t c = 258; c <= 4095; ++c)
-        full.push_back(c);
+    for (uint32_t c = 258; c <= 4095; ++c) full.push_back(c);
     std::vector<uint32_t> ended = full;
     ended.push_back(kLzwEnd);
     EXPECT_EQ(decoded(codes(ended)).size(), size_t{3839} * 3840 / 2);
@@ -345,11 +336,9 @@ TEST(Lzw, TheDictionaryEndsAtCode4095) {
 TEST(Lzw, RoundTripsThroughTheWritersEncoder) {
     std::mt19937 rng(7);
     std::vector<uint8_t> noise(300000);
-    for (uint8_t& b : noise)
-        b = static_cast<uint8_t>(rng());
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
     std::vector<uint8_t> ramp(200000);
-    for (size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = static_cast<uint8_t>((i / 7) % 256 ^ (i % 3));
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>((i / 7) % 256 ^ (i % 3));
     for (const auto* data : {&noise, &ramp}) {
         const std::string want(data->begin(), data->end());
         EXPECT_EQ(decoded(lzwEncode(data->data(), data->size())), want);
@@ -363,8 +352,7 @@ TEST(Scramble, FastFormMatchesTheReferenceAndTheWriter) {
     std::mt19937 rng(11);
     for (size_t length : {4, 8, 12, 16, 20, 84, 1000, 65540}) {
         std::vector<uint8_t> a(length);
-        for (uint8_t& b : a)
-            b = static_cast<uint8_t>(rng());
+        for (uint8_t& b : a) b = static_cast<uint8_t>(rng());
         std::vector<uint8_t> b = a;
         ASSERT_TRUE(descramble(a.data(), a.size()));
         ASSERT_TRUE(descrambleReference(b.data(), b.size()));

@@ -11,8 +11,7 @@ namespace {
 
 constexpr std::array<uint32_t, 256> makeLastByteTerms() {
     std::array<uint32_t, 256> t{};
-    for (uint32_t b = 0; b < 256; ++b)
-        t[b] = (b * kSumWeight[3]) % kSumModulus;
+    for (uint32_t b = 0; b < 256; ++b) t[b] = (b * kSumWeight[3]) % kSumModulus;
     return t;
 }
 constexpr std::array<uint32_t, 256> kLastByteTerm = makeLastByteTerms();
@@ -29,9 +28,7 @@ uint32_t feedback(uint32_t key) {
     return x & 1;
 }
 
-uint32_t nextKey(uint32_t key) {
-    return key << 1 | feedback(key);
-}
+uint32_t nextKey(uint32_t key) { return key << 1 | feedback(key); }
 
 std::array<uint8_t, 4> laneSums(const uint8_t* body, size_t n) {
     // Bytewise adds without carries between bytes: eight lane sums at once, folded to four.
@@ -42,22 +39,18 @@ std::array<uint8_t, 4> laneSums(const uint8_t* body, size_t n) {
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, body + i, 8);
-        if constexpr (std::endian::native == std::endian::big)
-            w = __builtin_bswap64(w);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
         acc = ((acc & kLow7) + (w & kLow7)) ^ ((acc ^ w) & kHigh);
     }
     std::array<uint8_t, 4> s{};
-    for (int j = 0; j < 4; ++j)
-        s[j] = static_cast<uint8_t>((acc >> (8 * j)) + (acc >> (8 * (j + 4))));
-    for (; i < n; ++i)
-        s[i & 3] = static_cast<uint8_t>(s[i & 3] + body[i]);
+    for (int j = 0; j < 4; ++j) s[j] = static_cast<uint8_t>((acc >> (8 * j)) + (acc >> (8 * (j + 4))));
+    for (; i < n; ++i) s[i & 3] = static_cast<uint8_t>(s[i & 3] + body[i]);
     return s;
 }
 
 std::array<uint8_t, 4> keyBytes(const uint8_t* trailer, const std::array<uint8_t, 4>& lanes) {
     std::array<uint8_t, 4> k{};
-    for (int j = 0; j < 4; ++j)
-        k[kKeyByteOfLane[j]] = static_cast<uint8_t>(trailer[kTrailerByteOfLane[j]] ^ lanes[j]);
+    for (int j = 0; j < 4; ++j) k[kKeyByteOfLane[j]] = static_cast<uint8_t>(trailer[kTrailerByteOfLane[j]] ^ lanes[j]);
     return k;
 }
 
@@ -66,8 +59,7 @@ uint32_t keyOf(const std::array<uint8_t, 4>& k) {
 }
 
 void writeCheck(uint8_t* trailer, const std::array<uint8_t, 4>& k, uint32_t sum) {
-    for (int i = 0; i < 4; ++i)
-        trailer[i] = static_cast<uint8_t>(k[i] - static_cast<uint8_t>(sum >> (8 * i)));
+    for (int i = 0; i < 4; ++i) trailer[i] = static_cast<uint8_t>(k[i] - static_cast<uint8_t>(sum >> (8 * i)));
 }
 
 // XORs the body with the key stream eight bytes at a time. The feedback taps lie at least 27 bits
@@ -79,12 +71,10 @@ void xorKeyStream(uint8_t* body, size_t n, uint32_t key) {
         const uint64_t fresh = ((r >> 24) ^ (r >> 23) ^ (r >> 21) ^ (r >> 19)) & 0xFF;
         const uint64_t next = r << 8 | fresh;
         uint64_t mask = 0;
-        for (int j = 0; j < 8; ++j)
-            mask |= ((next >> (8 - j)) & 0xFF) << (8 * j);
+        for (int j = 0; j < 8; ++j) mask |= ((next >> (8 - j)) & 0xFF) << (8 * j);
         uint64_t w;
         std::memcpy(&w, body + i, 8);
-        if constexpr (std::endian::native == std::endian::big)
-            mask = __builtin_bswap64(mask);
+        if constexpr (std::endian::native == std::endian::big) mask = __builtin_bswap64(mask);
         w ^= mask;
         std::memcpy(body + i, &w, 8);
         r = next;
@@ -96,9 +86,7 @@ void xorKeyStream(uint8_t* body, size_t n, uint32_t key) {
     }
 }
 
-bool validLength(size_t length) {
-    return length > 0 && length % 4 == 0;
-}
+bool validLength(size_t length) { return length > 0 && length % 4 == 0; }
 
 }  // namespace
 
@@ -116,8 +104,7 @@ uint32_t bodySum(const uint8_t* body, size_t length) {
 }
 
 bool descramble(uint8_t* data, size_t length) {
-    if (!data || !validLength(length))
-        return false;
+    if (!data || !validLength(length)) return false;
     const size_t n = length - kTrailerBytes;
     uint8_t* trailer = data + n;
     const auto k = keyBytes(trailer, laneSums(data, n));
@@ -127,13 +114,11 @@ bool descramble(uint8_t* data, size_t length) {
 }
 
 bool descrambleReference(uint8_t* data, size_t length) {
-    if (!data || !validLength(length))
-        return false;
+    if (!data || !validLength(length)) return false;
     const size_t n = length - kTrailerBytes;
     uint8_t* trailer = data + n;
     std::array<uint8_t, 4> lanes{};
-    for (size_t i = 0; i < n; ++i)
-        lanes[i % 4] = static_cast<uint8_t>(lanes[i % 4] + data[i]);
+    for (size_t i = 0; i < n; ++i) lanes[i % 4] = static_cast<uint8_t>(lanes[i % 4] + data[i]);
     const auto k = keyBytes(trailer, lanes);
     uint32_t key = keyOf(k);
     for (size_t i = 0; i < n; ++i) {
@@ -150,8 +135,7 @@ bool descrambleReference(uint8_t* data, size_t length) {
 }
 
 bool scramble(uint8_t* data, size_t length) {
-    if (!data || !validLength(length))
-        return false;
+    if (!data || !validLength(length)) return false;
     const size_t n = length - kTrailerBytes;
     // The key is the check sum of the plain body, so a descrambled trailer reads zero.
     const uint32_t key = bodySum(data, n);

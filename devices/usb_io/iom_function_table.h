@@ -31,22 +31,22 @@ typedef struct IOMScannerAddress {
 } IOMScannerAddress;
 
 typedef struct IOMFunctionTable {
-    std::uint32_t (*PlugInAddRef)(void* self);                                              // 0
-    std::uint32_t (*Release)(void** selfAddress);                                           // 1
-    std::uint32_t (*PlugInGetVersion)(void* self, PlugInVersion* out);                      // 2
-    std::int32_t (*IOMGetConnectionInfo)(const char** connection, void* path);              // 3
-    std::int32_t (*IOMInitialize)(const IOMScannerAddress* address, IOMContextRef* context); // 4
-    std::int32_t (*IOMOpen)(IOMContextRef context);                                         // 5
-    std::int32_t (*IOMRead)(IOMContextRef context, void* buffer, std::uint32_t* size);      // 6
-    std::int32_t (*IOMWrite)(IOMContextRef context, const void* buffer, std::uint32_t* size);  // 7
-    std::int32_t (*IOMInterrupt)(IOMContextRef context, void* buffer, std::uint32_t* size);    // 8
-    std::int32_t (*IOMStatus)(IOMContextRef context, char** message);                       // 9
-    std::int32_t (*IOMGetAttribute)(IOMContextRef context, std::uint32_t attribute, void* result);  // 10
-    std::int32_t (*IOMSetAttribute)(IOMContextRef context, std::uint32_t attribute, void* value);   // 11
-    std::int32_t (*IOMClose)(IOMContextRef context);                                        // 12
-    std::int32_t (*IOMTerminate)(IOMContextRef* context);                                   // 13
-    std::int32_t (*IOMGetDeviceID)(IOMContextRef context, void* buffer, std::uint32_t length);  // 14
-    std::int32_t (*IOMGetDeviceSpeed)(IOMContextRef context);                               // 15
+    std::uint32_t (*PlugInAddRef)(void* self);                                                           // 0
+    std::uint32_t (*Release)(void** selfAddress);                                                        // 1
+    std::uint32_t (*PlugInGetVersion)(void* self, PlugInVersion* out);                                   // 2
+    std::int32_t (*IOMGetConnectionInfo)(const char** connection, void* path);                           // 3
+    std::int32_t (*IOMInitialize)(const IOMScannerAddress* address, IOMContextRef* context);             // 4
+    std::int32_t (*IOMOpen)(IOMContextRef context);                                                      // 5
+    std::int32_t (*IOMRead)(IOMContextRef context, void* buffer, std::uint32_t* size);                   // 6
+    std::int32_t (*IOMWrite)(IOMContextRef context, const void* buffer, std::uint32_t* size);            // 7
+    std::int32_t (*IOMInterrupt)(IOMContextRef context, void* buffer, std::uint32_t* size);              // 8
+    std::int32_t (*IOMStatus)(IOMContextRef context, char** message);                                    // 9
+    std::int32_t (*IOMGetAttribute)(IOMContextRef context, std::uint32_t attribute, void* result);       // 10
+    std::int32_t (*IOMSetAttribute)(IOMContextRef context, std::uint32_t attribute, void* value);        // 11
+    std::int32_t (*IOMClose)(IOMContextRef context);                                                     // 12
+    std::int32_t (*IOMTerminate)(IOMContextRef* context);                                                // 13
+    std::int32_t (*IOMGetDeviceID)(IOMContextRef context, void* buffer, std::uint32_t length);           // 14
+    std::int32_t (*IOMGetDeviceSpeed)(IOMContextRef context);                                            // 15
     std::int32_t (*IOMMessageOutput)(IOMContextRef context, const void* message, std::uint32_t length);  // 16
 } IOMFunctionTable;
 

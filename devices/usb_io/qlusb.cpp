@@ -13,10 +13,10 @@
 #include <memory>
 #include <new>
 
-#include "platform/plugin/plugin_object.h"
 #include "platform/cf/bundle.h"
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
+#include "platform/plugin/plugin_object.h"
 
 #ifndef QL_USB_BUNDLE_ID
 #error "QL_USB_BUNDLE_ID is the module's bundle identifier, a build setting"
@@ -57,9 +57,9 @@ std::uint32_t locationOf(const LLDParameterObject* port) {
 }
 
 bool matches(const usb::InterfaceDescription& d, const OpaqueIOMContext& c) {
-    return d.idVendor == static_cast<std::uint32_t>(c.vendorId) && d.idProduct == static_cast<std::uint32_t>(c.productId) &&
-           d.bInterfaceClass == kVendorSpecificClass && d.bNumEndpoints == kScannerEndpoints &&
-           (c.locationId == 0 || d.locationID == c.locationId);
+    return d.idVendor == static_cast<std::uint32_t>(c.vendorId) &&
+           d.idProduct == static_cast<std::uint32_t>(c.productId) && d.bInterfaceClass == kVendorSpecificClass &&
+           d.bNumEndpoints == kScannerEndpoints && (c.locationId == 0 || d.locationID == c.locationId);
 }
 
 // Gives back and frees a claimed interface that never became the context's.
@@ -282,9 +282,9 @@ std::int32_t IOMStatus(IOMContextRef c, char** message) noexcept {
     if (message) *message = nullptr;
     if (!message || !c) return 0;
     if (c->lastError == 0) return 0;
-    const char* text = c->lastError == usb::kIOReturnExclusiveAccess    ? kIOMStatusBusy
+    const char* text = c->lastError == usb::kIOReturnExclusiveAccess ? kIOMStatusBusy
                        : c->lastError == usb::kIOReturnNotResponding ? kIOMStatusNotResponding
-                                                                      : kIOMStatusUnknown;
+                                                                     : kIOMStatusUnknown;
     *message = copyText(text);  // the caller frees it
     return c->lastError;
 }
@@ -368,8 +368,7 @@ std::int32_t IOMGetDeviceID(IOMContextRef c, void* buffer, std::uint32_t length)
     std::uint32_t received = sizeof reply;
     const usb::DeviceRequest request{0xA1, 0, static_cast<std::uint16_t>(configuration - 1),
                                      static_cast<std::uint16_t>(number << 8 | alternate)};
-    if (iface.deviceRequestIn(request, reply, received) != 0 || received < 2 || received > sizeof reply)
-        return kFailed;
+    if (iface.deviceRequestIn(request, reply, received) != 0 || received < 2 || received > sizeof reply) return kFailed;
     // The length counts its own two bytes; it must lie within what arrived and what the caller has.
     const std::uint32_t total = std::uint32_t{reply[0]} << 8 | reply[1];
     if (total < 2 || total > received || length < total) return kFailed;

@@ -58,10 +58,10 @@ TEST_F(UsbBundle, HandsOutTheTableOfItsExportedOperations) {
 
     void* library = dlopen(kExecutable.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_TRUE(library);
-    const char* const names[] = {"IOMGetConnectionInfo", "IOMInitialize",  "IOMOpen",         "IOMRead",
-                                 "IOMWrite",             "IOMInterrupt",   "IOMStatus",       "IOMGetAttribute",
-                                 "IOMSetAttribute",      "IOMClose",       "IOMTerminate",    "IOMGetDeviceID",
-                                 "IOMGetDeviceSpeed",    "IOMMessageOutput"};
+    const char* const names[] = {
+        "IOMGetConnectionInfo", "IOMInitialize",  "IOMOpen",           "IOMRead",         "IOMWrite",
+        "IOMInterrupt",         "IOMStatus",      "IOMGetAttribute",   "IOMSetAttribute", "IOMClose",
+        "IOMTerminate",         "IOMGetDeviceID", "IOMGetDeviceSpeed", "IOMMessageOutput"};
     void* const* slots = *static_cast<void* const* const*>(object_);
     for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(slots[3 + i], dlsym(library, names[i])) << names[i];
     EXPECT_TRUE(dlsym(library, "debug_dump"));
@@ -81,7 +81,8 @@ TEST_F(UsbBundle, OpensTheSimulatedScannerBehindTheVirtualBackend) {
     address.set("productID", std::to_string(0x0F01));
     address.set("locationID", "0");
     const std::string xml = *cf::writePlist(address);
-    const IOMScannerAddress handed{reinterpret_cast<const std::uint8_t*>(xml.data()), static_cast<std::uint32_t>(xml.size())};
+    const IOMScannerAddress handed{reinterpret_cast<const std::uint8_t*>(xml.data()),
+                                   static_cast<std::uint32_t>(xml.size())};
     IOMContextRef context = nullptr;
     ASSERT_EQ(table_->IOMInitialize(&handed, &context), 0);
     ASSERT_EQ(table_->IOMOpen(context), 0);

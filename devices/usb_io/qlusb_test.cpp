@@ -61,7 +61,7 @@ public:
     std::vector<usb::Result> claims;  // answers of successive claims; then success
     usb::Result pipePropertyError = 0;
     usb::Result transferResult = 0;
-    int abortsIgnored = 0;            // aborts of a running interrupt read that miss it
+    int abortsIgnored = 0;  // aborts of a running interrupt read that miss it
     std::vector<std::uint8_t> deviceIdReply;
     usb::Result speedResult = 0;
     std::uint8_t speed = usb::kUSBDeviceSpeedHigh;
@@ -394,8 +394,8 @@ TEST_F(UsbModule, DeviceIdLengthMustFitWhatArrivedAndTheCaller) {
             EXPECT_EQ(std::string(reinterpret_cast<char*>(out)), std::string(14, 'x'));
             EXPECT_EQ(backend.request.bmRequestType, 0xA1);
             EXPECT_EQ(backend.request.bRequest, 0);
-            EXPECT_EQ(backend.request.wValue, 1);        // configuration 2 - 1
-            EXPECT_EQ(backend.request.wIndex, 0x0103);   // interface 1, alternate 3
+            EXPECT_EQ(backend.request.wValue, 1);       // configuration 2 - 1
+            EXPECT_EQ(backend.request.wIndex, 0x0103);  // interface 1, alternate 3
         }
     }
 }
@@ -412,9 +412,9 @@ TEST_F(UsbModule, SpeedStatusAndArguments) {
         std::int32_t lastError;
         const char* message;
     };
-    for (const Case& s : {Case{0, nullptr}, Case{usb::kIOReturnExclusiveAccess, kIOMStatusBusy},
-                          Case{usb::kIOReturnNotResponding, kIOMStatusNotResponding},
-                          Case{usb::kIOReturnTimeout, kIOMStatusUnknown}}) {
+    for (const Case& s :
+         {Case{0, nullptr}, Case{usb::kIOReturnExclusiveAccess, kIOMStatusBusy},
+          Case{usb::kIOReturnNotResponding, kIOMStatusNotResponding}, Case{usb::kIOReturnTimeout, kIOMStatusUnknown}}) {
         c->lastError = s.lastError;
         char* message = reinterpret_cast<char*>(1);
         EXPECT_EQ(IOMStatus(context, &message), s.lastError);

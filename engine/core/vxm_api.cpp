@@ -10,8 +10,7 @@ namespace {
 // leaves the code as it was.
 template <class R, class Op>
 R Guard(VXMHandle* handle, R failed, Op&& op) noexcept {
-    if (!handle)
-        return failed;
+    if (!handle) return failed;
     if (!handle->context) {
         handle->error = kVXMBadArgument;
         return failed;
@@ -38,8 +37,7 @@ void Run(VXMHandle* handle, Op&& op) noexcept {
 
 template <class T>
 T& Need(T* p) {
-    if (!p)
-        Raise(kVXMBadArgument);
+    if (!p) Raise(kVXMBadArgument);
     return *p;
 }
 
@@ -68,16 +66,14 @@ void Enable(VXMHandle* h, uint32_t id) noexcept {
 // Jobs 6 and 7 are made together: when one loses its record while the other keeps one, the make
 // step must run again for the pair.
 uint32_t Partner(uint32_t id) {
-    if (id == kJobContrast)
-        return kJobBrightness;
+    if (id == kJobContrast) return kJobBrightness;
     return id == kJobBrightness ? static_cast<uint32_t>(kJobContrast) : 0u;
 }
 
 void Disable(VXMHandle* h, uint32_t id) noexcept {
     Run(h, [&](VXMContext& c) {
         c.jobs.DisableJob(id);
-        if (const uint32_t other = Partner(id); other && c.jobs.HasJob(other))
-            c.jobs.AddStageWords01(id);
+        if (const uint32_t other = Partner(id); other && c.jobs.HasJob(other)) c.jobs.AddStageWords01(id);
     });
 }
 
@@ -124,8 +120,7 @@ void QueueMode(VXMHandle* h, uint32_t id, uint32_t mode) noexcept { Queue(h, New
 template <class Fill>
 void QueueWith(VXMHandle* h, uint32_t id, const void* argument, Fill fill) noexcept {
     Run(h, [&](VXMContext& c) {
-        if (!argument)
-            Raise(kVXMBadArgument);
+        if (!argument) Raise(kVXMBadArgument);
         VXMParamJobInfo r = NewJob(id);
         fill(r);
         c.jobs.AddJob(r);
@@ -143,14 +138,11 @@ VXMContext* VXMCreate(VXMHandle* handle) noexcept {
     try {
         return std::make_unique<VXMContext>().release();
     } catch (const VXMException& e) {
-        if (handle)
-            handle->error = Classify(e.code());
+        if (handle) handle->error = Classify(e.code());
     } catch (const std::bad_alloc&) {
-        if (handle)
-            handle->error = kVXMNoMemory;
+        if (handle) handle->error = kVXMNoMemory;
     } catch (...) {
-        if (handle)
-            handle->error = kVXMOther;
+        if (handle) handle->error = kVXMOther;
     }
     return nullptr;
 }
@@ -165,8 +157,8 @@ void VXMResetExif(VXMHandle* handle) noexcept {
     Run(handle, [](VXMContext& c) { c.exif = VXMExifInfo::Unset(); });
 }
 
-#define VXM_EXIF_SETTER(Name, Field, Type) \
-    void VXMSet##Name(VXMHandle* handle, Type value) noexcept { \
+#define VXM_EXIF_SETTER(Name, Field, Type)                         \
+    void VXMSet##Name(VXMHandle* handle, Type value) noexcept {    \
         Run(handle, [&](VXMContext& c) { c.exif.Field = value; }); \
     }
 VXM_EXIF_SETTER(ExifVersion, exifVersion, uint32_t)
@@ -188,12 +180,9 @@ template <size_t N>
 void SetRationals(VXMHandle* handle, VXMRational (VXMExifInfo::*field)[N], const VXMRational* values,
                   uint32_t count) noexcept {
     Run(handle, [&](VXMContext& c) {
-        if (count != N)
-            return;
-        if (!values)
-            Raise(kVXMBadArgument);
-        for (size_t i = 0; i < N; ++i)
-            (c.exif.*field)[i] = values[i];
+        if (count != N) return;
+        if (!values) Raise(kVXMBadArgument);
+        for (size_t i = 0; i < N; ++i) (c.exif.*field)[i] = values[i];
     });
 }
 }  // namespace
@@ -246,10 +235,10 @@ void VXMCheckHandle2(VXMHandle* handle) noexcept {
     Run(handle, [](VXMContext&) {});
 }
 
-#define VXM_JOB_FAMILY(Name, Id)                                                      \
-    void VXMEnable##Name(VXMHandle* handle) noexcept { Enable(handle, Id); }          \
-    void VXMDisable##Name(VXMHandle* handle) noexcept { Disable(handle, Id); }        \
-    void VXMUndo##Name(VXMHandle* handle) noexcept { Undo(handle, Id); }              \
+#define VXM_JOB_FAMILY(Name, Id)                                               \
+    void VXMEnable##Name(VXMHandle* handle) noexcept { Enable(handle, Id); }   \
+    void VXMDisable##Name(VXMHandle* handle) noexcept { Disable(handle, Id); } \
+    void VXMUndo##Name(VXMHandle* handle) noexcept { Undo(handle, Id); }       \
     void VXMRedo##Name(VXMHandle* handle) noexcept { Redo(handle, Id); }
 VXM_JOB_FAMILY(AutoCorrection, 1)
 VXM_JOB_FAMILY(Job2, 2)
@@ -273,9 +262,9 @@ VXM_JOB_FAMILY(Job20, 20)
 VXM_JOB_FAMILY(Job21, 21)
 #undef VXM_JOB_FAMILY
 
-#define VXM_MODE_STATE(Id, Unset) \
+#define VXM_MODE_STATE(Id, Unset)                                                               \
     void VXMGetJob##Id##State(VXMHandle* handle, uint32_t* mode, VXMJobState* state) noexcept { \
-        ModeState(handle, Id, Unset, mode, state); \
+        ModeState(handle, Id, Unset, mode, state);                                              \
     }
 VXM_MODE_STATE(2, kModeUnset)
 VXM_MODE_STATE(3, kModeUnset)
@@ -304,23 +293,21 @@ void VXMGetJob17Param(VXMHandle* handle, uint32_t* v0, uint32_t* v1, uint32_t* v
         uint32_t* out[4] = {&Need(v0), &Need(v1), &Need(v2), &Need(v3)};
         VXMJobState& s = Need(state);
         const VXMParamJobInfo* r = c.jobs.FindRecord(17);
-        for (int i = 0; i < 4; ++i)
-            *out[i] = r ? r->values[i] : 0;
+        for (int i = 0; i < 4; ++i) *out[i] = r ? r->values[i] : 0;
         s = StateOf(c.jobs, 17);
     });
 }
 
 void VXMGetJob19Param(VXMHandle* handle, uint32_t* g0, uint32_t* g1, uint32_t* g2, uint32_t* g3, uint32_t* g4,
                       uint32_t* g5, VXMJobState* state) noexcept {
-    static constexpr uint32_t kDefaults[kVXMJobValues] = {0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255,
-                                                          128, 128, 128, 128, 0, 0, 0, 0, 0, 0, 0};
+    static constexpr uint32_t kDefaults[kVXMJobValues] = {0,   0,   0,   0,   0, 0, 0, 0, 255, 255, 255, 255,
+                                                          128, 128, 128, 128, 0, 0, 0, 0, 0,   0,   0};
     Run(handle, [&](VXMContext& c) {
         uint32_t* groups[6] = {&Need(g0), &Need(g1), &Need(g2), &Need(g3), &Need(g4), &Need(g5)};
         VXMJobState& s = Need(state);
         const VXMParamJobInfo* r = c.jobs.FindRecord(19);
         const uint32_t* values = r ? r->values : kDefaults;
-        for (int i = 0; i < kVXMJobValues; ++i)
-            groups[i / 4][i % 4] = values[i];
+        for (int i = 0; i < kVXMJobValues; ++i) groups[i / 4][i % 4] = values[i];
         s = StateOf(c.jobs, 19);
     });
 }
@@ -386,14 +373,19 @@ void QueueQuad(VXMHandle* handle, uint32_t id, const VXMQuadrangle* area, uint32
 }
 }  // namespace
 
-void VXMSetJob5(VXMHandle* handle, const VXMQuadrangle* area, uint32_t mode) noexcept { QueueQuad(handle, 5, area, mode); }
-void VXMSetJob13(VXMHandle* handle, const VXMQuadrangle* area, uint32_t mode) noexcept { QueueQuad(handle, 13, area, mode); }
-void VXMSetJob15(VXMHandle* handle, const VXMQuadrangle* area, uint32_t mode) noexcept { QueueQuad(handle, 15, area, mode); }
+void VXMSetJob5(VXMHandle* handle, const VXMQuadrangle* area, uint32_t mode) noexcept {
+    QueueQuad(handle, 5, area, mode);
+}
+void VXMSetJob13(VXMHandle* handle, const VXMQuadrangle* area, uint32_t mode) noexcept {
+    QueueQuad(handle, 13, area, mode);
+}
+void VXMSetJob15(VXMHandle* handle, const VXMQuadrangle* area, uint32_t mode) noexcept {
+    QueueQuad(handle, 15, area, mode);
+}
 
 void VXMEnableFaceDetection(VXMHandle* handle) noexcept {
     Run(handle, [](VXMContext& c) {
-        if (!c.jobs.HasJob(kJobFaceDetection))
-            c.jobs.AddJob(NewJob(kJobFaceDetection));
+        if (!c.jobs.HasJob(kJobFaceDetection)) c.jobs.AddJob(NewJob(kJobFaceDetection));
     });
 }
 
@@ -411,11 +403,9 @@ void VXMSetJob19(VXMHandle* handle, const uint32_t* g0, const uint32_t* g1, cons
     Run(handle, [&](VXMContext& c) {
         const uint32_t* groups[6] = {g0, g1, g2, g3, g4, g5};
         for (const uint32_t* g : groups)
-            if (!g)
-                Raise(kVXMBadArgument);
+            if (!g) Raise(kVXMBadArgument);
         VXMParamJobInfo r = NewJob(19);
-        for (int i = 0; i < kVXMJobValues; ++i)
-            r.values[i] = groups[i / 4][i % 4];
+        for (int i = 0; i < kVXMJobValues; ++i) r.values[i] = groups[i / 4][i % 4];
         c.jobs.AddJob(r);
     });
 }

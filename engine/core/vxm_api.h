@@ -56,10 +56,10 @@ void VXMCheckHandle(VXMHandle* handle) noexcept;
 void VXMCheckHandle2(VXMHandle* handle) noexcept;
 
 // Job operations: one family per job.
-#define VXM_JOB_FAMILY(Name)                               \
-    void VXMEnable##Name(VXMHandle* handle) noexcept;      \
-    void VXMDisable##Name(VXMHandle* handle) noexcept;     \
-    void VXMUndo##Name(VXMHandle* handle) noexcept;        \
+#define VXM_JOB_FAMILY(Name)                           \
+    void VXMEnable##Name(VXMHandle* handle) noexcept;  \
+    void VXMDisable##Name(VXMHandle* handle) noexcept; \
+    void VXMUndo##Name(VXMHandle* handle) noexcept;    \
     void VXMRedo##Name(VXMHandle* handle) noexcept;
 VXM_JOB_FAMILY(AutoCorrection)
 VXM_JOB_FAMILY(Job2)

@@ -31,7 +31,10 @@ std::vector<Call> EveryCall() {
     std::vector<Call> calls = {
         {"VXMResetExif", [](VXMHandle* h) { VXMResetExif(h); }},
         {"VXMSetExifVersion", [](VXMHandle* h) { VXMSetExifVersion(h, 221); }},
-        {"VXMSetSceneRational", [](VXMHandle* h) { VXMSetSceneRational(h, {1, 2}); }},
+        {"VXMSetSceneRational",
+         [](VXMHandle* h) {
+             VXMSetSceneRational(h, {1, 2});
+         }},
         {"VXMSetFlash", [](VXMHandle* h) { VXMSetFlash(h, 1); }},
         {"VXMSetExposureMode", [](VXMHandle* h) { VXMSetExposureMode(h, 1); }},
         {"VXMSetWhiteBalance", [](VXMHandle* h) { VXMSetWhiteBalance(h, 1); }},
@@ -42,7 +45,10 @@ std::vector<Call> EveryCall() {
         {"VXMSetColorSpace", [](VXMHandle* h) { VXMSetColorSpace(h, 1); }},
         {"VXMSetWhitePoint", [](VXMHandle* h) { VXMSetWhitePoint(h, rationals, 2); }},
         {"VXMSetPrimaryChromaticities", [](VXMHandle* h) { VXMSetPrimaryChromaticities(h, rationals, 6); }},
-        {"VXMSetGamma", [](VXMHandle* h) { VXMSetGamma(h, {22, 10}); }},
+        {"VXMSetGamma",
+         [](VXMHandle* h) {
+             VXMSetGamma(h, {22, 10});
+         }},
         {"VXMSetYCbCrCoefficients", [](VXMHandle* h) { VXMSetYCbCrCoefficients(h, rationals, 3); }},
         {"VXMGetFaceImageSize", [](VXMHandle* h) { VXMGetFaceImageSize(h, &u32, &u32); }},
         {"VXMGetFaces", [](VXMHandle* h) { VXMGetFaces(h, &faceOut); }},
@@ -68,6 +74,7 @@ std::vector<Call> EveryCall() {
         {"VXMSetJob17", [](VXMHandle* h) { VXMSetJob17(h, 1, 2, 3, 4); }},
         {"VXMSetJob19", [](VXMHandle* h) { VXMSetJob19(h, g[0], g[1], g[2], g[3], g[4], g[5]); }},
     };
+    // clang-format off
 #define FAMILY(Name)                                                                    \
     calls.push_back({"VXMEnable" #Name, [](VXMHandle* h) { VXMEnable##Name(h); }});     \
     calls.push_back({"VXMDisable" #Name, [](VXMHandle* h) { VXMDisable##Name(h); }});   \
@@ -86,7 +93,8 @@ std::vector<Call> EveryCall() {
     MODE_SET(2) MODE_SET(4) MODE_SET(6) MODE_SET(7) MODE_SET(8) MODE_SET(9) MODE_SET(10) MODE_SET(12)
     MODE_SET(14) MODE_SET(18) MODE_SET(20) MODE_SET(21)
 #undef MODE_SET
-    return calls;
+        // clang-format on
+        return calls;
 }
 
 TEST(VXMHandleTest, EveryCallWithoutContextGivesThree) {

@@ -14,9 +14,9 @@
 #include "engine/core/vxm_lut3d.h"
 #include "engine/core/vxm_lut3d_make.h"
 #include "engine/core/vxm_modules.h"
-#include "engine/core/vxm_tone_curve.h"
 #include "engine/core/vxm_rpx.h"
 #include "engine/core/vxm_scene.h"
+#include "engine/core/vxm_tone_curve.h"
 #include "engine/data/vxm_data.h"
 #include "engine/facegen/facegen.h"
 
@@ -53,8 +53,7 @@ TEST(VXMCiecam, WhiteAndRoundTrip) {
             for (double cr = -60; cr <= 60; cr += 30) {
                 double x[3];
                 YccToXyz(y, cb, cr, x[0], x[1], x[2]);
-                if (x[0] > 0 && x[1] > 0 && x[2] > 0)
-                    xyz.insert(xyz.end(), x, x + 3);
+                if (x[0] > 0 && x[1] > 0 && x[2] > 0) xyz.insert(xyz.end(), x, x + 3);
             }
     const auto n = static_cast<int32_t>(xyz.size() / 3);
     ASSERT_GT(n, 50);
@@ -63,8 +62,7 @@ TEST(VXMCiecam, WhiteAndRoundTrip) {
     for (const CiecamViewing* v : {static_cast<const CiecamViewing*>(nullptr), &warm}) {
         ASSERT_EQ(CiecamForward(xyz.data(), jab.data(), v, n), 0);
         ASSERT_EQ(CiecamInverse(jab.data(), back.data(), v, n), 0);
-        for (size_t i = 0; i < xyz.size(); ++i)
-            EXPECT_NEAR(back[i], xyz[i], 1e-6) << i;
+        for (size_t i = 0; i < xyz.size(); ++i) EXPECT_NEAR(back[i], xyz[i], 1e-6) << i;
     }
 }
 
@@ -84,8 +82,7 @@ TEST(VXMCiecam, FailuresRaiseTenAndAdaptationKeepsTheColour) {
             double x[3], jab[3];
             YccToXyz(0, cb, cr, x[0], x[1], x[2]);
             const CiecamViewing v = AdaptationViewing(95.04, 100, 108.89, 1);
-            if (CodeOf([&] { CiecamForward(x, jab, &v, 1); }) != 10u)
-                continue;
+            if (CodeOf([&] { CiecamForward(x, jab, &v, 1); }) != 10u) continue;
             ++raised;
             double y = 0, b = cb, r = cr;
             AdaptColor(y, b, r, 95.04, 100, 108.89, 1);
@@ -101,8 +98,7 @@ TEST(VXMCiecam, FailuresRaiseTenAndAdaptationKeepsTheColour) {
         double x[3] = {NAN, NAN, NAN};
         const uint32_t code = CodeOf([&] { CiecamInverse(e, x, nullptr, 1); });
         if (code == 0)
-            for (double v : x)
-                EXPECT_TRUE(std::isfinite(v)) << e[0] << " " << e[1];
+            for (double v : x) EXPECT_TRUE(std::isfinite(v)) << e[0] << " " << e[1];
         else
             EXPECT_EQ(code, 10u);
     }
@@ -135,8 +131,7 @@ TEST(VXMCiecam, ReferencesAndSkinTargets) {
     EXPECT_TRUE(InSkinRegion(cb, cr));
     int step = 0;
     for (int i = 1; i <= 19 && step == 0; ++i)
-        if (InSkinRegion(((20 - i) * -40.0 + i * -17.0) / 20, ((20 - i) * 40.0 + i * 22.0) / 20))
-            step = i;
+        if (InSkinRegion(((20 - i) * -40.0 + i * -17.0) / 20, ((20 - i) * 40.0 + i * 22.0) / 20)) step = i;
     ASSERT_GT(step, 1);
     EXPECT_DOUBLE_EQ(cb, ((20 - step) * -40.0 + step * -17.0) / 20);
     EXPECT_DOUBLE_EQ(cr, ((20 - step) * 40.0 + step * 22.0) / 20);
@@ -156,8 +151,7 @@ TEST(VXMCiecam, NoCandidateWhiteSwitchesTheCastCorrectionOff) {
     const int32_t white[6] = {250, -12, 8, 0, 0, 0};
     std::copy(white, white + 6, f.rpxWhiteColor);
     IlluminantCorrection(*c);
-    for (double w : f.castWeights)
-        EXPECT_EQ(w, 0);
+    for (double w : f.castWeights) EXPECT_EQ(w, 0);
     EXPECT_EQ(f.adaptDegree, 1);
     double X, Y, Z;
     YccToXyz(255, 0, 0, X, Y, Z);
@@ -176,8 +170,7 @@ TEST(VXMCiecam, NoCandidateWhiteSwitchesTheCastCorrectionOff) {
 // A coded table of one class and one share entry with the given curve entries.
 std::vector<uint8_t> OneListTable(uint8_t P, const std::vector<std::vector<uint8_t>>& entries) {
     std::vector<uint8_t> t = {0, 0, 10, 40, 128, 1, 1, static_cast<uint8_t>(entries.size()), 255, 101, P};
-    for (const auto& e : entries)
-        t.insert(t.end(), e.begin(), e.end());
+    for (const auto& e : entries) t.insert(t.end(), e.begin(), e.end());
     t.push_back(0);
     t[0] = static_cast<uint8_t>(t.size()), t[1] = static_cast<uint8_t>(t.size() >> 8);
     t.back() = static_cast<uint8_t>(std::accumulate(t.begin(), t.end() - 1, 0u));
@@ -197,8 +190,7 @@ std::vector<uint8_t> Polynomial(uint8_t bound, std::initializer_list<std::pair<i
 struct Histogram {
     int32_t counts[256] = {};
     Histogram() {
-        for (int i = 0; i < 256; ++i)
-            counts[i] = 100 + i;
+        for (int i = 0; i < 256; ++i) counts[i] = 100 + i;
     }
 };
 
@@ -206,19 +198,16 @@ TEST(VXMToneCurve, TheLineEntryClipsAndTheIdentityResults) {
     const DecimalNumber line[6] = {{-425, -1}, {1417, -3}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
     int32_t t[256] = {};
     PolynomialCurve(line, t);
-    for (int i = 1; i <= 29; ++i)
-        EXPECT_EQ(t[i], 0) << i;
+    for (int i = 1; i <= 29; ++i) EXPECT_EQ(t[i], 0) << i;
     EXPECT_EQ(t[30], 130);
-    for (int i = 210; i < 256; ++i)
-        EXPECT_EQ(t[i], 65280) << i;
+    for (int i = 210; i < 256; ++i) EXPECT_EQ(t[i], 65280) << i;
 
-    const std::vector<uint8_t> table = OneListTable(120, {Polynomial(101, {{-425, -1}, {1417, -3}, {0, 0}, {0, 0},
-                                                                            {0, 0}, {0, 0}})});
+    const std::vector<uint8_t> table =
+        OneListTable(120, {Polynomial(101, {{-425, -1}, {1417, -3}, {0, 0}, {0, 0}, {0, 0}, {0, 0}})});
     Histogram h;
     uint32_t base[256];
     BaseToneCurveWith(table, {250, 5, 250, 5}, h.counts, base);
-    for (uint32_t i = 0; i < 256; ++i)
-        ASSERT_EQ(base[i], 256 * i);
+    for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(base[i], 256 * i);
 }
 
 TEST(VXMToneCurve, TablesThatCannotGiveACurveRaiseTen) {
@@ -227,12 +216,17 @@ TEST(VXMToneCurve, TablesThatCannotGiveACurveRaiseTen) {
     const std::vector<uint8_t> power100 = OneListTable(100, {{101, 1}});
     EXPECT_EQ(CodeOf([&] { BaseToneCurveWith(power100, {250, 5, 250, 5}, h.counts, base); }), 10u);
     const std::vector<uint8_t> power125 = OneListTable(125, {{101, 1}});
-    EXPECT_EQ(CodeOf([&] { BaseToneCurveWith(power125, {200, 200, 250, 5}, h.counts, base); }), 10u)
+    EXPECT_EQ(CodeOf([&] {
+                  BaseToneCurveWith(power125, {200, 200, 250, 5}, h.counts, base);
+              }),
+              10u)
         << "highIn equal to shadowIn";
     std::vector<uint8_t> wrongSum = power125;
     ++wrongSum.back();
     EXPECT_EQ(CodeOf([&] { BaseToneCurveWith(wrongSum, {250, 5, 250, 5}, h.counts, base); }), 10u);
-    EXPECT_EQ(CodeOf([&] { BaseToneCurveWith(OneListTable(125, {{101, 7}}), {250, 5, 250, 5}, h.counts, base); }),
+    EXPECT_EQ(CodeOf([&] {
+                  BaseToneCurveWith(OneListTable(125, {{101, 7}}), {250, 5, 250, 5}, h.counts, base);
+              }),
               10u)
         << "curve type 7";
 
@@ -267,7 +261,8 @@ TEST(VXMToneCurve, TheEngineTablesHoldTheirRowsAndLiftDarkerPicturesMore) {
     // Share entries of the first table: (101, 100), (74, 100), (101, 100), (40, 100).
     const size_t shares = 6 + 4 + (t0[6] + t0[7] + t0[8] + t0[9]) + 4;
     const uint8_t told[8] = {101, 100, 74, 100, 101, 100, 40, 100};
-    EXPECT_EQ(std::vector<uint8_t>(t0.begin() + static_cast<ptrdiff_t>(shares), t0.begin() + static_cast<ptrdiff_t>(shares) + 8),
+    EXPECT_EQ(std::vector<uint8_t>(t0.begin() + static_cast<ptrdiff_t>(shares),
+                                   t0.begin() + static_cast<ptrdiff_t>(shares) + 8),
               std::vector<uint8_t>(told, told + 8));
     int polys = 0, powers = 0, knees = 0;
     for (int32_t i = 0; i < 8; ++i) {
@@ -275,10 +270,8 @@ TEST(VXMToneCurve, TheEngineTablesHoldTheirRowsAndLiftDarkerPicturesMore) {
         EXPECT_EQ(t.size(), kCurveTableLengths[i]);
         const size_t K = t[5];
         size_t N2 = 0, N3 = 0;
-        for (size_t k = 0; k < K; ++k)
-            N2 += t[6 + k];
-        for (size_t e = 0; e < N2; ++e)
-            N3 += t[6 + K + e];
+        for (size_t k = 0; k < K; ++k) N2 += t[6 + k];
+        for (size_t e = 0; e < N2; ++e) N3 += t[6 + K + e];
         size_t pos = 6 + K + N2 + K + 2 * N2;
         for (size_t e = 0; e < N3; ++e) {
             const uint8_t type = t[pos + 1];
@@ -294,8 +287,7 @@ TEST(VXMToneCurve, TheEngineTablesHoldTheirRowsAndLiftDarkerPicturesMore) {
     // Darker histograms through the same table: the dark levels come out higher.
     auto lifted = [&](int32_t darkCount) {
         Histogram h;
-        for (int i = 0; i < 40; ++i)
-            h.counts[i] = darkCount;
+        for (int i = 0; i < 40; ++i) h.counts[i] = darkCount;
         uint32_t base[256];
         BaseToneCurveWith(file.CurveTable(1), {250, 5, 250, 5}, h.counts, base);
         return base[30];
@@ -312,8 +304,7 @@ struct MaskRun {
     explicit MaskRun(int32_t w, int32_t h, uint8_t (*pixel)(int32_t, int32_t)) {
         gray.Create(w, h);
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                gray.Row(y)[x] = pixel(x, y);
+            for (int32_t x = 0; x < w; ++x) gray.Row(y)[x] = pixel(x, y);
         context->status.drcLevel() = 40;
         MakeDRCMask(&gray, &mask, context.get());
     }
@@ -324,8 +315,7 @@ TEST(VXMDrcMask, UniformSinglePixelAndSizes) {
     EXPECT_EQ(uniform.context->status.drcLevel(), 40u) << "1,024 x 768 fits";
     ASSERT_EQ(uniform.mask.width, 1024);
     for (int32_t y = 0; y < 768; y += 7)
-        for (int32_t x = 0; x < 1024; x += 5)
-            ASSERT_EQ(uniform.mask.Row(y)[x], 137) << x << "," << y;
+        for (int32_t x = 0; x < 1024; x += 5) ASSERT_EQ(uniform.mask.Row(y)[x], 137) << x << "," << y;
 
     MaskRun one(1, 1, [](int32_t, int32_t) -> uint8_t { return 201; });
     EXPECT_EQ(one.mask.Row(0)[0], 201);
@@ -338,8 +328,7 @@ TEST(VXMDrcMask, UniformSinglePixelAndSizes) {
     const uint8_t* row = edge.mask.Row(240);
     EXPECT_NEAR(row[0], 20, 3);
     EXPECT_NEAR(row[639], 220, 3);
-    for (int32_t x = 1; x < 640; ++x)
-        ASSERT_GE(row[x], row[x - 1]) << x;
+    for (int32_t x = 1; x < 640; ++x) ASSERT_GE(row[x], row[x - 1]) << x;
     EXPECT_GT(row[330], 20 + 60);
     EXPECT_LT(row[330], 220);
 
@@ -371,8 +360,7 @@ TEST(VXMLut3D, IdentityCellsAndClamping) {
     EXPECT_EQ(t.index[65280], 15u);
     EXPECT_EQ(t.fraction[65280], 960u);
     // The apply reads cells and fractions from the sample's bits: they must be the tables' values.
-    for (uint32_t v = 0; v <= 65280; ++v)
-        ASSERT_TRUE(t.index[v] == v >> 12 && t.fraction[v] == (v & 4095u) >> 2) << v;
+    for (uint32_t v = 0; v <= 65280; ++v) ASSERT_TRUE(t.index[v] == v >> 12 && t.fraction[v] == (v & 4095u) >> 2) << v;
     Lut3DSetIdentity(t);
     const uint16_t cases[][2] = {{0, 0}, {4096, 4096}, {65280, 65040}, {65535, 65040}};
     for (const auto& c : cases) {
@@ -417,8 +405,7 @@ TEST(VXMLut3D, TheMaskBlendsTableBIn) {
     EXPECT_EQ(r.image.Row(0)[0], 65040) << "65535 is taken as 65280";
     EXPECT_EQ(r.image.Row(0)[1], 8192);
     EXPECT_EQ(r.image.Row(1)[4], 4096);
-    for (int32_t x = 6; x < 12; ++x)
-        EXPECT_EQ(r.image.Row(1)[x], 25600) << x;
+    for (int32_t x = 6; x < 12; ++x) EXPECT_EQ(r.image.Row(1)[x], 25600) << x;
 
     ApplyRun off;
     off.c->status.drcLevel() = 0;
@@ -458,8 +445,7 @@ struct Construction {
             cell.groups[4].mean = 20;
             cell.groups[5].mean = 20;
         }
-        for (int i = 0; i < 256; ++i)
-            s.levels[i][0] = i < 60 ? 900 : 200;
+        for (int i = 0; i < 256; ++i) s.levels[i][0] = i < 60 ? 900 : 200;
         c->rpx.valid = 1;
         c->rpx.sceneClass = 6;
         c->status.rpxClass = 6;
@@ -515,8 +501,7 @@ TEST(VXMLutMake, LevelsGainAndSkinShift) {
     EXPECT_EQ(A.skinShift[1], 0);
 
     // A tone curve that reaches the top by the black level: 10, not a division by zero.
-    for (int32_t& v : A.toneIn)
-        v = 65280;
+    for (int32_t& v : A.toneIn) v = 65280;
     EXPECT_EQ(CodeOf([&] { LutShadowStretch(A, 20); }), 10u);
 }
 
@@ -532,8 +517,7 @@ TEST(VXMLutMake, EdgeCasesOfTheConstruction) {
     VXMSceneStats& s = equal.c->sceneStats;
     s.whole.groups[3].max = s.whole.groups[3].min = 100;
     s.whole.shadowY = 100;
-    for (VXMRegionStats& cell : s.cells)
-        cell.highlightY = 100;
+    for (VXMRegionStats& cell : s.cells) cell.highlightY = 100;
     equal.Make();
     EXPECT_TRUE(equal.IsIdentityA()) << "shadowOut equal to highOut";
     EXPECT_EQ(equal.c->status.drcLevel(), 0u);
@@ -551,8 +535,7 @@ TEST(VXMLutMake, EdgeCasesOfTheConstruction) {
     Make3DLutSteps(*skip.c, *skip.w);
     EXPECT_EQ(skip.c->status.drcLevel(), 0u);
     EXPECT_EQ(skip.c->colourTables[1].filled, 0);
-    for (int32_t x = 0; x < 65536; x += 97)
-        ASSERT_EQ(skip.w->setA.toneIn[x], std::min(x, 65280));
+    for (int32_t x = 0; x < 65536; x += 97) ASSERT_EQ(skip.w->setA.toneIn[x], std::min(x, 65280));
     EXPECT_GT(skip.w->setA.chromaGain, 1.0) << "the chroma gain still goes into table A";
     EXPECT_FALSE(skip.IsIdentityA());
 
@@ -565,7 +548,9 @@ TEST(VXMLutMake, EdgeCasesOfTheConstruction) {
     EXPECT_EQ(dark.c->colourTables[1].filled, 1);
     EXPECT_GT(dark.w->setB.darkFaceTarget, dark.w->setA.darkFaceLevel);
     EXPECT_EQ(dark.w->setA.skinShift[0], 0);
-    EXPECT_NE(dark.w->setB.skinShift[0], 0) << dark.w->setB.faceY[0] << " " << dark.w->setB.faceCb[0] << " " << dark.w->setB.faceCr[0] << " A " << dark.w->setA.faceY[0] << " " << dark.w->setA.faceCb[0] << " " << dark.w->setA.faceCr[0];
+    EXPECT_NE(dark.w->setB.skinShift[0], 0)
+        << dark.w->setB.faceY[0] << " " << dark.w->setB.faceCb[0] << " " << dark.w->setB.faceCr[0] << " A "
+        << dark.w->setA.faceY[0] << " " << dark.w->setA.faceCb[0] << " " << dark.w->setA.faceCr[0];
     const uint16_t in[3] = {50 * 256, 45 * 256, 40 * 256};
     uint16_t a[3], b[3];
     Lut3DPixel(dark.c->colourTables[0], in, a);
@@ -599,8 +584,7 @@ struct SceneMake {
         context.dataFile = EngineData();
         const facegen::Picture& p = scene.picture;
         rgb.Create(p.width, p.height);
-        for (int32_t y = 0; y < p.height; ++y)
-            std::memcpy(rgb.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+        for (int32_t y = 0; y < p.height; ++y) std::memcpy(rgb.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
         ConvertRGBToYCC(rgb, ycc);
         context.faceImageWidth = p.width;
         context.faceImageHeight = p.height;
@@ -621,14 +605,11 @@ struct SceneMake {
         VXMImageY8 gray;
         gray.Create(p.width, p.height);
         for (int32_t y = 0; y < p.height; ++y)
-            for (int32_t x = 0; x < p.width; ++x)
-                gray.Row(y)[x] = ycc.Row(y)[3 * x];
-        if (context.status.drcLevel() != 0)
-            MakeDRCMask(&gray, &context.grayImages[2], &context);
+            for (int32_t x = 0; x < p.width; ++x) gray.Row(y)[x] = ycc.Row(y)[3 * x];
+        if (context.status.drcLevel() != 0) MakeDRCMask(&gray, &context.grayImages[2], &context);
         image.Create(p.width, p.height);
         for (int32_t y = 0; y < p.height; ++y)
-            for (int32_t x = 0; x < 3 * p.width; ++x)
-                image.Row(y)[x] = static_cast<uint16_t>(rgb.Row(y)[x] * 256);
+            for (int32_t x = 0; x < 3 * p.width; ++x) image.Row(y)[x] = static_cast<uint16_t>(rgb.Row(y)[x] * 256);
         Lut3DApply(&image, &image, &context);
     }
     // Mean Cb, Cr of the face's middle before and after.

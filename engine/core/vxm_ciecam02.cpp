@@ -14,13 +14,12 @@ namespace {
 using Matrix = double[3][3];
 
 void Multiply(const Matrix m, const double v[3], double out[3]) {
-    for (int i = 0; i < 3; ++i)
-        out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    for (int i = 0; i < 3; ++i) out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
 }
 
 void Invert(const Matrix m, Matrix out) {
-    const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0],
-                 h = m[2][1], i = m[2][2];
+    const double a = m[0][0], b = m[0][1], c = m[0][2], d = m[1][0], e = m[1][1], f = m[1][2], g = m[2][0], h = m[2][1],
+                 i = m[2][2];
     const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
     out[0][0] = (e * i - f * h) / det, out[0][1] = (c * h - b * i) / det, out[0][2] = (b * f - c * e) / det;
     out[1][0] = (f * g - d * i) / det, out[1][1] = (a * i - c * g) / det, out[1][2] = (c * d - a * f) / det;
@@ -61,18 +60,15 @@ double Compress(double FL, double x) {
 void Responses(const Setup& s, const double xyz[3], double out[3]) {
     double rgb[3], adapted[3], xyz2[3], hpe[3];
     Multiply(kCat02, xyz, rgb);
-    for (int i = 0; i < 3; ++i)
-        adapted[i] = rgb[i] * s.gain[i];
+    for (int i = 0; i < 3; ++i) adapted[i] = rgb[i] * s.gain[i];
     Multiply(M().cat02Inverse, adapted, xyz2);
     Multiply(kHpe, xyz2, hpe);
-    for (int i = 0; i < 3; ++i)
-        out[i] = Compress(s.FL, hpe[i]);
+    for (int i = 0; i < 3; ++i) out[i] = Compress(s.FL, hpe[i]);
 }
 
 Setup MakeSetup(const CiecamViewing* given) {
     const CiecamViewing& v = given ? *given : kDefaultViewing;
-    if (given && (v.Yb == 0 || v.Yw == 0))
-        Raise(kVXMComputation);
+    if (given && (v.Yb == 0 || v.Yw == 0)) Raise(kVXMComputation);
     Setup s{};
     s.c = v.c;
     s.Nc = v.Nc;
@@ -87,24 +83,20 @@ Setup MakeSetup(const CiecamViewing* given) {
     const double white[3] = {v.Xw, v.Yw, v.Zw};
     double rgbW[3];
     Multiply(kCat02, white, rgbW);
-    for (int i = 0; i < 3; ++i)
-        s.gain[i] = v.Yw * D / rgbW[i] + 1 - D;
+    for (int i = 0; i < 3; ++i) s.gain[i] = v.Yw * D / rgbW[i] + 1 - D;
     s.gain[0] = std::isfinite(s.gain[0]) ? s.gain[0] : 1;
     double w[3];
     Responses(s, white, w);
     s.Aw = (2 * w[0] + w[1] + w[2] / 20 - 0.305) * s.Nbb;
-    if (s.Aw == 0 || !std::isfinite(s.Aw) || !std::isfinite(s.FL) || !std::isfinite(s.Nbb))
-        Raise(kVXMComputation);
+    if (s.Aw == 0 || !std::isfinite(s.Aw) || !std::isfinite(s.FL) || !std::isfinite(s.Nbb)) Raise(kVXMComputation);
     for (double g : s.gain)
-        if (!std::isfinite(g))
-            Raise(kVXMComputation);
+        if (!std::isfinite(g)) Raise(kVXMComputation);
     return s;
 }
 
 void RequireFinite(const double* v, int n) {
     for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i]))
-            Raise(kVXMComputation);
+        if (!std::isfinite(v[i])) Raise(kVXMComputation);
 }
 
 // Linear sRGB from the encoded value and back, the sign kept.
@@ -151,8 +143,7 @@ void XyzToYcc(double X, double Y, double Z, double& y, double& cb, double& cr) {
 }
 
 int32_t CiecamForward(const double* xyz, double* jab, const CiecamViewing* viewing, int32_t count) {
-    if (!xyz || !jab || count <= 0)
-        Raise(kVXMComputation);
+    if (!xyz || !jab || count <= 0) Raise(kVXMComputation);
     const Setup s = MakeSetup(viewing);
     for (int32_t i = 0; i < count; ++i) {
         double p[3];
@@ -163,8 +154,7 @@ int32_t CiecamForward(const double* xyz, double* jab, const CiecamViewing* viewi
         const double h = std::atan2(b, a);
         const double et = (std::cos(h + 2) + 3.8) / 4;
         const double t = (50000.0 / 13) * s.Nc * s.Ncb * et * std::sqrt(a * a + b * b) / (p[0] + p[1] + 21 * p[2] / 20);
-        if (!(A >= 0) || !(t >= 0))
-            Raise(kVXMComputation);
+        if (!(A >= 0) || !(t >= 0)) Raise(kVXMComputation);
         const double J = 100 * std::pow(A / s.Aw, s.c * s.z);
         const double C = std::pow(t, 0.9) * std::sqrt(J / 100) * s.chromaK;
         double* o = jab + 3 * i;
@@ -175,13 +165,11 @@ int32_t CiecamForward(const double* xyz, double* jab, const CiecamViewing* viewi
 }
 
 int32_t CiecamInverse(const double* jab, double* xyz, const CiecamViewing* viewing, int32_t count) {
-    if (!jab || !xyz || count <= 0)
-        Raise(kVXMComputation);
+    if (!jab || !xyz || count <= 0) Raise(kVXMComputation);
     const Setup s = MakeSetup(viewing);
     for (int32_t i = 0; i < count; ++i) {
         const double J = jab[3 * i], ja = jab[3 * i + 1], jb = jab[3 * i + 2];
-        if (!(J >= 0))
-            Raise(kVXMComputation);
+        if (!(J >= 0)) Raise(kVXMComputation);
         const double C = std::sqrt(ja * ja + jb * jb);
         const double h = std::atan2(jb, ja);
         const double et = (std::cos(h + 2) + 3.8) / 4;
@@ -208,16 +196,14 @@ int32_t CiecamInverse(const double* jab, double* xyz, const CiecamViewing* viewi
         double hpe[3];
         for (int k = 0; k < 3; ++k) {
             const double u = pa[k] - 0.1;
-            if (!(std::fabs(u) <= 400))
-                Raise(kVXMComputation);
+            if (!(std::fabs(u) <= 400)) Raise(kVXMComputation);
             const double v = (100 / s.FL) * std::pow(27.13 * std::fabs(u) / (400 - std::fabs(u)), 1 / 0.42);
             hpe[k] = u < 0 ? -v : v;
         }
         double xyz2[3], rgbC[3], rgb[3];
         Multiply(M().hpeInverse, hpe, xyz2);
         Multiply(kCat02, xyz2, rgbC);
-        for (int k = 0; k < 3; ++k)
-            rgb[k] = rgbC[k] / s.gain[k];
+        for (int k = 0; k < 3; ++k) rgb[k] = rgbC[k] / s.gain[k];
         double* o = xyz + 3 * i;
         Multiply(M().cat02Inverse, rgb, o);
         RequireFinite(o, 3);
@@ -251,8 +237,7 @@ bool InSkinRegion(double cb, double cr) {
 
 void SkinRegionTarget(double cb, double cr, double& cbOut, double& crOut) {
     cbOut = cb, crOut = cr;
-    if (InSkinRegion(cb, cr))
-        return;
+    if (InSkinRegion(cb, cr)) return;
     for (int i = 1; i <= 19; ++i) {
         const double x = ((20 - i) * cb + i * kSkinCentreCb) / 20;
         const double y = ((20 - i) * cr + i * kSkinCentreCr) / 20;
@@ -279,13 +264,10 @@ void ApplyCastAndAdapt(const CastCorrection& k, double& y, double& cb, double& c
 }
 
 double SkinReferenceAt(std::span<const double> table, int32_t T, int channel) {
-    if (table.size() < 18)
-        Raise(kVXMComputation);
+    if (table.size() < 18) Raise(kVXMComputation);
     auto e = [&](int k) { return table[static_cast<size_t>(3 * k + channel)]; };
-    if (T <= 3000)
-        return e(0);
-    if (T > 8000)
-        return e(5);
+    if (T <= 3000) return e(0);
+    if (T > 8000) return e(5);
     const int k = (T - 3001) / 1000;
     return e(k) + (e(k) - e(k + 1)) * (T - 3000 - 1000 * k) * -0.001;
 }
@@ -299,8 +281,7 @@ void WhiteReferenceAt(int32_t T, double& cb, double& cr) {
         return;
     }
     int k = 0;
-    while (k < 5 && T > kelvin[k + 1])
-        ++k;
+    while (k < 5 && T > kelvin[k + 1]) ++k;
     const double step = kelvin[k + 1] - kelvin[k] == 500 ? -0.002 : -0.001;
     const double d = std::min<double>(T, 8000) - kelvin[k];
     cb = refCb[k] + (refCb[k] - refCb[k + 1]) * d * step;
@@ -317,8 +298,7 @@ void YccOfRgb(double r, double g, double b, double& y, double& cb, double& cr) {
 
 double Strength(const VXMContext& c) {
     double s = c.further.rpxCellScore / 100.0;
-    if (!c.rpxFaceColors.empty())
-        s *= c.further.rpxCastStrength / 100.0;
+    if (!c.rpxFaceColors.empty()) s *= c.further.rpxCastStrength / 100.0;
     return s;
 }
 
@@ -329,11 +309,9 @@ double Norm(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[
 void CastMatrix(VXMContext& c, std::span<const double> skinRef) {
     VXMFurtherResults& f = c.further;
     const int32_t T = f.colorTemperature;
-    if (T >= 10000)
-        return;
+    if (T >= 10000) return;
     double ref[3];
-    for (int ch = 0; ch < 3; ++ch)
-        ref[ch] = SkinReferenceAt(skinRef, T, ch);
+    for (int ch = 0; ch < 3; ++ch) ref[ch] = SkinReferenceAt(skinRef, T, ch);
     double yr, cbr, crr, ys, cbs, crs;
     YccOfRgb(ref[0], ref[1], ref[2], yr, cbr, crr);
     YccOfRgb(f.rpxSkinColor[3], f.rpxSkinColor[4], f.rpxSkinColor[5], ys, cbs, crs);
@@ -348,8 +326,7 @@ void CastMatrix(VXMContext& c, std::span<const double> skinRef) {
         const double angle = std::acos(cosA) * 180 / M_PI;
         g = angle <= 20 ? 1 - angle / 20 : 0;
     }
-    if (cbs < cbr || crr < crs)
-        g = 0;
+    if (cbs < cbr || crr < crs) g = 0;
     const double s = Strength(c) * g;
     const double m[3] = {ys, cbs, crs};
     const double t[3] = {ys, s * cbr + (1 - s) * cbs, s * crr + (1 - s) * crs};
@@ -367,25 +344,21 @@ void CastMatrix(VXMContext& c, std::span<const double> skinRef) {
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) {
                     double k2 = 0;
-                    for (int l = 0; l < 3; ++l)
-                        k2 += K[i][l] * K[l][j];
+                    for (int l = 0; l < 3; ++l) k2 += K[i][l] * K[l][j];
                     R[i][j] = (i == j ? 1.0 : 0.0) + sn * K[i][j] + (1 - cs) * k2;
                 }
         }
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                S[i][j] += (nt / nm - 1) * mu[i] * mu[j];
+            for (int j = 0; j < 3; ++j) S[i][j] += (nt / nm - 1) * mu[i] * mu[j];
     }
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            f.castMatrix[i][j] = R[i][0] * S[0][j] + R[i][1] * S[1][j] + R[i][2] * S[2][j];
+        for (int j = 0; j < 3; ++j) f.castMatrix[i][j] = R[i][0] * S[0][j] + R[i][1] * S[1][j] + R[i][2] * S[2][j];
 }
 
 void AdaptingWhite(VXMContext& c) {
     VXMFurtherResults& f = c.further;
     const int32_t T = f.colorTemperature;
-    if (T >= 10000)
-        return;
+    if (T >= 10000) return;
     double cbL, crL;
     WhiteReferenceAt(T, cbL, crL);
     const double e = T <= 5500 ? (5500 - T) * 0.4 : (T - 5500) * 0.2;
@@ -402,15 +375,13 @@ void AdaptingWhite(VXMContext& c) {
     double best = 1000, bx = 0, by = 0;
     for (int i = 0; i < 10; ++i) {
         const double x = (cbw * i + (10 - i) * cbL) / 10, y = (crw * i + (10 - i) * crL) / 10;
-        if (!(x > cbc && y < crc && std::hypot(cbc - x, crc - y) > 15))
-            continue;
+        if (!(x > cbc && y < crc && std::hypot(cbc - x, crc - y) > 15)) continue;
         double white[3];
         YccToXyz(L, x, y, white[0], white[1], white[2]);
         double sy = ys, sb = cbs, sr = crs;
         ApplyCastAndAdapt(cast, sy, sb, sr, white, 1);
         const double d = std::hypot(sb - cbg, sr - crg);
-        if (d < best)
-            best = d, bx = x, by = y;
+        if (d < best) best = d, bx = x, by = y;
     }
     double white[3];
     if (d0 <= best) {
@@ -426,10 +397,8 @@ void AdaptingWhite(VXMContext& c) {
 }
 
 void IlluminantCorrection(VXMContext& c) {
-    if (c.further.colorTemperature >= 10000)
-        return;
-    if (!c.dataFile)
-        Raise(kVXMComputation);
+    if (c.further.colorTemperature >= 10000) return;
+    if (!c.dataFile) Raise(kVXMComputation);
     CastMatrix(c, c.dataFile->SkinRefRgb());
     AdaptingWhite(c);
 }

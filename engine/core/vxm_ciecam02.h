@@ -42,8 +42,7 @@ struct CastCorrection {
     const double* weights;  // 256
 };
 void ApplyCast(const CastCorrection& cast, double y, double cb, double cr, double& yOut, double& cbOut, double& crOut);
-void ApplyCastAndAdapt(const CastCorrection& cast, double& y, double& cb, double& cr, const double white[3],
-                       double D);
+void ApplyCastAndAdapt(const CastCorrection& cast, double& y, double& cb, double& cr, const double white[3], double D);
 
 // Reference skin R, G, B at 3000 to 8000 K in steps of 1000 K (18 values, row by row) and the light's
 // white (Cb, Cr) at 3000, 4000, 5000, 5500, 6000, 7000 and 8000 K.

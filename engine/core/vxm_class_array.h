@@ -39,8 +39,7 @@ public:
     // n null slots, every old record freed; n of 0 or less leaves the array empty.
     void Reserve(int32_t n) {
         Clear();
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         items_ = NewSlots(n);
         count_ = capacity_ = n;
     }
@@ -48,8 +47,7 @@ public:
     // The record in slot i, created on first use; an index outside the count raises 3.
     T& At(int32_t i) {
         CheckIndex(i);
-        if (!items_[i])
-            items_[i] = MakeOwned<T>(NewListRecord<T>());
+        if (!items_[i]) items_[i] = MakeOwned<T>(NewListRecord<T>());
         return *items_[i];
     }
 
@@ -60,8 +58,7 @@ public:
 
     void Append(const T& record) {
         std::unique_ptr<T> copy = MakeOwned<T>(record);
-        if (count_ == capacity_)
-            GrowTo(count_ + Grow);
+        if (count_ == capacity_) GrowTo(count_ + Grow);
         items_[count_++] = std::move(copy);
     }
 
@@ -71,16 +68,14 @@ public:
     }
 
     bool CopyFrom(VXMClassArray& other) {
-        if (&other == this)
-            return true;
+        if (&other == this) return true;
         if (!other.items_) {
             Clear();
             return true;
         }
         const int32_t n = other.count_;
         std::unique_ptr<std::unique_ptr<T>[]> slots = n > 0 ? NewSlots(n) : nullptr;
-        for (int32_t i = 0; i < n; ++i)
-            slots[i] = MakeOwned<T>(other.At(i));
+        for (int32_t i = 0; i < n; ++i) slots[i] = MakeOwned<T>(other.At(i));
         Clear();
         items_ = std::move(slots);
         count_ = capacity_ = n > 0 ? n : 0;
@@ -89,21 +84,18 @@ public:
 
 private:
     void CheckIndex(int32_t i) const {
-        if (i < 0 || i >= count_)
-            Raise(kVXMBadArgument);
+        if (i < 0 || i >= count_) Raise(kVXMBadArgument);
     }
 
     static std::unique_ptr<std::unique_ptr<T>[]> NewSlots(int32_t n) {
         std::unique_ptr<T>* slots = new (std::nothrow) std::unique_ptr<T>[static_cast<size_t>(n)];
-        if (!slots)
-            Raise(kVXMNoMemory);
+        if (!slots) Raise(kVXMNoMemory);
         return std::unique_ptr<std::unique_ptr<T>[]>(slots);
     }
 
     void GrowTo(int32_t slots) {
         std::unique_ptr<std::unique_ptr<T>[]> grown = NewSlots(slots);
-        for (int32_t i = 0; i < count_; ++i)
-            grown[i] = std::move(items_[i]);
+        for (int32_t i = 0; i < count_; ++i) grown[i] = std::move(items_[i]);
         items_ = std::move(grown);
         capacity_ = slots;
     }
@@ -132,8 +124,7 @@ public:
 
     void Allocate(int32_t n) {
         Free();
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         records_ = static_cast<T*>(CheckedAlloc(sizeof(T) * static_cast<size_t>(n)));
         count_ = capacity_ = n;
     }
@@ -145,32 +136,27 @@ public:
     }
 
     void InsertAt(int32_t i, const T& record) {
-        if (i < 0)
-            Raise(kVXMBadArgument);
+        if (i < 0) Raise(kVXMBadArgument);
         if (i < count_) {
-            if (count_ == capacity_)
-                GrowTo(capacity_ + kGrow);
+            if (count_ == capacity_) GrowTo(capacity_ + kGrow);
             std::memmove(records_ + i + 1, records_ + i, sizeof(T) * static_cast<size_t>(count_ - i));
             records_[i] = record;
             ++count_;
             return;
         }
-        if (i >= capacity_)
-            GrowTo(i + kGrow);
+        if (i >= capacity_) GrowTo(i + kGrow);
         records_[i] = record;
         count_ = i + 1;
     }
 
     void RemoveAt(int32_t i) {
-        if (i < 0 || i >= count_)
-            Raise(kVXMBadArgument);
+        if (i < 0 || i >= count_) Raise(kVXMBadArgument);
         std::memmove(records_ + i, records_ + i + 1, sizeof(T) * static_cast<size_t>(count_ - i - 1));
         --count_;
     }
 
     T& operator[](int32_t i) {
-        if (i < 0 || i >= count_)
-            Raise(kVXMBadArgument);
+        if (i < 0 || i >= count_) Raise(kVXMBadArgument);
         return records_[i];
     }
 

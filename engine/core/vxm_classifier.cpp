@@ -23,11 +23,11 @@ Children ChildrenOf(int32_t level, int32_t node) {
 
 const HaarFeature* FeaturesOf(const FaceClassifierWork& w, int32_t level, int32_t node) {
     switch (level) {
-        case 1: return w.level1[node].features;
-        case 2: return w.level2[node].features;
-        case 3: return w.level3[node].features;
-        case 4: return w.level4[node].features;
-        default: return w.level5[node].features;
+    case 1: return w.level1[node].features;
+    case 2: return w.level2[node].features;
+    case 3: return w.level3[node].features;
+    case 4: return w.level4[node].features;
+    default: return w.level5[node].features;
     }
 }
 
@@ -35,8 +35,7 @@ float WithMargin(float v, float t) { return v + std::fabs(t * v); }
 
 bool AllRejected(const CascadeState& s) {
     for (int32_t i = 0; i < s.count; ++i)
-        if (std::fabs(s.scores[i] - kRejected) > 1e-7f)
-            return false;
+        if (std::fabs(s.scores[i] - kRejected) > 1e-7f) return false;
     return true;
 }
 
@@ -62,15 +61,14 @@ bool IsRejected(float score) { return std::fabs(score - kRejected) <= 1e-7f; }
 }  // namespace
 
 int SetScanTransform(ScanTransform* t, float sx, float sy) {
-    if (!t || sx > 8.0f || sy > 8.0f)
-        return 1;
+    if (!t || sx > 8.0f || sy > 8.0f) return 1;
     float c, s;
     switch (t->angle) {
-        case 0: c = 1, s = 0; break;
-        case 90: c = 0, s = 1; break;
-        case 180: c = -1, s = 0; break;
-        case 270: c = 0, s = -1; break;
-        default: return 1;
+    case 0: c = 1, s = 0; break;
+    case 90: c = 0, s = 1; break;
+    case 180: c = -1, s = 0; break;
+    case 270: c = 0, s = -1; break;
+    default: return 1;
     }
     t->sx = sx;
     t->sy = sy;
@@ -81,16 +79,15 @@ int SetScanTransform(ScanTransform* t, float sx, float sy) {
     t->m22 = sy * c;
     t->ox = t->oy = 0;
     int32_t k = 0;
-    while (k < 3 && static_cast<float>(1 << k) < sx)
-        ++k;
+    while (k < 3 && static_cast<float>(1 << k) < sx) ++k;
     t->scaleIndex = k;
     const int32_t w = static_cast<int32_t>(static_cast<float>(t->windowWidth) * sx);
     const int32_t h = static_cast<int32_t>(static_cast<float>(t->windowHeight) * sy);
     switch (t->angle) {
-        case 0: t->tx = 0, t->ty = 0; break;
-        case 90: t->tx = 0, t->ty = w; break;
-        case 180: t->tx = -w, t->ty = -h; break;
-        default: t->tx = h, t->ty = 0; break;
+    case 0: t->tx = 0, t->ty = 0; break;
+    case 90: t->tx = 0, t->ty = w; break;
+    case 180: t->tx = -w, t->ty = -h; break;
+    default: t->tx = h, t->ty = 0; break;
     }
     return 0;
 }
@@ -165,7 +162,8 @@ void TransformNode(const Node& in, Node& out, const ScanTransform& t, const Poin
         g.alpha = f.alpha;
         g.threshold = f.threshold * t.areaScale;
         // -10000 stays "never", whatever the scale and margin.
-        g.rejectResponse = f.rejectResponse <= kRejected ? kRejected : WithMargin(f.rejectResponse * t.areaScale, margin);
+        g.rejectResponse =
+            f.rejectResponse <= kRejected ? kRejected : WithMargin(f.rejectResponse * t.areaScale, margin);
         g.rejectScore = WithMargin(f.rejectScore, margin);
         g.unused = f.unused;
     }
@@ -179,8 +177,7 @@ void TransformNode(const Node& in, Node& out, const ScanTransform& t, const Poin
 HaarRect MapWindow(const ScanTransform& t, HaarRect window) { return MapRect(PointMap(t), window); }
 
 int TransformClassifier(FaceClassifierWork* work, const FaceClassifierTable* table, const ScanTransform* t) {
-    if (!work || !table || !t)
-        return 1;
+    if (!work || !table || !t) return 1;
     static constexpr float kMargins[4] = {0.7f, 0.5f, 0.2f, 0.0f};
     const float margin = kMargins[std::clamp(t->scaleIndex, 0, 3)];
     const PointMap map(*t);
@@ -222,12 +219,10 @@ float FeatureResponse(const CascadeState& s, const HaarFeature& f) {
 }
 
 int32_t EvaluateLevel(CascadeState* state) {
-    if (!state)
-        Raise(kVXMComputation);
+    if (!state) Raise(kVXMComputation);
     CascadeState& s = *state;
     const int32_t level = s.level;
-    if (level < 1 || level > 5 || !s.work)
-        return kCascadeNoFace;
+    if (level < 1 || level > 5 || !s.work) return kCascadeNoFace;
     const FaceClassifierWork& w = *s.work;
     if (level == 1) {
         s.count = 1;
@@ -256,8 +251,7 @@ int32_t EvaluateLevel(CascadeState* state) {
         }
         s.scores[h] = score;
     }
-    if (AllRejected(s))
-        return kCascadeNoFace;
+    if (AllRejected(s)) return kCascadeNoFace;
     if (level == 1) {
         const float root = s.scores[0];
         s.count = 3;
@@ -283,8 +277,7 @@ int32_t EvaluateLevel(CascadeState* state) {
     int32_t nodes[kViews];
     int32_t next = 0;
     for (int32_t i = 0; i < s.count; ++i) {
-        if (IsRejected(s.scores[i]))
-            continue;
+        if (IsRejected(s.scores[i])) continue;
         const Children c = ChildrenOf(level, s.nodes[i]);
         for (int32_t k = 0; k < c.count && next < kViews; ++k) {
             nodes[next] = c.first + k;
@@ -306,16 +299,14 @@ bool RunTree(CascadeState& s) {
     s.count = 0;
     for (int32_t level = 1; level <= 5; ++level) {
         s.level = level;
-        if (EvaluateLevel(&s) != kCascadeFace)
-            return false;
+        if (EvaluateLevel(&s) != kCascadeFace) return false;
     }
     return true;
 }
 
 // The views' results in descending order after the leaf cascades.
 int32_t FinishWindow(const CascadeState& s, CascadeResult* result) {
-    if (s.count == 0 || AllRejected(s))
-        return kCascadeNoFace;
+    if (s.count == 0 || AllRejected(s)) return kCascadeNoFace;
     const FaceClassifierWork& w = *s.work;
     int32_t order[kViews];
     float values[kViews];
@@ -328,11 +319,9 @@ int32_t FinishWindow(const CascadeState& s, CascadeResult* result) {
     for (int32_t i = 0; i < s.count; ++i) {
         result->scores[i] = values[order[i]];
         result->views[i] = s.nodes[order[i]];
-        if (values[order[i]] > 0)
-            ++positive;
+        if (values[order[i]] > 0) ++positive;
     }
-    if (positive == 0)
-        return kCascadeNoFace;
+    if (positive == 0) return kCascadeNoFace;
     result->count = positive;
     return kCascadeFace;
 }
@@ -345,11 +334,9 @@ constexpr double kRoundingShare = 2e-4;
 }  // namespace
 
 int32_t EvaluateWindow(CascadeState* state, CascadeResult* result) {
-    if (!state || !result)
-        Raise(kVXMComputation);
+    if (!state || !result) Raise(kVXMComputation);
     CascadeState& s = *state;
-    if (!RunTree(s))
-        return kCascadeNoFace;
+    if (!RunTree(s)) return kCascadeNoFace;
     const FaceClassifierWork& w = *s.work;
     for (int32_t h = 0; h < s.count; ++h) {
         const float* base = WindowBase(s);
@@ -410,8 +397,7 @@ void PlanLeaves(const FaceClassifierWork& work, int32_t stride, LeafPlan& plan) 
             PlannedFeature& p = plan.features[static_cast<size_t>(i)];
             const double early = reach - kRoundingShare * votes;
             float e = static_cast<float>(std::max(early, -1e38));
-            if (static_cast<double>(e) > early)
-                e = std::nextafter(e, -HUGE_VALF);
+            if (static_cast<double>(e) > early) e = std::nextafter(e, -HUGE_VALF);
             p.early = e;
             p.limit = std::max(p.rejectScore, p.early);
             const double a = std::fabs(static_cast<double>(p.votes[1]));
@@ -424,18 +410,14 @@ void PlanLeaves(const FaceClassifierWork& work, int32_t stride, LeafPlan& plan) 
             }
         }
     }
-    if (!plan.usable)
-        plan.features.clear();
+    if (!plan.usable) plan.features.clear();
 }
 
 int32_t EvaluateWindowPlanned(CascadeState* state, const LeafPlan& plan, CascadeResult* result) {
-    if (!state || !result)
-        Raise(kVXMComputation);
-    if (!plan.usable || plan.stride != state->stride)
-        return EvaluateWindow(state, result);
+    if (!state || !result) Raise(kVXMComputation);
+    if (!plan.usable || plan.stride != state->stride) return EvaluateWindow(state, result);
     CascadeState& s = *state;
-    if (!RunTree(s))
-        return kCascadeNoFace;
+    if (!RunTree(s)) return kCascadeNoFace;
     const float* base = WindowBase(s);
     const float mean = s.mean, invStd = s.invStd;
     const float share = static_cast<float>(kRoundingShare);

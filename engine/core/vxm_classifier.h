@@ -69,7 +69,9 @@ static_assert(sizeof(Level4Node) == 400 && sizeof(Level5Node) == 64 + 84 * kLeaf
 
 // The features a leaf uses: its count within 4 and the capacity.
 inline int32_t LeafFeatures(const Level5Node& node) {
-    return node.featureCount < 4 ? 4 : node.featureCount > kLeafCapacity ? kLeafCapacity : static_cast<int32_t>(node.featureCount);
+    return node.featureCount < 4               ? 4
+           : node.featureCount > kLeafCapacity ? kLeafCapacity
+                                               : static_cast<int32_t>(node.featureCount);
 }
 
 // The stored table and the working copy that the transform writes: the records of each level
@@ -156,7 +158,7 @@ struct PlannedFeature {
 };
 struct LeafPlan {
     int32_t stride = 0;
-    bool usable = false;  // false when a leaf has a feature of more than three rectangles
+    bool usable = false;                           // false when a leaf has a feature of more than three rectangles
     int32_t begin[kViews] = {}, end[kViews] = {};  // features 4 onward of each leaf in `features`
     std::vector<PlannedFeature> features;
 };

@@ -50,8 +50,7 @@ struct Plane {
     std::vector<float> sum = std::vector<float>(kSide * kSide);
     Plane() {
         for (int v = 0; v < kSide; ++v)
-            for (int u = 0; u < kSide; ++u)
-                sum[static_cast<size_t>(v * kSide + u)] = static_cast<float>(u * v);
+            for (int u = 0; u < kSide; ++u) sum[static_cast<size_t>(v * kSide + u)] = static_cast<float>(u * v);
     }
     CascadeState State(const FaceClassifierWork* work) const {
         CascadeState s;
@@ -81,9 +80,9 @@ TEST(VXMClassifier, TheBaseRectangleMapsForEveryQuarterTurnAndScale) {
         HaarRect mapped;
         HaarRect window;
     } const cases[] = {
-        {0, 1, {2, 3, 17, 7}, {0, 0, 20, 20}},    {90, 1, {3, 3, 7, 18}, {0, 0, 20, 20}},
+        {0, 1, {2, 3, 17, 7}, {0, 0, 20, 20}},     {90, 1, {3, 3, 7, 18}, {0, 0, 20, 20}},
         {180, 1, {3, 13, 18, 17}, {0, 0, 20, 20}}, {270, 1, {13, 2, 17, 17}, {0, 0, 20, 20}},
-        {90, 2, {6, 6, 14, 36}, {0, 0, 40, 40}},  {270, 8, {104, 16, 136, 136}, {0, 0, 160, 160}},
+        {90, 2, {6, 6, 14, 36}, {0, 0, 40, 40}},   {270, 8, {104, 16, 136, 136}, {0, 0, 160, 160}},
     };
     auto table = WeakTable();
     table->level1[0].features[0].rects[0] = {2, 3, 17, 7};
@@ -95,9 +94,11 @@ TEST(VXMClassifier, TheBaseRectangleMapsForEveryQuarterTurnAndScale) {
         ASSERT_EQ(TransformClassifier(work.get(), table.get(), &t), 0);
         const HaarRect r = work->level1[0].features[0].rects[0];
         const HaarRect w = work->level5[19].window;
-        EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}), (std::vector<int>{c.mapped.x0, c.mapped.y0, c.mapped.x1, c.mapped.y1}))
+        EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1}),
+                  (std::vector<int>{c.mapped.x0, c.mapped.y0, c.mapped.x1, c.mapped.y1}))
             << c.angle << " degrees, scale " << c.scale;
-        EXPECT_EQ((std::vector<int>{w.x0, w.y0, w.x1, w.y1}), (std::vector<int>{c.window.x0, c.window.y0, c.window.x1, c.window.y1}));
+        EXPECT_EQ((std::vector<int>{w.x0, w.y0, w.x1, w.y1}),
+                  (std::vector<int>{c.window.x0, c.window.y0, c.window.x1, c.window.y1}));
         EXPECT_EQ(work->level1[0].features[0].areas[0], (r.x1 - r.x0) * (r.y1 - r.y0));
     }
 }
@@ -186,15 +187,13 @@ TEST_F(VXMCascade, ALevelOneRejectionAtTheFirstFeatureEndsTheWindow) {
 
 TEST_F(VXMCascade, ViewsEndingAtOrBelowTheirFinalThresholdAreNoFace) {
     // Every window gathers 2 + 4 + 3 + 4 + 387 = 400 votes of 1 on every path.
-    for (auto& n : table->level5)
-        n.trailer.finalThreshold = 400;
+    for (auto& n : table->level5) n.trailer.finalThreshold = 400;
     Transform();
     CascadeState s = plane.State(work.get());
     CascadeResult r;
     EXPECT_EQ(EvaluateWindow(&s, &r), kCascadeNoFace);
     EXPECT_EQ(s.count, 20) << "every view reached the end, none rejected";
-    for (int i = 0; i < 20; ++i)
-        EXPECT_FLOAT_EQ(s.scores[i], 400);
+    for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(s.scores[i], 400);
 
     table->level5[7].trailer.finalThreshold = 399.5f;
     table->level5[3].trailer.finalThreshold = 398;
@@ -214,15 +213,13 @@ TEST_F(VXMCascade, ALeafRunsTheFeaturesItHoldsAndNoMore) {
     table->level5[1].featureCount = 4;
     table->level5[1].features[4].rejectScore = 1e9f;
     table->level5[2].featureCount = 1;  // below level 5's four: the four are read
-    for (auto& n : table->level5)
-        n.trailer.finalThreshold = 0;
+    for (auto& n : table->level5) n.trailer.finalThreshold = 0;
     Transform();
     CascadeState s = plane.State(work.get());
     CascadeResult r;
     ASSERT_EQ(EvaluateWindow(&s, &r), kCascadeFace);
     float scoreOf[kViews] = {};
-    for (int i = 0; i < r.count; ++i)
-        scoreOf[r.views[i]] = r.scores[i];
+    for (int i = 0; i < r.count; ++i) scoreOf[r.views[i]] = r.scores[i];
     EXPECT_FLOAT_EQ(scoreOf[0], 2 + 4 + 3 + 4 + kLeafCapacity);
     EXPECT_FLOAT_EQ(scoreOf[1], 2 + 4 + 3 + 4 + 4);
     EXPECT_FLOAT_EQ(scoreOf[2], 2 + 4 + 3 + 4 + 4);
@@ -237,15 +234,13 @@ TEST_F(VXMCascade, ScoreRejectionsFollowTheTreeAndTheLevelTwoSwitchPoints) {
     f.rejectScore = 4.5f;
     // Features 0 and 1 of level 2 do not reject by score; node 2 would score 3 there.
     table->level2[2].features[0].rejectScore = 1000;
-    for (auto& n : table->level5)
-        n.trailer.finalThreshold = 100;
+    for (auto& n : table->level5) n.trailer.finalThreshold = 100;
     Transform();
     CascadeState s = plane.State(work.get());
     CascadeResult r;
     ASSERT_EQ(EvaluateWindow(&s, &r), kCascadeFace);
     EXPECT_EQ(r.count, 16);
-    for (int i = 0; i < r.count; ++i)
-        EXPECT_TRUE(r.views[i] < 8 || r.views[i] > 11) << r.views[i];
+    for (int i = 0; i < r.count; ++i) EXPECT_TRUE(r.views[i] < 8 || r.views[i] > 11) << r.views[i];
     EXPECT_THROW(EvaluateLevel(nullptr), VXMException);
     s.level = 6;
     EXPECT_EQ(EvaluateLevel(&s), kCascadeNoFace);
@@ -273,19 +268,16 @@ TEST_F(VXMCascade, TheLaidOutLeavesAnswerAsTheWorkingCopy) {
         table = WeakTable();
         Level5Node& leaf = table->level5[0];
         leaf.features[4].alpha = c.fall;
-        leaf.features[4].threshold = 1;  // 64 at scale 8 above the response 0: the vote is -alpha
+        leaf.features[4].threshold = 1;           // 64 at scale 8 above the response 0: the vote is -alpha
         leaf.features[7].rejectScore = c.reject;  // met by 17 - fall + 3
         if (c.fourRectangles >= 0) {
             HaarFeature& f = leaf.features[c.fourRectangles];
             f.rectCount = 4;
-            for (int r = 1; r < 4; ++r)
-                f.rects[r] = f.rects[0];
+            for (int r = 1; r < 4; ++r) f.rects[r] = f.rects[0];
         }
         // A last rejection that no view of the weak table can meet ends the other views.
-        for (int v = 1; v < kViews; ++v)
-            table->level5[v].features[100].rejectScore = 1e6f;
-        for (auto& n : table->level5)
-            n.trailer.finalThreshold = 0;
+        for (int v = 1; v < kViews; ++v) table->level5[v].features[100].rejectScore = 1e6f;
+        for (auto& n : table->level5) n.trailer.finalThreshold = 0;
         Transform();
         LeafPlan plan;
         PlanLeaves(*work, plane.kSide, plan);
@@ -296,8 +288,7 @@ TEST_F(VXMCascade, TheLaidOutLeavesAnswerAsTheWorkingCopy) {
         EXPECT_EQ(answer, c.passes ? kCascadeFace : kCascadeNoFace) << c.what;
         ASSERT_EQ(EvaluateWindowPlanned(&b, plan, &rb), answer) << c.what;
         ASSERT_EQ(a.count, b.count) << c.what;
-        for (int32_t i = 0; i < a.count; ++i)
-            EXPECT_EQ(a.scores[i], b.scores[i]) << c.what << ", hypothesis " << i;
+        for (int32_t i = 0; i < a.count; ++i) EXPECT_EQ(a.scores[i], b.scores[i]) << c.what << ", hypothesis " << i;
         if (answer == kCascadeFace) {
             ASSERT_EQ(rb.count, 1) << c.what;
             EXPECT_EQ(rb.views[0], 0);

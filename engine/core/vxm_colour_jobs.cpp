@@ -23,11 +23,9 @@ void CheckPair(const VXMImage_sRAW8_8& source, const VXMImage_sRAW8_8& destinati
 constexpr int kPositiveCurve[4][3] = {{3, 5, 4}, {4, 3, 5}, {5, 4, 3}, {9, 10, 11}};
 constexpr int kNegativeCurve[4][3] = {{0, 2, 1}, {1, 0, 2}, {2, 1, 0}, {6, 7, 8}};
 
-
 void Identity(std::vector<double>& curve) {
     curve.resize(kVXMChannelTableEntries);
-    for (int32_t i = 0; i < kVXMChannelTableEntries; ++i)
-        curve[static_cast<size_t>(i)] = i;
+    for (int32_t i = 0; i < kVXMChannelTableEntries; ++i) curve[static_cast<size_t>(i)] = i;
 }
 
 bool NoOp(int32_t value) { return value == 128 || value < 0 || value > 256; }
@@ -35,25 +33,20 @@ bool NoOp(int32_t value) { return value == 128 || value < 0 || value > 256; }
 }  // namespace
 
 std::span<const double> GainCurveSet(VXMContext& context, int32_t set) {
-    if (!context.dataFile)
-        Raise(kVXMComputation);
+    if (!context.dataFile) Raise(kVXMComputation);
     return context.dataFile->GainCurves(set);
 }
 
 void MakeBalanceGains(const int32_t* p, std::span<const double> curveSet, VXMGains& gains) {
-    if (curveSet.size() < kGainCurveSetValues)
-        Raise(kVXMComputation);
-    for (auto& channel : gains)
-        channel.fill(1.0);
+    if (curveSet.size() < kGainCurveSetValues) Raise(kVXMComputation);
+    for (auto& channel : gains) channel.fill(1.0);
     for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0)
-            continue;
+        if (p[k] == 0) continue;
         const double steps = std::abs(p[k]);
         for (int ch = 0; ch < 3; ++ch) {
             const int curve = p[k] > 0 ? kPositiveCurve[k][ch] : kNegativeCurve[k][ch];
             const double* c = curveSet.data() + static_cast<size_t>(curve) * kGainCurveLevels;
-            for (size_t i = 0; i < kGainCurveLevels; ++i)
-                gains[static_cast<size_t>(ch)][i] *= 1 - steps * c[i];
+            for (size_t i = 0; i < kGainCurveLevels; ++i) gains[static_cast<size_t>(ch)][i] *= 1 - steps * c[i];
         }
     }
 }
@@ -61,9 +54,9 @@ void MakeBalanceGains(const int32_t* p, std::span<const double> curveSet, VXMGai
 void ExpandGainTable(const std::array<double, 256>& gains, double* expanded) {
     for (int i = 0; i < 255; ++i)
         for (int j = 0; j < 256; ++j)
-            expanded[256 * i + j] = ((255 - j) * gains[static_cast<size_t>(i)] + j * gains[static_cast<size_t>(i) + 1]) / 255;
-    for (int j = 0; j < 256; ++j)
-        expanded[65280 + j] = gains[255];
+            expanded[256 * i + j] =
+                ((255 - j) * gains[static_cast<size_t>(i)] + j * gains[static_cast<size_t>(i) + 1]) / 255;
+    for (int j = 0; j < 256; ++j) expanded[65280 + j] = gains[255];
 }
 
 void ApplyGainTables(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, const double* expanded) {
@@ -84,49 +77,40 @@ void ApplyColorBalance(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destina
     CheckPair(source, destination);
     const int32_t p[4] = {p0, p1, p2, p3};
     for (int32_t v : p)
-        if (v < -15 || v > 15)
-            Raise(kVXMBadArgument);
+        if (v < -15 || v > 15) Raise(kVXMBadArgument);
     SoftlyNeutral(
         [&] {
-            if (!curves)
-                Raise(kVXMComputation);
+            if (!curves) Raise(kVXMComputation);
             VXMGains gains;
             MakeBalanceGains(p, curves(setA ? 0 : 1), gains);
             // One block for the three expanded tables, freed on every way out.
             std::unique_ptr<double[], void (*)(void*)> expanded(
                 static_cast<double*>(CheckedAlloc(3 * 65536 * sizeof(double))), CheckedFree);
-            for (int ch = 0; ch < 3; ++ch)
-                ExpandGainTable(gains[static_cast<size_t>(ch)], expanded.get() + 65536 * ch);
+            for (int ch = 0; ch < 3; ++ch) ExpandGainTable(gains[static_cast<size_t>(ch)], expanded.get() + 65536 * ch);
             ApplyGainTables(source, destination, expanded.get());
         },
         [] {});
 }
 
 void CurveLevels(std::vector<double>& curve, double b, double m, double w) {
-    if (!(w > b))
-        Raise(kVXMComputation);
-    for (double& x : curve)
-        x = x <= b ? 0 : x >= w ? kTop : (x - b) * kTop / (w - b);
+    if (!(w > b)) Raise(kVXMComputation);
+    for (double& x : curve) x = x <= b ? 0 : x >= w ? kTop : (x - b) * kTop / (w - b);
     CurvePower(curve, LevelsGamma(b, m, w));
 }
 
 float LevelsGamma(double b, double m, double w) {
-    if (!(w > b) || !(m > b))
-        Raise(kVXMComputation);
+    if (!(w > b) || !(m > b)) Raise(kVXMComputation);
     return static_cast<float>(CheckedLog((m - b) / (w - b)) / std::log(0.5));
 }
 
 void CurvePower(std::vector<double>& curve, double gamma) {
-    if (!(gamma > 0) || !std::isfinite(gamma))
-        Raise(kVXMMath);
+    if (!(gamma > 0) || !std::isfinite(gamma)) Raise(kVXMMath);
     const double exponent = 1 / gamma;
-    for (double& x : curve)
-        x = x <= 0 ? 0 : CheckedPow(x / kTop, exponent) * kTop;
+    for (double& x : curve) x = x <= 0 ? 0 : CheckedPow(x / kTop, exponent) * kTop;
 }
 
 void CurveContrast(std::vector<double>& curve, int32_t value) {
-    if (NoOp(value))
-        return;
+    if (NoOp(value)) return;
     const double v = value;
     auto s = [v](double x) {
         const double numerator = 512 * v * 65281 * x - v * v * 65281 * x - 4278255616.0 * x;
@@ -142,27 +126,22 @@ void CurveContrast(std::vector<double>& curve, int32_t value) {
 }
 
 void CurveBrightness(std::vector<double>& curve, int32_t value) {
-    if (NoOp(value))
-        return;
+    if (NoOp(value)) return;
     auto lower = [](double u, double x) {
         return x < 32640.5 ? x * u * u * 65281 / (256 * u * x + 1069563904.0 - 32768 * x)
                            : (256 * x + 65281 * u - 8355968) / 256;
     };
-    for (double& x : curve)
-        x = value < 128 ? lower(value, x) : kTop - lower(256 - value, kTop - x);
+    for (double& x : curve) x = value < 128 ? lower(value, x) : kTop - lower(256 - value, kTop - x);
 }
 
 void CurveGain(std::vector<double>& curve, int32_t value) {
-    if (NoOp(value))
-        return;
-    for (double& x : curve)
-        x = value > 128 ? std::min(256 * x / (384 - value), 65280.0) : x * (128 + value) / 256;
+    if (NoOp(value)) return;
+    for (double& x : curve) x = value > 128 ? std::min(256 * x / (384 - value), 65280.0) : x * (128 + value) / 256;
 }
 
 void MakeToneAdjustCurves(std::vector<double>& red, std::vector<double>& green, std::vector<double>& blue,
                           const int32_t* values) {
-    if (!values)
-        Raise(kVXMBadArgument);
+    if (!values) Raise(kVXMBadArgument);
     const int32_t* brightness = values;
     const int32_t* contrast = values + 4;
     const int32_t* white = values + 8;
@@ -172,19 +151,15 @@ void MakeToneAdjustCurves(std::vector<double>& red, std::vector<double>& green, 
     for (int c = 0; c < 4; ++c) {
         if (brightness[c] < -127 || brightness[c] > 127 || contrast[c] < -127 || contrast[c] > 127)
             Raise(kVXMBadArgument);
-        if (black[c] < 0 || white[c] > 255 || !(white[c] > gray[c] && gray[c] > black[c]))
-            Raise(kVXMBadArgument);
+        if (black[c] < 0 || white[c] > 255 || !(white[c] > gray[c] && gray[c] > black[c])) Raise(kVXMBadArgument);
     }
     for (int c = 0; c < 3; ++c)
-        if (gain[c] < -127 || gain[c] > 127)
-            Raise(kVXMBadArgument);
+        if (gain[c] < -127 || gain[c] > 127) Raise(kVXMBadArgument);
     std::vector<double>* curves[3] = {&red, &green, &blue};
     SoftlyNeutral(
         [&] {
-            for (std::vector<double>* curve : curves)
-                Identity(*curve);
-            for (int c = 0; c < 3; ++c)
-                CurveLevels(*curves[c], black[c] * 256.0, gray[c] * 256.0, white[c] * 256.0);
+            for (std::vector<double>* curve : curves) Identity(*curve);
+            for (int c = 0; c < 3; ++c) CurveLevels(*curves[c], black[c] * 256.0, gray[c] * 256.0, white[c] * 256.0);
             for (std::vector<double>* curve : curves)
                 CurveLevels(*curve, black[3] * 256.0, gray[3] * 256.0, white[3] * 256.0);
             for (int c = 0; c < 3; ++c) {
@@ -205,12 +180,10 @@ void MakeToneAdjustCurves(std::vector<double>& red, std::vector<double>& green, 
                     CurveBrightness(*curve, brightness[3] + 128);
                 }
             }
-            for (int c = 0; c < 3; ++c)
-                CurveGain(*curves[c], gain[c] + 128);
+            for (int c = 0; c < 3; ++c) CurveGain(*curves[c], gain[c] + 128);
         },
         [&] {
-            for (std::vector<double>* curve : curves)
-                Identity(*curve);
+            for (std::vector<double>* curve : curves) Identity(*curve);
         });
 }
 
@@ -222,8 +195,7 @@ void ApplyToneAdjustCurves(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& des
     const std::vector<double>* curves[3] = {&red, &green, &blue};
     std::vector<uint16_t> tables(3 * 65536);
     for (int c = 0; c < 3; ++c) {
-        if (curves[c]->size() < static_cast<size_t>(kVXMChannelTableEntries))
-            Raise(kVXMBadArgument);
+        if (curves[c]->size() < static_cast<size_t>(kVXMChannelTableEntries)) Raise(kVXMBadArgument);
         uint16_t* t = tables.data() + 65536 * c;
         for (int32_t v = 0; v < 65536; ++v) {
             const double out = (*curves[c])[static_cast<size_t>(std::min(v, kTop))];
@@ -245,23 +217,19 @@ void ApplyToneAdjustCurves(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& des
 // The modules as the pipeline calls them.
 
 void AdjustToneAndColour(VXMContext& context, VXMImage_sRAW8_8& image, const uint32_t* values) {
-    if (!values || !image.pixels)
-        Raise(kVXMBadArgument);
+    if (!values || !image.pixels) Raise(kVXMBadArgument);
     int32_t v[23];
-    for (int i = 0; i < 23; ++i)
-        v[i] = static_cast<int32_t>(values[i]);
+    for (int i = 0; i < 23; ++i) v[i] = static_cast<int32_t>(values[i]);
     MakeToneAdjustCurves(context.channelTables[0], context.channelTables[1], context.channelTables[2], v);
     ApplyToneAdjustCurves(image, image, context.channelTables[0], context.channelTables[1], context.channelTables[2]);
 }
 
 void BalanceColour(VXMContext& context, VXMImage_sRAW8_8& image, const uint32_t* values, bool autoCorrection) {
-    if (!values || !image.pixels)
-        Raise(kVXMBadArgument);
+    if (!values || !image.pixels) Raise(kVXMBadArgument);
     const int32_t p[4] = {static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]),
                           static_cast<int32_t>(values[2]), static_cast<int32_t>(values[3])};
     for (int32_t v : p)
-        if (v < -15 || v > 15)
-            Raise(kVXMBadArgument);
+        if (v < -15 || v > 15) Raise(kVXMBadArgument);
     SoftlyNeutral(
         [&] {
             ApplyColorBalance(image, image, p[0], p[1], p[2], p[3], autoCorrection,

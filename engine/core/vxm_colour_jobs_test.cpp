@@ -28,20 +28,17 @@ void Random(VXMImagesRAW8_8& img, int32_t w, int32_t h, uint64_t seed) {
     facegen::Rng rng(seed);
     img.Create(w, h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < 3 * w; ++x)
-            img.Row(y)[x] = static_cast<uint16_t>(rng.below(65281));
+        for (int32_t x = 0; x < 3 * w; ++x) img.Row(y)[x] = static_cast<uint16_t>(rng.below(65281));
 }
 
 void Copy(const VXMImage_sRAW8_8& from, VXMImagesRAW8_8& to) {
     to.Create(from.width, from.height);
-    for (int32_t y = 0; y < from.height; ++y)
-        std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
+    for (int32_t y = 0; y < from.height; ++y) std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
 }
 
 bool Equal(const VXMImage_sRAW8_8& a, const VXMImage_sRAW8_8& b) {
     for (int32_t y = 0; y < a.height; ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), static_cast<size_t>(a.width) * 6) != 0)
-            return false;
+        if (std::memcmp(a.Row(y), b.Row(y), static_cast<size_t>(a.width) * 6) != 0) return false;
     return true;
 }
 
@@ -49,7 +46,8 @@ bool Equal(const VXMImage_sRAW8_8& a, const VXMImage_sRAW8_8& b) {
 std::vector<double> TwoSets();
 VXMGainCurveSource Source(const std::vector<double>& sets) {
     return [&sets](int32_t set) {
-        return std::span<const double>(sets).subspan(static_cast<size_t>(set) * kGainCurveSetValues, kGainCurveSetValues);
+        return std::span<const double>(sets).subspan(static_cast<size_t>(set) * kGainCurveSetValues,
+                                                     kGainCurveSetValues);
     };
 }
 std::vector<double> TwoSets() {
@@ -87,7 +85,7 @@ TEST(VXMColourBalanceTest, EachParameterTakesItsCurvesFromTheChosenSet) {
         int parameter;
         int32_t value;
         int curves[3];  // red, green, blue
-    } cases[] = {{0, 5, {3, 5, 4}}, {0, -5, {0, 2, 1}}, {1, 4, {4, 3, 5}}, {1, -4, {1, 0, 2}},
+    } cases[] = {{0, 5, {3, 5, 4}}, {0, -5, {0, 2, 1}}, {1, 4, {4, 3, 5}},    {1, -4, {1, 0, 2}},
                  {2, 3, {5, 4, 3}}, {2, -3, {2, 1, 0}}, {3, 15, {9, 10, 11}}, {3, -15, {6, 7, 8}}};
     for (const Case& c : cases)
         for (bool setA : {true, false}) {
@@ -117,31 +115,27 @@ TEST(VXMColourBalanceTest, EachParameterTakesItsCurvesFromTheChosenSet) {
 
 TEST(VXMColourBalanceTest, ExpandedGainsInterpolateBetweenLevels) {
     std::array<double, 256> gains;
-    for (size_t i = 0; i < 256; ++i)
-        gains[i] = 1 + static_cast<double>(i) / 100;
+    for (size_t i = 0; i < 256; ++i) gains[i] = 1 + static_cast<double>(i) / 100;
     std::vector<double> expanded(65536);
     ExpandGainTable(gains, expanded.data());
     EXPECT_DOUBLE_EQ(expanded[256 * 10], gains[10]);
     EXPECT_DOUBLE_EQ(expanded[256 * 10 + 255], gains[11]);
     EXPECT_DOUBLE_EQ(expanded[256 * 10 + 51], (204 * gains[10] + 51 * gains[11]) / 255);
-    for (int j = 0; j < 256; ++j)
-        EXPECT_EQ(expanded[static_cast<size_t>(65280 + j)], gains[255]);
+    for (int j = 0; j < 256; ++j) EXPECT_EQ(expanded[static_cast<size_t>(65280 + j)], gains[255]);
 }
 
 // ---- Job 19.
 
 std::vector<double> IdentityCurve() {
     std::vector<double> c(kVXMChannelTableEntries);
-    for (size_t i = 0; i < c.size(); ++i)
-        c[i] = static_cast<double>(i);
+    for (size_t i = 0; i < c.size(); ++i) c[i] = static_cast<double>(i);
     return c;
 }
 
 // brightness, contrast, white, gray, black (red, green, blue, all), gains.
 std::vector<int32_t> Neutral() {
     std::vector<int32_t> v(23, 0);
-    for (int c = 0; c < 4; ++c)
-        v[static_cast<size_t>(8 + c)] = 255, v[static_cast<size_t>(12 + c)] = 128;
+    for (int c = 0; c < 4; ++c) v[static_cast<size_t>(8 + c)] = 255, v[static_cast<size_t>(12 + c)] = 128;
     return v;
 }
 
@@ -212,8 +206,16 @@ TEST(VXMToneAdjustTest, NeutralValuesAndTheChecks) {
     struct Breach {
         size_t index;
         int32_t value;
-    } breaches[] = {{0, 128}, {3, -128}, {5, 128}, {8, 256}, {16, -1}, {13, 0} /* gray equal to black */,
-                    {12, 255} /* gray equal to white */, {19, 128} /* black equal to gray */, {20, 128}, {22, -128}};
+    } breaches[] = {{0, 128},
+                    {3, -128},
+                    {5, 128},
+                    {8, 256},
+                    {16, -1},
+                    {13, 0} /* gray equal to black */,
+                    {12, 255} /* gray equal to white */,
+                    {19, 128} /* black equal to gray */,
+                    {20, 128},
+                    {22, -128}};
     for (const Breach& breach : breaches) {
         std::vector<int32_t> bad = Neutral();
         bad[breach.index] = breach.value;
@@ -251,8 +253,7 @@ TEST(VXMColourJobsProcessTest, JobNineteenRunsAndJobSeventeenWithoutCurvesLeaves
     const int32_t w = 64, h = 48;
     std::vector<uint8_t> in(static_cast<size_t>(w) * h * 4, 0);
     facegen::Rng rng(2);
-    for (size_t i = 0; i < in.size(); ++i)
-        in[i] = i % 4 == 3 ? 0 : static_cast<uint8_t>(rng.below(256));
+    for (size_t i = 0; i < in.size(); ++i) in[i] = i % 4 == 3 ? 0 : static_cast<uint8_t>(rng.below(256));
     auto run = [&](auto&& set) {
         VXMHandle handle{nullptr, 0};
         handle.context = VXMCreate(&handle);
@@ -266,7 +267,8 @@ TEST(VXMColourJobsProcessTest, JobNineteenRunsAndJobSeventeenWithoutCurvesLeaves
         VXMDestroy(handle.context);
         return out;
     };
-    const std::vector<uint8_t> balanced = run([](VXMHandle& hd) { VXMSetJob17(&hd, 3, 0, static_cast<uint32_t>(-2), 0); });
+    const std::vector<uint8_t> balanced =
+        run([](VXMHandle& hd) { VXMSetJob17(&hd, 3, 0, static_cast<uint32_t>(-2), 0); });
     EXPECT_EQ(balanced, in) << "the gain curves come from the data file; without them the step is skipped";
 
     const uint32_t brightness[4] = {0, 0, 0, 0}, contrast[4] = {0, 0, 0, 0}, white[4] = {255, 255, 255, 255},

@@ -13,8 +13,7 @@ VXMExifInfo VXMExifInfo::Unset() {
 // Members are built in declaration order and destroyed in reverse, also when one of them fails
 // part-way; the reset then brings every result to its start.
 VXMContext::VXMContext() {
-    for (std::vector<double>& table : channelTables)
-        table.assign(kVXMChannelTableEntries, 0);
+    for (std::vector<double>& table : channelTables) table.assign(kVXMChannelTableEntries, 0);
     Reset();
 }
 
@@ -34,16 +33,12 @@ void VXMContext::Reset() {
     redEyeCountA = 0;
     redEyeListB.Clear();
     redEyeCountB = 0;
-    for (VXM3DsRGB& table : colourTables)
-        table.Reset();
+    for (VXM3DsRGB& table : colourTables) table.Reset();
     toneBuffer.Release();
-    for (VXMDetailRecord& record : detailRecords)
-        record.Release();
-    for (VXMBufferRecord& buffer : correctionBuffers)
-        buffer.Release();
+    for (VXMDetailRecord& record : detailRecords) record.Release();
+    for (VXMBufferRecord& buffer : correctionBuffers) buffer.Release();
     imageMeanLevel = faceMeanLevel = regionMeanLevel = -1;
-    for (std::vector<double>& table : channelTables)
-        std::fill(table.begin(), table.end(), 0);
+    for (std::vector<double>& table : channelTables) std::fill(table.begin(), table.end(), 0);
 }
 
 }  // namespace vxm

@@ -29,7 +29,7 @@ TEST(VXMExceptionTest, ClassifyAndSoftCodes) {
         uint32_t code, classified;
         bool soft;
     };
-    const Row rows[] = {{2, 2, false}, {3, 3, false}, {5, 5, true}, {7, 7, false}, {8, 7, true},
+    const Row rows[] = {{2, 2, false}, {3, 3, false},  {5, 5, true},    {7, 7, false}, {8, 7, true},
                         {9, 9, true},  {10, 10, true}, {11, 11, false}, {0, 0, false}, {6, 6, false}};
     for (const Row& r : rows) {
         EXPECT_EQ(Classify(r.code), r.classified) << r.code;
@@ -205,16 +205,14 @@ TEST(VXMClassArrayTest, ReserveAtAppend) {
         EXPECT_EQ(p.x, -1);
         EXPECT_EQ(p.y, -1);
     }
-    for (int32_t w : f.extra)
-        EXPECT_EQ(w, -1);
+    for (int32_t w : f.extra) EXPECT_EQ(w, -1);
     EXPECT_EQ(f.last, 0u);
     EXPECT_EQ(RaisedCode([&] { faces.At(3); }), 3u);
     EXPECT_EQ(RaisedCode([&] { faces.At(-1); }), 3u);
     EXPECT_EQ(RaisedCode([&] { faces.Set(3, f); }), 3u);
 
     VXMRectArray rects;
-    for (int i = 0; i < 256; ++i)
-        rects.Append(VXMRect{i, 0, 0, 0});
+    for (int i = 0; i < 256; ++i) rects.Append(VXMRect{i, 0, 0, 0});
     EXPECT_EQ(rects.capacity(), 256);
     rects.Append(VXMRect{256, 0, 0, 0});
     EXPECT_EQ(rects.capacity(), 512);
@@ -313,18 +311,14 @@ TEST(VXMGeometryTest, ScaleCentreAndEdgeSide) {
         bool side;
     };
     const Row rows[] = {
-        {{5, 5}, {10, 0}, {10, 20}, true},    // vertical down: left of it
-        {{15, 5}, {10, 0}, {10, 20}, false},
-        {{15, 5}, {10, 20}, {10, 0}, true},   // vertical up: right of it or on it
-        {{10, 5}, {10, 20}, {10, 0}, true},
-        {{5, 5}, {0, 10}, {20, 10}, false},   // horizontal right: below or on it
-        {{5, 15}, {0, 10}, {20, 10}, true},
-        {{5, 5}, {20, 10}, {0, 10}, true},    // horizontal left: above it
-        {{2, 8}, {0, 0}, {10, 10}, true},     // diagonal down-right: below the line
+        {{5, 5}, {10, 0}, {10, 20}, true},                                        // vertical down: left of it
+        {{15, 5}, {10, 0}, {10, 20}, false}, {{15, 5}, {10, 20}, {10, 0}, true},  // vertical up: right of it or on it
+        {{10, 5}, {10, 20}, {10, 0}, true},  {{5, 5}, {0, 10}, {20, 10}, false},  // horizontal right: below or on it
+        {{5, 15}, {0, 10}, {20, 10}, true},  {{5, 5}, {20, 10}, {0, 10}, true},   // horizontal left: above it
+        {{2, 8}, {0, 0}, {10, 10}, true},                                         // diagonal down-right: below the line
         {{8, 2}, {0, 0}, {10, 10}, false},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(EdgeSide(r.p, r.a, r.b), r.side) << r.p.x << "," << r.p.y;
+    for (const Row& r : rows) EXPECT_EQ(EdgeSide(r.p, r.a, r.b), r.side) << r.p.x << "," << r.p.y;
 }
 
 }  // namespace

@@ -15,11 +15,9 @@ namespace vxm {
 void VXMDetailRecord::Allocate(int32_t w, int32_t h, int32_t x, int32_t y) {
     Release();
     const int64_t bytes = static_cast<int64_t>(w) * h;
-    if (w <= 0 || h <= 0 || bytes > 0x7FFFFFFF)
-        Raise(kVXMBadArgument);
+    if (w <= 0 || h <= 0 || bytes > 0x7FFFFFFF) Raise(kVXMBadArgument);
     mask = static_cast<uint8_t*>(CheckedAlloc(static_cast<size_t>(bytes)));
-    if (!mask)
-        Raise(kVXMNoMemory);
+    if (!mask) Raise(kVXMNoMemory);
     std::memset(mask, 0, static_cast<size_t>(bytes));
     maskBytes = maskCapacity = static_cast<int32_t>(bytes);
     maskWidth = w;
@@ -66,18 +64,15 @@ SoftEllipse EllipseAlong(const VXMQuadrangle& q, int32_t a, int32_t b) {
     }
     const double dx = p1.x - p0.x, dy = p1.y - p0.y;
     const double length = std::sqrt(dx * dx + dy * dy);
-    if (length < kTiny)
-        return s.sound = false, s;
+    if (length < kTiny) return s.sound = false, s;
     s.ux = dx / length;
     s.uy = dy / length;
-    if (std::fabs(s.ux) < kTiny || std::fabs(s.uy) < kTiny)
-        return s.sound = false, s;
+    if (std::fabs(s.ux) < kTiny || std::fabs(s.uy) < kTiny) return s.sound = false, s;
     // Where the tangent is vertical the x extent is sqrt(A^2 ux^2 + B^2 uy^2); where it is
     // horizontal the y extent is sqrt(A^2 uy^2 + B^2 ux^2).
     const double tx = s.a * s.a * s.ux * s.ux + s.b * s.b * s.uy * s.uy;
     const double ty = s.a * s.a * s.uy * s.uy + s.b * s.b * s.ux * s.ux;
-    if (tx < kTiny || ty < kTiny)
-        return s.sound = false, s;
+    if (tx < kTiny || ty < kTiny) return s.sound = false, s;
     s.ex = static_cast<int32_t>(std::lround(std::sqrt(tx)));
     s.ey = static_cast<int32_t>(std::lround(std::sqrt(ty)));
     return s;
@@ -92,10 +87,8 @@ int32_t SoftValue(const SoftEllipse& s, int32_t dx, int32_t dy) {
     if (std::fabs(p) >= kTiny || std::fabs(q) >= kTiny)
         e = std::sqrt((p * p + q * q) / (p * p / (s.a * s.a) + q * q / (s.b * s.b)));
     const double d = std::sqrt(p * p + q * q);
-    if (d > e)
-        return -1;
-    if (d <= 0.7 * e)
-        return 255;
+    if (d > e) return -1;
+    if (d <= 0.7 * e) return 255;
     return static_cast<int32_t>(std::trunc((e - d) * 255 / e / 0.3 + 0.5));
 }
 
@@ -107,8 +100,7 @@ void PaintEllipse(const SoftEllipse& s, int32_t cx, int32_t cy, uint8_t* mask, i
         uint8_t* row = mask + static_cast<ptrdiff_t>(y) * w;
         for (int32_t x = x0; x <= x1; ++x) {
             const int32_t v = SoftValue(s, x - cx, y - cy);
-            if (v > row[x])
-                row[x] = static_cast<uint8_t>(v);
+            if (v > row[x]) row[x] = static_cast<uint8_t>(v);
         }
     }
 }
@@ -116,10 +108,8 @@ void PaintEllipse(const SoftEllipse& s, int32_t cx, int32_t cy, uint8_t* mask, i
 bool LevelIsValid(uint32_t level) { return level >= 1 && level <= 10; }
 
 int32_t Clamp8_8(double v) {
-    if (!(v > 0))
-        return 0;
-    if (v >= kLevelMax)
-        return kLevelMax;
+    if (!(v > 0)) return 0;
+    if (v >= kLevelMax) return kLevelMax;
     return static_cast<int32_t>(v);
 }
 
@@ -131,13 +121,11 @@ public:
     }
     void Add(int32_t y) {
         const uint16_t* row = picture_.Row(y) + 3 * static_cast<ptrdiff_t>(x0_);
-        for (size_t i = 0; i < sums_.size(); ++i)
-            sums_[i] += row[i];
+        for (size_t i = 0; i < sums_.size(); ++i) sums_[i] += row[i];
     }
     void Remove(int32_t y) {
         const uint16_t* row = picture_.Row(y) + 3 * static_cast<ptrdiff_t>(x0_);
-        for (size_t i = 0; i < sums_.size(); ++i)
-            sums_[i] -= row[i];
+        for (size_t i = 0; i < sums_.size(); ++i) sums_[i] -= row[i];
     }
     const uint32_t* Data() const { return sums_.data(); }
 
@@ -154,8 +142,7 @@ double DetailScale(uint32_t level) { return 1.0 + (static_cast<double>(level) - 
 int32_t DetailRadius(int32_t a, int32_t b, double scale) {
     const double area = (2.0 * b + 1.0) * (2.0 * a + 1.0) / 600.0 / 900.0;
     const double r = std::trunc(std::sqrt(area) * scale + 0.5);
-    if (r < 2)
-        return 1;
+    if (r < 2) return 1;
     return r > 90 ? 90 : static_cast<int32_t>(r);
 }
 
@@ -170,22 +157,18 @@ VXMFaceEllipse FaceEllipseOf(const VXMQuadrangle& face) {
 }
 
 void MakeFaceDetailMask(const VXMImage_sRAW8_8* image, VXMFaceArray* faces, uint32_t level, VXMDetailRecord* record) {
-    if (!image || !image->pixels || !faces || !record || !LevelIsValid(level))
-        Raise(kVXMBadArgument);
+    if (!image || !image->pixels || !faces || !record || !LevelIsValid(level)) Raise(kVXMBadArgument);
     const int32_t w = image->width, h = image->height;
     record->Allocate(w, h, 0, 0);
     record->strength = 1.0;
-    if (faces->count() == 0)
-        Raise(kVXMComputation);
+    if (faces->count() == 0) Raise(kVXMComputation);
     const double scale = DetailScale(level);
     int32_t degenerate = 0;
     for (int32_t i = 0; i < faces->count(); ++i) {
         VXMQuadrangle q;
-        if (!NormalizeQuad(faces->At(i).corners, w, h, &q))
-            continue;
+        if (!NormalizeQuad(faces->At(i).corners, w, h, &q)) continue;
         const VXMFaceEllipse fe = FaceEllipseOf(q);
-        if (fe.a0 * fe.b0 == 0)
-            continue;
+        if (fe.a0 * fe.b0 == 0) continue;
         record->radius = DetailRadius(fe.a, fe.b, scale);
         const SoftEllipse s = EllipseAlong(q, fe.a, fe.b);
         if (!s.sound) {
@@ -195,27 +178,21 @@ void MakeFaceDetailMask(const VXMImage_sRAW8_8* image, VXMFaceArray* faces, uint
         const int32_t cx = (q.p[0].x + q.p[3].x) / 2, cy = (q.p[0].y + q.p[3].y) / 2;
         PaintEllipse(s, cx, cy, record->mask, w, h);
     }
-    if (degenerate == faces->count())
-        Raise(kVXMComputation);
+    if (degenerate == faces->count()) Raise(kVXMComputation);
 }
 
 void MakeRegionDetailMask(const VXMImage_sRAW8_8* image, const VXMQuadrangle* quad, uint32_t mode, uint32_t level,
                           VXMDetailRecord* record) {
-    if (!image || !image->pixels || !quad || !record || !LevelIsValid(level))
-        Raise(kVXMBadArgument);
+    if (!image || !image->pixels || !quad || !record || !LevelIsValid(level)) Raise(kVXMBadArgument);
     VXMQuadrangle q;
-    if (!NormalizeQuad(*quad, image->width, image->height, &q))
-        Raise(kVXMBadArgument);
+    if (!NormalizeQuad(*quad, image->width, image->height, &q)) Raise(kVXMBadArgument);
     record->Release();
     record->inUse = 1;
     const int32_t a = HalfSide(q.p[0], q.p[1]), b = HalfSide(q.p[0], q.p[2]);
-    if (a * b == 0)
-        Raise(kVXMComputation);
-    if (mode > 1)
-        Raise(kVXMComputation);
+    if (a * b == 0) Raise(kVXMComputation);
+    if (mode > 1) Raise(kVXMComputation);
     const SoftEllipse s = EllipseAlong(q, a, b);
-    if (!s.sound)
-        Raise(kVXMGaveUp);
+    if (!s.sound) Raise(kVXMGaveUp);
     const int32_t cx = (q.p[0].x + q.p[3].x) / 2, cy = (q.p[0].y + q.p[3].y) / 2;
     record->Allocate(2 * s.ex + 1, 2 * s.ey + 1, cx - s.ex, cy - s.ey);
     record->strength = 1.0;
@@ -224,86 +201,72 @@ void MakeRegionDetailMask(const VXMImage_sRAW8_8* image, const VXMQuadrangle* qu
 }
 
 void ApplyDetailMask(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, const VXMDetailRecord* record) {
-    if (!source || !destination || !record || !source->pixels || !destination->pixels)
-        Raise(kVXMBadArgument);
+    if (!source || !destination || !record || !source->pixels || !destination->pixels) Raise(kVXMBadArgument);
     const VXMDetailRecord& m = *record;
-    if (!m.inUse)
-        Raise(kVXMComputation);
+    if (!m.inUse) Raise(kVXMComputation);
     const int32_t w = source->width, h = source->height;
     if (destination->width != w || destination->height != h || m.maskX < 0 || m.maskY < 0 || !m.mask ||
         static_cast<int64_t>(m.maskX) + m.maskWidth > static_cast<int64_t>(w) + 1 ||
         static_cast<int64_t>(m.maskY) + m.maskHeight > static_cast<int64_t>(h) + 1 || m.radius < 1 || m.radius > 90)
         Raise(kVXMBadArgument);
-    if (!(m.strength > 0))
-        Raise(kVXMComputation);
+    if (!(m.strength > 0)) Raise(kVXMComputation);
     const int32_t r = m.radius;
     const int32_t xs = m.maskX, xe = std::min(w, m.maskX + m.maskWidth);
     const int32_t ys = m.maskY, ye = std::min(h, m.maskY + m.maskHeight);
-    if (xs >= xe || ys >= ye)
-        return;
+    if (xs >= xe || ys >= ye) return;
     // The window means come from column sums over the rows of the window, moved down row by row,
     // and a prefix over them along the row: exact integer sums at a constant cost per pixel.
     const int32_t cx0 = std::max(0, xs - r), cx1 = std::min(w, xe + r);
     ColumnSums columns(*source, cx0, cx1);
     int32_t top = std::max(0, ys - r), bottom = std::min(h - 1, ys + r);
-    for (int32_t y = top; y <= bottom; ++y)
-        columns.Add(y);
+    for (int32_t y = top; y <= bottom; ++y) columns.Add(y);
     std::vector<uint64_t> prefix(static_cast<size_t>(cx1 - cx0 + 1) * 3);
     for (int32_t y = ys; y < ye; ++y) {
         if (y > ys) {
-            if (y - r - 1 >= 0)
-                columns.Remove(y - r - 1);
-            if (y + r < h)
-                columns.Add(y + r);
+            if (y - r - 1 >= 0) columns.Remove(y - r - 1);
+            if (y + r < h) columns.Add(y + r);
             top = std::max(0, y - r);
             bottom = std::min(h - 1, y + r);
         }
         const uint8_t* maskRow = m.mask + static_cast<ptrdiff_t>(y - m.maskY) * m.maskWidth;
         bool any = false;
-        for (int32_t x = xs; x < xe && !any; ++x)
-            any = maskRow[x - m.maskX] != 0;
-        if (!any)
-            continue;
+        for (int32_t x = xs; x < xe && !any; ++x) any = maskRow[x - m.maskX] != 0;
+        if (!any) continue;
         const uint32_t* sums = columns.Data();
-        for (int ch = 0; ch < 3; ++ch)
-            prefix[static_cast<size_t>(ch)] = 0;
+        for (int ch = 0; ch < 3; ++ch) prefix[static_cast<size_t>(ch)] = 0;
         for (int32_t i = 0; i < cx1 - cx0; ++i)
             for (int ch = 0; ch < 3; ++ch)
                 prefix[3 * static_cast<size_t>(i + 1) + static_cast<size_t>(ch)] =
-                    prefix[3 * static_cast<size_t>(i) + static_cast<size_t>(ch)] + sums[3 * static_cast<size_t>(i) + ch];
+                    prefix[3 * static_cast<size_t>(i) + static_cast<size_t>(ch)] +
+                    sums[3 * static_cast<size_t>(i) + ch];
         const int32_t rows = bottom - top + 1;
         const uint16_t* src = source->Row(y);
         uint16_t* dst = destination->Row(y);
         for (int32_t x = xs; x < xe; ++x) {
             const int32_t mv = maskRow[x - m.maskX];
-            if (mv == 0)
-                continue;
+            if (mv == 0) continue;
             const uint16_t* c = src + 3 * static_cast<ptrdiff_t>(x);
             int64_t texture = 0;
             int32_t n = 0;
             for (int32_t oy = -r; oy <= r; oy += r) {
                 const int32_t yy = y + oy;
-                if (yy < 0 || yy >= h)
-                    continue;
+                if (yy < 0 || yy >= h) continue;
                 const uint16_t* row = source->Row(yy);
                 for (int32_t ox = -r; ox <= r; ox += r) {
                     const int32_t xx = x + ox;
-                    if (xx < 0 || xx >= w)
-                        continue;
+                    if (xx < 0 || xx >= w) continue;
                     const uint16_t* p = row + 3 * static_cast<ptrdiff_t>(xx);
                     texture += std::abs(p[0] - c[0]) + std::abs(p[1] - c[1]) + std::abs(p[2] - c[2]);
                     ++n;
                 }
             }
             const int64_t q = static_cast<int64_t>(n - 1) * 11520;
-            if (q < 1)
-                Raise(kVXMGaveUp);
-            const double k = texture <= q ? m.strength * static_cast<double>(texture) / static_cast<double>(q)
-                                          : m.strength;
+            if (q < 1) Raise(kVXMGaveUp);
+            const double k =
+                texture <= q ? m.strength * static_cast<double>(texture) / static_cast<double>(q) : m.strength;
             const int32_t lo = std::max(0, x - r), hi = std::min(w - 1, x + r);
             const int64_t count = static_cast<int64_t>(hi - lo + 1) * rows;
-            if (count < 1)
-                Raise(kVXMGaveUp);
+            if (count < 1) Raise(kVXMGaveUp);
             const double factor = mv / 255.0 * k;
             uint16_t* d = dst + 3 * static_cast<ptrdiff_t>(x);
             for (int ch = 0; ch < 3; ++ch) {
@@ -318,10 +281,8 @@ void ApplyDetailMask(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destinati
 }
 
 void ApplyMonochrome(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, int32_t angle) {
-    if (source.width != destination.width || source.height != destination.height)
-        Raise(kVXMBadArgument);
-    if ((source.width > 0 && source.height > 0) && (!source.pixels || !destination.pixels))
-        Raise(kVXMBadArgument);
+    if (source.width != destination.width || source.height != destination.height) Raise(kVXMBadArgument);
+    if ((source.width > 0 && source.height > 0) && (!source.pixels || !destination.pixels)) Raise(kVXMBadArgument);
     const bool tint = angle >= 0;
     double sn = 0, cs = 0;
     if (tint) {
@@ -350,8 +311,7 @@ void MakeFaceDetail(VXMContext&, const VXMImage_sRAW8_8& image, VXMFaceArray& fa
     try {
         MakeFaceDetailMask(&image, &faces, mode, &record);
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         record.inUse = 0;
     } catch (...) {
         record.inUse = 0;
@@ -370,8 +330,7 @@ void ApplyRegionDetail(VXMContext&, VXMImage_sRAW8_8& image, const VXMQuadrangle
     try {
         MakeRegionDetailMask(&image, &area, 0, mode, &record);
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         return;  // out of use: the apply would refuse it and leave the picture
     } catch (...) {
         Raise(kVXMOther);
@@ -385,8 +344,7 @@ void MonochromeTone(VXMContext&, VXMImage_sRAW8_8& image, int32_t value) {
     try {
         ApplyMonochrome(image, image, value);
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
     } catch (...) {
         Raise(kVXMOther);
     }

@@ -29,11 +29,12 @@ uint32_t RaisedCode(F f) {
     return 0;
 }
 
-VXMQuadrangle Box(int32_t x, int32_t y, int32_t w, int32_t h) { return {{{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}}; }
+VXMQuadrangle Box(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return {{{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}};
+}
 
 void Faces(VXMFaceArray& list, std::initializer_list<VXMQuadrangle> quads) {
-    for (const VXMQuadrangle& q : quads)
-        list.Append(VXMFacePosition{q, {0, 0, 0, 0, 0, 0}, 0});
+    for (const VXMQuadrangle& q : quads) list.Append(VXMFacePosition{q, {0, 0, 0, 0, 0, 0}, 0});
 }
 
 // A w x h 8.8 picture: mid gray with seeded noise of +-noise levels per channel.
@@ -138,8 +139,7 @@ TEST(VXMDetailTest, RegionMaskSharpensTextureAndLeavesFlatOnes) {
 
     CopyPicture(flat, out);
     ApplyDetailMask(&flat, &out, &record);
-    for (int32_t y = 0; y < 240; ++y)
-        ASSERT_EQ(std::memcmp(out.Row(y), flat.Row(y), 300 * 6), 0) << y;
+    for (int32_t y = 0; y < 240; ++y) ASSERT_EQ(std::memcmp(out.Row(y), flat.Row(y), 300 * 6), 0) << y;
 
     CopyPicture(noisy, out);
     ApplyDetailMask(&noisy, &out, &record);
@@ -182,8 +182,7 @@ TEST(VXMDetailTest, BadArgumentsAndRecords) {
         {"mode 2", [&] { MakeRegionDetailMask(&img, &good, 2, 5, &r); }, 10},
         {"region level 11", [&] { MakeRegionDetailMask(&img, &good, 1, 11, &r); }, 3},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(RaisedCode(row.call), row.code) << row.what;
+    for (const Row& row : rows) EXPECT_EQ(RaisedCode(row.call), row.code) << row.what;
 
     auto apply = [&](auto change, VXMImagesRAW8_8* to) {
         VXMDetailRecord m;
@@ -234,8 +233,7 @@ TEST(VXMDetailTest, MonochromeGrayAndToned) {
     VXMImagesRAW8_8 wrapped;
     wrapped.Create(64, 16);
     ApplyMonochrome(img, wrapped, 507);
-    for (int32_t y = 0; y < 16; ++y)
-        EXPECT_EQ(std::memcmp(wrapped.Row(y), out.Row(y), 64 * 6), 0) << y;
+    for (int32_t y = 0; y < 16; ++y) EXPECT_EQ(std::memcmp(wrapped.Row(y), out.Row(y), 64 * 6), 0) << y;
 }
 
 // Whole engine runs on 8-bit pictures through the host object.
@@ -265,8 +263,7 @@ protected:
     }
     static bool Gray(const std::vector<uint8_t>& rgb) {
         for (size_t i = 0; i < rgb.size(); i += 3)
-            if (rgb[i] != rgb[i + 1] || rgb[i] != rgb[i + 2])
-                return false;
+            if (rgb[i] != rgb[i + 1] || rgb[i] != rgb[i + 2]) return false;
         return true;
     }
 
@@ -287,8 +284,7 @@ TEST_F(VXMDetailRunTest, FaceDetailRaisesContrastInsideTheFacesOnly) {
             bool inside = false;
             for (int32_t i = 0; i < faces.count() && !inside; ++i) {
                 VXMQuadrangle q;
-                if (!NormalizeQuad(faces.At(i).corners, 800, 600, &q))
-                    continue;
+                if (!NormalizeQuad(faces.At(i).corners, 800, 600, &q)) continue;
                 const VXMFaceEllipse e = FaceEllipseOf(q);
                 const double len = std::hypot(q.p[1].x - q.p[0].x, q.p[1].y - q.p[0].y);
                 const double ux = (q.p[1].x - q.p[0].x) / len, uy = (q.p[1].y - q.p[0].y) / len;

@@ -23,12 +23,10 @@ void WeightedAverage(const uint8_t* in, int32_t stride, int32_t w, int32_t h, ui
         int32_t sum = 0, weight = 0;
         for (int32_t dy = -2; dy <= 2; ++dy) {
             const int32_t yy = y + dy;
-            if (yy < 0 || yy >= h)
-                continue;
+            if (yy < 0 || yy >= h) continue;
             for (int32_t dx = -2; dx <= 2; ++dx) {
                 const int32_t xx = x + dx;
-                if (xx < 0 || xx >= w)
-                    continue;
+                if (xx < 0 || xx >= w) continue;
                 const int32_t k = kWeights[dy + 2][dx + 2];
                 sum += k * in[static_cast<ptrdiff_t>(yy) * stride + xx];
                 weight += k;
@@ -39,8 +37,7 @@ void WeightedAverage(const uint8_t* in, int32_t stride, int32_t w, int32_t h, ui
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* o = out + static_cast<ptrdiff_t>(y) * outStride;
         if (y < 2 || y >= h - 2 || w < 5) {
-            for (int32_t x = 0; x < w; ++x)
-                o[x] = border(x, y);
+            for (int32_t x = 0; x < w; ++x) o[x] = border(x, y);
             continue;
         }
         const uint8_t* r0 = in + static_cast<ptrdiff_t>(y - 2) * stride;
@@ -51,9 +48,9 @@ void WeightedAverage(const uint8_t* in, int32_t stride, int32_t w, int32_t h, ui
         o[0] = border(0, y);
         o[1] = border(1, y);
         for (int32_t x = 2; x < w - 2; ++x) {
-            const int32_t outer = 2 * (r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1] + r1[x - 2] + r1[x + 2] +
-                                       r3[x - 2] + r3[x + 2]) +
-                                  5 * (r0[x] + r4[x] + r2[x - 2] + r2[x + 2]);
+            const int32_t outer =
+                2 * (r0[x - 1] + r0[x + 1] + r4[x - 1] + r4[x + 1] + r1[x - 2] + r1[x + 2] + r3[x - 2] + r3[x + 2]) +
+                5 * (r0[x] + r4[x] + r2[x - 2] + r2[x + 2]);
             const int32_t inner = 34 * (r1[x - 1] + r1[x + 1] + r3[x - 1] + r3[x + 1]) +
                                   94 * (r1[x] + r3[x] + r2[x - 1] + r2[x + 1]) + 254 * r2[x];
             o[x] = static_cast<uint8_t>((outer + inner) / kInnerSum);
@@ -72,15 +69,13 @@ void BlockMeans(const uint8_t* in, int32_t stride, int32_t w, int32_t h, uint8_t
             uint32_t sum = 0;
             for (int32_t y = y0; y <= y1; ++y) {
                 const uint8_t* row = in + static_cast<ptrdiff_t>(y) * stride;
-                for (int32_t x = x0; x <= x1; ++x)
-                    sum += row[x];
+                for (int32_t x = x0; x <= x1; ++x) sum += row[x];
             }
             out[static_cast<ptrdiff_t>(j) * ow + i] =
                 static_cast<uint8_t>(sum / static_cast<uint32_t>((x1 - x0 + 1) * (y1 - y0 + 1)));
         }
     }
 }
-
 
 // The reduction of the region: the first power of two up to 16 whose output fits the
 // destination and the row limit; false when none does.
@@ -176,8 +171,7 @@ public:
         : L(L), col(col), cols(cols), across(4 * static_cast<size_t>(cols)) {
         // Whether the output's columns are consecutive source columns (no reduction): the finest
         // level is then read as a row.
-        for (uint32_t c = 1; c < cols && consecutive; ++c)
-            consecutive = col[c].x == col[0].x + static_cast<int32_t>(c);
+        for (uint32_t c = 1; c < cols && consecutive; ++c) consecutive = col[c].x == col[0].x + static_cast<int32_t>(c);
         gathered.resize(consecutive ? 0 : cols);
     }
 
@@ -186,8 +180,7 @@ public:
         const uint8_t* l0 = L.level0 + static_cast<ptrdiff_t>(Y) * S;
         const uint8_t* fine = l0 + col[0].x;
         if (!consecutive) {
-            for (uint32_t c = 0; c < cols; ++c)
-                gathered[c] = l0[col[c].x];
+            for (uint32_t c = 0; c < cols; ++c) gathered[c] = l0[col[c].x];
             fine = gathered.data();
         }
         const int32_t fy1 = Y % 8, fy2 = Y % 64;
@@ -250,19 +243,15 @@ void StoreMaskSizes(VXMMaskFilterBlock& k, uint32_t factor, uint32_t cols, uint3
 }  // namespace
 
 bool MaskFilter(VXMMaskFilterBlock* block) {
-    if (!block || !block->destinationPixels || !block->sourcePixels || !block->workBuffer)
-        return false;
+    if (!block || !block->destinationPixels || !block->sourcePixels || !block->workBuffer) return false;
     VXMMaskFilterBlock& k = *block;
     const uint32_t W = k.sourceWidth, H = k.sourceHeight, S = k.sourceStride;
-    if (W == 0 || H == 0 || S < W || k.outputWidth == 0 || k.outputHeight == 0)
-        return false;
+    if (W == 0 || H == 0 || S < W || k.outputWidth == 0 || k.outputHeight == 0) return false;
     const uint32_t W1 = CeilDiv(W, 8), H1 = CeilDiv(H, 8), W2 = CeilDiv(W1, 8), H2 = CeilDiv(H1, 8);
     const uint64_t need = static_cast<uint64_t>(S) * H + 2ull * W1 * H1 + 2ull * W2 * H2;
-    if (need > k.workSize)
-        return false;
+    if (need > k.workSize) return false;
     uint32_t factor = 0, cols = 0, rows = 0;
-    if (!ChooseMaskReduction(k, factor, cols, rows))
-        return false;
+    if (!ChooseMaskReduction(k, factor, cols, rows)) return false;
 
     const MaskLevels L = BuildMaskLevels(k, W1, H1, W2, H2);
     std::vector<MaskColumn> ownColumns;
@@ -280,14 +269,12 @@ bool MaskFilter(VXMMaskFilterBlock* block) {
 }
 
 void MakeDRCMask(const VXMImageY8* gray, VXMImageY8* mask, VXMContext* context) {
-    if (!gray || !mask || !context)
-        Raise(kVXMBadArgument);
+    if (!gray || !mask || !context) Raise(kVXMBadArgument);
     VXMContext& c = *context;
     void* work = nullptr;
     try {
         work = CheckedAlloc(kVXMMaskWorkBytes);
-        if (!work)
-            Raise(kVXMNoMemory);
+        if (!work) Raise(kVXMNoMemory);
         // The block's sizes are 16-bit words: a larger picture cannot be described to the filter.
         if (gray->width <= 0 || gray->height <= 0 || gray->width > 0xFFFF || gray->height > 0xFFFF ||
             gray->bytesPerLine > 0xFFFF || gray->bytesPerLine < gray->width)
@@ -307,15 +294,13 @@ void MakeDRCMask(const VXMImageY8* gray, VXMImageY8* mask, VXMContext* context) 
         k.destinationSize = static_cast<uint32_t>(mask->bytesPerLine) * static_cast<uint32_t>(mask->height);
         k.rowLimit = 65535;
         k.modeWord = 8;
-        if (!MaskFilter(&k))
-            Raise(kVXMComputation);
+        if (!MaskFilter(&k)) Raise(kVXMComputation);
         CheckedFree(work);
         k.workBuffer = nullptr;
     } catch (const VXMException& e) {
         CheckedFree(work);
         c.maskBlocks[0].workBuffer = nullptr;
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         c.status.drcLevel() = 0;
     } catch (...) {
         CheckedFree(work);

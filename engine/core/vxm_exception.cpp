@@ -15,20 +15,16 @@ namespace {
 
 // errno catches what the library reports; isfinite catches an overflow it does not report.
 double CheckResult(double result, bool argumentsFinite) {
-    if (errno != 0)
-        Raise(kVXMMath);
-    if (argumentsFinite && !std::isfinite(result))
-        Raise(kVXMMath);
+    if (errno != 0) Raise(kVXMMath);
+    if (argumentsFinite && !std::isfinite(result)) Raise(kVXMMath);
     return result;
 }
 
 }  // namespace
 
 double CheckedSqrt(double x) {
-    if (std::isnan(x))
-        return x;
-    if (x < 0)
-        Raise(kVXMMath);
+    if (std::isnan(x)) return x;
+    if (x < 0) Raise(kVXMMath);
     errno = 0;
     return CheckResult(std::sqrt(x), std::isfinite(x));
 }
@@ -44,10 +40,8 @@ double CheckedExp(double x) {
 }
 
 double CheckedLog(double x) {
-    if (std::isnan(x))
-        return x;
-    if (x <= 0)
-        Raise(kVXMMath);
+    if (std::isnan(x)) return x;
+    if (x <= 0) Raise(kVXMMath);
     errno = 0;
     return CheckResult(std::log(x), std::isfinite(x));
 }
@@ -56,20 +50,17 @@ double CheckedLog(double x) {
 // a run's time; 2 MiB pages cut that by 512.
 void* AllocatePixelBuffer(size_t size) noexcept {
     constexpr size_t kHugePage = size_t{2} << 20;
-    if (size < 4 * kHugePage || size > SIZE_MAX - kHugePage)
-        return std::malloc(size);
+    if (size < 4 * kHugePage || size > SIZE_MAX - kHugePage) return std::malloc(size);
     const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
     void* block = std::aligned_alloc(kHugePage, rounded);
-    if (!block)
-        return std::malloc(size);
+    if (!block) return std::malloc(size);
     madvise(block, rounded, MADV_HUGEPAGE);  // only advice: without huge pages it is a plain block
     return block;
 }
 
 void PrepareProgramHeap() noexcept {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     constexpr size_t kHugePage = size_t{2} << 20;
     constexpr size_t kMapAbove = size_t{32} << 20;  // glibc's largest mmap threshold
@@ -80,8 +71,7 @@ void PrepareProgramHeap() noexcept {
     // A block that the heap cannot yet hold makes it grow by the reserve; the whole grown part is
     // then advised at once, so later growth does not split it.
     void* probe = std::malloc(4 * kHugePage);
-    if (!probe)
-        return;
+    if (!probe) return;
     const uintptr_t from = (reinterpret_cast<uintptr_t>(probe) + kHugePage - 1) & ~(kHugePage - 1);
     const uintptr_t to = reinterpret_cast<uintptr_t>(sbrk(0));
     if (to != static_cast<uintptr_t>(-1) && to > from + kHugePage)
@@ -90,42 +80,34 @@ void PrepareProgramHeap() noexcept {
 }
 
 void* CheckedAlloc(size_t size) {
-    if (size == 0)
-        return nullptr;
+    if (size == 0) return nullptr;
     void* block = AllocatePixelBuffer(size);
-    if (!block)
-        Raise(kVXMNoMemory);
+    if (!block) Raise(kVXMNoMemory);
     return block;
 }
 
 void* CheckedRealloc(void* block, size_t size) {
-    if (!block)
-        return CheckedAlloc(size);
+    if (!block) return CheckedAlloc(size);
     if (size == 0) {
         std::free(block);
         return nullptr;
     }
     void* grown = std::realloc(block, size);
-    if (!grown)
-        Raise(kVXMNoMemory);
+    if (!grown) Raise(kVXMNoMemory);
     return grown;
 }
 
 void CheckedFree(void* block) { std::free(block); }
 
 void CheckedCopy(void* destination, size_t destinationSize, const void* source, size_t count) {
-    if (count > destinationSize)
-        Raise(kVXMBadArgument);
-    if (count == 0)
-        return;
-    if (!destination || !source)
-        Raise(kVXMBadArgument);
+    if (count > destinationSize) Raise(kVXMBadArgument);
+    if (count == 0) return;
+    if (!destination || !source) Raise(kVXMBadArgument);
     std::memmove(destination, source, count);
 }
 
 void* CheckedFill(void* destination, int value, size_t count) {
-    if (!destination)
-        Raise(kVXMBadArgument);
+    if (!destination) Raise(kVXMBadArgument);
     std::memset(destination, value, count);
     return destination;
 }

@@ -52,8 +52,7 @@ void SoftlyNeutral(Op&& op, Neutral&& neutral) {
     try {
         op();
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         neutral();
     } catch (...) {
         Raise(kVXMOther);

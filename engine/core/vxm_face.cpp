@@ -25,14 +25,12 @@ using Block = std::unique_ptr<T, FreeBlock>;
 template <class T>
 Block<T> AllocateRecords(size_t n) {
     T* p = static_cast<T*>(CheckedAlloc(sizeof(T) * n));
-    if (!p && n > 0)
-        Raise(kVXMNoMemory);
+    if (!p && n > 0) Raise(kVXMNoMemory);
     return Block<T>(p);
 }
 
 void CheckPicture(const void* pixels, int32_t width, int32_t height) {
-    if (!pixels || width < 1 || height < 1)
-        Raise(kVXMBadArgument);
+    if (!pixels || width < 1 || height < 1) Raise(kVXMBadArgument);
 }
 
 // Nearest-pixel turn about the centres; the source position of each pixel is in 1/1024ths, stepped
@@ -55,11 +53,9 @@ void RotateAny(const Picture& source, Picture& destination, int32_t degrees) {
         int64_t ny = 1024 * (h / 2) - halfW * s + dj * c;
         for (int32_t i = 0; i < size.width; ++i, nx += c, ny += s, out += Channels) {
             const int64_t sx = nx >> 10, sy = ny >> 10;
-            if (sx < 0 || sy < 0 || sx >= w || sy >= h)
-                continue;
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
             const uint8_t* in = source.Row(static_cast<int32_t>(sy)) + sx * Channels;
-            for (int ch = 0; ch < Channels; ++ch)
-                out[ch] = in[ch];
+            for (int ch = 0; ch < Channels; ++ch) out[ch] = in[ch];
         }
     }
 }
@@ -76,26 +72,26 @@ inline int32_t SkinIndex(uint32_t r, uint32_t g, uint32_t b) {
 void SetCorners(FaceCandidate& c, int32_t angle, int32_t x, int32_t y, int32_t w, int32_t h) {
     int32_t p[8];
     switch (angle) {
-        case 0: {
-            const int32_t q[8] = {x, y, x + w, y, x, y + h, x + w, y + h};
-            std::copy(q, q + 8, p);
-            break;
-        }
-        case 90: {
-            const int32_t q[8] = {x, y + w, x, y, x + h, y + w, x + h, y};
-            std::copy(q, q + 8, p);
-            break;
-        }
-        case 180: {
-            const int32_t q[8] = {x + w, y + h, x, y + h, x + w, y, x, y};
-            std::copy(q, q + 8, p);
-            break;
-        }
-        default: {
-            const int32_t q[8] = {x + h, y, x + h, y + w, x, y, x, y + w};
-            std::copy(q, q + 8, p);
-            break;
-        }
+    case 0: {
+        const int32_t q[8] = {x, y, x + w, y, x, y + h, x + w, y + h};
+        std::copy(q, q + 8, p);
+        break;
+    }
+    case 90: {
+        const int32_t q[8] = {x, y + w, x, y, x + h, y + w, x + h, y};
+        std::copy(q, q + 8, p);
+        break;
+    }
+    case 180: {
+        const int32_t q[8] = {x + w, y + h, x, y + h, x + w, y, x, y};
+        std::copy(q, q + 8, p);
+        break;
+    }
+    default: {
+        const int32_t q[8] = {x + h, y, x + h, y + w, x, y, x, y + w};
+        std::copy(q, q + 8, p);
+        break;
+    }
     }
     std::copy(p, p + 8, c.corners);
 }
@@ -146,8 +142,7 @@ public:
             c.used = true;
         }
         for (Class& c : classes_) {
-            if (!c.used)
-                continue;
+            if (!c.used) continue;
             c.cell = std::max<int64_t>(1, static_cast<int64_t>(reach(c.maxWidth)) + 1);
         }
         for (int32_t i = 0; i < count; ++i) {
@@ -157,8 +152,7 @@ public:
             c.rows = std::max(c.rows, gy + 1);
         }
         for (Class& c : classes_)
-            if (c.used)
-                c.cells.resize(static_cast<size_t>(c.columns * c.rows));
+            if (c.used) c.cells.resize(static_cast<size_t>(c.columns * c.rows));
         for (int32_t i = 0; i < count; ++i) {
             Class& c = classes_[ClassOf(list[i].w)];
             const int64_t gx = (list[i].cx - originX_) / c.cell, gy = (list[i].cy - originY_) / c.cell;
@@ -172,8 +166,7 @@ public:
     template <class Reach, class Visit>
     void Around(int32_t x, int32_t y, int32_t width, Reach reach, Visit&& visit) {
         for (Class& c : classes_) {
-            if (!c.used)
-                continue;
+            if (!c.used) continue;
             const int64_t r = reach(std::max(width, c.maxWidth)) / c.cell + 1;
             const int64_t gx = (x - originX_) / c.cell, gy = (y - originY_) / c.cell;
             const int64_t x0 = std::max<int64_t>(0, gx - r), x1 = std::min(c.columns - 1, gx + r);
@@ -183,8 +176,7 @@ public:
                     std::vector<int32_t>& cell = c.cells[static_cast<size_t>(cy * c.columns + cx)];
                     size_t kept = 0;
                     for (size_t n = 0; n < cell.size(); ++n)
-                        if (!visit(cell[n]))
-                            cell[kept++] = cell[n];
+                        if (!visit(cell[n])) cell[kept++] = cell[n];
                     cell.resize(kept);
                 }
         }
@@ -193,8 +185,7 @@ public:
 private:
     static int32_t ClassOf(int32_t w) {
         int32_t k = 0;
-        while (k < 31 && (int64_t{1} << (k + 1)) <= std::max(w, 1))
-            ++k;
+        while (k < 31 && (int64_t{1} << (k + 1)) <= std::max(w, 1)) ++k;
         return k;
     }
 
@@ -227,8 +218,7 @@ float EdgeFactor(const FaceCandidate& c) {
         else if (dx < 0)
             a -= kPi;
         degrees = a * 180.0f / kPi;
-        if (degrees < 0)
-            degrees += 360.0f;
+        if (degrees < 0) degrees += 360.0f;
     } else {
         degrees = dy > 0 ? 90.0f : 270.0f;
     }
@@ -236,8 +226,7 @@ float EdgeFactor(const FaceCandidate& c) {
                                            {148.75f, 166.25f}, {193.75f, 211.25f}, {238.75f, 256.25f},
                                            {283.75f, 301.25f}, {328.75f, 346.25f}};
     for (const auto& b : kBands)
-        if (degrees > b[0] && degrees < b[1])
-            return 0.5f;
+        if (degrees > b[0] && degrees < b[1]) return 0.5f;
     return 1.0f;
 }
 
@@ -246,18 +235,14 @@ void WeighCluster(const FaceCandidate* list, const std::vector<int32_t>& members
     float sums[8] = {};
     for (int32_t m : members)
         for (int o = 0; o < 8; ++o)
-            if (list[m].angle == kOrientations[o])
-                sums[o] += list[m].score;
+            if (list[m].angle == kOrientations[o]) sums[o] += list[m].score;
     int best = 0;
     for (int o = 1; o < 8; ++o)
-        if (sums[o] > sums[best])
-            best = o;
+        if (sums[o] > sums[best]) best = o;
     const FaceCandidate* rep = nullptr;
     for (int32_t m : members)
-        if (list[m].angle == kOrientations[best] && (!rep || list[m].score > rep->score))
-            rep = &list[m];
-    if (!rep)
-        rep = &list[members.front()];  // no member of that orientation: the first member stands
+        if (list[m].angle == kOrientations[best] && (!rep || list[m].score > rep->score)) rep = &list[m];
+    if (!rep) rep = &list[members.front()];  // no member of that orientation: the first member stands
     // Angles are compared and averaged as turns about the representative's, across 0 / 360
     // degrees: a face near upright has hits at 0 and at 315, and leaving out those on the far
     // side of 0 would tilt it towards the others.
@@ -265,12 +250,10 @@ void WeighCluster(const FaceCandidate* list, const std::vector<int32_t>& members
     float weight = 0, corners[8] = {}, x = 0, y = 0, w = 0, h = 0, angle = 0;
     for (int32_t m : members) {
         const FaceCandidate& c = list[m];
-        if (std::abs(apart(c.angle)) >= 60)
-            continue;
+        if (std::abs(apart(c.angle)) >= 60) continue;
         const float o = EdgeFactor(c) * c.score;
         weight += o;
-        for (int k = 0; k < 8; ++k)
-            corners[k] += o * static_cast<float>(c.corners[k]);
+        for (int k = 0; k < 8; ++k) corners[k] += o * static_cast<float>(c.corners[k]);
         x += o * static_cast<float>(c.x);
         y += o * static_cast<float>(c.y);
         w += o * static_cast<float>(c.w);
@@ -284,8 +267,7 @@ void WeighCluster(const FaceCandidate* list, const std::vector<int32_t>& members
         out.valid = 0;
         return;
     }
-    for (int k = 0; k < 8; ++k)
-        out.corners[k] = Trunc(corners[k] / weight);
+    for (int k = 0; k < 8; ++k) out.corners[k] = Trunc(corners[k] / weight);
     out.x = Trunc(x / weight);
     out.y = Trunc(y / weight);
     out.w = Trunc(w / weight);
@@ -300,12 +282,9 @@ void WeighCluster(const FaceCandidate* list, const std::vector<int32_t>& members
 
 // The loser of an overlapping pair: the lower score, then fewer members, then the wider face, else i.
 int32_t Loser(const FaceCandidate* c, int32_t i, int32_t j) {
-    if (std::fabs(c[i].score - c[j].score) >= 0.001f)
-        return c[i].score < c[j].score ? i : j;
-    if (c[i].members != c[j].members)
-        return c[i].members < c[j].members ? i : j;
-    if (c[i].w != c[j].w)
-        return c[i].w > c[j].w ? i : j;
+    if (std::fabs(c[i].score - c[j].score) >= 0.001f) return c[i].score < c[j].score ? i : j;
+    if (c[i].members != c[j].members) return c[i].members < c[j].members ? i : j;
+    if (c[i].w != c[j].w) return c[i].w > c[j].w ? i : j;
     return i;
 }
 
@@ -317,14 +296,12 @@ double ViewAngleOffset(int32_t view) {
 }
 
 VXMTurnedSize TurnedSize(int32_t width, int32_t height, int32_t degrees) {
-    if (width < 1 || height < 1)
-        Raise(kVXMComputation);
+    if (width < 1 || height < 1) Raise(kVXMComputation);
     const float theta = static_cast<float>(std::abs(degrees)) * 3.14159f / 180.0f;
     const double c = std::cos(static_cast<double>(theta)), s = std::sin(static_cast<double>(theta));
     const int32_t w = static_cast<int32_t>(c * width + s * height);
     const int32_t h = static_cast<int32_t>(s * width + c * height);
-    if (w < 1 || h < 1)
-        Raise(kVXMComputation);
+    if (w < 1 || h < 1) Raise(kVXMComputation);
     return {w, h};
 }
 
@@ -338,8 +315,7 @@ void RotatePicture(const VXMImageY8& source, VXMImageY8& destination, int32_t de
 
 void ResizeBilinear(const VXMImage_RGB24& source, VXMImage_RGB24& destination, int32_t width, int32_t height) {
     CheckPicture(source.pixels, source.width, source.height);
-    if (width < 1 || height < 1)
-        Raise(kVXMBadArgument);
+    if (width < 1 || height < 1) Raise(kVXMBadArgument);
     if (source.width == width && source.height == height) {
         CopyImage(source, destination);
         return;
@@ -355,8 +331,7 @@ void ResizeBilinear(const VXMImage_RGB24& source, VXMImage_RGB24& destination, i
     for (int32_t i = 0; i + 1 < width; ++i) {
         int64_t sx, fx;
         split((i + 1) * st, sx, fx);
-        if (sx + 1 >= source.width)
-            break;
+        if (sx + 1 >= source.width) break;
         columns.push_back(sx);
         fractions.push_back(fx);
     }
@@ -364,8 +339,7 @@ void ResizeBilinear(const VXMImage_RGB24& source, VXMImage_RGB24& destination, i
     for (int32_t j = 0; j + 1 < height; ++j) {
         int64_t sy, fy;
         split((j + 1) * st, sy, fy);
-        if (sy + 1 >= source.height)
-            break;
+        if (sy + 1 >= source.height) break;
         const uint8_t* r0 = source.Row(static_cast<int32_t>(sy));
         const uint8_t* r1 = source.Row(static_cast<int32_t>(sy + 1));
         uint8_t* out = destination.Row(j);
@@ -393,16 +367,14 @@ void ResizeBilinear(const VXMImage_RGB24& source, VXMImage_RGB24& destination, i
             continue;
         }
         for (int32_t i = cols; i < width; ++i)
-            for (int ch = 0; ch < 3; ++ch)
-                out[i * 3 + ch] = cols > 0 ? out[(cols - 1) * 3 + ch] : 0;
+            for (int ch = 0; ch < 3; ++ch) out[i * 3 + ch] = cols > 0 ? out[(cols - 1) * 3 + ch] : 0;
     }
 }
 
 void HalvePicture(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
     CheckPicture(source.pixels, source.width, source.height);
     const int32_t w = source.width / 2, h = source.height / 2;
-    if (w < 1 || h < 1)
-        Raise(kVXMComputation);
+    if (w < 1 || h < 1) Raise(kVXMComputation);
     destination.Create(w, h);
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* a = source.Row(2 * y);
@@ -416,38 +388,33 @@ void HalvePicture(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
 }
 
 void MakeSkinMasks(const VXMImage_RGB24& pass, std::span<const int32_t> skin, VXMImageY8& mask, VXMImageY8& turned) {
-    if (skin.size() != static_cast<size_t>(kSkinTableEntries))
-        Raise(kVXMComputation);
+    if (skin.size() != static_cast<size_t>(kSkinTableEntries)) Raise(kVXMComputation);
     VXMImageRGB24 half;
     HalvePicture(pass, half);
     const int32_t w = half.width, h = half.height;
     VXMImageY8 plane;
     plane.Create(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        std::memset(plane.Row(y), 0, static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) std::memset(plane.Row(y), 0, static_cast<size_t>(w));
     // 5 x 5 box sums: five rows summed per column, then a running sum along the row.
     std::vector<uint32_t> columns(static_cast<size_t>(w) * 3);
     for (int32_t y = 2; y + 2 < h; ++y) {
         std::fill(columns.begin(), columns.end(), 0u);
         for (int32_t r = y - 2; r <= y + 2; ++r) {
             const uint8_t* in = half.Row(r);
-            for (int32_t x = 0; x < 3 * w; ++x)
-                columns[static_cast<size_t>(x)] += in[x];
+            for (int32_t x = 0; x < 3 * w; ++x) columns[static_cast<size_t>(x)] += in[x];
         }
         uint8_t* out = plane.Row(y);
         for (int32_t x = 2; x + 2 < w; ++x) {
             uint32_t sum[3] = {0, 0, 0};
             for (int32_t dx = -2; dx <= 2; ++dx)
-                for (int ch = 0; ch < 3; ++ch)
-                    sum[ch] += columns[static_cast<size_t>((x + dx) * 3 + ch)];
+                for (int ch = 0; ch < 3; ++ch) sum[ch] += columns[static_cast<size_t>((x + dx) * 3 + ch)];
             out[x] = skin[static_cast<size_t>(SkinIndex(sum[0] / 25, sum[1] / 25, sum[2] / 25))] >= 1 ? 1 : 0;
         }
     }
     VXMMatrixY32 counts;
     IntegrateY8(plane, counts);
     mask.Create(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        std::memset(mask.Row(y), 0, static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) std::memset(mask.Row(y), 0, static_cast<size_t>(w));
     for (int32_t k = 0; k < 4; ++k) {
         const int32_t d = kMaskBox[k], half2 = kMaskHalf[k];
         for (int32_t cy = half2; cy < h - half2; ++cy) {
@@ -456,8 +423,7 @@ void MakeSkinMasks(const VXMImage_RGB24& pass, std::span<const int32_t> skin, VX
             uint8_t* out = mask.Row(cy);
             for (int32_t cx = half2; cx < w - half2; ++cx) {
                 const uint32_t n = bottom[cx + d] - bottom[cx - d] - top[cx + d] + top[cx - d];
-                if (static_cast<int32_t>(n) > kMaskCount[k])
-                    out[cx] = static_cast<uint8_t>(out[cx] | (1u << k));
+                if (static_cast<int32_t>(n) > kMaskCount[k]) out[cx] = static_cast<uint8_t>(out[cx] | (1u << k));
             }
         }
     }
@@ -467,16 +433,14 @@ void MakeSkinMasks(const VXMImage_RGB24& pass, std::span<const int32_t> skin, VX
 void MakeIntegralImages(const VXMImage_RGB24& picture, VXMMatrixFloat& sum, VXMMatrixFloat& squareSum) {
     CheckPicture(picture.pixels, picture.width, picture.height);
     const int32_t w = picture.width / 2, h = picture.height / 2;
-    if (w < 1 || h < 1)
-        Raise(kVXMComputation);
+    if (w < 1 || h < 1) Raise(kVXMComputation);
     sum.Create(w, h);
     squareSum.Create(w, h);
     std::vector<float> a(static_cast<size_t>(picture.width)), b(static_cast<size_t>(picture.width));
     const auto gray = [&](int32_t y, std::vector<float>& out) {
         const uint8_t* in = picture.Row(y);
         for (int32_t x = 0; x < picture.width; ++x)
-            out[static_cast<size_t>(x)] =
-                static_cast<float>(in[3 * x] + in[3 * x + 1] + in[3 * x + 2]) / 765.0f;
+            out[static_cast<size_t>(x)] = static_cast<float>(in[3 * x] + in[3 * x + 1] + in[3 * x + 2]) / 765.0f;
     };
     std::memset(sum.Row(0), 0, static_cast<size_t>(w) * sizeof(float));
     std::memset(squareSum.Row(0), 0, static_cast<size_t>(w) * sizeof(float));
@@ -502,18 +466,15 @@ void MakeIntegralImages(const VXMImage_RGB24& picture, VXMMatrixFloat& sum, VXMM
 
 ClassifierViews::~ClassifierViews() {
     for (auto& row : copies_)
-        for (FaceClassifierWork* copy : row)
-            CheckedFree(copy);
+        for (FaceClassifierWork* copy : row) CheckedFree(copy);
 }
 
 const FaceClassifierWork& ClassifierViews::Get(int32_t turn, int32_t k, const ScanTransform& t) {
-    if (turn < 0 || turn > 3 || k < 0 || k > 3)
-        Raise(kVXMComputation);
+    if (turn < 0 || turn > 3 || k < 0 || k > 3) Raise(kVXMComputation);
     FaceClassifierWork*& copy = copies_[turn][k];
     if (!copy) {
         Block<FaceClassifierWork> made = AllocateRecords<FaceClassifierWork>(1);
-        if (TransformClassifier(made.get(), &table_, &t) != 0)
-            Raise(kVXMComputation);
+        if (TransformClassifier(made.get(), &table_, &t) != 0) Raise(kVXMComputation);
         copy = made.release();
     }
     return *copy;
@@ -522,19 +483,18 @@ const FaceClassifierWork& ClassifierViews::Get(int32_t turn, int32_t k, const Sc
 const LeafPlan& ClassifierViews::Plan(int32_t turn, int32_t k, const ScanTransform& t, int32_t stride) {
     const FaceClassifierWork& copy = Get(turn, k, t);
     LeafPlan& plan = plans_[turn][k];
-    if (plan.stride != stride)
-        PlanLeaves(copy, stride, plan);
+    if (plan.stride != stride) PlanLeaves(copy, stride, plan);
     return plan;
 }
 
-void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
-               FaceCandidate* list, int32_t& count, const FaceClassifierTable& table) {
+void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum, FaceCandidate* list,
+               int32_t& count, const FaceClassifierTable& table) {
     ClassifierViews views(table);
     ScanPlane(mask, sum, squareSum, list, count, views);
 }
 
-void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
-               FaceCandidate* list, int32_t& count, ClassifierViews& views) {
+void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum, FaceCandidate* list,
+               int32_t& count, ClassifierViews& views) {
     count = 0;
     if (!sum.pixels || !squareSum.pixels || !mask.pixels || sum.width != squareSum.width ||
         sum.height != squareSum.height)
@@ -555,8 +515,7 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
             t.windowWidth = table.level1[0].trailer.windowWidth;
             t.windowHeight = table.level1[0].trailer.windowHeight;
             const float s = static_cast<float>(1 << k);
-            if (SetScanTransform(&t, s, s) != 0)
-                Raise(kVXMComputation);
+            if (SetScanTransform(&t, s, s) != 0) Raise(kVXMComputation);
             // The root's window and variance box as its working copy has them (the transform
             // copies the trailer's box and variance unchanged).
             const HaarRect window = MapWindow(t, table.level1[0].window);
@@ -564,8 +523,7 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
             const int32_t ww = window.x1 - window.x0, wh = window.y1 - window.y0;
             const int32_t vw = trailer.varBoxWidth * (1 << k), vh = trailer.varBoxHeight * (1 << k);
             const float minVariance = trailer.minVariance;
-            if (ww > W || wh > H || vw < 1 || vh < 1 || vw > ww || vh > wh)
-                continue;
+            if (ww > W || wh > H || vw < 1 || vh < 1 || vw > ww || vh > wh) continue;
             state.work = nullptr;
             const LeafPlan* plan = nullptr;
             const int32_t step = 1 << k;
@@ -574,8 +532,7 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
             int32_t n = 0;
             for (int32_t y = 0; y < H - wh; y += 2 * step, ++n) {
                 const int32_t cy = y + wh / 2;
-                if (cy >= mask.height)
-                    break;
+                if (cy >= mask.height) break;
                 const uint8_t* maskRow = mask.Row(cy);
                 const int32_t by = y + (wh - vh) / 2;
                 const float* top = sum.Row(by);
@@ -584,15 +541,13 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
                 const float* bottomSq = squareSum.Row(by + vh);
                 for (int32_t x = (n % 2 == 0) ? 0 : step; x < W - ww; x += 2 * step) {
                     const int32_t cx = x + ww / 2;
-                    if (cx >= mask.width || !(maskRow[cx] & bit))
-                        continue;
+                    if (cx >= mask.width || !(maskRow[cx] & bit)) continue;
                     const int32_t bx = x + (ww - vw) / 2;
                     const float boxSum = bottom[bx + vw] + top[bx] - bottom[bx] - top[bx + vw];
                     const float boxSq = bottomSq[bx + vw] + topSq[bx] - bottomSq[bx] - topSq[bx + vw];
                     const float mean = boxSum / boxArea;
                     const float variance = boxSq / boxArea - mean * mean;
-                    if (variance < minVariance || !(variance > 0))
-                        continue;
+                    if (variance < minVariance || !(variance > 0)) continue;
                     if (!state.work) {
                         plan = &views.Plan(turn, k, t, state.stride);
                         state.work = &views.Get(turn, k, t);
@@ -601,8 +556,7 @@ void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatri
                     state.y = y;
                     state.mean = mean;
                     state.invStd = 1.0f / std::sqrt(variance);
-                    if (EvaluateWindowPlanned(&state, *plan, &result) != kCascadeFace)
-                        continue;
+                    if (EvaluateWindowPlanned(&state, *plan, &result) != kCascadeFace) continue;
                     for (int32_t r = 0; r < result.count && count < kScanListRecords; ++r) {
                         FaceCandidate& c = list[count++];
                         std::memset(c.unused, 0, sizeof c.unused);
@@ -637,8 +591,7 @@ void PostProcessCandidates(int32_t workWidth, int32_t workHeight, const VXMImage
     }
     for (int32_t i = 0; i < count; ++i) {
         FaceCandidate& c = list[i];
-        for (int32_t& v : c.corners)
-            v *= 2;
+        for (int32_t& v : c.corners) v *= 2;
         c.x *= 2, c.y *= 2, c.cx *= 2, c.cy *= 2, c.w *= 2, c.h *= 2;
         if (turned) {
             for (int p = 0; p < 4; ++p) {
@@ -649,53 +602,48 @@ void PostProcessCandidates(int32_t workWidth, int32_t workHeight, const VXMImage
             c.angle += 45;
         }
         if (pass == 1) {
-            for (int32_t& v : c.corners)
-                v = Trunc(static_cast<float>(v) * kSqrt2);
-            for (int32_t* v : {&c.x, &c.y, &c.cx, &c.cy, &c.w, &c.h})
-                *v = Trunc(static_cast<float>(*v) * kSqrt2);
+            for (int32_t& v : c.corners) v = Trunc(static_cast<float>(v) * kSqrt2);
+            for (int32_t* v : {&c.x, &c.y, &c.cx, &c.cy, &c.w, &c.h}) *v = Trunc(static_cast<float>(*v) * kSqrt2);
             c.scaleIndex += 4;
         }
         const double mx = (c.corners[0] + c.corners[6]) / 2, my = (c.corners[1] + c.corners[7]) / 2;
         const float phi = static_cast<float>(ViewAngleOffset(c.view)) * 3.14159f / 180.0f;
         const float cs = std::cos(phi), sn = std::sin(phi);
         for (int p = 0; p < 4; ++p) {
-            const float u = static_cast<float>(c.corners[2 * p] - mx), v = static_cast<float>(c.corners[2 * p + 1] - my);
+            const float u = static_cast<float>(c.corners[2 * p] - mx),
+                        v = static_cast<float>(c.corners[2 * p + 1] - my);
             RotateAbout(cs, sn, mx, my, u, v, c.corners[2 * p], c.corners[2 * p + 1]);
         }
-        c.w = Trunc(std::hypot(static_cast<float>(c.corners[0] - c.corners[2]), static_cast<float>(c.corners[1] - c.corners[3])));
-        c.h = Trunc(std::hypot(static_cast<float>(c.corners[0] - c.corners[4]), static_cast<float>(c.corners[1] - c.corners[5])));
+        c.w = Trunc(std::hypot(static_cast<float>(c.corners[0] - c.corners[2]),
+                               static_cast<float>(c.corners[1] - c.corners[3])));
+        c.h = Trunc(std::hypot(static_cast<float>(c.corners[0] - c.corners[4]),
+                               static_cast<float>(c.corners[1] - c.corners[5])));
     }
 }
 
 int32_t ClusterCandidatesPairwise(FaceCandidate* list, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        list[i].cluster = -1;
+    for (int32_t i = 0; i < count; ++i) list[i].cluster = -1;
     int32_t clusters = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (list[i].cluster >= 0)
-            continue;
+        if (list[i].cluster >= 0) continue;
         for (int32_t j = i; j < count; ++j)
-            if (list[j].cluster < 0 && Joins(list[i], list[j]))
-                list[j].cluster = clusters;
+            if (list[j].cluster < 0 && Joins(list[i], list[j])) list[j].cluster = clusters;
         ++clusters;
     }
     return clusters;
 }
 
 int32_t ClusterCandidates(FaceCandidate* list, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        list[i].cluster = -1;
+    for (int32_t i = 0; i < count; ++i) list[i].cluster = -1;
     CentreIndex index(list, count, JoinReach);
     int32_t clusters = 0;
     for (int32_t i = 0; i < count; ++i) {
-        if (list[i].cluster >= 0)
-            continue;
+        if (list[i].cluster >= 0) continue;
         const int32_t c = clusters++;
         const FaceCandidate& opener = list[i];
         // Every unassigned candidate lies at or after i: an earlier one would have opened a cluster.
         index.Around(opener.cx, opener.cy, opener.w, JoinReach, [&](int32_t j) {
-            if (list[j].cluster >= 0)
-                return true;
+            if (list[j].cluster >= 0) return true;
             if (Joins(opener, list[j])) {
                 list[j].cluster = c;
                 return true;
@@ -707,49 +655,41 @@ int32_t ClusterCandidates(FaceCandidate* list, int32_t count) {
 }
 
 void MergeCandidates(FaceCandidate* list, int32_t& count, FaceCandidate* clusters) {
-    if (count <= 0)
-        Raise(kVXMComputation);
+    if (count <= 0) Raise(kVXMComputation);
     const int32_t n = ClusterCandidates(list, count);
     std::vector<std::vector<int32_t>> members(static_cast<size_t>(n));
-    for (int32_t i = 0; i < count; ++i)
-        members[static_cast<size_t>(list[i].cluster)].push_back(i);
+    for (int32_t i = 0; i < count; ++i) members[static_cast<size_t>(list[i].cluster)].push_back(i);
+    for (int32_t c = 0; c < n; ++c) WeighCluster(list, members[static_cast<size_t>(c)], clusters[c]);
     for (int32_t c = 0; c < n; ++c)
-        WeighCluster(list, members[static_cast<size_t>(c)], clusters[c]);
-    for (int32_t c = 0; c < n; ++c)
-        if (clusters[c].score < 30.0f)
-            clusters[c].valid = 0;
+        if (clusters[c].score < 30.0f) clusters[c].valid = 0;
     // Every overlapping pair drops its loser; which one loses depends on the pair alone, so the
     // pairs may be visited in any order.
     CentreIndex index(clusters, n, OverlapReach);
     std::vector<uint8_t> drop(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i) {
         index.Around(clusters[i].cx, clusters[i].cy, clusters[i].w, OverlapReach, [&](int32_t j) {
-            if (j > i && Overlap(clusters[i], clusters[j]))
-                drop[static_cast<size_t>(Loser(clusters, i, j))] = 1;
+            if (j > i && Overlap(clusters[i], clusters[j])) drop[static_cast<size_t>(Loser(clusters, i, j))] = 1;
             return j == i;  // i meets no later partner again
         });
     }
     int32_t kept = 0;
     for (int32_t c = 0; c < n; ++c)
-        if (clusters[c].valid == 1 && !drop[static_cast<size_t>(c)])
-            list[kept++] = clusters[c];
-    std::stable_sort(list, list + kept, [](const FaceCandidate& a, const FaceCandidate& b) { return a.score > b.score; });
+        if (clusters[c].valid == 1 && !drop[static_cast<size_t>(c)]) list[kept++] = clusters[c];
+    std::stable_sort(list, list + kept,
+                     [](const FaceCandidate& a, const FaceCandidate& b) { return a.score > b.score; });
     count = kept;
 }
 
 void OutputFaces(const FaceCandidate* list, int32_t count, VXMQuadrangle* faces, int32_t* faceCount) {
     const int32_t n = std::min(count, kMaxReportedFaces);
     for (int32_t i = 0; i < n; ++i)
-        for (int p = 0; p < 4; ++p)
-            faces[i].p[p] = {list[i].corners[2 * p], list[i].corners[2 * p + 1]};
+        for (int p = 0; p < 4; ++p) faces[i].p[p] = {list[i].corners[2 * p], list[i].corners[2 * p + 1]};
     *faceCount = std::max(n, 0);
 }
 
 void DetectFaces(const VXMImage_RGB24& picture, VXMQuadrangle* faces, int32_t* count, const FaceTables& tables) {
-    if (!count || !faces)
-        Raise(kVXMBadArgument);
-    if (!tables.classifier)
-        Raise(kVXMComputation);
+    if (!count || !faces) Raise(kVXMBadArgument);
+    if (!tables.classifier) Raise(kVXMComputation);
     CheckPicture(picture.pixels, picture.width, picture.height);
     Block<FaceCandidate> merged = AllocateRecords<FaceCandidate>(kMergedListRecords);
     Block<FaceCandidate> clusters = AllocateRecords<FaceCandidate>(kMergedListRecords);
@@ -768,8 +708,7 @@ void DetectFaces(const VXMImage_RGB24& picture, VXMQuadrangle* faces, int32_t* c
             const int32_t l = 2 * pass + turn;
             lists[l] = AllocateRecords<FaceCandidate>(kScanListRecords);
             VXMImageRGB24 rotated;
-            if (turn == 1)
-                RotatePicture(passPicture, rotated, 45);
+            if (turn == 1) RotatePicture(passPicture, rotated, 45);
             const VXMImage_RGB24& scanned = turn == 0 ? passPicture : rotated;
             VXMMatrixFloat sum, squareSum;
             MakeIntegralImages(scanned, sum, squareSum);
@@ -787,8 +726,7 @@ void DetectFaces(const VXMImage_RGB24& picture, VXMQuadrangle* faces, int32_t* c
 }
 
 FaceTables LoadFaceTables(data::VXMDataFile* file) {
-    if (!file)
-        Raise(kVXMComputation);
+    if (!file) Raise(kVXMComputation);
     FaceTables t;
     t.classifier = &file->FaceClassifier();
     t.skin = file->SkinColors();
@@ -796,11 +734,9 @@ FaceTables LoadFaceTables(data::VXMDataFile* file) {
 }
 
 void FaceDetect(const VXMImage_RGB24& picture, VXMQuadrangle* faces, int32_t* count, data::VXMDataFile* file) {
-    if (!count)
-        Raise(kVXMBadArgument);
+    if (!count) Raise(kVXMBadArgument);
     const int32_t s = std::min(picture.width, picture.height);
-    if (s < 160)
-        return;
+    if (s < 160) return;
     try {
         const FaceTables tables = LoadFaceTables(file);
         if (s > 640) {
@@ -817,8 +753,7 @@ void FaceDetect(const VXMImage_RGB24& picture, VXMQuadrangle* faces, int32_t* co
             DetectFaces(picture, faces, count, tables);
         }
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         *count = 0;
     } catch (...) {
         Raise(kVXMOther);

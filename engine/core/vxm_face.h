@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/core/vxm_classifier.h"
 #include "engine/core/vxm_class_array.h"
+#include "engine/core/vxm_classifier.h"
 #include "engine/core/vxm_image.h"
 #include "engine/core/vxm_records.h"
 
@@ -94,10 +94,10 @@ private:
     LeafPlan plans_[4][4];
 };
 
-void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
-               FaceCandidate* list, int32_t& count, const FaceClassifierTable& table);
-void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum,
-               FaceCandidate* list, int32_t& count, ClassifierViews& views);
+void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum, FaceCandidate* list,
+               int32_t& count, const FaceClassifierTable& table);
+void ScanPlane(const VXMImageY8& mask, const VXMMatrixFloat& sum, const VXMMatrixFloat& squareSum, FaceCandidate* list,
+               int32_t& count, ClassifierViews& views);
 void PostProcessCandidates(int32_t workWidth, int32_t workHeight, const VXMImage_RGB24& scanned, FaceCandidate* list,
                            int32_t count, int32_t pass, bool turned);
 // Clusters, weighs and thins the list in place; an empty list raises 10. `clusters` holds at

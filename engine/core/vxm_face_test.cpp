@@ -104,14 +104,16 @@ TEST(VXMMerge, TheIndexedClusteringEqualsThePlainOne) {
         const int32_t ca = ClusterCandidates(a.data(), n), cb = ClusterCandidatesPairwise(b.data(), n);
         ASSERT_EQ(ca, cb) << "list " << list;
         for (int32_t i = 0; i < n; ++i)
-            ASSERT_EQ(a[static_cast<size_t>(i)].cluster, b[static_cast<size_t>(i)].cluster) << "list " << list << " candidate " << i;
+            ASSERT_EQ(a[static_cast<size_t>(i)].cluster, b[static_cast<size_t>(i)].cluster)
+                << "list " << list << " candidate " << i;
     }
 }
 
 TEST(VXMMerge, OfMoreThanThreeHundredFacesTheBestThreeHundredAreReported) {
     std::vector<FaceCandidate> list;
     for (int32_t i = 0; i < 400; ++i)
-        list.push_back(Candidate(50 + 100 * (i % 20), 50 + 100 * (i / 20), 40, 31.0f + static_cast<float>((i * 37) % 400)));
+        list.push_back(
+            Candidate(50 + 100 * (i % 20), 50 + 100 * (i / 20), 40, 31.0f + static_cast<float>((i * 37) % 400)));
     const std::vector<FaceCandidate> out = Merged(list);
     ASSERT_EQ(out.size(), 400u);
     std::vector<VXMQuadrangle> faces(400);
@@ -136,8 +138,7 @@ std::shared_ptr<data::VXMDataFile> EngineData() {
 
 void ToImage(const facegen::Picture& p, VXMImage_RGB24& image) {
     image.Create(p.width, p.height);
-    for (int32_t y = 0; y < p.height; ++y)
-        std::memcpy(image.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+    for (int32_t y = 0; y < p.height; ++y) std::memcpy(image.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
 }
 
 std::vector<VXMQuadrangle> Detect(const facegen::Picture& p, data::VXMDataFile* file = EngineData().get()) {
@@ -150,9 +151,7 @@ std::vector<VXMQuadrangle> Detect(const facegen::Picture& p, data::VXMDataFile* 
     return faces;
 }
 
-double Direction(const VXMQuadrangle& q) {
-    return std::atan2(q.p[1].y - q.p[0].y, q.p[1].x - q.p[0].x) * 180.0 / M_PI;
-}
+double Direction(const VXMQuadrangle& q) { return std::atan2(q.p[1].y - q.p[0].y, q.p[1].x - q.p[0].x) * 180.0 / M_PI; }
 
 double AngleApart(double a, double b) {
     const double d = std::fmod(std::fabs(a - b), 360.0);
@@ -196,9 +195,10 @@ TEST(VXMFaceDetect, FindsTheDrawnFacesAndFewFalseOnes) {
     }
     for (uint64_t seed = 1; seed <= kMeasuredNegatives; ++seed, ++negatives)
         falseOnes += static_cast<int32_t>(Detect(facegen::NegativePicture(5000 + seed, 640, 480).picture).size());
-    std::printf("faces found: %d of %d (%.1f %%); false faces: %d on %d pictures (%.3f a picture); "
-                "wanted: 90 %% and 0.1\n",
-                hits, faces, 100.0 * hits / faces, falseOnes, negatives, static_cast<double>(falseOnes) / negatives);
+    std::printf(
+        "faces found: %d of %d (%.1f %%); false faces: %d on %d pictures (%.3f a picture); "
+        "wanted: 90 %% and 0.1\n",
+        hits, faces, 100.0 * hits / faces, falseOnes, negatives, static_cast<double>(falseOnes) / negatives);
     // The fitted table reaches 91.0 % and 0.05 on the plain build's pictures (93.3 % and 0.025 on
     // the sanitizer build's fifth).
     EXPECT_GE(hits, 0.9 * faces);
@@ -284,8 +284,7 @@ TEST(VXMFaceDetect, TheTurnedPictureFollowsThePerPixelRule) {
         VXMImageRGB24 source, turned;
         source.Create(37, 23);
         for (int32_t y = 0; y < source.height; ++y)
-            for (int32_t i = 0; i < source.width * 3; ++i)
-                source.Row(y)[i] = static_cast<uint8_t>(y * 41 + i * 7 + 1);
+            for (int32_t i = 0; i < source.width * 3; ++i) source.Row(y)[i] = static_cast<uint8_t>(y * 41 + i * 7 + 1);
         RotatePicture(source, turned, degrees);
         const VXMTurnedSize size = TurnedSize(source.width, source.height, degrees);
         ASSERT_EQ(turned.width, size.width);
@@ -359,8 +358,7 @@ std::vector<uint8_t> ReadFile(const char* path) {
     if (FILE* f = std::fopen(path, "rb")) {
         uint8_t chunk[65536];
         size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
         std::fclose(f);
     }
     return bytes;
@@ -378,9 +376,9 @@ std::unique_ptr<data::VXMDataFile> Rewritten(Change change) {
         s.layout = e.layout;
         const uint8_t* at = bytes.data() + e.offset;
         for (uint32_t i = 0; i < e.count; ++i)
-            s.values.push_back(e.layout == data::kLayoutBytes ? at[i] : static_cast<int32_t>(data::ReadLE32(at + 4 * i)));
-        if (e.tag == data::kFaceClassifier.tag)
-            change(s.values);
+            s.values.push_back(e.layout == data::kLayoutBytes ? at[i]
+                                                              : static_cast<int32_t>(data::ReadLE32(at + 4 * i)));
+        if (e.tag == data::kFaceClassifier.tag) change(s.values);
         sections.push_back(std::move(s));
     }
     std::vector<uint8_t> out;
@@ -397,7 +395,8 @@ TEST(VXMFaceData, TheTablesHoldWhatTheDetectorReadsAndTheKnownRows) {
     const std::span<const int32_t> skin = file->SkinColors();
     int32_t cells = 0;
     for (size_t i = 0; i < skin.size(); ++i) {
-        const int32_t r = static_cast<int32_t>(i) / 289, g = static_cast<int32_t>(i) / 17 % 17, b = static_cast<int32_t>(i) % 17;
+        const int32_t r = static_cast<int32_t>(i) / 289, g = static_cast<int32_t>(i) / 17 % 17,
+                      b = static_cast<int32_t>(i) % 17;
         if (skin[i] != 0) {
             ++cells;
             EXPECT_TRUE(r < 16 && g < 16 && b < 16) << "cell " << i;
@@ -417,8 +416,10 @@ TEST(VXMFaceData, TheTablesHoldWhatTheDetectorReadsAndTheKnownRows) {
     const FaceClassifierTable& t = file->FaceClassifier();
     const HaarFeature& root = t.level1[0].features[0];
     EXPECT_EQ(root.rectCount, 2);
-    EXPECT_EQ((std::vector<int>{root.rects[0].x0, root.rects[0].y0, root.rects[0].x1, root.rects[0].y1}), (std::vector<int>{2, 3, 17, 7}));
-    EXPECT_EQ((std::vector<int>{root.rects[1].x0, root.rects[1].y0, root.rects[1].x1, root.rects[1].y1}), (std::vector<int>{2, 11, 17, 15}));
+    EXPECT_EQ((std::vector<int>{root.rects[0].x0, root.rects[0].y0, root.rects[0].x1, root.rects[0].y1}),
+              (std::vector<int>{2, 3, 17, 7}));
+    EXPECT_EQ((std::vector<int>{root.rects[1].x0, root.rects[1].y0, root.rects[1].x1, root.rects[1].y1}),
+              (std::vector<int>{2, 11, 17, 15}));
     EXPECT_FLOAT_EQ(root.weights[0], -0.026f);
     EXPECT_FLOAT_EQ(root.weights[1], 0.0059f);
     int32_t features = 0;
@@ -463,7 +464,8 @@ TEST(VXMFaceData, ABadClassifierSectionGivesNoFaceAndNoError) {
         {"a leaf count above the capacity", [](std::vector<double>& v) { v[data::kStoredLevelOffsets[4] + 1] = 0x20; }},
         {"a section cut inside its last leaf", [](std::vector<double>& v) { v.resize(v.size() - 4); }},
         {"a byte after the last leaf", [](std::vector<double>& v) { v.push_back(0); }},
-        {"a NaN threshold", [](std::vector<double>& v) {
+        {"a NaN threshold",
+         [](std::vector<double>& v) {
              for (int i = 0; i < 4; ++i) v[4 + 68 + static_cast<size_t>(i)] = i == 3 ? 0x7F : i == 2 ? 0xC0 : 0;
          }},
         {"a variance box of 17", [](std::vector<double>& v) { v[4 + 2 * 84 + 4 + 7 * 4] = 17; }},

@@ -12,10 +12,8 @@ namespace {
 
 inline uint16_t AdobeSample(double v) {
     const double scaled = 256.0 * v + 0.5;
-    if (!(scaled > 0))
-        return 0;
-    if (scaled >= 65280.0)
-        return 65280;
+    if (!(scaled > 0)) return 0;
+    if (scaled >= 65280.0) return 65280;
     return static_cast<uint16_t>(scaled);
 }
 
@@ -27,8 +25,7 @@ inline void AdobeToHost(double r, double g, double b, uint16_t* out) {
 }
 
 void CheckPicture(const void* pixels, int32_t width, int32_t height) {
-    if (!pixels || width < 1 || height < 1)
-        Raise(kVXMBadArgument);
+    if (!pixels || width < 1 || height < 1) Raise(kVXMBadArgument);
 }
 
 }  // namespace
@@ -40,8 +37,7 @@ void HostFromRGBA8(const VXMImage_sRGBA8_0& source, VXMImage_sRAW8_8& host, bool
         const uint8_t* in = source.Row(y);
         uint16_t* out = host.Row(y);
         if (adobe) {
-            for (int32_t x = 0; x < source.width; ++x, in += 4, out += 3)
-                AdobeToHost(in[0], in[1], in[2], out);
+            for (int32_t x = 0; x < source.width; ++x, in += 4, out += 3) AdobeToHost(in[0], in[1], in[2], out);
             continue;
         }
         int32_t x = rows::RGBA8ToHost(in, out, source.width);
@@ -75,8 +71,7 @@ void HostFromDIB8(const VXMImage_sDIB8_0& source, VXMImage_sRAW8_8& host, bool a
         const uint8_t* in = source.Row(y);  // counted from the end of the bottom-up buffer
         uint16_t* out = host.Row(y);
         if (adobe) {
-            for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3)
-                AdobeToHost(in[2], in[1], in[0], out);
+            for (int32_t x = 0; x < source.width; ++x, in += 3, out += 3) AdobeToHost(in[2], in[1], in[0], out);
             continue;
         }
         int32_t x = rows::DIB8ToHost(in, out, source.width);
@@ -117,8 +112,7 @@ void HostFromRAW16(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& host, bool 
                 AdobeToHost(in[i] / 256.0, in[i + 1] / 256.0, in[i + 2] / 256.0, out + i);
             continue;
         }
-        for (size_t i = 0; i < samples; ++i)
-            out[i] = static_cast<uint16_t>(static_cast<uint32_t>(in[i]) * 256u / 257u);
+        for (size_t i = 0; i < samples; ++i) out[i] = static_cast<uint16_t>(static_cast<uint32_t>(in[i]) * 256u / 257u);
     }
 }
 
@@ -129,14 +123,12 @@ void HostToRAW16(const VXMImage_sRAW8_8& host, VXMImage_sRAW8_8& destination) {
     for (int32_t y = 0; y < host.height; ++y) {
         const uint16_t* in = host.Row(y);
         uint16_t* out = destination.Row(y);
-        for (size_t i = 0; i < samples; ++i)
-            out[i] = static_cast<uint16_t>((static_cast<uint32_t>(in[i]) * 257u) >> 8);
+        for (size_t i = 0; i < samples; ++i) out[i] = static_cast<uint16_t>((static_cast<uint32_t>(in[i]) * 257u) >> 8);
     }
 }
 
 VXM::VXM() {
-    if (!MakeWorkImages())
-        errorCode = kVXMNoMemory;
+    if (!MakeWorkImages()) errorCode = kVXMNoMemory;
 }
 
 bool VXM::MakeWorkImages() noexcept {
@@ -146,8 +138,7 @@ bool VXM::MakeWorkImages() noexcept {
 
 void VXM::ClearView() noexcept {
     // Dropping a borrowed view frees nothing; owned pixels go with it.
-    if (owned == 1)
-        CheckedFree(pixels);
+    if (owned == 1) CheckedFree(pixels);
     pixels = nullptr;
     cursor = nullptr;
     owned = 0;

@@ -53,8 +53,7 @@ TEST(VXMHostTest, EightBitConversionsOverWholeLines) {
         SCOPED_TRACE(width);
         constexpr int32_t kHeight = 3;
         std::vector<uint8_t> in(static_cast<size_t>(width) * 4 * kHeight);
-        for (size_t i = 0; i < in.size(); ++i)
-            in[i] = static_cast<uint8_t>(i * 97 + (i >> 3) * 13 + 5);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 97 + (i >> 3) * 13 + 5);
         VXMImagesRGBA8_0 source;
         source.Lend(in.data(), width, kHeight);
         VXMImagesRAW8_8 host;
@@ -69,14 +68,12 @@ TEST(VXMHostTest, EightBitConversionsOverWholeLines) {
             for (int32_t i = 0; i < width * 3; ++i)
                 host.Row(y)[i] = static_cast<uint16_t>(host.Row(y)[i] | ((y * 31 + i * 7) & 0xFF));
         std::vector<uint8_t> out(in.size());
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<uint8_t>(0xA0 + i);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(0xA0 + i);
         const std::vector<uint8_t> before = out;
         VXMImagesRGBA8_0 destination;
         destination.Lend(out.data(), width, kHeight);
         ConvertHostToRGBA8(host, destination);
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(out[i], i % 4 == 3 ? before[i] : in[i]) << i;
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i % 4 == 3 ? before[i] : in[i]) << i;
     }
 }
 
@@ -87,8 +84,7 @@ TEST(VXMHostTest, TwentyFourBitConversionsOverWholeLines) {
         constexpr int32_t kHeight = 3;
         const int32_t pitch = width * 4;
         std::vector<uint8_t> in(static_cast<size_t>(pitch) * kHeight);
-        for (size_t i = 0; i < in.size(); ++i)
-            in[i] = static_cast<uint8_t>(i * 89 + (i >> 2) * 7 + 11);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 89 + (i >> 2) * 7 + 11);
         VXMImagesDIB8_0 source;
         source.Lend(in.data(), width, kHeight);
         source.bytesPerLine = -pitch;
@@ -96,7 +92,8 @@ TEST(VXMHostTest, TwentyFourBitConversionsOverWholeLines) {
         HostFromDIB8(source, host, false);
         // Image line y is buffer line kHeight - 1 - y.
         const auto at = [&](int32_t x, int32_t y, int c) {
-            return static_cast<size_t>(kHeight - 1 - y) * pitch + static_cast<size_t>(x) * 3 + static_cast<size_t>(2 - c);
+            return static_cast<size_t>(kHeight - 1 - y) * pitch + static_cast<size_t>(x) * 3 +
+                   static_cast<size_t>(2 - c);
         };
         for (int32_t y = 0; y < kHeight; ++y)
             for (int32_t x = 0; x < width; ++x)
@@ -107,15 +104,15 @@ TEST(VXMHostTest, TwentyFourBitConversionsOverWholeLines) {
             for (int32_t i = 0; i < width * 3; ++i)
                 host.Row(y)[i] = static_cast<uint16_t>(host.Row(y)[i] | ((y * 29 + i * 5) & 0xFF));
         std::vector<uint8_t> out(in.size());
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<uint8_t>(0x50 + i);
+        for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(0x50 + i);
         const std::vector<uint8_t> before = out;
         VXMImagesDIB8_0 destination;
         destination.Lend(out.data(), width, kHeight);
         destination.bytesPerLine = -pitch;
         ConvertHostToDIB8(host, destination);
         for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(out[i], i % static_cast<size_t>(pitch) >= static_cast<size_t>(width) * 3 ? before[i] : in[i]) << i;
+            ASSERT_EQ(out[i], i % static_cast<size_t>(pitch) >= static_cast<size_t>(width) * 3 ? before[i] : in[i])
+                << i;
     }
 }
 

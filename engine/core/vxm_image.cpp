@@ -28,16 +28,13 @@ uint8_t ClampByte(int32_t v) { return v <= 0 ? 0 : v >= 255 ? 255 : static_cast<
 // The sRGB curve, mirrored for negative values.
 double EncodeSRGB(double v) {
     constexpr double kInverseGamma = 0.4166666666666667;
-    if (v < -0.0031308)
-        return -1.055 * std::pow(-v, kInverseGamma) + 0.055;
-    if (v > 0.0031308)
-        return 1.055 * std::pow(v, kInverseGamma) - 0.055;
+    if (v < -0.0031308) return -1.055 * std::pow(-v, kInverseGamma) + 0.055;
+    if (v > 0.0031308) return 1.055 * std::pow(v, kInverseGamma) - 0.055;
     return 12.92 * v;
 }
 
 void CheckSource(const void* pixels, int32_t width, int32_t height) {
-    if (!pixels && width > 0 && height > 0)
-        Raise(kVXMBadArgument);
+    if (!pixels && width > 0 && height > 0) Raise(kVXMBadArgument);
 }
 
 }  // namespace
@@ -98,8 +95,7 @@ void ConvertRGBToY(const VXMImage_RGB24& source, VXMImage_Y8& destination) {
     for (int32_t y = 0; y < source.height; ++y) {
         const uint8_t* in = source.Row(y);
         uint8_t* out = destination.Row(y);
-        for (int32_t x = 0; x < source.width; ++x, in += 3)
-            out[x] = YOf(in[0], in[1], in[2]);
+        for (int32_t x = 0; x < source.width; ++x, in += 3) out[x] = YOf(in[0], in[1], in[2]);
     }
 }
 
@@ -121,8 +117,8 @@ void ConvertHostToRGBA8(const VXMImage_sRAW8_8& source, VXMImage_sRGBA8_0& desti
                 std::memcpy(&s1, in + 4, 4);
                 std::memcpy(&d0, out, 4);
                 std::memcpy(&d1, out + 4, 4);
-                d0 = (d0 & 0xFF000000u) | static_cast<uint32_t>(((s0 >> 8) & 0xFFu) | ((s0 >> 16) & 0xFF00u) |
-                                                                ((s0 >> 24) & 0xFF0000u));
+                d0 = (d0 & 0xFF000000u) |
+                     static_cast<uint32_t>(((s0 >> 8) & 0xFFu) | ((s0 >> 16) & 0xFF00u) | ((s0 >> 24) & 0xFF0000u));
                 d1 = (d1 & 0xFF000000u) | static_cast<uint32_t>(s0 >> 56) | (s1 & 0xFF00u) | ((s1 >> 8) & 0xFF0000u);
                 std::memcpy(out, &d0, 4);
                 std::memcpy(out + 4, &d1, 4);
@@ -152,7 +148,8 @@ void ConvertHostToDIB8(const VXMImage_sRAW8_8& source, VXMImage_sDIB8_0& destina
                 uint32_t b;
                 std::memcpy(&a, in, 8);
                 std::memcpy(&b, in + 4, 4);
-                const uint32_t o0 = static_cast<uint32_t>((a >> 40) & 0xFFu) | static_cast<uint32_t>((a >> 16) & 0xFF00u) |
+                const uint32_t o0 = static_cast<uint32_t>((a >> 40) & 0xFFu) |
+                                    static_cast<uint32_t>((a >> 16) & 0xFF00u) |
                                     static_cast<uint32_t>((a << 8) & 0xFF0000u) | ((b >> 24) << 24);
                 const uint16_t o1 = static_cast<uint16_t>(((b >> 8) & 0xFFu) | ((a >> 48) & 0xFF00u));
                 std::memcpy(out, &o0, 4);
@@ -168,8 +165,7 @@ void ConvertHostToDIB8(const VXMImage_sRAW8_8& source, VXMImage_sDIB8_0& destina
 }
 
 void CopyPicture(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination) {
-    if (&source == &destination)
-        return;
+    if (&source == &destination) return;
     destination.Create(source.width, source.height);
     const size_t rowBytes = static_cast<size_t>(source.width) * 6;
     for (int32_t y = 0; y < source.height && rowBytes > 0; ++y)
@@ -177,8 +173,7 @@ void CopyPicture(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination) 
 }
 
 void CopyImage(const VXMImage_RGB24& source, VXMImage_RGB24& destination) {
-    if (source.pixels == destination.pixels)
-        return;
+    if (source.pixels == destination.pixels) return;
     CheckSource(source.pixels, source.width, source.height);
     destination.Create(source.width, source.height);
     // Row by row: a lent destination may have a wider pitch than the source.
@@ -197,8 +192,7 @@ uint32_t DebugClock() {
 void LogTime(VXMDebug& debug, const char* label) {
     VXMDebugTime stamp{};
     stamp.time = DebugClock();
-    if (label)
-        std::strncpy(stamp.label, label, sizeof(stamp.label) - 1);
+    if (label) std::strncpy(stamp.label, label, sizeof(stamp.label) - 1);
     debug.timeLog.Append(stamp);
 }
 

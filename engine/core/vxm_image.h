@@ -36,26 +36,23 @@ public:
     static int32_t PitchFor(int32_t w) {
         const int64_t bytes = static_cast<int64_t>(w) * kBytesPerPixel;
         const int64_t padded = (bytes + RowAlign - 1) / RowAlign * RowAlign;
-        if (padded > std::numeric_limits<int32_t>::max())
-            Raise(kVXMBadArgument);
+        if (padded > std::numeric_limits<int32_t>::max()) Raise(kVXMBadArgument);
         return static_cast<int32_t>(Direction == 1 ? padded : -padded);
     }
 
     // An owned buffer of the size; a lent buffer stays, and a size beyond it is refused with 3.
     void Create(int32_t w, int32_t h) {
-        if (w < 0 || h < 0)
-            Raise(kVXMBadArgument);
+        if (w < 0 || h < 0) Raise(kVXMBadArgument);
         if (pixels && owned != 1) {
-            if (w > width || h > height)
-                Raise(kVXMBadArgument);
+            if (w > width || h > height) Raise(kVXMBadArgument);
             return;
         }
         const int32_t pitch = PitchFor(w);
-        const size_t bytes = static_cast<size_t>(pitch < 0 ? -static_cast<int64_t>(pitch) : pitch) * static_cast<size_t>(h);
+        const size_t bytes =
+            static_cast<size_t>(pitch < 0 ? -static_cast<int64_t>(pitch) : pitch) * static_cast<size_t>(h);
         // An owned buffer of the same layout is kept: a picture remade for every photo of one
         // size costs no allocation.
-        if (pixels && owned == 1 && w == width && h == height && pitch == bytesPerLine)
-            return;
+        if (pixels && owned == 1 && w == width && h == height && pitch == bytesPerLine) return;
         FreeOwned();
         width = w;
         height = h;
@@ -66,8 +63,7 @@ public:
 
     // Wraps a caller's buffer of exactly |pitch| x h bytes; the caller frees it after the picture.
     void Lend(void* buffer, int32_t w, int32_t h) {
-        if (!buffer || w < 0 || h < 0)
-            Raise(kVXMBadArgument);
+        if (!buffer || w < 0 || h < 0) Raise(kVXMBadArgument);
         FreeOwned();
         width = w;
         height = h;
@@ -84,8 +80,7 @@ public:
     // Row y counted from the top.
     T* Row(int32_t y) const {
         auto* base = reinterpret_cast<uint8_t*>(pixels);
-        if (Direction == 1)
-            return reinterpret_cast<T*>(base + static_cast<ptrdiff_t>(y) * bytesPerLine);
+        if (Direction == 1) return reinterpret_cast<T*>(base + static_cast<ptrdiff_t>(y) * bytesPerLine);
         return reinterpret_cast<T*>(base - static_cast<ptrdiff_t>(height - 1 - y) * bytesPerLine);
     }
 
@@ -99,8 +94,7 @@ public:
 
 private:
     void FreeOwned() noexcept {
-        if (owned == 1)
-            CheckedFree(pixels);
+        if (owned == 1) CheckedFree(pixels);
         pixels = nullptr;
         cursor = nullptr;
         owned = 0;
@@ -124,11 +118,9 @@ public:
     virtual ~VXMImageDbl() { FreeBuffer(); }
 
     void Create(int32_t w, int32_t h) {
-        if (w < 0 || h < 0)
-            Raise(kVXMBadArgument);
+        if (w < 0 || h < 0) Raise(kVXMBadArgument);
         const int64_t pitch = static_cast<int64_t>(w) * static_cast<int64_t>(sizeof(T)) * Channels;
-        if (pitch > std::numeric_limits<int32_t>::max())
-            Raise(kVXMBadArgument);
+        if (pitch > std::numeric_limits<int32_t>::max()) Raise(kVXMBadArgument);
         FreeBuffer();
         width = w;
         height = h;
@@ -153,8 +145,7 @@ public:
 private:
     // A lent buffer is dropped, not freed.
     void FreeBuffer() noexcept {
-        if (owned != 0)
-            CheckedFree(pixels);
+        if (owned != 0) CheckedFree(pixels);
         pixels = nullptr;
         cursor = nullptr;
         owned = 0;
@@ -214,8 +205,7 @@ using Table = std::array<int32_t, 256>;
 
 constexpr Table Products(double c, int offset) {
     Table t{};
-    for (int v = 0; v < 256; ++v)
-        t[static_cast<size_t>(v)] = (v - offset) * Fixed20(c);
+    for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = (v - offset) * Fixed20(c);
     return t;
 }
 
@@ -275,8 +265,7 @@ void RestoringOnSoftFailure(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& de
     try {
         op();
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         CopyPicture(source, destination);
     } catch (...) {
         Raise(kVXMOther);

@@ -23,8 +23,7 @@ int32_t Level(uint32_t digit) { return static_cast<int32_t>(digit) * 255 / 9; }
 // Window sizes from the photo's short side: odd, at most `limit`.
 int32_t WindowSize(int32_t shortSide, int32_t limit) {
     int32_t k = shortSide / 250;
-    if (k % 2 == 0)
-        ++k;
+    if (k % 2 == 0) ++k;
     return std::min(k, limit);
 }
 
@@ -66,11 +65,9 @@ void SmoothEdges(VXMContext& c, const VXMImageY8& edge, VXMImageY8& smooth) {
     void* work = nullptr;
     try {
         work = CheckedAlloc(kVXMMaskWorkBytes);
-        if (!work)
-            Raise(kVXMNoMemory);
+        if (!work) Raise(kVXMNoMemory);
         // The block's sizes are 16-bit words.
-        if (edge.width > 0xFFFF || edge.height > 0xFFFF || edge.bytesPerLine > 0xFFFF)
-            Raise(kVXMComputation);
+        if (edge.width > 0xFFFF || edge.height > 0xFFFF || edge.bytesPerLine > 0xFFFF) Raise(kVXMComputation);
         VXMMaskFilterBlock& k = c.maskBlocks[1];
         std::memset(&k, 0, sizeof k);
         k.workBuffer = work;
@@ -85,15 +82,13 @@ void SmoothEdges(VXMContext& c, const VXMImageY8& edge, VXMImageY8& smooth) {
         k.destinationSize = static_cast<uint32_t>(smooth.bytesPerLine) * static_cast<uint32_t>(smooth.height);
         k.rowLimit = 65535;
         k.modeWord = 8;
-        if (!MaskFilter(&k))
-            Raise(kVXMComputation);
+        if (!MaskFilter(&k)) Raise(kVXMComputation);
         CheckedFree(work);
         k.workBuffer = nullptr;
     } catch (const VXMException& e) {
         CheckedFree(work);
         c.maskBlocks[1].workBuffer = nullptr;
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         c.status.drcLevel() = 0;
         std::memset(smooth.pixels, 0, smooth.BufferBytes());
     }
@@ -110,38 +105,32 @@ template <int K>
     std::vector<uint32_t> columns(samples, 0);
     for (int32_t y = 0; y < K; ++y) {
         const uint16_t* row = copy.Row(y);
-        for (size_t i = 0; i < samples; ++i)
-            columns[i] += row[i];
+        for (size_t i = 0; i < samples; ++i) columns[i] += row[i];
     }
     for (int32_t y = h; y < ht - h; ++y) {
         if (y > h) {
             const uint16_t* add = copy.Row(y + h);
             const uint16_t* drop = copy.Row(y - h - 1);
-            for (size_t i = 0; i < samples; ++i)
-                columns[i] += static_cast<uint32_t>(add[i]) - drop[i];
+            for (size_t i = 0; i < samples; ++i) columns[i] += static_cast<uint32_t>(add[i]) - drop[i];
         }
         uint16_t* out = photo.Row(y);
         uint32_t sum[3] = {0, 0, 0};
         for (int32_t x = 0; x < K; ++x)
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] += columns[3 * static_cast<size_t>(x) + ch];
+            for (int ch = 0; ch < 3; ++ch) sum[ch] += columns[3 * static_cast<size_t>(x) + ch];
         for (int32_t x = h;; ++x) {
+            for (int ch = 0; ch < 3; ++ch) out[3 * static_cast<size_t>(x) + ch] = static_cast<uint16_t>(sum[ch] / area);
+            if (x + h + 1 >= w) break;
             for (int ch = 0; ch < 3; ++ch)
-                out[3 * static_cast<size_t>(x) + ch] = static_cast<uint16_t>(sum[ch] / area);
-            if (x + h + 1 >= w)
-                break;
-            for (int ch = 0; ch < 3; ++ch)
-                sum[ch] += columns[3 * static_cast<size_t>(x + h + 1) + ch] - columns[3 * static_cast<size_t>(x - h) + ch];
+                sum[ch] +=
+                    columns[3 * static_cast<size_t>(x + h + 1) + ch] - columns[3 * static_cast<size_t>(x - h) + ch];
         }
     }
     const size_t first = 3 * static_cast<size_t>(h), last = 3 * static_cast<size_t>(w - h);
     for (int32_t y = 0; y < ht; ++y) {
-        if (y >= h && y < ht - h)
-            continue;
+        if (y >= h && y < ht - h) continue;
         const uint16_t* from = photo.Row(y < h ? h : ht - h - 1);
         uint16_t* to = photo.Row(y);
-        for (size_t i = first; i < last; ++i)
-            to[i] = static_cast<uint16_t>(from[i] & 0xFF00);
+        for (size_t i = first; i < last; ++i) to[i] = static_cast<uint16_t>(from[i] & 0xFF00);
     }
     for (int32_t y = 0; y < ht; ++y) {
         uint16_t* row = photo.Row(y);
@@ -214,8 +203,7 @@ template <int K>
         }
         uint16_t* row = photo.Row(y);
         for (int32_t x = h; x < photo.width - h; ++x) {
-            if (!allowed[static_cast<size_t>(x)])
-                continue;
+            if (!allowed[static_cast<size_t>(x)]) continue;
             uint16_t* a = row + 3 * static_cast<ptrdiff_t>(x);
             uint16_t* b = a + steps[n % kOffsetCount];
             ++n;
@@ -223,25 +211,21 @@ template <int K>
             if ((d0 | d1 | d2) == 0 || std::abs(d0) > kExchangeLimit || std::abs(d1) > kExchangeLimit ||
                 std::abs(d2) > kExchangeLimit)
                 continue;
-            for (int ch = 0; ch < 3; ++ch)
-                std::swap(a[ch], b[ch]);
+            for (int ch = 0; ch < 3; ++ch) std::swap(a[ch], b[ch]);
         }
     }
 }
 
 std::span<const int32_t> ExchangeOffsets(VXMContext& c) {
-    if (!c.dataFile)
-        Raise(kVXMComputation);
+    if (!c.dataFile) Raise(kVXMComputation);
     const std::span<const int32_t> offsets = c.dataFile->Job18Offsets();
-    if (offsets.size() != static_cast<size_t>(kOffsetCount))
-        Raise(kVXMComputation);
+    if (offsets.size() != static_cast<size_t>(kOffsetCount)) Raise(kVXMComputation);
     return offsets;
 }
 
 void RunJob18(const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& photo, VXMContext& c) {
     const VXMImageY8& mask = c.grayImages[2];
-    if (!mask.pixels || mask.width < 1 || mask.height <= 0)
-        Raise(kVXMComputation);
+    if (!mask.pixels || mask.width < 1 || mask.height <= 0) Raise(kVXMComputation);
     VXMJob18Tables tables;
     MakeJob18Tables(DecodeJob18Mode(c.jobs.GetJobMode(18)), tables);
     if (copy.width <= 0 || copy.height <= 0 || !copy.pixels || photo.width != copy.width ||
@@ -257,28 +241,24 @@ void RunJob18(const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& photo, VXMContext&
     const int32_t shortSide = std::min(copy.width, copy.height);
     // Below a 5 x 5 window nothing is blurred, and the blend of the copy with itself is the copy.
     switch (WindowSize(shortSide, 9)) {
-        case 5: BoxBlur<5>(copy, photo); break;
-        case 7: BoxBlur<7>(copy, photo); break;
-        case 9: BoxBlur<9>(copy, photo); break;
-        default: CopyPicture(copy, photo); break;
+    case 5: BoxBlur<5>(copy, photo); break;
+    case 7: BoxBlur<7>(copy, photo); break;
+    case 9: BoxBlur<9>(copy, photo); break;
+    default: CopyPicture(copy, photo); break;
     }
-    if (WindowSize(shortSide, 9) >= 5)
-        Blend(copy, photo, edges, mask, tables);
+    if (WindowSize(shortSide, 9) >= 5) Blend(copy, photo, edges, mask, tables);
 
     const int32_t k = WindowSize(shortSide, 25);
-    if (k >= 3)
-        Exchange(photo, k, ExchangeOffsets(c), edges, mask, tables);
+    if (k >= 3) Exchange(photo, k, ExchangeOffsets(c), edges, mask, tables);
 }
 
 }  // namespace
 
 VXMJob18Params DecodeJob18Mode(uint32_t mode) {
-    if (mode < 4)
-        mode = kVXMJob18DefaultMode;
+    if (mode < 4) mode = kVXMJob18DefaultMode;
     auto digit = [&](int i) {
         uint32_t v = mode;
-        for (int k = 0; k < i; ++k)
-            v /= 10;
+        for (int k = 0; k < i; ++k) v /= 10;
         return Level(v % 10);
     };
     VXMJob18Params p{};
@@ -314,13 +294,10 @@ void MakeJob18Tables(const VXMJob18Params& s, VXMJob18Tables& t) {
 
 void MakeJob18EdgeImage(const VXMImageY8& gray, VXMImageY8& edge) {
     const int32_t w = gray.width, h = gray.height;
-    if (w <= 0 || h <= 0 || !gray.pixels)
-        Raise(kVXMBadArgument);
+    if (w <= 0 || h <= 0 || !gray.pixels) Raise(kVXMBadArgument);
     edge.Create(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        std::memset(edge.Row(y), 0, static_cast<size_t>(w));
-    if (w < 7 || h < 7)
-        return;
+    for (int32_t y = 0; y < h; ++y) std::memset(edge.Row(y), 0, static_cast<size_t>(w));
+    if (w < 7 || h < 7) return;
     // 4 x 4 sums by their top-left corner and 3 x 3 sums by their centre, from row sums.
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     std::vector<int32_t> rows4(n, 0), rows3(n, 0), box4(n, 0), box3(n, 0);
@@ -328,15 +305,14 @@ void MakeJob18EdgeImage(const VXMImageY8& gray, VXMImageY8& edge) {
         const uint8_t* g = gray.Row(y);
         int32_t* r4 = rows4.data() + static_cast<size_t>(y) * w;
         int32_t* r3 = rows3.data() + static_cast<size_t>(y) * w;
-        for (int32_t x = 0; x + 3 < w; ++x)
-            r4[x] = g[x] + g[x + 1] + g[x + 2] + g[x + 3];
-        for (int32_t x = 1; x + 1 < w; ++x)
-            r3[x] = g[x - 1] + g[x] + g[x + 1];
+        for (int32_t x = 0; x + 3 < w; ++x) r4[x] = g[x] + g[x + 1] + g[x + 2] + g[x + 3];
+        for (int32_t x = 1; x + 1 < w; ++x) r3[x] = g[x - 1] + g[x] + g[x + 1];
     }
     for (int32_t y = 0; y + 3 < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            box4[i] = rows4[i] + rows4[i + w] + rows4[i + 2 * static_cast<size_t>(w)] + rows4[i + 3 * static_cast<size_t>(w)];
+            box4[i] =
+                rows4[i] + rows4[i + w] + rows4[i + 2 * static_cast<size_t>(w)] + rows4[i + 3 * static_cast<size_t>(w)];
         }
     for (int32_t y = 1; y + 1 < h; ++y)
         for (int32_t x = 0; x < w; ++x) {

@@ -52,8 +52,7 @@ TEST(VXMJob18Test, EdgePictureIgnoresWhatItsMemoryHeld) {
     VXMImageY8 gray;
     gray.Create(40, 30);
     for (int32_t y = 0; y < 30; ++y)
-        for (int32_t x = 0; x < 40; ++x)
-            gray.Row(y)[x] = x < 10 ? 0 : 160;
+        for (int32_t x = 0; x < 40; ++x) gray.Row(y)[x] = x < 10 ? 0 : 160;
     std::vector<uint8_t> results[2];
     const uint8_t garbage[2] = {0xA5, 0x3C};
     for (int i = 0; i < 2; ++i) {
@@ -111,8 +110,7 @@ protected:
     static facegen::Picture Noisy(int32_t w, int32_t h, int noise, uint64_t seed = 5) {
         facegen::Picture p(w, h);
         facegen::Rng rng(seed);
-        for (uint8_t& v : p.rgb)
-            v = static_cast<uint8_t>(120 + rng.below(2 * noise + 1) - noise);
+        for (uint8_t& v : p.rgb) v = static_cast<uint8_t>(120 + rng.below(2 * noise + 1) - noise);
         return p;
     }
 
@@ -131,8 +129,7 @@ TEST_F(VXMJob18RunTest, WithoutAMaskThePhotoIsRestoredAndTheRunGoesOn) {
 
 TEST_F(VXMJob18RunTest, AUniformPhotoIsUnchanged) {
     facegen::Picture photo(1000, 1000);
-    for (size_t i = 0; i < photo.rgb.size(); i += 3)
-        photo.rgb[i] = 128, photo.rgb[i + 1] = 100, photo.rgb[i + 2] = 90;
+    for (size_t i = 0; i < photo.rgb.size(); i += 3) photo.rgb[i] = 128, photo.rgb[i + 1] = 100, photo.rgb[i + 2] = 90;
     Mask(1000, 1000, 0);
     EXPECT_EQ(Run(photo, 0), photo.rgb);
 }
@@ -144,8 +141,7 @@ TEST_F(VXMJob18RunTest, ModesBelowFourActAsTheDefaultAndAllNinesChangesNothing) 
     Mask(768, 768, 246);
     const std::vector<uint8_t> byDefault = Run(photo, kVXMJob18DefaultMode);
     EXPECT_NE(byDefault, photo.rgb);
-    for (uint32_t mode : {0u, 1u, 2u, 3u})
-        EXPECT_EQ(Run(photo, mode), byDefault) << mode;
+    for (uint32_t mode : {0u, 1u, 2u, 3u}) EXPECT_EQ(Run(photo, mode), byDefault) << mode;
     EXPECT_EQ(Run(photo, 9999999), photo.rgb);
 }
 

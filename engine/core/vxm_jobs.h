@@ -20,7 +20,13 @@ inline constexpr int32_t kVXMPendingSlots = 30;
 constexpr bool IsJobId(uint32_t id) { return id >= kVXMFirstJob && id <= kVXMLastJob; }
 
 // The jobs with role names.
-enum VXMJobId : uint32_t { kJobAutoCorrection = 1, kJobContrast = 6, kJobBrightness = 7, kJobSpot = 11, kJobFaceDetection = 16 };
+enum VXMJobId : uint32_t {
+    kJobAutoCorrection = 1,
+    kJobContrast = 6,
+    kJobBrightness = 7,
+    kJobSpot = 11,
+    kJobFaceDetection = 16
+};
 
 struct VXMParamJobInfo {
     uint32_t jobId;
@@ -38,8 +44,7 @@ struct VXMStageFlags {
     std::array<uint32_t, 5> word{};
 
     void Or(const VXMStageFlags& other) {
-        for (size_t i = 0; i < word.size(); ++i)
-            word[i] |= other.word[i];
+        for (size_t i = 0; i < word.size(); ++i) word[i] |= other.word[i];
     }
     void Clear() { word.fill(0); }
     bool operator==(const VXMStageFlags&) const = default;

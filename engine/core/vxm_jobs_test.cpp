@@ -49,8 +49,7 @@ public:
     }
     void Enable(uint32_t id) {
         Slot& s = slots[id];
-        if (s.enabled)
-            return;
+        if (s.enabled) return;
         if (!s.newestFirst.empty()) {
             s.current = 0;
             OrRow(inForce, id, 0, 5);
@@ -62,8 +61,7 @@ public:
     }
     void Disable(uint32_t id) {
         Slot& s = slots[id];
-        if (!s.enabled)
-            return;
+        if (!s.enabled) return;
         DropNewer(s);
         s.current.reset();
         ClearApply(id);
@@ -71,8 +69,7 @@ public:
     }
     void Undo(uint32_t id) {
         Slot& s = slots[id];
-        if (!s.enabled || !s.current)
-            return;
+        if (!s.enabled || !s.current) return;
         if (*s.current + 1 < s.newestFirst.size()) {
             ++*s.current;
             OrRow(toRun, id, 0, 5);
@@ -83,8 +80,7 @@ public:
     }
     void Redo(uint32_t id) {
         Slot& s = slots[id];
-        if (!s.enabled)
-            return;
+        if (!s.enabled) return;
         if (s.current) {
             if (*s.current > 0) {
                 --*s.current;
@@ -97,17 +93,14 @@ public:
         }
     }
     void ResetJobs() {
-        for (size_t w = 1; w < 5; ++w)
-            inForce[w] = 0;
-        for (Slot& s : slots)
-            s = Slot{};
+        for (size_t w = 1; w < 5; ++w) inForce[w] = 0;
+        for (Slot& s : slots) s = Slot{};
         pending.clear();
         toRun.fill(0);
     }
     const VXMParamJobInfo* Found(uint32_t id) const {
         for (auto it = pending.rbegin(); it != pending.rend(); ++it)
-            if (it->jobId == id)
-                return &*it;
+            if (it->jobId == id) return &*it;
         const Slot& s = slots[id];
         return s.current ? &s.newestFirst[*s.current] : nullptr;
     }
@@ -118,17 +111,14 @@ public:
 
 private:
     static void OrRow(Words& w, uint32_t id, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            w[i] |= VXMJobStageTable[id].word[i];
+        for (size_t i = from; i < to; ++i) w[i] |= VXMJobStageTable[id].word[i];
     }
     void ClearApply(uint32_t id) {
-        for (size_t i = 2; i < 5; ++i)
-            inForce[i] &= ~VXMJobStageTable[id].word[i];
+        for (size_t i = 2; i < 5; ++i) inForce[i] &= ~VXMJobStageTable[id].word[i];
     }
     static void DropNewer(Slot& s) {
         const size_t keep = s.current ? s.newestFirst.size() - *s.current : 0;
-        while (s.newestFirst.size() > keep)
-            s.newestFirst.pop_front();
+        while (s.newestFirst.size() > keep) s.newestFirst.pop_front();
     }
 };
 
@@ -162,8 +152,7 @@ void ExpectSame(VXMJobManager& jobs, const ReferenceJobs& ref, int step) {
             ASSERT_EQ(*mine, *theirs) << "step " << step << " job " << id;
         }
         ASSERT_EQ(jobs.CanUndo(id), s.enabled && s.current.has_value());
-        ASSERT_EQ(jobs.CanRedo(id),
-                  s.enabled && (s.current ? *s.current > 0 : !s.newestFirst.empty()));
+        ASSERT_EQ(jobs.CanRedo(id), s.enabled && (s.current ? *s.current > 0 : !s.newestFirst.empty()));
     }
 }
 
@@ -181,7 +170,8 @@ TEST(VXMJobManagerTest, RandomSequencesMatchTheReference) {
                 // Some runs queue more than the list's 30 slots.
                 const int n = rng() % 10 == 0 ? 35 : 1;
                 for (int i = 0; i < n; ++i) {
-                    const VXMParamJobInfo r = Record(i == 0 ? id : 1 + rng() % 21, static_cast<uint32_t>(step * 100 + i));
+                    const VXMParamJobInfo r =
+                        Record(i == 0 ? id : 1 + rng() % 21, static_cast<uint32_t>(step * 100 + i));
                     jobs.AddJob(r);
                     ref.Set(r);
                 }
@@ -219,8 +209,7 @@ TEST(VXMJobManagerTest, RandomSequencesMatchTheReference) {
                 break;
             }
             ExpectSame(jobs, ref, step);
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
         }
     }
 }
@@ -285,8 +274,7 @@ TEST(VXMJobManagerTest, CasesOfTheOperationTable) {
 TEST(VXMJobManagerTest, PendingListGrowsPastThirtySlots) {
     for (int n : {31, 40}) {
         VXMJobManager jobs;
-        for (int i = 0; i < n; ++i)
-            jobs.AddJob(Record(5, static_cast<uint32_t>(i)));
+        for (int i = 0; i < n; ++i) jobs.AddJob(Record(5, static_cast<uint32_t>(i)));
         EXPECT_EQ(jobs.pendingCount, n);
         EXPECT_GE(jobs.pending.count(), n);
         EXPECT_EQ(jobs.GetJobMode(5), static_cast<uint32_t>(n - 1));
@@ -373,10 +361,10 @@ TEST_F(VXMJobInterfaceTest, SetCallsBuildTheirRecords) {
     EXPECT_EQ(r11->mode, 2u);
     EXPECT_EQ(r11->area.p[0].x, 30);
     EXPECT_EQ(r11->area.p[0].y, 40);
-    for (int c : {1, 2, 3})
-        EXPECT_EQ(r11->area.p[c].x, -1);
+    for (int c : {1, 2, 3}) EXPECT_EQ(r11->area.p[c].x, -1);
 
-    const uint32_t g[6][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}, {17, 18, 19, 20}, {21, 22, 23, 0}};
+    const uint32_t g[6][4] = {{1, 2, 3, 4},     {5, 6, 7, 8},     {9, 10, 11, 12},
+                              {13, 14, 15, 16}, {17, 18, 19, 20}, {21, 22, 23, 0}};
     uint32_t out[6][4] = {};
     VXMJobState state{};
     VXMGetJob19Param(&handle, out[0], out[1], out[2], out[3], out[4], out[5], &state);
@@ -385,8 +373,7 @@ TEST_F(VXMJobInterfaceTest, SetCallsBuildTheirRecords) {
     EXPECT_EQ(state.hasRecord, 0);
     VXMSetJob19(&handle, g[0], g[1], g[2], g[3], g[4], g[5]);
     VXMGetJob19Param(&handle, out[0], out[1], out[2], out[3], out[4], out[5], &state);
-    for (int i = 0; i < 23; ++i)
-        EXPECT_EQ(out[i / 4][i % 4], static_cast<uint32_t>(i + 1));
+    for (int i = 0; i < 23; ++i) EXPECT_EQ(out[i / 4][i % 4], static_cast<uint32_t>(i + 1));
     EXPECT_EQ(state.hasRecord, 1);
     EXPECT_EQ(handle.error, 0u);
 }

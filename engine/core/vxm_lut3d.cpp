@@ -94,8 +94,7 @@ struct LastPixel {
     // True when p repeats the last pixel; else p becomes the last one (read before anything is
     // written, so a row may be corrected in place).
     bool Repeats(const uint16_t* p) {
-        if (valid && p[0] == in[0] && p[1] == in[1] && p[2] == in[2])
-            return true;
+        if (valid && p[0] == in[0] && p[1] == in[1] && p[2] == in[2]) return true;
         std::copy(p, p + 3, in);
         valid = true;
         return false;
@@ -105,8 +104,7 @@ struct LastPixel {
 // Table A alone costs one interpolation a pixel, about what the repeat test and copy cost.
 void ApplyRow(const VXM3DsRGB& t, const uint16_t* in, uint16_t* out, int32_t count) {
     const uint16_t* nodes = t.nodes.data();
-    for (int32_t x = 0; x < count; ++x)
-        Interpolate(nodes, t.vertexOffsets, in + 3 * x, out + 3 * x);
+    for (int32_t x = 0; x < count; ++x) Interpolate(nodes, t.vertexOffsets, in + 3 * x, out + 3 * x);
 }
 
 }  // namespace
@@ -117,8 +115,7 @@ void Lut3DPixel(const VXM3DsRGB& table, const uint16_t* in, uint16_t* out) {
 
 void Lut3DApplyRows(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, const VXM3DsRGB& table,
                     const VXMLutRect* rect) {
-    if (!table.allocated || !source.pixels || !destination.pixels)
-        Raise(kVXMBadArgument);
+    if (!table.allocated || !source.pixels || !destination.pixels) Raise(kVXMBadArgument);
     const VXMLutRect r = rect ? *rect : VXMLutRect{0, 0, source.width, source.height};
     if (r.x0 < 0 || r.y0 < 0 || r.x1 > source.width || r.y1 > source.height || r.x0 > r.x1 || r.y0 > r.y1 ||
         r.x1 - r.x0 > destination.width || r.y1 - r.y0 > destination.height)
@@ -159,8 +156,7 @@ void BlendThroughMask(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destinat
                 Interpolate(nb, b.vertexOffsets, pa, pb);
                 haveB = true;
             }
-            for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = static_cast<uint16_t>(pa[c] + (pb[c] - pa[c]) * k / 255);
+            for (int c = 0; c < 3; ++c) out[3 * x + c] = static_cast<uint16_t>(pa[c] + (pb[c] - pa[c]) * k / 255);
         }
     }
 }
@@ -168,31 +164,25 @@ void BlendThroughMask(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destinat
 }  // namespace
 
 void Lut3DApply(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, VXMContext* context) {
-    if (!source || !destination)
-        Raise(kVXMBadArgument);
-    if (!context)
-        Raise(kVXMOther);
+    if (!source || !destination) Raise(kVXMBadArgument);
+    if (!context) Raise(kVXMOther);
     try {
         VXMContext& c = *context;
         const VXM3DsRGB& a = c.colourTables[0];
         const VXM3DsRGB& b = c.colourTables[1];
-        if (!a.filled)
-            Raise(kVXMComputation);
-        if (source->width > destination->width || source->height > destination->height)
-            Raise(kVXMBadArgument);
+        if (!a.filled) Raise(kVXMComputation);
+        if (source->width > destination->width || source->height > destination->height) Raise(kVXMBadArgument);
         const VXMImageY8& mask = c.grayImages[2];
         // A mask that was never made cannot guide table B: the photo gets table A alone.
         const bool maskMissing = !mask.pixels || mask.width <= 0 || mask.height <= 0;
-        if (!b.filled || maskMissing)
-            c.status.drcLevel() = 0;
+        if (!b.filled || maskMissing) c.status.drcLevel() = 0;
         if (c.status.drcLevel() == 0) {
             Lut3DApplyRows(*source, *destination, a, nullptr);
             return;
         }
         BlendThroughMask(*source, *destination, a, b, mask);
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
     } catch (...) {
         Raise(kVXMOther);
     }

@@ -23,15 +23,13 @@ constexpr double kPiSingle = 3.1415927410125732;
 }  // namespace
 
 void LutBuildSet::Init() {
-    for (int32_t x = 0; x < 65536; ++x)
-        toneIn[x] = toneOut[x] = std::min(x, 65280);
+    for (int32_t x = 0; x < 65536; ++x) toneIn[x] = toneOut[x] = std::min(x, 65280);
     shadowLevel = 0;
     chromaGain = 1.0;
     std::copy(std::begin(kDisplayWhite), std::end(kDisplayWhite), adaptWhite);
     adaptDegree = 1.0;
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            castMatrix[i][j] = i == j ? 1.0 : 0.0;
+        for (int j = 0; j < 3; ++j) castMatrix[i][j] = i == j ? 1.0 : 0.0;
     std::fill(std::begin(castWeights), std::end(castWeights), 0.0);
     skinShift[0] = skinShift[1] = 0;
     std::fill(std::begin(skinWeights), std::end(skinWeights), 0.0);
@@ -43,8 +41,7 @@ void LutBuildSet::Init() {
 }
 
 void LutWorkspace::Init() {
-    for (uint32_t i = 0; i < 256; ++i)
-        baseCurve[i] = i * 256;
+    for (uint32_t i = 0; i < 256; ++i) baseCurve[i] = i * 256;
     highIn = shadowIn = highOut = shadowOut = 0;
     setA.Init();
     setB.Init();
@@ -60,19 +57,16 @@ void LutOutputLevels(int32_t highIn, int32_t shadowIn, int32_t p, double k, int3
     shadowOut = shadowIn - static_cast<int32_t>(s * v);
     highOut = std::clamp(highOut, 0, 255);
     shadowOut = std::clamp(shadowOut, 0, 255);
-    if (shadowOut >= highOut)
-        Raise(kVXMComputation);
+    if (shadowOut >= highOut) Raise(kVXMComputation);
 }
 
 void LutLevels(VXMContext& c, LutWorkspace& w) {
     const VXMSceneStats& st = c.sceneStats;
     const VXMRegionStats& whole = st.whole;
     int32_t h = 0;
-    for (int32_t i = 0; i < std::clamp<int32_t>(c.rpx.faceCount, 0, 10); ++i)
-        h = std::max(h, st.faces[i].maxY);
+    for (int32_t i = 0; i < std::clamp<int32_t>(c.rpx.faceCount, 0, 10); ++i) h = std::max(h, st.faces[i].maxY);
     for (int32_t i = 0; i < 36; ++i) {
-        if (c.rpx.cellClass[i] == 1)
-            h = std::max<int32_t>(h, st.cells[i].groups[3].max);
+        if (c.rpx.cellClass[i] == 1) h = std::max<int32_t>(h, st.cells[i].groups[3].max);
         h = std::max(h, st.cells[i].highlightY);
     }
     const int32_t yMax = whole.groups[3].max, yMin = whole.groups[3].min;
@@ -100,8 +94,7 @@ void LutLevels(VXMContext& c, LutWorkspace& w) {
         const int32_t share = st.faceSizeShare;
         k = share > 50 ? 0.0 : share <= 4 ? 1.0 : k * (1 - (share - 5) / 45.0);
     }
-    if (c.status.rpxFlashFired != 0)
-        k = 0;
+    if (c.status.rpxFlashFired != 0) k = 0;
     int32_t highOut, shadowOut;
     LutOutputLevels(highIn, shadowIn, p, k, highOut, shadowOut);
     w.highIn = highIn, w.shadowIn = shadowIn, w.highOut = highOut, w.shadowOut = shadowOut;
@@ -112,14 +105,13 @@ void LutExpandCurve(LutWorkspace& w) {
     for (int32_t i = 0; i < 255; ++i)
         for (int32_t f = 0; f < 256; ++f)
             t[256 * i + f] = static_cast<int32_t>(
-                (static_cast<double>(255 - f) * w.baseCurve[i] + static_cast<double>(f) * w.baseCurve[i + 1]) / 255 + 0.5);
-    for (int32_t f = 0; f < 256; ++f)
-        t[65280 + f] = static_cast<int32_t>(w.baseCurve[255]);
+                (static_cast<double>(255 - f) * w.baseCurve[i] + static_cast<double>(f) * w.baseCurve[i + 1]) / 255 +
+                0.5);
+    for (int32_t f = 0; f < 256; ++f) t[65280 + f] = static_cast<int32_t>(w.baseCurve[255]);
 }
 
 void LutWhiteStretch(LutBuildSet& s, int32_t highIn, int32_t highOut) {
-    if (highIn <= 0)
-        Raise(kVXMComputation);
+    if (highIn <= 0) Raise(kVXMComputation);
     std::vector<int32_t> stretched(65536);
     for (int32_t x = 0; x < 65536; ++x) {
         const double at = std::min(std::max(static_cast<double>(x) * highOut / highIn, 0.0), 65280.0);
@@ -129,12 +121,10 @@ void LutWhiteStretch(LutBuildSet& s, int32_t highIn, int32_t highOut) {
 }
 
 void LutShadowStretch(LutBuildSet& s, uint32_t S) {
-    if (256 * S >= 65280)
-        return;
+    if (256 * S >= 65280) return;
     const double denominator = 65280.0 - s.toneIn[256 * S];
     // A curve that has reached the top by the black level leaves nothing to stretch.
-    if (denominator == 0)
-        Raise(kVXMComputation);
+    if (denominator == 0) Raise(kVXMComputation);
     const double r = (65280.0 - 256.0 * s.shadowLevel) / denominator;
     for (int32_t x = 0; x < 65536; ++x)
         s.toneOut[x] = static_cast<int32_t>(std::min(std::max(x * r + (1 - r) * 65280, 0.0), 65280.0) + 0.5);
@@ -147,8 +137,7 @@ void LutChromaGain(VXMContext& c, LutBuildSet& s) {
     const auto m = static_cast<int32_t>(C * 1.58775 + 0.5);
     auto rule0 = [&] { g = m <= 19 ? 1.1 : m <= 29 ? 1.05 : 1.0; };
     auto rule1 = [&] {
-        if (g > 1)
-            g = m < 61 ? 1 + (g - 1) * (90 - m) / 90 : 1 + (g - 1) / 3;
+        if (g > 1) g = m < 61 ? 1 + (g - 1) * (90 - m) / 90 : 1 + (g - 1) / 3;
     };
     const bool flash = c.status.rpxFlashFired == 1;
     if (cls == 0 || cls == 1)
@@ -161,11 +150,9 @@ void LutChromaGain(VXMContext& c, LutBuildSet& s) {
         else
             flash ? rule0() : rule1();
     }
-    if (FacesPresent(c))
-        g = std::min(g, 1.1);
+    if (FacesPresent(c)) g = std::min(g, 1.1);
     const int32_t r = RpxMaxCellChroma(c.rpx);
-    if (r * g > 80)
-        g = std::max(80.0 / r, 1.0);
+    if (r * g > 80) g = std::max(80.0 / r, 1.0);
     s.chromaGain = g;
 }
 
@@ -174,24 +161,20 @@ void LutSkinShift(VXMContext& c, LutBuildSet& s) {
         s.skinShift[0] = s.skinShift[1] = 0;
         std::fill(std::begin(s.skinWeights), std::end(s.skinWeights), 0.0);
     };
-    if (!FacesPresent(c) || c.further.rpxCastStrength == 0)
-        return none();
+    if (!FacesPresent(c) || c.further.rpxCastStrength == 0) return none();
     double best = 255;
     int32_t chosen = -1;
     for (int32_t i = 0; i < std::clamp(c.sceneStats.faceCount, 0, 10); ++i) {
         const double d = std::hypot(s.faceCb[i] - kSkinCentreCb, s.faceCr[i] - kSkinCentreCr);
-        if (d < best)
-            best = d, chosen = i;
+        if (d < best) best = d, chosen = i;
     }
-    if (chosen < 0)
-        return none();
+    if (chosen < 0) return none();
     s.skinRefY = s.faceY[chosen], s.skinRefCb = s.faceCb[chosen], s.skinRefCr = s.faceCr[chosen];
     if (InSkinRegion(s.skinRefCb, s.skinRefCr) || std::hypot(s.skinRefCb, s.skinRefCr) > kSkinCentreChroma)
         return none();
     double dx = kSkinCentreCb - s.skinRefCb, dy = kSkinCentreCr - s.skinRefCr;
     const double length = std::hypot(dx, dy);
-    if (length > 20)
-        dx *= 20 / length, dy *= 20 / length;
+    if (length > 20) dx *= 20 / length, dy *= 20 / length;
     s.skinShift[0] = dx, s.skinShift[1] = dy;
     const double Yf = s.skinRefY;
     const auto n = static_cast<int32_t>(Yf);
@@ -201,14 +184,12 @@ void LutSkinShift(VXMContext& c, LutBuildSet& s) {
         else if (n != 255)
             s.skinWeights[i] = (i - 255) / (Yf - 255);
     }
-    for (double& w : s.skinWeights)
-        w *= c.further.rpxCastStrength / 100.0;
+    for (double& w : s.skinWeights) w *= c.further.rpxCastStrength / 100.0;
 }
 
 void LutFillGrid(VXM3DsRGB& table, const LutBuildSet& s, std::span<const double> cuspChroma,
                  std::span<const double> cuspLightness) {
-    if (cuspChroma.size() < 361 || cuspLightness.size() < 361)
-        Raise(kVXMComputation);
+    if (cuspChroma.size() < 361 || cuspLightness.size() < 361) Raise(kVXMComputation);
     const RpxToneTables tones{cuspChroma, cuspLightness, s.toneIn};
     const bool shift = std::fabs(s.skinShift[0]) > 0.001 || std::fabs(s.skinShift[1]) > 0.001;
     uint16_t* node = table.nodes.data();
@@ -243,7 +224,8 @@ void LutFillGrid(VXM3DsRGB& table, const LutBuildSet& s, std::span<const double>
                 if (shift) {
                     const double d = std::hypot(s.skinRefCb - Cbc, s.skinRefCr - Crc);
                     const double f = 0.5 * std::cos(std::min(d, 30.0) / 30 * kPiSingle) + 0.5;
-                    const double sw = Yc <= 0 ? s.skinWeights[0] : s.skinWeights[static_cast<int32_t>(std::min(Yc, 255.0))];
+                    const double sw =
+                        Yc <= 0 ? s.skinWeights[0] : s.skinWeights[static_cast<int32_t>(std::min(Yc, 255.0))];
                     Cbc += s.skinShift[0] * sw * f;
                     Crc += s.skinShift[1] * sw * f;
                 }
@@ -257,8 +239,7 @@ void LutFillGrid(VXM3DsRGB& table, const LutBuildSet& s, std::span<const double>
 }
 
 bool LutFillet(double m1, double m2, double xk, double yk, double rho, LutArc& a) {
-    if (m1 < 0.001 || m2 < 0.001 || std::fabs(m1 - m2) < 0.001)
-        return false;
+    if (m1 < 0.001 || m2 < 0.001 || std::fabs(m1 - m2) < 0.001) return false;
     const double start = xk - rho / std::sqrt(m1 * m1 + 1);
     const double ya = yk - m1 * (xk - start);
     const double end = xk + rho / std::sqrt(m2 * m2 + 1);
@@ -273,8 +254,7 @@ namespace {
 
 void FillBetween(double* c) {
     for (int i = 0; i < 255; ++i)
-        for (int q = 1; q <= 3; ++q)
-            c[4 * i + q] = Rnd(c[4 * i] + q * (c[4 * i + 4] - c[4 * i]) / 4);
+        for (int q = 1; q <= 3; ++q) c[4 * i + q] = Rnd(c[4 * i] + q * (c[4 * i + 4] - c[4 * i]) / 4);
     c[1021] = c[1022] = c[1023] = c[1020];
 }
 
@@ -293,8 +273,7 @@ void LutLiftCurve(VXMContext& c, LutBuildSet& s, double* curve) {
                                        static_cast<uint16_t>(std::min<uint32_t>(c.status.drcLevel(), 65535)));
     s.darkFaceTarget = T;
     double k = 1.59;
-    if (L >= 17 && 16 * T / L > Rnd((16 - L) * 1.59 + T))
-        k = std::max((T - 16 * T / L) / (L - 16), 1.0);
+    if (L >= 17 && 16 * T / L > Rnd((16 - L) * 1.59 + T)) k = std::max((T - 16 * T / L) / (L - 16), 1.0);
     auto cv = [&](int x) -> double& { return curve[4 * x]; };
     std::fill(curve, curve + 1024, 0.0);
     int x = 16;
@@ -323,19 +302,16 @@ void LutLiftCurve(VXMContext& c, LutBuildSet& s, double* curve) {
         const double value = 256 * (slopeLineY + u * (xx - x1));
         if (value > 65280) {
             xt = xx - 1;
-            for (int rest = xx; rest <= 255; ++rest)
-                cv(rest) = 65280;
+            for (int rest = xx; rest <= 255; ++rest) cv(rest) = 65280;
             break;
         }
         cv(xx) = Rnd(value);
     }
-    for (int xx = 0; xx <= 16; ++xx)
-        cv(xx) = Rnd(256 * xx * y16 / 16);
+    for (int xx = 0; xx <= 16; ++xx) cv(xx) = Rnd(256 * xx * y16 / 16);
     LutArc a;
     if (y16 / 16 > k + 0.1) {
         const double rho = 0.5 * std::min(std::sqrt(y16 * y16 + 256), std::hypot(x1 - 16, y1 - y16));
-        if (LutFillet(y16 / 16, k, 16, y16, rho, a) && a.startX >= 0 && a.startX <= 16 && a.endX >= 16 &&
-            a.endX <= x1)
+        if (LutFillet(y16 / 16, k, 16, y16, rho, a) && a.startX >= 0 && a.startX <= 16 && a.endX >= 16 && a.endX <= x1)
             Arc(curve, a, static_cast<int>(a.startX) + 1, static_cast<int>(a.endX) - 1);
     }
     if (k > u + 0.1) {
@@ -349,20 +325,16 @@ void LutLiftCurve(VXMContext& c, LutBuildSet& s, double* curve) {
 void LutLiftScale(LutBuildSet& s, const double* c, double* o) {
     const auto L = std::clamp(static_cast<int32_t>(s.darkFaceLevel), 0, 255);
     const int64_t cL = static_cast<int64_t>(c[4 * L]) >> 8;
-    if (cL == 0)
-        Raise(kVXMComputation);
+    if (cL == 0) Raise(kVXMComputation);
     const auto y0 = static_cast<int32_t>(s.darkFaceY);
-    if (y0 >= 255)
-        Raise(kVXMComputation);
+    if (y0 >= 255) Raise(kVXMComputation);
     const int64_t c150 = static_cast<int64_t>(c[4 * 150]) >> 8;
-    if (c150 == 0)
-        Raise(kVXMComputation);
+    if (c150 == 0) Raise(kVXMComputation);
     const double a = y0 / 255.0;
     const double g = std::min(255.0 / static_cast<double>(c150),
                               (std::trunc(s.darkFaceTarget) - L * a) / (1 - a) / static_cast<double>(cL));
     std::fill(o, o + 1024, 0.0);
-    for (int x = 0; x < 256; ++x)
-        o[4 * x] = std::clamp(Rnd(c[4 * x] * g), 0.0, 65280.0);
+    for (int x = 0; x < 256; ++x) o[4 * x] = std::clamp(Rnd(c[4 * x] * g), 0.0, 65280.0);
     FillBetween(o);
 }
 
@@ -370,8 +342,7 @@ void LutLiftTables(LutBuildSet& s, const double* o) {
     for (int i = 0; i < 1023; ++i)
         for (int q = 0; q < 64; ++q)
             s.toneIn[64 * i + q] = static_cast<int32_t>((1 - q / 64.0) * o[i] + (q / 64.0) * o[i + 1]);
-    for (int x = 65472; x < 65536; ++x)
-        s.toneIn[x] = static_cast<int32_t>(o[1023]);
+    for (int x = 65472; x < 65536; ++x) s.toneIn[x] = static_cast<int32_t>(o[1023]);
     LutShadowStretch(s, s.shadowLevel);
 }
 
@@ -420,17 +391,14 @@ void BuildToneOfSetA(VXMContext& c, LutWorkspace& w, const FaceColours& faces) {
     try {
         BaseToneCurve(c, {w.highIn, w.shadowIn, w.highOut, w.shadowOut}, w.baseCurve);
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
-        for (uint32_t i = 0; i < 256; ++i)
-            w.baseCurve[i] = i * 256;
+        if (!IsSoftCode(e.code())) throw;
+        for (uint32_t i = 0; i < 256; ++i) w.baseCurve[i] = i * 256;
     }
     LutExpandCurve(w);
     LutWhiteStretch(A, w.highIn, w.highOut);
     LutShadowStretch(A, static_cast<uint32_t>(w.shadowIn));
     int32_t m = 255;
-    for (int32_t i = 0; i < faces.n; ++i)
-        m = std::min(m, static_cast<int32_t>(faces.y[i]));
+    for (int32_t i = 0; i < faces.n; ++i) m = std::min(m, static_cast<int32_t>(faces.y[i]));
     m = std::clamp(m, 0, 255);
     A.darkFaceY = m;
     A.darkFaceLevel = A.toneOut[A.toneIn[256 * m]] / 256;
@@ -452,8 +420,7 @@ void CorrectIlluminantOfSetA(VXMContext& c, LutBuildSet& A, int32_t n, bool skin
     const CastCorrection cast{f.castMatrix, f.castWeights};
     for (int32_t i = 0; i < n; ++i)
         ApplyCastAndAdapt(cast, A.faceY[i], A.faceCb[i], A.faceCr[i], A.adaptWhite, A.adaptDegree);
-    if (c.status.drcLevel() == 0 && skin)
-        LutSkinShift(c, A);
+    if (c.status.drcLevel() == 0 && skin) LutSkinShift(c, A);
 }
 
 // Set B: set A's levels with the dark faces lifted, its faces mapped again, into the second table.
@@ -469,8 +436,7 @@ void BuildLiftedSetB(VXMContext& c, LutWorkspace& w, const RpxToneTables& cusps,
     LutLiftTables(B, scaled.data());
     const RpxToneTables tonesB{cusps.cuspChroma, cusps.cuspLightness, B.toneIn};
     MapFaces(tonesB, A, B, n);
-    if (skin)
-        LutSkinShift(c, B);
+    if (skin) LutSkinShift(c, B);
     LutFillGrid(c.colourTables[1], B, cusps.cuspChroma, cusps.cuspLightness);
 }
 
@@ -491,22 +457,17 @@ void Make3DLutSteps(VXMContext& c, LutWorkspace& w) {
     }
     const bool tone = st.rpxSkipDrc == 0, chroma = true;
     const bool illuminant = st.rpxSkipColor == 0, skin = st.rpxSkipColor == 0;
-    if (!c.dataFile)
-        Raise(kVXMComputation);
+    if (!c.dataFile) Raise(kVXMComputation);
     const std::span<const double> cuspChroma = c.dataFile->CuspChroma(), cuspLightness = c.dataFile->CuspLightness();
     const FaceColours faces = CollectFaceColours(c);
     const int32_t n = faces.n;
 
-    if (tone)
-        BuildToneOfSetA(c, w, faces);
-    if (chroma)
-        LutChromaGain(c, A);
+    if (tone) BuildToneOfSetA(c, w, faces);
+    if (chroma) LutChromaGain(c, A);
     const RpxToneTables tonesA{cuspChroma, cuspLightness, A.toneIn};
-    for (int32_t i = 0; i < n; ++i)
-        A.faceY[i] = faces.y[i], A.faceCb[i] = faces.cb[i], A.faceCr[i] = faces.cr[i];
+    for (int32_t i = 0; i < n; ++i) A.faceY[i] = faces.y[i], A.faceCb[i] = faces.cb[i], A.faceCr[i] = faces.cr[i];
     MapFaces(tonesA, A, A, n);
-    if (illuminant)
-        CorrectIlluminantOfSetA(c, A, n, skin);
+    if (illuminant) CorrectIlluminantOfSetA(c, A, n, skin);
     LutFillGrid(tableA, A, cuspChroma, cuspLightness);
 
     if (!tone || st.drcLevel() == 0) {
@@ -517,17 +478,14 @@ void Make3DLutSteps(VXMContext& c, LutWorkspace& w) {
 }
 
 void Make3DLutA(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXMContext* context) {
-    if (!rgb || !ycc || !context)
-        Raise(kVXMBadArgument);
+    if (!rgb || !ycc || !context) Raise(kVXMBadArgument);
     VXMContext& c = *context;
-    if (c.rpx.valid == 0)
-        return;
+    if (c.rpx.valid == 0) return;
     try {
         std::unique_ptr<LutWorkspace> w = MakeOwned<LutWorkspace>();
         Make3DLutSteps(c, *w);
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         c.status.drcLevel() = 0;
         Lut3DSetIdentity(c.colourTables[0]);
     } catch (...) {

@@ -14,22 +14,19 @@ namespace {
 constexpr bool Bit(uint32_t word, int bit) { return (word >> bit) & 1u; }
 
 VXMContext& ContextOf(VXMHandle& handle) {
-    if (!handle.context)
-        Raise(kVXMBadArgument);
+    if (!handle.context) Raise(kVXMBadArgument);
     return *handle.context;
 }
 
 VXMWorkImages& ImagesOf(VXM& host) {
-    if (!host.workImages)
-        Raise(kVXMBadArgument);
+    if (!host.workImages) Raise(kVXMBadArgument);
     return *host.workImages;
 }
 
 // Job 1's record in force, when it passes the keep test.
 const VXMParamJobInfo* KeptAutoCorrection(VXMContext& c) {
     const VXMParamJobInfo* r = c.jobs.FindRecord(kJobAutoCorrection);
-    if (!r)
-        return nullptr;
+    if (!r) return nullptr;
     const bool keepMarked = r->values[2] == 1;
     return keepMarked && c.exif.skipMark == 1 ? nullptr : r;
 }
@@ -65,8 +62,7 @@ void DetectRedEyeList(VXMContext& c, const VXMWorkImages& images, VXMRectArray& 
 void CorrectRedEyeList(VXMContext& c, VXMImagesRAW8_8& image, VXMRectArray& list, VXMRedEyeParam& param,
                        uint32_t mode) {
     VXMRectArray mapped;
-    if (!mapped.CopyFrom(list))
-        Raise(kVXMNoMemory);
+    if (!mapped.CopyFrom(list)) Raise(kVXMNoMemory);
     RectsSrcToSize(c.sizeMap, mapped, image.width, image.height);
     CorrectRedEyes(c, image, mapped, param, mode);
 }
@@ -86,8 +82,7 @@ void ForEachArea(VXMContext& c, uint32_t jobId, const VXMImagesRAW8_8& image, Op
 }
 
 void MapFaces(VXMContext& c, const VXMImagesRAW8_8& image, VXMFaceArray& out) {
-    if (!out.CopyFrom(c.faces))
-        Raise(kVXMNoMemory);
+    if (!out.CopyFrom(c.faces)) Raise(kVXMNoMemory);
     FacesSrcToSize(c.sizeMap, out, image.width, image.height);
 }
 
@@ -136,8 +131,7 @@ void AnalysisStage(VXM& host, VXMImagesRAW8_8& image, VXMHandle& handle, uint32_
         if (r && r->values[0] == 1 && c.exif.FlashFired())
             DetectRedEyeList(c, images, c.redEyeListA, c.redEyeCountA, c.redEyeParamA, true);
     }
-    if (Bit(word, 3))
-        DetectRedEyeList(c, images, c.redEyeListB, c.redEyeCountB, c.redEyeParamB, false);
+    if (Bit(word, 3)) DetectRedEyeList(c, images, c.redEyeListB, c.redEyeCountB, c.redEyeParamB, false);
     if (Bit(word, 4)) {
         VXMFaceArray faces;
         MapFaces(c, image, faces);
@@ -147,8 +141,7 @@ void AnalysisStage(VXM& host, VXMImagesRAW8_8& image, VXMHandle& handle, uint32_
         VXMQuadrangle area = c.jobs.GetJobArea(15);
         QuadSrcToSize(c.sizeMap, area, image.width, image.height);
         VXMQuadrangle ordered;
-        if (!NormalizeQuad(area, image.width, image.height, &ordered))
-            Raise(kVXMBadArgument);
+        if (!NormalizeQuad(area, image.width, image.height, &ordered)) Raise(kVXMBadArgument);
         MeasureSubjectArea(c, image, ordered);
     }
 }
@@ -167,10 +160,8 @@ void MakeStage(VXM& host, VXMImagesRAW8_8& image, VXMHandle& handle, uint32_t wo
     }
     if (Bit(word, 7) || Bit(word, 8))
         MakeToneCurve(c, ModeOrZero(c.jobs, kJobContrast), ModeOrZero(c.jobs, kJobBrightness));
-    if (Bit(word, 5))
-        MakeBrighteningTable(c, 14, c.jobs.GetJobMode(14));
-    if (Bit(word, 6))
-        MakeBrighteningTable(c, 15, c.jobs.GetJobMode(15));
+    if (Bit(word, 5)) MakeBrighteningTable(c, 14, c.jobs.GetJobMode(14));
+    if (Bit(word, 6)) MakeBrighteningTable(c, 15, c.jobs.GetJobMode(15));
 }
 
 void ApplyStage(VXM& /*host*/, VXMImagesRAW8_8& image, VXMHandle& handle, uint32_t word) {
@@ -182,12 +173,9 @@ void ApplyStage(VXM& /*host*/, VXMImagesRAW8_8& image, VXMHandle& handle, uint32
                 CorrectRedEyeList(c, image, c.redEyeListA, c.redEyeParamA, 2);
         }
     }
-    if (Bit(word, 1))
-        ApplyBrightening(c, 14, image);
-    if (Bit(word, 2))
-        ApplyBrightening(c, 15, image);
-    if (Bit(word, 3))
-        CorrectRedEyeList(c, image, c.redEyeListB, c.redEyeParamB, c.jobs.GetJobMode(2));
+    if (Bit(word, 1)) ApplyBrightening(c, 14, image);
+    if (Bit(word, 2)) ApplyBrightening(c, 15, image);
+    if (Bit(word, 3)) CorrectRedEyeList(c, image, c.redEyeListB, c.redEyeParamB, c.jobs.GetJobMode(2));
     if (Bit(word, 4))
         ForEachArea(c, 3, image, [&](const VXMQuadrangle& a, uint32_t m) { CorrectManualRedEye(c, image, a, m); });
     if (Bit(word, 5)) {
@@ -197,8 +185,7 @@ void ApplyStage(VXM& /*host*/, VXMImagesRAW8_8& image, VXMHandle& handle, uint32
     }
     if (Bit(word, 6))
         ForEachArea(c, 5, image, [&](const VXMQuadrangle& a, uint32_t m) { CorrectRegion(c, image, a, m); });
-    if (Bit(word, 7))
-        ApplyFaceDetail(c, image, c.detailRecords[0]);
+    if (Bit(word, 7)) ApplyFaceDetail(c, image, c.detailRecords[0]);
     if (Bit(word, 8))
         ForEachArea(c, 13, image, [&](const VXMQuadrangle& a, uint32_t m) { ApplyRegionDetail(c, image, a, m); });
     if (Bit(word, 9))
@@ -223,32 +210,24 @@ void ApplyStage2(VXMImagesRAW8_8& image, VXMHandle& handle, uint32_t word, VXMPr
             Sharpen(c, copy, image, c.jobs.GetJobMode(8), progress, userData);
         }
     }
-    if (Bit(word, 7))
-        MonochromeTone(c, image, -1);
-    if (Bit(word, 8))
-        MonochromeTone(c, image, 147);
+    if (Bit(word, 7)) MonochromeTone(c, image, -1);
+    if (Bit(word, 8)) MonochromeTone(c, image, 147);
 }
 
 void ApplyStage3(VXMImagesRAW8_8& image, VXMHandle& handle, uint32_t word) {
     VXMContext& c = ContextOf(handle);
-    if (Bit(word, 3) || Bit(word, 9))
-        ApplyToneCurve(c, image);
-    if (Bit(word, 4))
-        AdjustToneAndColour(c, image, c.jobs.GetJobValues(19));
-    if (Bit(word, 5))
-        BalanceColour(c, image, c.jobs.GetJobValues(17), c.jobs.HasJob(kJobAutoCorrection));
-    if (Bit(word, 6))
-        LiftBrightColours(c, image, c.jobs.GetJobMode(10));
+    if (Bit(word, 3) || Bit(word, 9)) ApplyToneCurve(c, image);
+    if (Bit(word, 4)) AdjustToneAndColour(c, image, c.jobs.GetJobValues(19));
+    if (Bit(word, 5)) BalanceColour(c, image, c.jobs.GetJobValues(17), c.jobs.HasJob(kJobAutoCorrection));
+    if (Bit(word, 6)) LiftBrightColours(c, image, c.jobs.GetJobMode(10));
 }
 
 void ProcessImage(VXMHandle* handle, VXM* host, VXMImagesRAW8_8* image) {
-    if (!handle || !host || !image || !handle->context)
-        Raise(kVXMBadArgument);
+    if (!handle || !host || !image || !handle->context) Raise(kVXMBadArgument);
     VXMContext& c = *handle->context;
     try {
         VXMImagesRAW8_8 output;
-        if (!host->RunReset())
-            Raise(kVXMNoMemory);
+        if (!host->RunReset()) Raise(kVXMNoMemory);
         host->outputShortSide = std::min(image->width, image->height);
         SetImage(*image, host->workImages.get(), &c);
         host->Lend(image->pixels, image->width, image->height);
@@ -259,8 +238,7 @@ void ProcessImage(VXMHandle* handle, VXM* host, VXMImagesRAW8_8* image) {
         ApplyStage(*host, *image, *handle, f.word[2]);
         ApplyStage2(*image, *handle, f.word[3], host->progress, host->progressUserData);
         ApplyStage3(*image, *handle, f.word[4]);
-        if (host->progress)
-            host->progress(100, host->progressUserData);
+        if (host->progress) host->progress(100, host->progressUserData);
         c.jobs.Commit();
     } catch (const VXMException& e) {
         c.jobs.AbandonRun();

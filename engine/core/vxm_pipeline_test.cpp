@@ -20,9 +20,7 @@ protected:
         image.Create(64, 48);
         Paint();
     }
-    void TearDown() override {
-        VXMDestroy(handle.context);
-    }
+    void TearDown() override { VXMDestroy(handle.context); }
     // The modules one run reaches; the built analysis steps (all ahead of the absent modules) by
     // their log entries.
     std::vector<std::string> Run() {
@@ -44,22 +42,19 @@ protected:
         }
         // The apply step has no log entry: a filled table A that maps every colour to black shows
         // it ran (a construction that makes nothing leaves the table as it is).
-        if (BlackenedByTableA())
-            built.emplace_back("Apply3DLut");
+        if (BlackenedByTableA()) built.emplace_back("Apply3DLut");
         return built;
     }
     bool BlackenedByTableA() {
         bool black = true;
         for (int32_t y = 0; y < image.height; ++y)
-            for (int32_t x = 0; x < image.width * 3; ++x)
-                black = black && image.Row(y)[x] == 0;
+            for (int32_t x = 0; x < image.width * 3; ++x) black = black && image.Row(y)[x] == 0;
         Paint();
         return black;
     }
     void Paint() {
         for (int32_t y = 0; y < 48; ++y)
-            for (int32_t x = 0; x < 64 * 3; ++x)
-                image.Row(y)[x] = static_cast<uint16_t>((((x + y) & 0xFF) | 1) << 8);
+            for (int32_t x = 0; x < 64 * 3; ++x) image.Row(y)[x] = static_cast<uint16_t>((((x + y) & 0xFF) | 1) << 8);
         VXM3DsRGB& a = handle.context->colourTables[0];
         std::fill(a.nodes.begin(), a.nodes.end(), uint16_t{0});
         a.filled = 1;
@@ -178,8 +173,8 @@ TEST_F(VXMPipelineTest, BadJob15AreaFailsAndIsDropped) {
 TEST_F(VXMPipelineTest, EveryStageBitRunsWithoutTheProgramsJobs) {
     // Each job's own tests check what it does; here all of them together run through one pass
     // without an error, and job 1's table is not applied because nobody asked for it.
-    for (auto set : {VXMSetJob6, VXMSetJob7, VXMSetJob8, VXMSetJob9, VXMSetJob10, VXMSetJob12, VXMSetJob14,
-                     VXMSetJob18, VXMSetJob20, VXMSetJob21})
+    for (auto set : {VXMSetJob6, VXMSetJob7, VXMSetJob8, VXMSetJob9, VXMSetJob10, VXMSetJob12, VXMSetJob14, VXMSetJob18,
+                     VXMSetJob20, VXMSetJob21})
         set(&handle, 1);
     VXMSetJob17(&handle, 1, 2, 3, 4);
     ASSERT_EQ(handle.error, 0u);

@@ -30,9 +30,7 @@ struct VXMFacePosition {
     int32_t extra[6];
     uint32_t last;
 
-    static VXMFacePosition NewRecord() {
-        return {VXMQuadrangle::NewRecord(), {-1, -1, -1, -1, -1, -1}, 0};
-    }
+    static VXMFacePosition NewRecord() { return {VXMQuadrangle::NewRecord(), {-1, -1, -1, -1, -1, -1}, 0}; }
 };
 
 struct VXMRect {

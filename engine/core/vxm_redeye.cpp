@@ -38,13 +38,10 @@ Box Clamped(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h) {
 int32_t Mean(int64_t sum, int64_t count) { return count > 0 ? static_cast<int32_t>(sum / count) : 0; }
 
 int32_t ISqrt(int64_t v) {
-    if (v <= 0)
-        return 0;
+    if (v <= 0) return 0;
     int64_t r = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
-    while (r * r > v)
-        --r;
-    while ((r + 1) * (r + 1) <= v)
-        ++r;
+    while (r * r > v) --r;
+    while ((r + 1) * (r + 1) <= v) ++r;
     return static_cast<int32_t>(r);
 }
 
@@ -135,12 +132,9 @@ Box0Stats MeasureBox0(const VXMImage_RGB24& pic, const Box& b) {
             prevR = R;
         }
     }
-    if (s.count == 0)
-        s.satMin = s.lumaMin = s.dMin = 0;
-    if (s.redCount == 0)
-        s.redMinR = 0;
-    if (s.redHueCount == 0)
-        s.redHueSatMin = 0;
+    if (s.count == 0) s.satMin = s.lumaMin = s.dMin = 0;
+    if (s.redCount == 0) s.redMinR = 0;
+    if (s.redHueCount == 0) s.redHueSatMin = 0;
     const int64_t steps = static_cast<int64_t>(b.width() - 1) * b.height();
     s.meanRStep = steps > 0 ? static_cast<int32_t>(s.sumRStep / steps) : 0;
     const int32_t meanR = Mean(s.redSumR, s.redCount);
@@ -149,8 +143,7 @@ Box0Stats MeasureBox0(const VXMImage_RGB24& pic, const Box& b) {
         const uint8_t* row = pic.Row(y);
         for (int32_t x = b.l; x < b.r; ++x) {
             const uint8_t* p = row + 3 * x;
-            if (RedDominant(p[0], p[1], p[2]))
-                squares += static_cast<int64_t>(p[0] - meanR) * (p[0] - meanR);
+            if (RedDominant(p[0], p[1], p[2])) squares += static_cast<int64_t>(p[0] - meanR) * (p[0] - meanR);
         }
     }
     s.deviationR = s.redCount > 0 ? ISqrt(squares / s.redCount) : 0;
@@ -166,10 +159,8 @@ double MeanRedness(const VXMImage_RGB24& pic, const Box& b, const int32_t* diamo
         const uint8_t* row = pic.Row(y);
         for (int32_t x = b.l; x < b.r; ++x) {
             const uint8_t* p = row + 3 * x;
-            if (!RedDominant(p[0], p[1], p[2]))
-                continue;
-            if (diamond && (p[1] > 199 || std::abs(x - diamond[0]) + std::abs(y - diamond[1]) > diamond[2]))
-                continue;
+            if (!RedDominant(p[0], p[1], p[2])) continue;
+            if (diamond && (p[1] > 199 || std::abs(x - diamond[0]) + std::abs(y - diamond[1]) > diamond[2])) continue;
             sum += RednessRatio(p[0], p[1]);
             ++n;
         }
@@ -195,8 +186,7 @@ struct RingStats {
     int32_t meanLuma = 0, meanSat = 0;
 };
 
-void MeasureRing(const VXMImage_RGB24& pic, const Regions& g, int j, double grayRatio, bool countGray,
-                 RingStats& s) {
+void MeasureRing(const VXMImage_RGB24& pic, const Regions& g, int j, double grayRatio, bool countGray, RingStats& s) {
     s = RingStats{};
     for (int k = 0; k < 8; ++k) {
         const Box& b = g.cells[j][k];
@@ -216,15 +206,12 @@ void MeasureRing(const VXMImage_RGB24& pic, const Regions& g, int j, double gray
                 c.dMax = std::max(c.dMax, d);
                 c.dMin = std::min(c.dMin, d);
                 c.satSum += hsv.saturation;
-                if (countGray && hsv.value * grayRatio > hsv.saturation)
-                    ++c.gray;
-                if (hsv.hue >= 41 && hsv.hue <= 319)
-                    ++c.nonRed;
+                if (countGray && hsv.value * grayRatio > hsv.saturation) ++c.gray;
+                if (hsv.hue >= 41 && hsv.hue <= 319) ++c.nonRed;
                 ++s.hueHist[hsv.hue];
             }
         }
-        if (c.count == 0)
-            c.lumaMin = c.dMin = 0;
+        if (c.count == 0) c.lumaMin = c.dMin = 0;
         c.meanLuma = Mean(c.lumaSum, c.count);
         c.meanSat = Mean(c.satSum, c.count);
         s.count += c.count;
@@ -246,24 +233,20 @@ int64_t SaturatedOuterHues(const VXMImage_RGB24& pic, const VXMRect& c, const Re
     for (int32_t y = b.t; y < b.b; ++y) {
         const uint8_t* row = pic.Row(y);
         for (int32_t x = b.l; x < b.r; ++x) {
-            if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom)
-                continue;
+            if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) continue;
             const uint8_t* p = row + 3 * x;
             const VXMHsv hsv = RgbToHsvPercent(p[0], p[1], p[2]);
-            if (hsv.saturation >= level)
-                ++hist[hsv.hue];
+            if (hsv.saturation >= level) ++hist[hsv.hue];
         }
     }
     int64_t sum = 0;
-    for (int32_t h = std::max(margin + 1, 0); h <= std::min(359 - margin, 359); ++h)
-        sum += hist[h];
+    for (int32_t h = std::max(margin + 1, 0); h <= std::min(359 - margin, 359); ++h) sum += hist[h];
     return sum;
 }
 
 int64_t HueSum(const int32_t* hist, int32_t margin) {
     int64_t sum = 0;
-    for (int32_t h = std::max(margin + 1, 0); h <= std::min(359 - margin, 359); ++h)
-        sum += hist[h];
+    for (int32_t h = std::max(margin + 1, 0); h <= std::min(359 - margin, 359); ++h) sum += hist[h];
     return sum;
 }
 
@@ -274,16 +257,15 @@ struct EdgeStats {
 };
 
 int32_t EdgeValue(const VXMImage_RGB24& pic, int32_t x, int32_t y) {
-    const double v = 0.299 * ChannelEdge(pic, x, y, 0) + 0.587 * ChannelEdge(pic, x, y, 1) +
-                     0.114 * ChannelEdge(pic, x, y, 2);
+    const double v =
+        0.299 * ChannelEdge(pic, x, y, 0) + 0.587 * ChannelEdge(pic, x, y, 1) + 0.114 * ChannelEdge(pic, x, y, 2);
     return std::clamp(static_cast<int32_t>(v), 0, 255);
 }
 
 EdgeStats MeasureEdges(const VXMImage_RGB24& pic, VXMImage_Y8& scratch, const Regions& g, int j) {
     EdgeStats e;
     const Box& b = g.ringBox[j];
-    if (b.empty())
-        return e;
+    if (b.empty()) return e;
     int64_t sum = 0, n = 0;
     e.min = 255;
     for (int32_t y = b.t; y < b.b; ++y) {
@@ -307,8 +289,7 @@ EdgeStats MeasureEdges(const VXMImage_RGB24& pic, VXMImage_Y8& scratch, const Re
             row[x] = edge ? 0 : 255;
             const bool isInner = std::abs(x - g.cx) <= qx && std::abs(y - g.cy) <= qy;
             (isInner ? inner : outer) += 1;
-            if (!edge)
-                continue;
+            if (!edge) continue;
             sx += x;
             sy += y;
             ++edges;
@@ -338,8 +319,7 @@ bool Widen(VXMRect& c, int32_t width) {
 bool SurroundTestFails(const VXMImage_RGB24& pic, const VXMRedEyeParam& p, const Regions& g) {
     const double centre = CentreRedness(pic, g);
     for (int k = 0; k < 8; ++k)
-        if (MeanRedness(pic, g.cells[1][k], nullptr) > centre * p.surroundRednessRatio)
-            return true;
+        if (MeanRedness(pic, g.cells[1][k], nullptr) > centre * p.surroundRednessRatio) return true;
     return false;
 }
 
@@ -348,10 +328,8 @@ bool Box0TestsFail(const VXMRedEyeParam& p, const Box0Stats& s) {
     if (on(kRedHueShare)) {
         int64_t red = 0;
         for (int h = 0; h < 360; ++h)
-            if (RedHueForShare(h))
-                red += s.hueHist[h];
-        if (s.count <= 0 || static_cast<double>(s.count) * p.redHueShare > static_cast<double>(red))
-            return true;
+            if (RedHueForShare(h)) red += s.hueHist[h];
+        if (s.count <= 0 || static_cast<double>(s.count) * p.redHueShare > static_cast<double>(red)) return true;
     }
     const int32_t redHueMean = Mean(s.redHueSatSum, s.redHueCount);
     return (on(kDarkLumaMax) && Mean(s.darkSum, s.darkCount) > p.darkLumaMax) ||
@@ -384,15 +362,15 @@ bool LumaRingTestsFail(const VXMRedEyeParam& p, const Box0Stats& b0, const RingS
     for (const CellStats& c : r0.cells) {
         cellTooBright |= c.meanLuma > p.cellLumaMax;
         cellTooDark |= c.meanLuma < p.cellLumaMin;
-        if (c.count == 0)
-            continue;
+        if (c.count == 0) continue;
         nearLumaMax = std::max(nearLumaMax, c.lumaMax);
         nearLumaMin = std::min(nearLumaMin, c.lumaMin);
         nearDMax = std::max(nearDMax, c.dMax);
         nearDMin = std::min(nearDMin, c.dMin);
     }
     return (on(kCellLumaMax) && cellTooBright) || (on(kOuterLumaMin) && r3.meanLuma < p.outerLumaMin) ||
-           (on(kCellLumaMin) && cellTooDark) || (on(kNearLumaRangeMin) && nearLumaMax - nearLumaMin < p.nearLumaRangeMin) ||
+           (on(kCellLumaMin) && cellTooDark) ||
+           (on(kNearLumaRangeMin) && nearLumaMax - nearLumaMin < p.nearLumaRangeMin) ||
            (on(kNearRedRangeMin) && nearDMax - nearDMin < p.nearRedRangeMin) ||
            (on(kCellLumaSpreadMax) && CellLumaSpread(r1) > p.cellLumaSpreadMax);
 }
@@ -413,23 +391,20 @@ bool HueRingTestsFail(const VXMImage_RGB24& pic, const VXMRedEyeParam& p, const 
         return true;
     if (on(kRingGrayRatio)) {
         int64_t gray = 0;
-        for (const CellStats& cell : r1.cells)
-            gray += cell.gray;
-        if (gray == 0)
-            return true;
+        for (const CellStats& cell : r1.cells) gray += cell.gray;
+        if (gray == 0) return true;
     }
     if (on(kOuterCellHue)) {
         int32_t nonRedCells = 0;
         for (const CellStats& cell : r3.cells)
-            if (cell.count > 0 && static_cast<double>(cell.nonRed) > static_cast<double>(cell.count) * p.outerCellHueShare)
+            if (cell.count > 0 &&
+                static_cast<double>(cell.nonRed) > static_cast<double>(cell.count) * p.outerCellHueShare)
                 ++nonRedCells;
-        if (nonRedCells > p.outerCellHueCells)
-            return true;
+        if (nonRedCells > p.outerCellHueCells) return true;
     }
     if (on(kOuterCellSat))
         for (const CellStats& cell : r3.cells)
-            if (cell.meanSat < p.outerCellSatMin || cell.meanSat > p.outerCellSatMax)
-                return true;
+            if (cell.meanSat < p.outerCellSatMin || cell.meanSat > p.outerCellSatMax) return true;
     return false;
 }
 
@@ -440,14 +415,11 @@ bool EdgeTestsFail(const VXMImage_RGB24& pic, VXMImage_Y8& scratch, const VXMRed
         !on(kInnerEdgeDensityMin))
         return false;
     const EdgeStats e0 = MeasureEdges(pic, scratch, g, 0);
-    if (on(kEdgeMeanMin) && e0.mean < p.edgeMeanMin)
-        return true;
+    if (on(kEdgeMeanMin) && e0.mean < p.edgeMeanMin) return true;
     const EdgeStats e1 = MeasureEdges(pic, scratch, g, 1);
-    if (on(kEdgeRangeMin) && e1.max - e1.min < p.edgeRangeMin)
-        return true;
+    if (on(kEdgeRangeMin) && e1.max - e1.min < p.edgeRangeMin) return true;
     const double dist = std::hypot(static_cast<double>(e1.centroidX - g.cx), static_cast<double>(e1.centroidY - g.cy));
-    if (on(kEdgeCentroidFactor) &&
-        dist > ((c.right - c.left) + (c.bottom - c.top)) * 0.25 * p.edgeCentroidFactor)
+    if (on(kEdgeCentroidFactor) && dist > ((c.right - c.left) + (c.bottom - c.top)) * 0.25 * p.edgeCentroidFactor)
         return true;
     const EdgeStats e3 = MeasureEdges(pic, scratch, g, 3);
     return (on(kEdgeDensityRatioMin) && p.edgeDensityRatioMin > e3.ratio) ||
@@ -456,20 +428,16 @@ bool EdgeTestsFail(const VXMImage_RGB24& pic, VXMImage_Y8& scratch, const VXMRed
 
 bool PassesVerification(const VXMImage_RGB24& pic, VXMImage_Y8& scratch, const VXMRedEyeParam& p, const VXMRect& c) {
     const Regions g = BuildCandidateRings(c, pic.width, pic.height);
-    if (Switched(p, kSurroundRednessRatio) && SurroundTestFails(pic, p, g))
-        return false;
+    if (Switched(p, kSurroundRednessRatio) && SurroundTestFails(pic, p, g)) return false;
     const Box0Stats b0 = MeasureBox0(pic, g.box0);
-    if (Box0TestsFail(p, b0))
-        return false;
+    if (Box0TestsFail(p, b0)) return false;
     RingStats r0, r1, r3;
     const bool gray = Switched(p, kRingGrayRatio);
     MeasureRing(pic, g, 0, p.ringGrayRatio, gray, r0);
     MeasureRing(pic, g, 1, p.ringGrayRatio, gray, r1);
     MeasureRing(pic, g, 3, p.ringGrayRatio, gray, r3);
-    if (LumaRingTestsFail(p, b0, r0, r1, r3))
-        return false;
-    if (HueRingTestsFail(pic, p, c, g, b0, r1, r3))
-        return false;
+    if (LumaRingTestsFail(p, b0, r0, r1, r3)) return false;
+    if (HueRingTestsFail(pic, p, c, g, b0, r1, r3)) return false;
     return !EdgeTestsFail(pic, scratch, p, c, g);
 }
 
@@ -502,8 +470,7 @@ RedEyeFeatures Features(const VXMImage_RGB24& pic, VXMImage_Y8& scratch, const V
 }
 
 void SetCommonDefaults(VXMRedEyeParam& p) {
-    for (uint8_t& on : p.testOn)
-        on = 1;
+    for (uint8_t& on : p.testOn) on = 1;
     p.darkLumaMax = 137;
     p.meanLumaMax = 170;
     p.meanLumaMin = 35;
@@ -552,8 +519,7 @@ namespace {
 struct Reciprocals {
     uint64_t of[256] = {};
     constexpr Reciprocals() {
-        for (uint64_t d = 1; d < 256; ++d)
-            of[d] = ((uint64_t{1} << 32) + d - 1) / d;
+        for (uint64_t d = 1; d < 256; ++d) of[d] = ((uint64_t{1} << 32) + d - 1) / d;
     }
 };
 constexpr Reciprocals kReciprocals;
@@ -572,8 +538,7 @@ VXMHsv RgbToHsvInt(int32_t r, int32_t g, int32_t b) {
     const bool eightBit = mn >= 0 && mx <= 255;
     const auto divide = [eightBit](int32_t n, int32_t d) { return eightBit ? Quotient(n, d) : n / d; };
     out.saturation = delta == 0 || mx == 0 ? 0 : divide(255 * delta, mx);
-    if (out.saturation == 0)
-        return out;
+    if (out.saturation == 0) return out;
     int32_t h;
     if (r == mx)
         h = divide(60 * g, delta) - divide(60 * b, delta);
@@ -581,8 +546,7 @@ VXMHsv RgbToHsvInt(int32_t r, int32_t g, int32_t b) {
         h = 120 + divide(60 * b, delta) - divide(60 * r, delta);
     else
         h = 240 + divide(60 * r, delta) - divide(60 * g, delta);
-    if (h < 0)
-        h += 360;
+    if (h < 0) h += 360;
     out.hue = h;
     return out;
 }
@@ -640,11 +604,12 @@ void SelectRedEyeParam(VXMRedEyeParam& param, bool forAuto) {
 }
 
 int32_t ChannelEdge(const VXMImage_RGB24& picture, int32_t x, int32_t y, int32_t channel) {
-    if (x <= 0 || y <= 0 || x >= picture.width - 1 || y >= picture.height - 1)
-        return 0;
+    if (x <= 0 || y <= 0 || x >= picture.width - 1 || y >= picture.height - 1) return 0;
     const auto p = [&](int32_t px, int32_t py) { return static_cast<int32_t>(picture.Row(py)[3 * px + channel]); };
-    const int32_t gx = (p(x - 1, y - 1) + 2 * p(x - 1, y) + p(x - 1, y + 1)) - (p(x + 1, y - 1) + 2 * p(x + 1, y) + p(x + 1, y + 1));
-    const int32_t gy = (p(x - 1, y - 1) + 2 * p(x, y - 1) + p(x + 1, y - 1)) - (p(x - 1, y + 1) + 2 * p(x, y + 1) + p(x + 1, y + 1));
+    const int32_t gx =
+        (p(x - 1, y - 1) + 2 * p(x - 1, y) + p(x - 1, y + 1)) - (p(x + 1, y - 1) + 2 * p(x + 1, y) + p(x + 1, y + 1));
+    const int32_t gy =
+        (p(x - 1, y - 1) + 2 * p(x, y - 1) + p(x + 1, y - 1)) - (p(x - 1, y + 1) + 2 * p(x, y + 1) + p(x + 1, y + 1));
     const int32_t sum = std::abs(gx) + std::abs(gy);
     return sum < 1021 ? sum >> 2 : 255;
 }
@@ -652,8 +617,7 @@ int32_t ChannelEdge(const VXMImage_RGB24& picture, int32_t x, int32_t y, int32_t
 void BuildRedMask(const VXMImage_RGB24& picture, VXMImage_Y8& mask) {
     const int32_t w = picture.width, h = picture.height;
     mask.Create(w, h);
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     const int32_t win = std::clamp(static_cast<int32_t>(std::min(w, h) * 0.02), 5, 10000);
     // A row narrower than the window averages over the whole row instead of reading past it.
     const int32_t first = std::min(win, w);
@@ -667,8 +631,7 @@ void BuildRedMask(const VXMImage_RGB24& picture, VXMImage_Y8& mask) {
         }
         const auto r = [&](int32_t x) { return capped[static_cast<size_t>(x)]; };
         double sum = 0;
-        for (int32_t x = 0; x < first; ++x)
-            sum += r(x);
+        for (int32_t x = 0; x < first; ++x) sum += r(x);
         const double firstMean = sum / first;
         for (int32_t x = 0; x < w; ++x) {
             out[x] = 0;
@@ -679,12 +642,10 @@ void BuildRedMask(const VXMImage_RGB24& picture, VXMImage_Y8& mask) {
             }
             const double t = std::max(base, 0.2);
             const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
-            if (R > 50 && R > G && R > B && RednessRatio(R, G) > t + 0.1)
-                out[x] = 255;
+            if (R > 50 && R > G && R > B && RednessRatio(R, G) > t + 0.1) out[x] = 255;
         }
         sum = 0;
-        for (int32_t x = w - first; x < w; ++x)
-            sum += r(x);
+        for (int32_t x = w - first; x < w; ++x) sum += r(x);
         const double lastMean = sum / first;
         for (int32_t x = w - 1; x >= 0; --x) {
             double base = lastMean;
@@ -694,8 +655,7 @@ void BuildRedMask(const VXMImage_RGB24& picture, VXMImage_Y8& mask) {
             }
             const double t = std::max(base, 0.2);
             const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
-            if (R != 0 && !(R > 50 && R > G && R > B && (R - G) > R * (0.1 + t)))
-                out[x] = 0;
+            if (R != 0 && !(R > 50 && R > G && R > B && (R - G) > R * (0.1 + t))) out[x] = 0;
         }
     }
 }
@@ -725,19 +685,15 @@ bool FollowContour(VXMImage_Y8& mask, int32_t sx, int32_t sy, Contour& c) {
         for (int k = 1; k <= 8; ++k) {
             const int32_t d = (state + k - 1) % 8 + 1;
             const int32_t tx = x + kStepX[d], ty = y + kStepY[d];
-            if (tx < 0 || ty < 0 || tx >= w || ty >= h)
-                continue;
+            if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
             if (mask.Row(ty)[tx] != 0) {
                 dir = d, nx = tx, ny = ty;
                 break;
             }
         }
-        if (dir == 0)
-            return false;
-        if (stepped && x == sx && y == sy && mask.Row(ny)[nx] == 128)
-            return true;
-        if (ny < sy)
-            return false;
+        if (dir == 0) return false;
+        if (stepped && x == sx && y == sy && mask.Row(ny)[nx] == 128) return true;
+        if (ny < sy) return false;
         ++c.length;
         ++c.steps[dir];
         c.minX = std::min(c.minX, nx), c.maxX = std::max(c.maxX, nx);
@@ -753,35 +709,28 @@ bool FollowContour(VXMImage_Y8& mask, int32_t sx, int32_t sy, Contour& c) {
 bool KeepsShape(const VXMImage_Y8& mask, const VXMRedEyeParam& p, const Contour& c, const VXMRect& rect,
                 const std::vector<VXMRect>& held) {
     for (const VXMRect& r : held)
-        if (r.left == rect.left && r.top == rect.top && r.right == rect.right && r.bottom == rect.bottom)
-            return false;
+        if (r.left == rect.left && r.top == rect.top && r.right == rect.right && r.bottom == rect.bottom) return false;
     const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
     const int32_t lo = std::min(w, h), hi = std::max(w, h);
-    if (static_cast<double>(lo) / hi < p.aspectMin || hi < 3 || hi > 10000)
-        return false;
+    if (static_cast<double>(lo) / hi < p.aspectMin || hi < 3 || hi > 10000) return false;
     const double relative = static_cast<double>(lo) / std::min(mask.width, mask.height);
-    if (relative < p.relativeSizeMin || relative > 0.1)
-        return false;
+    if (relative < p.relativeSizeMin || relative > 0.1) return false;
     const double expected = 2.0 * (w + h) * 0.785398;
     const double L = c.length;
-    if (std::min(L, expected) / std::max(L, expected) < p.perimeterRatioMin)
-        return false;
+    if (std::min(L, expected) / std::max(L, expected) < p.perimeterRatioMin) return false;
     int32_t total = 0;
-    for (int d = 1; d <= 8; ++d)
-        total += c.steps[d];
+    for (int d = 1; d <= 8; ++d) total += c.steps[d];
     if (total > 64) {
         static constexpr int kGroups[4][4] = {{2, 3, 6, 7}, {1, 2, 5, 6}, {3, 4, 7, 8}, {1, 4, 5, 8}};
         for (const auto& g : kGroups) {
             const int32_t n = c.steps[g[0]] + c.steps[g[1]] + c.steps[g[2]] + c.steps[g[3]];
-            if (n > total * p.directionShareMax)
-                return false;
+            if (n > total * p.directionShareMax) return false;
         }
     }
     int64_t filled = 0;
     for (int32_t y = rect.top; y < rect.bottom; ++y) {
         const uint8_t* row = mask.Row(y);
-        for (int32_t x = rect.left; x < rect.right; ++x)
-            filled += row[x] != 0;
+        for (int32_t x = rect.left; x < rect.right; ++x) filled += row[x] != 0;
     }
     return static_cast<double>(filled) >= static_cast<double>(w) * h * p.fillMin;
 }
@@ -796,19 +745,14 @@ void TraceRedCandidates(VXMImage_Y8& mask, const VXMRedEyeParam& param, std::vec
         const uint8_t* above = mask.Row(y - 1);
         uint8_t* row = mask.Row(y);
         for (int32_t x = 1; x + 1 < w; ++x) {
-            if (row[x] != 255 || row[x - 1] != 0 || above[x - 1] != 0 || above[x] != 0 || above[x + 1] != 0)
-                continue;
+            if (row[x] != 255 || row[x - 1] != 0 || above[x - 1] != 0 || above[x] != 0 || above[x + 1] != 0) continue;
             row[x] = 128;
             Contour c;
-            if (!FollowContour(mask, x, y, c))
-                continue;
-            if (static_cast<int32_t>(candidates.size()) >= kRedEyeMaxCandidates)
-                continue;
-            if (c.minX < 1 || c.maxX >= w - 1 || c.minY < 1 || c.maxY >= h - 1)
-                continue;
+            if (!FollowContour(mask, x, y, c)) continue;
+            if (static_cast<int32_t>(candidates.size()) >= kRedEyeMaxCandidates) continue;
+            if (c.minX < 1 || c.maxX >= w - 1 || c.minY < 1 || c.maxY >= h - 1) continue;
             const VXMRect rect{c.minX, c.minY, c.maxX + 1, c.maxY + 1};
-            if (KeepsShape(mask, param, c, rect, candidates))
-                candidates.push_back(rect);
+            if (KeepsShape(mask, param, c, rect, candidates)) candidates.push_back(rect);
         }
     }
 }
@@ -818,10 +762,8 @@ void VerifyRedEyeCandidates(const VXMImage_RGB24& picture, VXMImage_Y8& scratch,
     size_t kept = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
         VXMRect c = candidates[i];
-        if (!Widen(c, picture.width))
-            continue;
-        if (PassesVerification(picture, scratch, param, c))
-            candidates[kept++] = c;
+        if (!Widen(c, picture.width)) continue;
+        if (PassesVerification(picture, scratch, param, c)) candidates[kept++] = c;
     }
     candidates.resize(kept);
     RemoveNestedCandidates(candidates);
@@ -837,16 +779,13 @@ void RemoveNestedCandidates(std::vector<VXMRect>& candidates) {
         const double area = static_cast<double>(w * h);
         bool removed = false;
         for (size_t j = 0; j < candidates.size() && !removed; ++j) {
-            if (j == i)
-                continue;
+            if (j == i) continue;
             const VXMRect& b = candidates[j];
             const double bArea = static_cast<double>(int64_t{b.right + 1 - b.left} * (b.bottom + 1 - b.top));
-            if (bArea < area)
-                continue;
+            if (bArea < area) continue;
             const double bx = (b.left + b.right + 1) / 2, by = (b.top + b.bottom + 1) / 2;
             const double D = std::hypot(bx - ax, by - ay);
-            if (D > 5 * m)
-                continue;
+            if (D > 5 * m) continue;
             const double f = D < 3 * m ? 1.0 : 1.0 + (D - 3 * m) / (2 * m);
             removed = bArea > f * area;
         }
@@ -863,8 +802,7 @@ void MeasureCandidateFeatures(const VXMImage_RGB24& picture, VXMImage_Y8& scratc
                               std::vector<VXMRect>& candidates, std::vector<RedEyeFeatures>& features) {
     features.assign(candidates.size(), RedEyeFeatures{});
     for (size_t i = 0; i < candidates.size(); ++i)
-        if (Widen(candidates[i], picture.width))
-            features[i] = Features(picture, scratch, param, candidates[i]);
+        if (Widen(candidates[i], picture.width)) features[i] = Features(picture, scratch, param, candidates[i]);
 }
 
 void KeepPairedCandidates(const VXMRedEyeParam& param, std::vector<VXMRect>& candidates,
@@ -878,21 +816,17 @@ void KeepPairedCandidates(const VXMRedEyeParam& param, std::vector<VXMRect>& can
         const VXMRect& a = candidates[i];
         bool partner = false;
         for (size_t j = 0; j < candidates.size() && !partner; ++j) {
-            if (j == i)
-                continue;
+            if (j == i) continue;
             const VXMRect& b = candidates[j];
             const double A = area(a), Aj = area(b);
-            if (A * param.pairAreaRatio > Aj || Aj * param.pairAreaRatio > A)
-                continue;
+            if (A * param.pairAreaRatio > Aj || Aj * param.pairAreaRatio > A) continue;
             const int64_t dx = (a.left + a.right) / 2 - (b.left + b.right) / 2;
             const int64_t dy = (a.top + a.bottom) / 2 - (b.top + b.bottom) / 2;
             const double D = std::trunc(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
             const double m = std::min(side(a), side(b));
-            if (D < m * param.pairDistanceMin || D > m * param.pairDistanceMax)
-                continue;
+            if (D < m * param.pairDistanceMin || D > m * param.pairDistanceMax) continue;
             int32_t distance = 0;
-            for (int k = 0; k < kRedEyeFeatures; ++k)
-                distance += std::abs(features[i][k] - features[j][k]);
+            for (int k = 0; k < kRedEyeFeatures; ++k) distance += std::abs(features[i][k] - features[j][k]);
             partner = distance < param.pairFeatureDistanceMax;
         }
         if (partner) {
@@ -908,12 +842,10 @@ void KeepPairedCandidates(const VXMRedEyeParam& param, std::vector<VXMRect>& can
 
 void DetectRedEyes(const VXMImageRGB24* picture, VXMRectArray* results, int32_t* count, const VXMFaceArray* regions,
                    VXMRedEyeParam* param, bool forAuto) {
-    if (!picture || !results || !count || !regions || !param)
-        Raise(kVXMBadArgument);
+    if (!picture || !results || !count || !regions || !param) Raise(kVXMBadArgument);
     try {
         SelectRedEyeParam(*param, forAuto);
-        if (!picture->pixels)
-            Raise(kVXMBadArgument);
+        if (!picture->pixels) Raise(kVXMBadArgument);
         VXMImageY8 mask;
         BuildRedMask(*picture, mask);
         std::vector<VXMRect> candidates;
@@ -924,12 +856,10 @@ void DetectRedEyes(const VXMImageRGB24* picture, VXMRectArray* results, int32_t*
             MeasureCandidateFeatures(*picture, mask, *param, candidates, features);
             KeepPairedCandidates(*param, candidates, features);
         }
-        for (const VXMRect& r : candidates)
-            results->Append(r);
+        for (const VXMRect& r : candidates) results->Append(r);
         *count = static_cast<int32_t>(candidates.size());
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         results->Clear();
         *count = 0;
     } catch (const std::bad_alloc&) {

@@ -55,8 +55,8 @@ void RecolourEye(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, 
 void CheckAndRecolourEye(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, const VXMRect& rect,
                          const VXMRedEyeParam* param);
 // Jobs 1 and 2: the first count rectangles of rects, invalid ones skipped.
-void CorrectRedEyes(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, VXMRectArray* rects,
-                    int32_t count, VXMRedEyeParam* param, uint32_t level);
+void CorrectRedEyes(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, VXMRectArray* rects, int32_t count,
+                    VXMRedEyeParam* param, uint32_t level);
 // Job 3: one rectangle (left, top, right, bottom) with a record of its own.
 void CorrectRedEyeManual(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, const int32_t* rect,
                          uint32_t level);

@@ -22,15 +22,13 @@ YccDouble ToYcc(double r, double g, double b) {
 // Saturation in percent of the double HSV.
 double SaturationPercent(double r, double g, double b) {
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    if (mx == mn || mx <= 0)
-        return 0;
+    if (mx == mn || mx <= 0) return 0;
     return (mx - mn) * 255 / mx * 100 / 255;
 }
 
 double Power(double x, int32_t n) {
     double v = 1;
-    for (int32_t i = 0; i < n; ++i)
-        v *= x;
+    for (int32_t i = 0; i < n; ++i) v *= x;
     return v;
 }
 
@@ -56,23 +54,20 @@ void ForEachInEllipse(const Ellipse& e, int32_t width, int32_t height, Op&& op) 
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x) {
             const double d2 = e.At(x, y);
-            if (d2 <= 1.0)
-                op(x, y, d2);
+            if (d2 <= 1.0) op(x, y, d2);
         }
 }
 
 bool ValidRect(const VXMRect& r, int32_t w, int32_t h) {
-    return r.left >= 0 && r.top >= 0 && r.right >= 0 && r.bottom >= 0 && r.left <= w && r.right <= w &&
-           r.top <= h && r.bottom <= h && r.left < r.right && r.top < r.bottom;
+    return r.left >= 0 && r.top >= 0 && r.right >= 0 && r.bottom >= 0 && r.left <= w && r.right <= w && r.top <= h &&
+           r.bottom <= h && r.left < r.right && r.top < r.bottom;
 }
-
 
 }  // namespace
 
 void SetRedEyeLevel(VXMRedEyeParam& param, uint32_t level) {
     static constexpr double kLuma[3] = {0.3, 0.5, 1.0}, kChroma[3] = {0.5, 0.8, 1.0};
-    if (level < 1 || level > 3)
-        Raise(kVXMBadArgument);
+    if (level < 1 || level > 3) Raise(kVXMBadArgument);
     param.lumaStrength = kLuma[level - 1];
     param.chromaStrength = kChroma[level - 1];
 }
@@ -82,12 +77,10 @@ void RecolourEye(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, 
     const int32_t wE = static_cast<int32_t>((rect.right - rect.left) * param.eyeScale + 0.5);
     const int32_t hE = static_cast<int32_t>((rect.bottom - rect.top) * param.eyeScale + 0.5);
     const Ellipse e{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, wE / 2, hE / 2};
-    if (e.a == 0 || e.b == 0)
-        Raise(kVXMBadArgument);
+    if (e.a == 0 || e.b == 0) Raise(kVXMBadArgument);
     const auto levels = [&](int32_t x, int32_t y, double out[3]) {
         const uint16_t* p = source.Row(y) + 3 * x;
-        for (int c = 0; c < 3; ++c)
-            out[c] = p[c] / 256.0;
+        for (int c = 0; c < 3; ++c) out[c] = p[c] / 256.0;
     };
     double maxY = 0, maxS = 0;
     ForEachInEllipse(e, source.width, source.height, [&](int32_t x, int32_t y, double) {
@@ -96,12 +89,10 @@ void RecolourEye(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, 
         maxY = std::max(maxY, ToYcc(c[0], c[1], c[2]).y);
         maxS = std::max(maxS, SaturationPercent(c[0], c[1], c[2]));
     });
-    if (std::fabs(maxY) < 0.0001 || std::fabs(maxS) < 0.0001)
-        Raise(kVXMBadArgument);
+    if (std::fabs(maxY) < 0.0001 || std::fabs(maxS) < 0.0001) Raise(kVXMBadArgument);
     ForEachInEllipse(e, source.width, source.height, [&](int32_t x, int32_t y, double d2) {
         const uint16_t* in = source.Row(y) + 3 * x;
-        if (in[0] == 0 && in[1] == 0 && in[2] == 0)
-            return;
+        if (in[0] == 0 && in[1] == 0 && in[2] == 0) return;
         double c[3];
         levels(x, y, c);
         const YccDouble ycc = ToYcc(c[0], c[1], c[2]);
@@ -126,44 +117,37 @@ void RecolourEye(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, 
 void CheckAndRecolourEye(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, const VXMRect& rect,
                          const VXMRedEyeParam* param) {
     const int32_t w = source.width, h = source.height;
-    if (std::min(w, h) < 8 || !param)
-        Raise(kVXMBadArgument);
+    if (std::min(w, h) < 8 || !param) Raise(kVXMBadArgument);
     const int32_t rw = rect.right - rect.left, rh = rect.bottom - rect.top;
     if (rect.left >= 0 && rect.left <= rect.right && rect.right <= w && rect.top >= 0 && rect.top <= rect.bottom &&
         rect.bottom <= h && rh <= 3 * rw && rw <= 3 * rh)
         RecolourEye(source, destination, rect, *param);
 }
 
-void CorrectRedEyes(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, VXMRectArray* rects,
-                    int32_t count, VXMRedEyeParam* param, uint32_t level) {
-    if (!source || !destination || !rects || !param || count > 256 || level < 1 || level > 3)
-        Raise(kVXMBadArgument);
-    if (destination->width != source->width || destination->height != source->height)
-        Raise(kVXMBadArgument);
+void CorrectRedEyes(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, VXMRectArray* rects, int32_t count,
+                    VXMRedEyeParam* param, uint32_t level) {
+    if (!source || !destination || !rects || !param || count > 256 || level < 1 || level > 3) Raise(kVXMBadArgument);
+    if (destination->width != source->width || destination->height != source->height) Raise(kVXMBadArgument);
     SetRedEyeLevel(*param, level);
     RestoringOnSoftFailure(*source, *destination, [&] {
         for (int32_t i = 0; i < count; ++i) {
             const VXMRect r = rects->At(i);
-            if (ValidRect(r, source->width, source->height))
-                RecolourEye(*source, *destination, r, *param);
+            if (ValidRect(r, source->width, source->height)) RecolourEye(*source, *destination, r, *param);
         }
     });
 }
 
 void CorrectRedEyeManual(const VXMImage_sRAW8_8* source, VXMImage_sRAW8_8* destination, const int32_t* rect,
                          uint32_t level) {
-    if (!source || !destination || !rect || level < 1 || level > 3)
-        Raise(kVXMBadArgument);
-    if (destination->width != source->width || destination->height != source->height)
-        Raise(kVXMBadArgument);
+    if (!source || !destination || !rect || level < 1 || level > 3) Raise(kVXMBadArgument);
+    if (destination->width != source->width || destination->height != source->height) Raise(kVXMBadArgument);
     VXMRect r{std::min(rect[0], rect[2]), std::min(rect[1], rect[3]), std::max(rect[0], rect[2]),
               std::max(rect[1], rect[3])};
     if (r.left < 0 || r.left >= r.right || r.right > source->width || r.top < 0 || r.top >= r.bottom ||
         r.bottom > source->height)
         Raise(kVXMBadArgument);
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
-    if (h > 3 * w || w > 3 * h)
-        return;
+    if (h > 3 * w || w > 3 * h) return;
     VXMRedEyeParam param;
     InitRedEyeParam(param);
     SetRedEyeLevel(param, level);

@@ -23,8 +23,7 @@ constexpr double kEyeU = 0.19, kEyeV = -0.21;  // facegen's eye centres in face 
 
 void ToRgb24(const facegen::Picture& p, VXMImageRGB24& out) {
     out.Create(p.width, p.height);
-    for (int32_t y = 0; y < p.height; ++y)
-        std::memcpy(out.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+    for (int32_t y = 0; y < p.height; ++y) std::memcpy(out.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
 }
 
 void To88(const facegen::Picture& p, VXMImage_sRAW8_8& out) {
@@ -32,8 +31,7 @@ void To88(const facegen::Picture& p, VXMImage_sRAW8_8& out) {
     for (int32_t y = 0; y < p.height; ++y) {
         const uint8_t* in = p.at(0, y);
         uint16_t* row = out.Row(y);
-        for (int32_t x = 0; x < p.width * 3; ++x)
-            row[x] = static_cast<uint16_t>(in[x] << 8);
+        for (int32_t x = 0; x < p.width * 3; ++x) row[x] = static_cast<uint16_t>(in[x] << 8);
     }
 }
 
@@ -65,8 +63,7 @@ double MeanRedness(const VXMImage_sRAW8_8& img, Point c, double r) {
 // A gray picture of w x h with red discs (radius, centre) drawn in.
 void Flat(VXMImageRGB24& img, int32_t w, int32_t h, uint8_t level = 128) {
     img.Create(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        std::memset(img.Row(y), level, static_cast<size_t>(w) * 3);
+    for (int32_t y = 0; y < h; ++y) std::memset(img.Row(y), level, static_cast<size_t>(w) * 3);
 }
 
 void Fill(VXMImageRGB24& img, int32_t x0, int32_t y0, int32_t x1, int32_t y1, facegen::Rgb c) {
@@ -110,8 +107,7 @@ TEST(VXMRedEyeTest, HsvAndDefaults) {
     const auto plain = [](int32_t r, int32_t g, int32_t b) {
         const int32_t mx = std::max({r, g, b}), delta = mx - std::min({r, g, b});
         const int32_t s = delta == 0 || mx == 0 ? 0 : 255 * delta / mx;
-        if (s == 0)
-            return VXMHsv{0, 0, mx};
+        if (s == 0) return VXMHsv{0, 0, mx};
         int32_t h = r == mx   ? (60 * g) / delta - (60 * b) / delta
                     : g == mx ? 120 + (60 * b) / delta - (60 * r) / delta
                               : 240 + (60 * r) / delta - (60 * g) / delta;
@@ -198,8 +194,7 @@ TEST(VXMRedEyeTest, ManyBlobsKeepTheFirst5000) {
     VXMImageRGB24 img;
     Flat(img, 1000, 700);
     for (int32_t y = 4; y + 4 < 700; y += 6)
-        for (int32_t x = 4; x + 4 < 1000; x += 6)
-            Fill(img, x, y, x + 3, y + 3, {220, 30, 30});
+        for (int32_t x = 4; x + 4 < 1000; x += 6) Fill(img, x, y, x + 3, y + 3, {220, 30, 30});
     VXMRedEyeParam p = Loose();
     const std::vector<VXMRect> c = Trace(img, p);
     ASSERT_EQ(c.size(), 5000u);
@@ -286,8 +281,7 @@ TEST(VXMRedEyeTest, FacegenFigures) {
             for (int32_t k = 0; k < count; ++k) {
                 const VXMRect& e = rects.At(k);
                 const double d = std::hypot((e.left + e.right) / 2.0 - c.x, (e.top + e.bottom) / 2.0 - c.y);
-                if (d < nearest)
-                    nearest = d, eye = &e;
+                if (d < nearest) nearest = d, eye = &e;
             }
             if (eye && nearest < radius) {
                 ++r.matched;
@@ -300,8 +294,7 @@ TEST(VXMRedEyeTest, FacegenFigures) {
                             r.pupilOutsideRect += x < eye->left || x >= eye->right || y < eye->top || y >= eye->bottom;
                         const double u = double(x - (eye->left + eye->right) / 2) / a;
                         const double v = double(y - (eye->top + eye->bottom) / 2) / b;
-                        if (fromCentre <= radius)
-                            r.measuredOutsideEllipse += u * u + v * v > 1.0;
+                        if (fromCentre <= radius) r.measuredOutsideEllipse += u * u + v * v > 1.0;
                     }
             }
             if (now < was - 0.01) {
@@ -314,14 +307,13 @@ TEST(VXMRedEyeTest, FacegenFigures) {
         const double sizes[] = {60, 8, 12};
         for (int k = 0; k < 3; ++k) {
             ++negatives;
-            negativesChanged += std::fabs(MeanRedness(after, objects[k], sizes[k]) -
-                                          MeanRedness(before, objects[k], sizes[k])) > 0.01;
+            negativesChanged +=
+                std::fabs(MeanRedness(after, objects[k], sizes[k]) - MeanRedness(before, objects[k], sizes[k])) > 0.01;
         }
         // Outside the corrected ellipses nothing changes.
         for (int32_t y = 0; y < after.height; ++y)
             for (int32_t x = 0; x < after.width; ++x) {
-                if (std::memcmp(after.Row(y) + 3 * x, before.Row(y) + 3 * x, 6) == 0)
-                    continue;
+                if (std::memcmp(after.Row(y) + 3 * x, before.Row(y) + 3 * x, 6) == 0) continue;
                 bool inside = false;
                 for (int32_t k = 0; k < count && !inside; ++k) {
                     const VXMRect& e = rects.At(k);
@@ -334,10 +326,11 @@ TEST(VXMRedEyeTest, FacegenFigures) {
             }
     }
     const double found = r.found ? r.found : 1;
-    std::printf("red pupils corrected: %d of %d; mean redness %.1f -> %.1f at level 2 (%d pupils below 30), "
-                "%.1f at level 3; red non-eye objects changed: %d of %d\n",
-                r.found, r.pupils, r.redBefore / found, r.redAfter / found, r.below30, r.redStrongest / found,
-                negativesChanged, negatives);
+    std::printf(
+        "red pupils corrected: %d of %d; mean redness %.1f -> %.1f at level 2 (%d pupils below 30), "
+        "%.1f at level 3; red non-eye objects changed: %d of %d\n",
+        r.found, r.pupils, r.redBefore / found, r.redAfter / found, r.below30, r.redStrongest / found, negativesChanged,
+        negatives);
     EXPECT_GE(r.found * 10, r.pupils * 9);
     EXPECT_GE(r.matched, r.found);
     EXPECT_EQ(r.pupilOutsideRect, 0) << "pupil pixels outside the eye's rectangle";
@@ -367,8 +360,7 @@ bool Same(const VXMImage_sRAW8_8& a, const VXMImage_sRAW8_8& b, int32_t x, int32
 
 void Copy(const VXMImage_sRAW8_8& from, VXMImage_sRAW8_8& to) {
     to.Create(from.width, from.height);
-    for (int32_t y = 0; y < from.height; ++y)
-        std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
+    for (int32_t y = 0; y < from.height; ++y) std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
 }
 
 template <class F>
@@ -401,8 +393,7 @@ TEST(VXMRedEyeCorrectionTest, EllipseOfANarrowRectangle) {
     rects.Append(VXMRect{10, 10, 10, 14});
     Copy(before, img);
     CorrectRedEyes(&img, &img, &rects, 1, &p, 2);
-    for (int32_t x = 0; x < 32; ++x)
-        EXPECT_TRUE(Same(img, before, x, 11));
+    for (int32_t x = 0; x < 32; ++x) EXPECT_TRUE(Same(img, before, x, 11));
 }
 
 TEST(VXMRedEyeCorrectionTest, CentreWeightsAndSkippedPixels) {
@@ -483,14 +474,12 @@ TEST(VXMRedEyeCorrectionTest, BlackOrGrayEyeAreaRaisesBeforeChanging) {
         VXMImagesRAW8_8 img, before;
         RedDisc(img, 40, 40, 7, 7, 3);
         for (int32_t y = 16; y < 32; ++y)
-            for (int32_t x = 16; x < 32; ++x)
-                std::fill_n(img.Row(y) + 3 * x, 3, level);
+            for (int32_t x = 16; x < 32; ++x) std::fill_n(img.Row(y) + 3 * x, 3, level);
         Copy(img, before);
         EXPECT_EQ(CodeOf([&] { CorrectRedEyes(&img, &img, &rects, 2, &p, 2); }), 3u) << level;
         EXPECT_FALSE(Same(img, before, 7, 7)) << "the eye before stays corrected";
         for (int32_t y = 16; y < 32; ++y)
-            for (int32_t x = 16; x < 32; ++x)
-                ASSERT_TRUE(Same(img, before, x, y));
+            for (int32_t x = 16; x < 32; ++x) ASSERT_TRUE(Same(img, before, x, y));
     }
 }
 
@@ -511,8 +500,7 @@ TEST(VXMRedEyeCorrectionTest, OutOfRangeResultsAreClamped) {
     p.distLumaExp = p.satLumaExp = p.lumaLumaExp = 60;
     RecolourEye(img, img, VXMRect{14, 14, 26, 26}, p);
     for (int32_t y = 0; y < 40; ++y)
-        for (int32_t x = 0; x < 40 * 3; ++x)
-            ASSERT_LE(img.Row(y)[x], 65535);
+        for (int32_t x = 0; x < 40 * 3; ++x) ASSERT_LE(img.Row(y)[x], 65535);
     const uint16_t* c = img.Row(20) + 3 * 20;
     EXPECT_LE(c[0], 65280);
     EXPECT_EQ(c[1], 0) << "a negative green is clamped, not wrapped";
@@ -554,13 +542,10 @@ RunResult Process(const Photo& photo, uint32_t flash, bool redEyeOn, bool job2, 
     VXMSetAutoCorrection(&handle, redEyeOn ? 1 : 0, 0);
     // Parameter making is not under test; without the data file it would end soft and forget
     // the metadata, flash included. As made already, it is skipped.
-    if (paramsMade)
-        handle.context->status.rpxMode = 0;
-    if (job2)
-        VXMSetJob2(&handle, 2);
+    if (paramsMade) handle.context->status.rpxMode = 0;
+    if (job2) VXMSetJob2(&handle, 2);
     std::vector<uint8_t> in(static_cast<size_t>(1600) * 1200 * 4);
-    for (size_t i = 0; i < static_cast<size_t>(1600) * 1200; ++i)
-        std::memcpy(&in[4 * i], &photo.picture.rgb[3 * i], 3);
+    for (size_t i = 0; i < static_cast<size_t>(1600) * 1200; ++i) std::memcpy(&in[4 * i], &photo.picture.rgb[3 * i], 3);
     RunResult r;
     r.out.assign(in.size(), 0);
     VXMImagesRGBA8_0 source, destination;
@@ -580,7 +565,9 @@ TEST(VXMRedEyeProcessTest, JobOneAndJobTwoOnAPhoto) {
     const RunResult fixed = Process(photo, 1, true, false);
     EXPECT_EQ(fixed.countA, 4);
     EXPECT_EQ(fixed.countB, 0);
-    const auto at = [](const RunResult& r, Point p) { return &r.out[(static_cast<size_t>(p.y) * 1600 + static_cast<size_t>(p.x)) * 4]; };
+    const auto at = [](const RunResult& r, Point p) {
+        return &r.out[(static_cast<size_t>(p.y) * 1600 + static_cast<size_t>(p.x)) * 4];
+    };
     int64_t changedFar = 0;
     for (const facegen::Face& f : photo.faces)
         for (double side : {-1.0, 1.0}) {
@@ -600,8 +587,7 @@ TEST(VXMRedEyeProcessTest, JobOneAndJobTwoOnAPhoto) {
                     nearEye |= std::hypot(x - c.x, y - c.y) < 1.5 * f.pupil * f.size + 2;
                 }
             const size_t i = (static_cast<size_t>(y) * 1600 + x) * 4;
-            if (!nearEye && std::memcmp(&plain.out[i], &fixed.out[i], 3) != 0)
-                ++changedFar;
+            if (!nearEye && std::memcmp(&plain.out[i], &fixed.out[i], 3) != 0) ++changedFar;
         }
     EXPECT_EQ(changedFar, 0);
 

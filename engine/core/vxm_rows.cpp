@@ -1,8 +1,8 @@
 #include "engine/core/vxm_rows.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <array>
 #include <tmmintrin.h>
+#include <array>
 #define VXM_ROWS_SSSE3 1
 #endif
 
@@ -65,7 +65,7 @@ inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __
 inline __m128i Load(const Mask& m) { return Load(m.data()); }
 
 __attribute__((target("ssse3"))) int32_t ToHost(const uint8_t* in, uint16_t* out, int32_t width, int inStep,
-                                                   const int (&load)[3], const std::array<Mask, 3>& masks) noexcept {
+                                                const int (&load)[3], const std::array<Mask, 3>& masks) noexcept {
     const __m128i m0 = Load(masks[0]), m1 = Load(masks[1]), m2 = Load(masks[2]);
     int32_t x = 0;
     for (; x + 8 <= width; x += 8, in += 8 * inStep, out += 24) {
@@ -77,7 +77,7 @@ __attribute__((target("ssse3"))) int32_t ToHost(const uint8_t* in, uint16_t* out
 }
 
 __attribute__((target("ssse3"))) inline __m128i Gather(__m128i v0, __m128i v1, __m128i v2,
-                                                         const std::array<Mask, 3>& masks) noexcept {
+                                                       const std::array<Mask, 3>& masks) noexcept {
     return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, Load(masks[0])), _mm_shuffle_epi8(v1, Load(masks[1]))),
                         _mm_shuffle_epi8(v2, Load(masks[2])));
 }
@@ -99,8 +99,7 @@ __attribute__((target("ssse3"))) int32_t HostToRgba(const uint16_t* in, uint8_t*
         const __m128i v0 = Load(in), v1 = Load(in + 8), v2 = Load(in + 16);
         const __m128i low = _mm_and_si128(Load(out), keep), high = _mm_and_si128(Load(out + 16), keep);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(low, Gather(v0, v1, v2, kHostToRgbaLow)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                         _mm_or_si128(high, Gather(v0, v1, v2, kHostToRgbaHigh)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(high, Gather(v0, v1, v2, kHostToRgbaHigh)));
     }
     return x;
 }

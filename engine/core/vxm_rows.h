@@ -1,8 +1,8 @@
-// Whole-line kernels for the host conversions of 8-bit pictures and the front end's line copies: on x86 processors with SSSE3
-// they move eight pixels a step with byte shuffles. Each returns how many leading pixels of the
-// line it converted (a multiple of eight, or 0 where the processor lacks the instructions); the
-// caller converts the rest pixel by pixel. The rules are those of the per-pixel forms: a host
-// sample is the 8-bit value in its high byte, and an 8-bit value is the high byte of the sample.
+// Whole-line kernels for the host conversions of 8-bit pictures and the front end's line copies: on x86 processors with
+// SSSE3 they move eight pixels a step with byte shuffles. Each returns how many leading pixels of the line it converted
+// (a multiple of eight, or 0 where the processor lacks the instructions); the caller converts the rest pixel by pixel.
+// The rules are those of the per-pixel forms: a host sample is the 8-bit value in its high byte, and an 8-bit value is
+// the high byte of the sample.
 #pragma once
 
 #include <cstdint>

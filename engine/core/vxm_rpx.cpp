@@ -32,8 +32,7 @@ int32_t TruncSqrt(double v) { return static_cast<int32_t>(CheckedSqrt(v)); }
 
 void RpxFaceSizeShare(VXMSceneStats& s) {
     s.faceSizeShare = 0;
-    if (s.faceCount <= 0)
-        return;
+    if (s.faceCount <= 0) return;
     int32_t longest = 0;
     for (int32_t i = 0; i < std::min(s.faceCount, 10); ++i) {
         const int16_t* c = s.faces[i].corners;
@@ -42,8 +41,7 @@ void RpxFaceSizeShare(VXMSceneStats& s) {
     }
     const double w = s.width, h = s.height;
     const int32_t diagonal = TruncSqrt(w * w + h * h);
-    if (diagonal <= 0)
-        return;
+    if (diagonal <= 0) return;
     s.faceSizeShare = diagonal < longest ? 100 : static_cast<int32_t>(static_cast<int64_t>(longest) * 100 / diagonal);
 }
 
@@ -80,8 +78,7 @@ void Nearest(const RpxPrototypeSet& set, const uint8_t* vector, int32_t skipClas
     distance = 1000;
     const size_t f = static_cast<size_t>(set.featureCount);
     for (int32_t p = 0; p < set.prototypeCount; ++p) {
-        if (skipClass != 0 && set.classes[static_cast<size_t>(p)] == skipClass)
-            continue;
+        if (skipClass != 0 && set.classes[static_cast<size_t>(p)] == skipClass) continue;
         const uint8_t* proto = set.prototypes.data() + f * static_cast<size_t>(p);
         int32_t sum = 0;
         for (size_t k = 0; k < f; ++k) {
@@ -101,8 +98,7 @@ void Nearest(const RpxPrototypeSet& set, const uint8_t* vector, int32_t skipClas
 void RpxClassify(const RpxPrototypeSet& set, const uint8_t* vector, RpxClassifyResult& r) {
     r = {};
     r.prototypeCount = set.prototypeCount;
-    if (set.prototypeCount <= 0)
-        Raise(kVXMComputation);
+    if (set.prototypeCount <= 0) Raise(kVXMComputation);
     int32_t d1, d2;
     Nearest(set, vector, 0, r.nearest, d1);
     r.nearestClass = set.classes[static_cast<size_t>(r.nearest)];
@@ -121,12 +117,9 @@ void RpxClassify(const RpxPrototypeSet& set, const uint8_t* vector, RpxClassifyR
 int32_t RpxWholeImageClass(const VXMSceneStats& stats, const RpxClassifyResult& r) {
     const int32_t c = r.nearestClass;
     if (stats.faceCount <= 0) {
-        if (c == 2)
-            return 4;
-        if (c == 3)
-            return 5;
-        if (c == 1)
-            return (r.secondClass == 2 || r.secondClass == 4) ? 4 : 5;
+        if (c == 2) return 4;
+        if (c == 3) return 5;
+        if (c == 1) return (r.secondClass == 2 || r.secondClass == 4) ? 4 : 5;
         return c;
     }
     return c == 4 ? 2 : c == 5 ? 3 : c;
@@ -168,13 +161,10 @@ RpxGridResult RpxGridVote(const RpxCellVote cells[36]) {
         // the dark ones when some are dark.
         int32_t darkest = -1, darkSum = 0, darkCount = 0;
         for (int32_t k = 0; k < 36; ++k) {
-            if (cells[k].cellClass == 5)
-                continue;
+            if (cells[k].cellClass == 5) continue;
             const int32_t y = cells[k].summary.v[0];
-            if (darkest < 0 || y < cells[darkest].summary.v[0])
-                darkest = k;
-            if (y <= 99)
-                darkSum += y, ++darkCount;
+            if (darkest < 0 || y < cells[darkest].summary.v[0]) darkest = k;
+            if (y <= 99) darkSum += y, ++darkCount;
         }
         if (darkest >= 0) {
             g.selectedCell = darkest;
@@ -182,11 +172,9 @@ RpxGridResult RpxGridVote(const RpxCellVote cells[36]) {
                 const int32_t m = darkSum / darkCount;
                 int32_t best = -1;
                 for (int32_t k = 0; k < 36; ++k) {
-                    if (cells[k].cellClass == 5)
-                        continue;
+                    if (cells[k].cellClass == 5) continue;
                     const int32_t d = std::abs(cells[k].summary.v[0] - m);
-                    if (best < 0 || d < std::abs(cells[best].summary.v[0] - m))
-                        best = k;
+                    if (best < 0 || d < std::abs(cells[best].summary.v[0] - m)) best = k;
                 }
                 g.selectedCell = best;
             }
@@ -205,8 +193,7 @@ void RpxMakeSceneParamWith(VXMContext& context, const RpxPrototypeSet& whole, co
     VXMSceneStats& stats = context.sceneStats;
     VXMRpxParam& p = context.rpx;
     RpxGuardSceneMake(context, [&] {
-        if (whole.featureCount > 32 || cell.featureCount > 32)
-            Raise(kVXMComputation);
+        if (whole.featureCount > 32 || cell.featureCount > 32) Raise(kVXMComputation);
         RpxFaceSizeShare(stats);
         uint8_t vector[32];
         RpxClassifyResult wholeResult;
@@ -227,8 +214,7 @@ void RpxMakeSceneParamWith(VXMContext& context, const RpxPrototypeSet& whole, co
                                  c.groups[4].max - c.groups[4].min, c.groups[5].max - c.groups[5].min}};
         }
         const RpxGridResult grid = RpxGridVote(votes);
-        for (int32_t k = 0; k < 36; ++k)
-            p.cellClass[k] = votes[k].cellClass;
+        for (int32_t k = 0; k < 36; ++k) p.cellClass[k] = votes[k].cellClass;
         p.sceneClass = stats.neutralShare > 97 ? 10 : grid.gridClass;
         p.classMargin = grid.margin;
         p.faceCount = static_cast<int16_t>(std::clamp(stats.faceCount, 0, 10));
@@ -243,24 +229,20 @@ void RpxMakeSceneParamWith(VXMContext& context, const RpxPrototypeSet& whole, co
         p.gridMargin = grid.margin;
         p.drcStrength = grid.strength;
         const RpxCellSummary& sel = votes[grid.selectedCell].summary;
-        for (int32_t k = 0; k < 3; ++k)
-            p.subjectColor[k] = static_cast<int16_t>(sel.v[k]);
+        for (int32_t k = 0; k < 3; ++k) p.subjectColor[k] = static_cast<int16_t>(sel.v[k]);
     });
 }
 
 void RpxMakeSceneParam(VXMContext* context) {
-    if (!context)
-        Raise(kVXMBadArgument);
+    if (!context) Raise(kVXMBadArgument);
     const RpxPrototypeSet* whole = nullptr;
     const RpxPrototypeSet* cell = nullptr;
     RpxGuardSceneMake(*context, [&] {
-        if (!context->dataFile)
-            Raise(kVXMComputation);
+        if (!context->dataFile) Raise(kVXMComputation);
         whole = &context->dataFile->WholePrototypes();
         cell = &context->dataFile->CellPrototypes();
     });
-    if (whole && cell)
-        RpxMakeSceneParamWith(*context, *whole, *cell);
+    if (whole && cell) RpxMakeSceneParamWith(*context, *whole, *cell);
 }
 
 // ---- Capture fields, strength limits and the corrected preview.
@@ -298,8 +280,7 @@ uint16_t RpxFaceLiftTarget(uint16_t v, uint16_t k) {
 }
 
 int32_t RpxMaxCellChroma(const VXMRpxParam& p) {
-    if (!p.sceneStats)
-        Raise(kVXMBadArgument);
+    if (!p.sceneStats) Raise(kVXMBadArgument);
     int32_t best = 0;
     for (const VXMRegionStats& c : p.sceneStats->cells) {
         const int32_t cb = c.groups[4].mean, cr = c.groups[5].mean;
@@ -318,8 +299,7 @@ void RpxLimitDrcStrength(VXMRpxParam& p, int32_t mode) {
         s = 0;
         for (int32_t i = 0; i < std::min<int32_t>(p.faceCount, 10); ++i) {
             const auto y = static_cast<uint16_t>(p.faceColor[i][0]);
-            if (RpxFaceLiftTarget(y, 100) > y)
-                s = 100;
+            if (RpxFaceLiftTarget(y, 100) > y) s = 100;
         }
     }
     switch (p.sceneClass) {
@@ -340,8 +320,7 @@ std::vector<int32_t> RpxToneCurve(const VXMContext& c) {
     const VXMRpxParam& p = c.rpx;
     const int32_t h = c.sceneStats.whole.highlightY;
     // A picture whose analysis failed has no highlight to gain from.
-    if (h <= 0)
-        Raise(kVXMComputation);
+    if (h <= 0) Raise(kVXMComputation);
     const int32_t big = std::max(h, 245);
     const int32_t g = big / h;
     const int32_t o = big - h * g;
@@ -405,14 +384,12 @@ void RpxToneMapYcc(const RpxToneTables& t, double& y0, double& cb, double& cr) {
     double gain = 1;
     if (std::fabs(d) > 0.001) {
         const double k = (hi - lcp) / d;
-        if (std::fabs(k) > 0.001 && ch > 0.001)
-            gain = std::max(1.0, (yn - (lcp - s * k)) / k / ch);
+        if (std::fabs(k) > 0.001 && ch > 0.001) gain = std::max(1.0, (yn - (lcp - s * k)) / k / ch);
     }
     const double m = std::fabs(y0) > 0.001 ? yOut / y0 * 0.4 + 0.6 : 1;
     gain = std::max(gain, m);
     y0 = yOut;
-    if (gain > 1)
-        cb *= gain, cr *= gain;
+    if (gain > 1) cb *= gain, cr *= gain;
 }
 
 namespace {
@@ -432,8 +409,7 @@ uint8_t ClampByte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255
 
 void RpxCorrectPreview(const VXMImage_RGB24& ycc, VXMImage_RGB24& corrected, VXMContext& c,
                        std::span<const double> cuspChroma, std::span<const double> cuspLightness) {
-    if (cuspChroma.size() < 361 || cuspLightness.size() < 361)
-        Raise(kVXMComputation);
+    if (cuspChroma.size() < 361 || cuspLightness.size() < 361) Raise(kVXMComputation);
     const std::vector<int32_t> curve = RpxToneCurve(c);
     const RpxToneTables t{cuspChroma, cuspLightness, curve.data()};
     CopyImage(ycc, corrected);
@@ -483,8 +459,7 @@ void RpxCorrectPreview(const VXMImage_RGB24& ycc, VXMImage_RGB24& corrected, VXM
 }
 
 void RpxMakeColorParam(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXMContext* context) {
-    if (!context || !rgb || !ycc || !ycc->pixels)
-        Raise(kVXMBadArgument);
+    if (!context || !rgb || !ycc || !ycc->pixels) Raise(kVXMBadArgument);
     VXMContext& c = *context;
     try {
         try {
@@ -497,8 +472,7 @@ void RpxMakeColorParam(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXM
                 c.status.drcLevel() = 0;
             }
             if (c.status.rpxSkipColor == 0) {
-                if (!c.dataFile)
-                    Raise(kVXMComputation);
+                if (!c.dataFile) Raise(kVXMComputation);
                 VXMImageYCC24 corrected;
                 VXMImageRGB24 correctedRgb;
                 RpxCorrectPreview(*ycc, corrected, c, c.dataFile->CuspChroma(), c.dataFile->CuspLightness());
@@ -509,8 +483,7 @@ void RpxMakeColorParam(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXM
             Raise(kVXMNoMemory);
         }
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         c.exif = VXMExifInfo::Unset();
         c.status.drcLevel() = 0;
         c.further.colorTemperature = 10000;
@@ -523,8 +496,8 @@ void RpxMakeColorParam(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXM
 
 namespace {
 
-constexpr double kWhiteLocus[7][2] = {{-32.17, 25.8}, {-19.0053, 15.40767}, {-5.83098, 5.029829}, {0, 0},
-                                      {5, -6},        {13, -18},            {21, -30}};
+constexpr double kWhiteLocus[7][2] = {
+    {-32.17, 25.8}, {-19.0053, 15.40767}, {-5.83098, 5.029829}, {0, 0}, {5, -6}, {13, -18}, {21, -30}};
 
 struct Rgb3 {
     int32_t r, g, b;
@@ -569,8 +542,10 @@ RefPair Pair(std::span<const double> table, int32_t brightRow, int32_t darkRow, 
     RefPair p{};
     double d2 = 0;
     for (int32_t c = 0; c < 3; ++c) {
-        const double a = table[(static_cast<size_t>(brightRow) * 6 + static_cast<size_t>(illuminant)) * 3 + static_cast<size_t>(c)];
-        const double b = table[(static_cast<size_t>(darkRow) * 6 + static_cast<size_t>(illuminant)) * 3 + static_cast<size_t>(c)];
+        const double a =
+            table[(static_cast<size_t>(brightRow) * 6 + static_cast<size_t>(illuminant)) * 3 + static_cast<size_t>(c)];
+        const double b =
+            table[(static_cast<size_t>(darkRow) * 6 + static_cast<size_t>(illuminant)) * 3 + static_cast<size_t>(c)];
         p.a[c] = std::trunc(a + 0.5);
         p.b[c] = std::trunc(b + 0.5);
         d2 += (a - b) * (a - b);
@@ -587,8 +562,7 @@ inline bool Within(const RefPair& p, const int32_t x[3]) {
         da += (x[c] - p.a[c]) * (x[c] - p.a[c]);
         db += (x[c] - p.b[c]) * (x[c] - p.b[c]);
     }
-    if (da >= static_cast<double>(p.reach2) || db >= static_cast<double>(p.reach2))
-        return false;
+    if (da >= static_cast<double>(p.reach2) || db >= static_cast<double>(p.reach2)) return false;
     return std::trunc(std::sqrt(da)) + std::trunc(std::sqrt(db)) < p.radius + 1;
 }
 
@@ -607,15 +581,14 @@ double RpxLocusFactor(int32_t cb, int32_t cr) {
                 std::swap(d[i], d[j]);
                 std::swap(index[i], index[j]);
             }
-    return RpxLocusFactorOfExcess(d[0] + d[1] - Distance(kWhiteLocus[index[0]][0], kWhiteLocus[index[0]][1],
-                                                         kWhiteLocus[index[1]][0], kWhiteLocus[index[1]][1]));
+    return RpxLocusFactorOfExcess(d[0] + d[1] -
+                                  Distance(kWhiteLocus[index[0]][0], kWhiteLocus[index[0]][1], kWhiteLocus[index[1]][0],
+                                           kWhiteLocus[index[1]][1]));
 }
 
 double RpxLocusFactorOfExcess(double e) {
-    if (e < 5)
-        return 1;
-    if (e > 15)
-        return 0;
+    if (e < 5) return 1;
+    if (e > 15) return 0;
     return 1 - (e - 5) * 0.1;
 }
 
@@ -670,8 +643,7 @@ int32_t RpxTemperature(const double acc[6], int64_t accepted, bool withFaces, co
     double t;
     if (accepted > 0) {
         double num = 0, den = 0;
-        for (int32_t i = 0; i < 6; ++i)
-            num += (3 + i) * acc[i], den += acc[i];
+        for (int32_t i = 0; i < 6; ++i) num += (3 + i) * acc[i], den += acc[i];
         t = den > 0 ? 1000 * num / den : 5500;
     } else if (!withFaces || s.which == RpxSkinCase::kMiddle) {
         t = 5500;
@@ -687,17 +659,14 @@ bool RpxWindowMean(const uint32_t* hist, int32_t cb0, int32_t cr0, int32_t& cb, 
     cb0 = std::clamp(cb0, -128, 127);
     int64_t n = 0, sumCb = 0, sumCr = 0;
     for (int32_t r = cr0; r <= cr0 + 6; ++r) {
-        if (r < -128 || r > 127)
-            continue;
+        if (r < -128 || r > 127) continue;
         for (int32_t b = cb0; b <= cb0 + 6; ++b) {
-            if (b > 127)
-                continue;
+            if (b > 127) continue;
             const uint32_t count = hist[static_cast<size_t>(r + 128) * 256 + static_cast<size_t>(b + 128)];
             n += count, sumCb += static_cast<int64_t>(b) * count, sumCr += static_cast<int64_t>(r) * count;
         }
     }
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     cb = static_cast<int32_t>(sumCb / n);
     cr = static_cast<int32_t>(sumCr / n);
     return true;
@@ -729,8 +698,7 @@ void RpxAddColourLinear(std::vector<RpxColourCount>& list, uint8_t r, uint8_t g,
 void RpxCellWhite(const VXMContext& c, int32_t& y, int32_t& cb, int32_t& cr) {
     const int32_t(*cells)[3] = c.further.rpxCellColors;
     int32_t big = cells[0][0], small = cells[0][0];
-    for (int32_t k = 1; k < 36; ++k)
-        big = std::max(big, cells[k][0]), small = std::min(small, cells[k][0]);
+    for (int32_t k = 1; k < 36; ++k) big = std::max(big, cells[k][0]), small = std::min(small, cells[k][0]);
     const int32_t lo = std::max(big - 50, small);
     double sw = 0, sb = 0, sr = 0;
     for (int32_t k = 0; k < 36; ++k) {
@@ -751,8 +719,7 @@ void RpxCellScore(VXMContext& c) {
     int32_t sum = 0;
     for (const VXMRegionStats& cell : c.sceneStats.cells) {
         const int32_t r = cell.groups[0].mean, g = cell.groups[1].mean, b = cell.groups[2].mean;
-        if (b >= r && b >= g && cell.groups[3].variance <= 99)
-            sum += cell.groups[3].mean;
+        if (b >= r && b >= g && cell.groups[3].variance <= 99) sum += cell.groups[3].mean;
     }
     c.further.rpxCellScore = 100 - std::min(sum, 200) / 2;
 }
@@ -799,34 +766,29 @@ void RpxCollectLevels(const VXMImage_RGB24& ycc, RpxLevelStats& L) {
     }
     L.pixels = static_cast<int64_t>(ycc.width) * ycc.height;
     for (int32_t l = 0; l < 256; ++l)
-        if (L.count[l])
-            L.meanCb[l] = sumCb[l] / L.count[l], L.meanCr[l] = sumCr[l] / L.count[l];
+        if (L.count[l]) L.meanCb[l] = sumCb[l] / L.count[l], L.meanCr[l] = sumCr[l] / L.count[l];
 }
 
 // With faces: the brightest 1 % of levels bluer and less red than the faces; 10000 when none is.
 int32_t RpxFaceWhitePoint(const VXMContext& c, const RpxLevelStats& L, RpxWhitePoint& w) {
     const size_t entries = c.rpxFaceColors.size() / 3;
     int64_t sb = 0, sr = 0;
-    for (size_t i = 0; i < entries; ++i)
-        sb += c.rpxFaceColors[3 * i + 1], sr += c.rpxFaceColors[3 * i + 2];
+    for (size_t i = 0; i < entries; ++i) sb += c.rpxFaceColors[3 * i + 1], sr += c.rpxFaceColors[3 * i + 2];
     w.fCb = static_cast<int32_t>(sb / static_cast<int64_t>(entries));
     w.fCr = static_cast<int32_t>(sr / static_cast<int64_t>(entries));
     w.cast = 100;
     int64_t total = 0, taken = 0, ly = 0, lb = 0, lr = 0;
     const int64_t stop = static_cast<int64_t>(0.01 * static_cast<double>(L.pixels));
     for (int32_t l = 254; l >= 0; --l) {
-        if (!L.count[l])
-            continue;
+        if (!L.count[l]) continue;
         total += L.count[l];
         if (L.meanCb[l] > w.fCb && L.meanCr[l] < w.fCr) {
             taken += L.count[l];
             ly += l * L.count[l], lb += L.meanCb[l] * L.count[l], lr += L.meanCr[l] * L.count[l];
         }
-        if (total > stop)
-            break;
+        if (total > stop) break;
     }
-    if (taken == 0)
-        return 10000;
+    if (taken == 0) return 10000;
     w.wY = static_cast<int32_t>(ly / taken);
     w.wCb = static_cast<int32_t>(lb / taken);
     w.wCr = static_cast<int32_t>(lr / taken);
@@ -884,8 +846,7 @@ int32_t RpxSkinPoint(const VXMContext& c, bool faces, const RpxSkinSums& skin, R
         return 0;
     }
     // No skin pixel: no skin point to search gains for; an estimate failure like an empty window.
-    if (skin.n == 0)
-        return 30000;
+    if (skin.n == 0) return 30000;
     p[0] = static_cast<int32_t>(skin.y / skin.n);
     p[1] = static_cast<int32_t>(skin.cb / skin.n);
     p[2] = static_cast<int32_t>(skin.cr / skin.n);
@@ -933,29 +894,24 @@ void RpxScoreGains(RpxGainSearch& g, const int32_t gains[3], const int32_t offse
     int32_t x[3];
     Transform(gains, offsets, g.skinRgb.r, g.skinRgb.g, g.skinRgb.b, x);
     const Ycc3 t = YccOf(x[0], x[1], x[2]);
-    if (std::abs(t.y - g.pY) >= 61 ||
-        static_cast<int32_t>(Distance(t.cb, t.cr, seg.p1[0], seg.p1[1])) +
-                static_cast<int32_t>(Distance(t.cb, t.cr, seg.p2[0], seg.p2[1])) >
-            seg.length)
+    if (std::abs(t.y - g.pY) >= 61 || static_cast<int32_t>(Distance(t.cb, t.cr, seg.p1[0], seg.p1[1])) +
+                                              static_cast<int32_t>(Distance(t.cb, t.cr, seg.p2[0], seg.p2[1])) >
+                                          seg.length)
         return;
     int64_t s[6] = {};
     bool any = false;
     for (const RpxColourCount& e : g.skinList.colours()) {
         Transform(gains, offsets, e.r, e.g, e.b, x);
         for (int32_t i = i0; i < i1; ++i)
-            if (Within(g.cd[i], x))
-                s[i] += e.count, any = true;
+            if (Within(g.cd[i], x)) s[i] += e.count, any = true;
     }
-    if (!any)
-        return;
+    if (!any) return;
     for (const RpxColourCount& e : g.grayList.colours()) {
         Transform(gains, offsets, e.r, e.g, e.b, x);
         for (int32_t i = i0; i < i1; ++i)
-            if (Within(g.ab[i], x))
-                s[i] += e.count;
+            if (Within(g.ab[i], x)) s[i] += e.count;
     }
-    for (int32_t i = 0; i < 6; ++i)
-        g.acc[i] += static_cast<double>(s[i]);
+    for (int32_t i = 0; i < 6; ++i) g.acc[i] += static_cast<double>(s[i]);
     ++g.accepted;
 }
 
@@ -966,19 +922,16 @@ void RpxSearchGains(RpxGainSearch& g) {
             for (offsets[0] = -20480; offsets[0] <= 18016; offsets[0] += 4812)
                 for (gains[2] = 102; gains[2] <= 102 + 3 * 492; gains[2] += 492)
                     for (gains[1] = 102; gains[1] <= 102 + 3 * 553; gains[1] += 553)
-                        for (gains[0] = 102; gains[0] <= 1822; gains[0] += 430)
-                            RpxScoreGains(g, gains, offsets);
+                        for (gains[0] = 102; gains[0] <= 1822; gains[0] += 430) RpxScoreGains(g, gains, offsets);
 }
 
 }  // namespace
 
 void RpxEstimateColor(const VXMImage_RGB24& rgb, const VXMImage_RGB24& ycc, VXMContext& c) {
-    if (!c.dataFile)
-        Raise(kVXMComputation);
+    if (!c.dataFile) Raise(kVXMComputation);
     const std::span<const double> grayReference = c.dataFile->GrayReference();
     const std::span<const double> skinReference = c.dataFile->SkinReference();
-    if (rgb.width != ycc.width || rgb.height != ycc.height)
-        Raise(kVXMBadArgument);
+    if (rgb.width != ycc.width || rgb.height != ycc.height) Raise(kVXMBadArgument);
     VXMFurtherResults& out = c.further;
 
     RpxLevelStats levels;
@@ -987,23 +940,20 @@ void RpxEstimateColor(const VXMImage_RGB24& rgb, const VXMImage_RGB24& ycc, VXMC
     const bool faces = !c.rpxFaceColors.empty();
     RpxWhitePoint white;
     if (faces) {
-        if (const int32_t failed = RpxFaceWhitePoint(c, levels, white))
-            return RpxEstimateFailed(out, failed);
+        if (const int32_t failed = RpxFaceWhitePoint(c, levels, white)) return RpxEstimateFailed(out, failed);
     } else {
         RpxCellWhitePoint(c, white);
     }
 
     RpxTargets targets;
-    if (const int32_t failed = RpxGraySkinTargets(faces, levels, white, targets))
-        return RpxEstimateFailed(out, failed);
+    if (const int32_t failed = RpxGraySkinTargets(faces, levels, white, targets)) return RpxEstimateFailed(out, failed);
 
     VXMImageY8 mask;
     RpxSkinSums skin;
     RpxMaskCandidates(ycc, targets, mask, skin);
 
     int32_t point[3];
-    if (const int32_t failed = RpxSkinPoint(c, faces, skin, targets, point))
-        return RpxEstimateFailed(out, failed);
+    if (const int32_t failed = RpxSkinPoint(c, faces, skin, targets, point)) return RpxEstimateFailed(out, failed);
     out.rpxCastStrength = white.cast;
     StoreColour(out.rpxWhiteColor, white.wY, white.wCb, white.wCr);
     StoreColour(out.rpxSkinColor, point[0], point[1], point[2]);
@@ -1013,11 +963,10 @@ void RpxEstimateColor(const VXMImage_RGB24& rgb, const VXMImage_RGB24& ycc, VXMC
 
     out.rpxCellScore = 100;
     const RpxSkinSegment seg = RpxSkinLocusSegment(targets.sCb, targets.sCr);
-    if (seg.cellScore)
-        RpxCellScore(c);
+    if (seg.cellScore) RpxCellScore(c);
 
-    RpxGainSearch search{{}, {}, grayList, skinList, seg,
-                         Rgb3{out.rpxSkinColor[3], out.rpxSkinColor[4], out.rpxSkinColor[5]}, point[0]};
+    RpxGainSearch search{
+        {}, {}, grayList, skinList, seg, Rgb3{out.rpxSkinColor[3], out.rpxSkinColor[4], out.rpxSkinColor[5]}, point[0]};
     RpxReferencePairs(grayReference, skinReference, search);
     RpxSearchGains(search);
 

@@ -59,8 +59,7 @@ void RpxGuardSceneMake(VXMContext& context, F&& make) {
     try {
         make();
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         VXMRpxParam& p = context.rpx;
         p.sceneClass = p.classMargin = p.wholeClass = p.wholeConfidence = 0;
         p.gridClass = p.gridMargin = p.drcStrength = p.valid = 0;

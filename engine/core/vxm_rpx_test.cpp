@@ -30,9 +30,9 @@ TEST(VXMRpxClassify, WholeImageClassMapping) {
     struct Row {
         int32_t faces, nearest, second, expected;
     };
-    const Row rows[] = {{0, 1, 3, 5}, {0, 1, 2, 4}, {0, 1, 4, 4}, {0, 1, 5, 5}, {0, 2, 1, 4}, {0, 3, 1, 5},
-                        {0, 4, 1, 4}, {0, 5, 1, 5}, {1, 5, 1, 3}, {1, 4, 1, 2}, {1, 1, 4, 1}, {1, 2, 1, 2},
-                        {1, 3, 1, 3}};
+    const Row rows[] = {{0, 1, 3, 5}, {0, 1, 2, 4}, {0, 1, 4, 4}, {0, 1, 5, 5}, {0, 2, 1, 4},
+                        {0, 3, 1, 5}, {0, 4, 1, 4}, {0, 5, 1, 5}, {1, 5, 1, 3}, {1, 4, 1, 2},
+                        {1, 1, 4, 1}, {1, 2, 1, 2}, {1, 3, 1, 3}};
     for (const Row& r : rows) {
         VXMSceneStats stats{};
         stats.faceCount = r.faces;
@@ -53,29 +53,24 @@ struct Grid {
         cells[k].summary.v[0] = meanY;
     }
     Grid(int32_t fill = 2) {
-        for (int32_t k = 0; k < 36; ++k)
-            Put(k, fill, 100);
+        for (int32_t k = 0; k < 36; ++k) Put(k, fill, 100);
     }
 };
 
 TEST(VXMRpxClassify, VoteTies) {
     Grid equal;
-    for (int32_t k = 0; k < 36; ++k)
-        equal.Put(k, k < 12 ? 4 : k < 24 ? 5 : 6, 100);
+    for (int32_t k = 0; k < 36; ++k) equal.Put(k, k < 12 ? 4 : k < 24 ? 5 : 6, 100);
     EXPECT_EQ(RpxGridVote(equal.cells).gridClass, 5) << "S4 = S5 = S6";
     Grid fourSix;
-    for (int32_t k = 0; k < 36; ++k)
-        fourSix.Put(k, k < 14 ? 4 : k < 28 ? 6 : 5, 100);
+    for (int32_t k = 0; k < 36; ++k) fourSix.Put(k, k < 14 ? 4 : k < 28 ? 6 : 5, 100);
     EXPECT_EQ(RpxGridVote(fourSix.cells).gridClass, 4) << "S4 = S6 > S5";
     Grid oneTied;
-    for (int32_t k = 0; k < 36; ++k)
-        oneTied.Put(k, k < 18 ? 1 : 5, 100);
+    for (int32_t k = 0; k < 36; ++k) oneTied.Put(k, k < 18 ? 1 : 5, 100);
     const RpxGridResult tied = RpxGridVote(oneTied.cells);
     EXPECT_EQ(tied.gridClass, 5) << "S1 equal to the largest is no win";
     EXPECT_EQ(tied.margin, 0);
     Grid oneWins;
-    for (int32_t k = 0; k < 36; ++k)
-        oneWins.Put(k, k < 19 ? 1 : 5, 100);
+    for (int32_t k = 0; k < 36; ++k) oneWins.Put(k, k < 19 ? 1 : 5, 100);
     const RpxGridResult one = RpxGridVote(oneWins.cells);
     EXPECT_EQ(one.gridClass, 1);
     EXPECT_EQ(one.strength, 0);
@@ -279,18 +274,12 @@ TEST(VXMRpxCapture, StrengthLimits) {
         int32_t strength, sceneClass, faceY, chromaCb, expected;
     };
     const Row rows[] = {
-        {"face 159 lifts", 0, 1, 159, 0, 100},
-        {"faces at 160 do not", 70, 1, 160, 0, 0},
-        {"class 4 below 9", 8, 4, -1, 0, 0},
-        {"class 4 at 9", 9, 4, -1, 0, 9},
-        {"class 5 below 46", 45, 5, -1, 0, 0},
-        {"class 5 at 46", 46, 5, -1, 0, 46},
-        {"class 6 keeps", 30, 6, -1, 0, 30},
-        {"class 10", 80, 10, -1, 0, 0},
-        {"chroma 85 halves", 80, 6, -1, 85, 40},
-        {"chroma 49 keeps", 80, 6, -1, 49, 80},
-        {"chroma 121 zeroes", 80, 6, -1, 121, 0},
-        {"out of range", 101, 6, -1, 0, 0},
+        {"face 159 lifts", 0, 1, 159, 0, 100},    {"faces at 160 do not", 70, 1, 160, 0, 0},
+        {"class 4 below 9", 8, 4, -1, 0, 0},      {"class 4 at 9", 9, 4, -1, 0, 9},
+        {"class 5 below 46", 45, 5, -1, 0, 0},    {"class 5 at 46", 46, 5, -1, 0, 46},
+        {"class 6 keeps", 30, 6, -1, 0, 30},      {"class 10", 80, 10, -1, 0, 0},
+        {"chroma 85 halves", 80, 6, -1, 85, 40},  {"chroma 49 keeps", 80, 6, -1, 49, 80},
+        {"chroma 121 zeroes", 80, 6, -1, 121, 0}, {"out of range", 101, 6, -1, 0, 0},
     };
     for (const Row& r : rows) {
         VXMRpxParam p{};
@@ -324,8 +313,7 @@ TEST(VXMRpxCapture, ToneCurve) {
     c.rpx.faceCount = 1;
     c.rpx.faceColor[0][0] = 140;  // above 130: no lift
     const std::vector<int32_t> identity = RpxToneCurve(c);
-    for (int32_t i = 0; i < 65536; i += 97)
-        EXPECT_EQ(identity[static_cast<size_t>(i)], std::min(i, 65280)) << i;
+    for (int32_t i = 0; i < 65536; i += 97) EXPECT_EQ(identity[static_cast<size_t>(i)], std::min(i, 65280)) << i;
     c.sceneStats.whole.highlightY = 200;  // gain 1, offset 45
     EXPECT_EQ(RpxToneCurve(c)[0], 45 * 256);
     c.sceneStats.whole.highlightY = 100;  // gain 2, offset 45
@@ -447,8 +435,7 @@ TEST(VXMRpxColour, NeutralPictureWithoutFacesHasNoSkinWindow) {
     rgb.Create(32, 24);
     std::memset(rgb.pixels, 128, rgb.BufferBytes());
     ConvertRGBToYCC(rgb, ycc);
-    for (auto& cell : c.further.rpxCellColors)
-        cell[0] = 200, cell[1] = cell[2] = 0;
+    for (auto& cell : c.further.rpxCellColors) cell[0] = 200, cell[1] = cell[2] = 0;
     c.further.rpxCastStrength = 55;
     c.further.rpxCellScore = 77;
     RpxEstimateColor(rgb, ycc, c);
@@ -468,8 +455,7 @@ struct SceneRun {
         context.dataFile = EngineData();
         const facegen::Picture& p = scene.picture;
         rgb.Create(p.width, p.height);
-        for (int32_t y = 0; y < p.height; ++y)
-            std::memcpy(rgb.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+        for (int32_t y = 0; y < p.height; ++y) std::memcpy(rgb.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
         ConvertRGBToYCC(rgb, ycc);
         context.faceImageWidth = p.width;
         context.faceImageHeight = p.height;
@@ -540,8 +526,7 @@ TEST(VXMRpxScenes, ABadPrototypeSectionLeavesValidZero) {
     bool found = false;
     for (size_t i = 0; i < engine.directory().size(); ++i) {
         const data::DirectoryEntry& e = engine.directory()[i];
-        if (e.tag != data::kWholePrototypes.tag)
-            continue;
+        if (e.tag != data::kWholePrototypes.tag) continue;
         ++bytes[e.offset + 4 * 4];  // class 1's count
         const uint32_t crc = data::Crc32(bytes.data() + e.offset, e.length);
         std::memcpy(bytes.data() + 12 + 28 * i + 24, &crc, 4);
@@ -554,8 +539,7 @@ TEST(VXMRpxScenes, ABadPrototypeSectionLeavesValidZero) {
     VXMImageRGB24 rgb;
     VXMImageYCC24 ycc;
     rgb.Create(320, 240);
-    for (int32_t y = 0; y < 240; ++y)
-        std::memcpy(rgb.Row(y), scene.picture.at(0, y), 320 * 3);
+    for (int32_t y = 0; y < 240; ++y) std::memcpy(rgb.Row(y), scene.picture.at(0, y), 320 * 3);
     ConvertRGBToYCC(rgb, ycc);
     VXMFaceArray none;
     SceneAnalysis(&rgb, &ycc, &c, none);

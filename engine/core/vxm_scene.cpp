@@ -32,8 +32,7 @@ struct ScratchBuffer {
 const std::array<uint8_t, 32769>& ChromaTable() {
     static const std::array<uint8_t, 32769> t = [] {
         std::array<uint8_t, 32769> a{};
-        for (int32_t i = 0; i <= 32768; ++i)
-            a[static_cast<size_t>(i)] = static_cast<uint8_t>(DecimalSqrt(i));
+        for (int32_t i = 0; i <= 32768; ++i) a[static_cast<size_t>(i)] = static_cast<uint8_t>(DecimalSqrt(i));
         return a;
     }();
     return t;
@@ -77,8 +76,7 @@ struct ShareCounts {
 };
 
 int16_t Share(int64_t count, int64_t n) {
-    if (n == 0 || count <= n / 100)
-        return 0;
+    if (n == 0 || count <= n / 100) return 0;
     return static_cast<int16_t>(count * 100 / n);
 }
 
@@ -93,8 +91,7 @@ void CountRgb(const VXMImage_RGB24& p, const Region& r, uint32_t* h, uint32_t* c
             ++hr[c0];
             ++hg[c1];
             ++hb[c2];
-            if (cube)
-                ++cube[((c0 + 16) >> 5) * 81 + ((c1 + 16) >> 5) * 9 + ((c2 + 16) >> 5)];
+            if (cube) ++cube[((c0 + 16) >> 5) * 81 + ((c1 + 16) >> 5) * 9 + ((c2 + 16) >> 5)];
             const int32_t d01 = std::abs(c0 - c1), d02 = std::abs(c0 - c2), d12 = std::abs(c1 - c2);
             if (d01 <= 6 && d02 <= 6) {
                 ++shares.neutral;
@@ -175,8 +172,7 @@ void CountChroma(const VXMImage_RGB24& p, const Region& r, uint32_t* h) {
             if (yv > 0 && yv < 255) {
                 const int32_t c = chroma[static_cast<size_t>(cb * cb + cr * cr)];
                 ++hchroma[c];
-                if (c > 20)
-                    ++hhue[hue[static_cast<size_t>((cr + 128) * 256 + cb + 128)]];
+                if (c > 20) ++hhue[hue[static_cast<size_t>((cr + 128) * 256 + cb + 128)]];
                 sumCr[yv] += static_cast<uint32_t>(cr);
                 sumCb[yv] += static_cast<uint32_t>(cb);
             }
@@ -209,8 +205,7 @@ void RegionStats(const VXMImage_RGB24& p, VXMSceneStats& stats, int32_t level, M
             if (mode == kModeRgb) {
                 ShareCounts shares;
                 CountRgb(p, r, scratch, stats.colourCube, shares);
-                for (int32_t k = 0; k < 3; ++k)
-                    StoreGroup(out.groups[k], scratch + 256 * k, 256, 0, pixels);
+                for (int32_t k = 0; k < 3; ++k) StoreGroup(out.groups[k], scratch + 256 * k, 256, 0, pixels);
                 if (level == 0) {
                     stats.neutralShare = Share(shares.neutral, pixels);
                     stats.redShare = Share(shares.red, pixels);
@@ -237,7 +232,8 @@ void RegionStats(const VXMImage_RGB24& p, VXMSceneStats& stats, int32_t level, M
                     double best = 0;
                     for (const int64_t* set : {a, b})
                         for (int32_t i = 0; i < 8; ++i) {
-                            const double si = pixels ? static_cast<double>(set[i]) * 100 / static_cast<double>(pixels) : 0;
+                            const double si =
+                                pixels ? static_cast<double>(set[i]) * 100 / static_cast<double>(pixels) : 0;
                             best = std::max(best, si);
                             for (int32_t j = i + 1; j < 8; ++j) {
                                 const double sj =
@@ -266,8 +262,7 @@ void RegionStats(const VXMImage_RGB24& p, VXMSceneStats& stats, int32_t level, M
 }
 
 void CheckPicture(const VXMImage_RGB24* p) {
-    if (!p || !p->pixels || p->width < 1 || p->height < 1)
-        Raise(kVXMBadArgument);
+    if (!p || !p->pixels || p->width < 1 || p->height < 1) Raise(kVXMBadArgument);
 }
 
 }  // namespace
@@ -282,16 +277,13 @@ VXMHistMoments HistogramMoments(const uint32_t* h, int32_t bins, int64_t pixels)
     int64_t sum = 0;
     bool any = false;
     for (int32_t i = 0; i < bins; ++i) {
-        if (h[i] == 0)
-            continue;
-        if (!any)
-            m.min = i;
+        if (h[i] == 0) continue;
+        if (!any) m.min = i;
         m.max = i;
         any = true;
         sum += static_cast<int64_t>(i) * h[i];
     }
-    if (pixels == 0)
-        return m;
+    if (pixels == 0) return m;
     // The record keeps 32 bits: the quotient is stored truncated to them.
     m.mean = sum == 0 ? 0 : static_cast<int32_t>(sum / pixels);
     double acc = 0;
@@ -307,8 +299,7 @@ VXMHistMoments HistogramMoments(const uint32_t* h, int32_t bins, int64_t pixels)
 
 VXMLevels HighlightShadow(const uint32_t* yHist, int64_t pixels) {
     VXMLevels lv{0, 0};
-    if (pixels == 0)
-        return lv;
+    if (pixels == 0) return lv;
     const double n = static_cast<double>(pixels);
     int64_t remaining = pixels;
     for (int32_t j = 255; j >= 0; --j) {
@@ -330,37 +321,31 @@ VXMLevels HighlightShadow(const uint32_t* yHist, int64_t pixels) {
 }
 
 bool PointInQuad(const VXMPoint quad[4], VXMPoint point) {
-    return EdgeSide(point, quad[0], quad[1]) && EdgeSide(point, quad[1], quad[3]) && EdgeSide(point, quad[3], quad[2]) &&
-           EdgeSide(point, quad[2], quad[0]);
+    return EdgeSide(point, quad[0], quad[1]) && EdgeSide(point, quad[1], quad[3]) &&
+           EdgeSide(point, quad[3], quad[2]) && EdgeSide(point, quad[2], quad[0]);
 }
 
 int32_t DecimalSqrt(int32_t x) {
-    if (x < 1)
-        return 0;
+    if (x < 1) return 0;
     int32_t pairs[5];
     int32_t count = 0;
-    for (int32_t v = x; v > 0; v /= 100)
-        pairs[count++] = v % 100;
+    for (int32_t v = x; v > 0; v /= 100) pairs[count++] = v % 100;
     int64_t root = 0, remainder = 0;
     // One digit of the root per pair, then one more after the point: it decides the rounding.
     for (int32_t k = count; k >= 0; --k) {
         remainder = remainder * 100 + (k > 0 ? pairs[k - 1] : 0);
         int64_t digit = 9;
-        while ((20 * root + digit) * digit > remainder)
-            --digit;
+        while ((20 * root + digit) * digit > remainder) --digit;
         remainder -= (20 * root + digit) * digit;
-        if (k == 0)
-            return static_cast<int32_t>(root + (digit >= 5 ? 1 : 0));
+        if (k == 0) return static_cast<int32_t>(root + (digit >= 5 ? 1 : 0));
         root = 10 * root + digit;
     }
     return static_cast<int32_t>(root);
 }
 
 int32_t HueAngleDeg(int32_t x, int32_t y) {
-    if (x == 0)
-        return y > 0 ? 90 : y < 0 ? 270 : 0;
-    if (y == 0)
-        return x < 0 ? 180 : 0;
+    if (x == 0) return y > 0 ? 90 : y < 0 ? 270 : 0;
+    if (y == 0) return x < 0 ? 180 : 0;
     const int64_t ax = std::abs(static_cast<int64_t>(x)), ay = std::abs(static_cast<int64_t>(y));
     const int64_t q = ay / ax;
     int32_t a;
@@ -384,12 +369,9 @@ int32_t HueAngleDeg(int32_t x, int32_t y) {
         const int64_t f = (ay - q * ax) * steps[q] / ax;
         a = AngleTable()[static_cast<size_t>(starts[q] + f)];
     }
-    if (x > 0 && y > 0)
-        return a;
-    if (x < 0 && y > 0)
-        return 180 - a;
-    if (x < 0)
-        return 180 + a;
+    if (x > 0 && y > 0) return a;
+    if (x < 0 && y > 0) return 180 - a;
+    if (x < 0) return 180 + a;
     return a == 0 ? 0 : 360 - a;
 }
 
@@ -442,15 +424,13 @@ void SceneFaceTones(const VXMImage_RGB24& ycc, VXMContext& context, VXMFaceArray
             x0 = std::min(x0, quad[k].x), x1 = std::max(x1, quad[k].x);
             y0 = std::min(y0, quad[k].y), y1 = std::max(y1, quad[k].y);
         }
-        for (VXMPoint& p : quad)
-            p = {p.x - x0, p.y - y0};
+        for (VXMPoint& p : quad) p = {p.x - x0, p.y - y0};
         int32_t maxY = 0, maxCb = 0, maxCr = 0, minY = 255, minCb = 255, minCr = 255;
         int64_t sumY = 0, sumCb = 0, sumCr = 0, count = 0;
         for (int32_t y = std::max(y0, 0); y <= y1; ++y) {
             const uint8_t* row = ycc.Row(y);
             for (int32_t x = std::max(x0, 0); x <= x1; ++x) {
-                if (!PointInQuad(quad, {x - x0, y - y0}))
-                    continue;
+                if (!PointInQuad(quad, {x - x0, y - y0})) continue;
                 const uint8_t* px = row + 3 * static_cast<ptrdiff_t>(x);
                 const int32_t yv = px[0], cb = px[1] - 128, cr = px[2] - 128;
                 maxY = std::max(maxY, yv), minY = std::min(minY, yv);
@@ -471,21 +451,17 @@ void SceneFaceTones(const VXMImage_RGB24& ycc, VXMContext& context, VXMFaceArray
 }
 
 void SceneAnalysis(const VXMImage_RGB24* rgb, const VXMImage_RGB24* ycc, VXMContext* context, VXMFaceArray& faces) {
-    if (!context)
-        Raise(kVXMBadArgument);
+    if (!context) Raise(kVXMBadArgument);
     try {
         CheckPicture(rgb);
         CheckPicture(ycc);
-        if (rgb->width != ycc->width || rgb->height != ycc->height)
-            Raise(kVXMBadArgument);
+        if (rgb->width != ycc->width || rgb->height != ycc->height) Raise(kVXMBadArgument);
         std::memset(&context->sceneStats, 0, sizeof context->sceneStats);
         SceneStatistics(*rgb, *ycc, context->sceneStats);
-        if (context->sceneStats.whole.shadowY >= context->sceneStats.whole.highlightY)
-            Raise(kVXMComputation);
+        if (context->sceneStats.whole.shadowY >= context->sceneStats.whole.highlightY) Raise(kVXMComputation);
         SceneFaceTones(*ycc, *context, faces);
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         context->rpx.valid = 0;
     } catch (...) {
         Raise(kVXMOther);

@@ -17,8 +17,7 @@ struct Pictures {
     Pictures(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
         rgb.Create(w, h);
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                Set(x, y, r, g, b);
+            for (int32_t x = 0; x < w; ++x) Set(x, y, r, g, b);
     }
     void Set(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
         uint8_t* p = rgb.Row(y) + 3 * x;
@@ -80,8 +79,7 @@ TEST(VXMScene, SharesCountOnlyClearColours) {
 }
 
 TEST(VXMScene, TheLastCellTakesTheRemainder) {
-    for (int32_t col = 0; col < 5; ++col)
-        EXPECT_EQ(GridSpan(644, 6, col).length, 107);
+    for (int32_t col = 0; col < 5; ++col) EXPECT_EQ(GridSpan(644, 6, col).length, 107);
     EXPECT_EQ(GridSpan(644, 6, 5).start, 535);
     EXPECT_EQ(GridSpan(644, 6, 5).length, 109);
 
@@ -89,8 +87,7 @@ TEST(VXMScene, TheLastCellTakesTheRemainder) {
     VXMContext c;
     Pictures p(644, 60, 20, 20, 20);
     for (int32_t y = 0; y < 60; ++y)
-        for (int32_t x = 535; x < 644; ++x)
-            p.Set(x, y, 240, 30, 30);
+        for (int32_t x = 535; x < 644; ++x) p.Set(x, y, 240, 30, 30);
     VXMFaceArray none;
     Analyse(p, c, none);
     for (int32_t row = 0; row < 6; ++row) {
@@ -101,8 +98,7 @@ TEST(VXMScene, TheLastCellTakesTheRemainder) {
     EXPECT_EQ(c.sceneStats.width, 644);
     // Every pixel twice in the cube, over the two levels.
     uint64_t cube = 0;
-    for (uint32_t v : c.sceneStats.colourCube)
-        cube += v;
+    for (uint32_t v : c.sceneStats.colourCube) cube += v;
     EXPECT_EQ(cube, 2u * 644 * 60);
 }
 
@@ -116,8 +112,7 @@ TEST(VXMScene, AnEmptyFaceEndsTheFaceLoop) {
     VXMContext c;
     Pictures p(120, 90, 30, 60, 90);
     for (int32_t y = 10; y < 50; ++y)
-        for (int32_t x = 10; x < 50; ++x)
-            p.Set(x, y, 220, 170, 140);
+        for (int32_t x = 10; x < 50; ++x) p.Set(x, y, 220, 170, 140);
     VXMFaceArray faces;
     faces.Append(Face(10, 10, 49, 49));
     faces.Append(Face(60, 10, 20, 50));  // mirrored: no pixel passes its edges
@@ -162,11 +157,9 @@ TEST(VXMScene, IntegerAnglesAndRoots) {
     // Within a degree of the true angle everywhere the chroma mode looks.
     for (int32_t x = -128; x < 128; x += 7)
         for (int32_t y = -128; y < 128; y += 5) {
-            if (x == 0 && y == 0)
-                continue;
+            if (x == 0 && y == 0) continue;
             double a = std::atan2(y, x) * 180 / 3.14159265358979323846;
-            if (a < 0)
-                a += 360;
+            if (a < 0) a += 360;
             const int32_t h = HueAngleDeg(x, y);
             EXPECT_LT(std::min(std::fabs(h - a), 360 - std::fabs(h - a)), 2.0) << x << ", " << y;
         }

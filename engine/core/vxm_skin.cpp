@@ -62,8 +62,7 @@ public:
     void Push(VXMPoint p) {
         if (head_ + length_ >= points_.size()) {
             Compact();
-            if (length_ >= points_.size())
-                Grow();
+            if (length_ >= points_.size()) Grow();
         }
         points_[head_ + length_++] = p;
     }
@@ -81,8 +80,7 @@ public:
 private:
     static constexpr size_t kStep = 2048;
     void Compact() {
-        if (head_ > 0 && length_ > 0)
-            std::memmove(points_.data(), points_.data() + head_, length_ * sizeof(VXMPoint));
+        if (head_ > 0 && length_ > 0) std::memmove(points_.data(), points_.data() + head_, length_ * sizeof(VXMPoint));
         head_ = 0;
     }
     void Grow() {
@@ -98,7 +96,8 @@ private:
 
 int32_t Channel(const SkinColourModel& m, int ch, int32_t x, int32_t y) {
     const int64_t u = x - m.cx + m.size, v = y - m.cy + m.size, D = 25 * static_cast<int64_t>(m.size);
-    return static_cast<int32_t>((m.baseX[ch] + m.baseY[ch] + (m.slopeX[ch] * 100 * u) / D + (m.slopeY[ch] * 100 * v) / D) / 2);
+    return static_cast<int32_t>(
+        (m.baseX[ch] + m.baseY[ch] + (m.slopeX[ch] * 100 * u) / D + (m.slopeY[ch] * 100 * v) / D) / 2);
 }
 
 // The model's planes over a box, with each pixel's column and row terms computed once: the same
@@ -123,12 +122,12 @@ public:
         return (base_[ch] + col_[ch][static_cast<size_t>(x - x0_)] + row_[ch][static_cast<size_t>(y - y0_)]) / 2;
     }
     VXMModelColour Colour(int32_t x, int32_t y) const {
-        return {{std::clamp(Value(3, x, y), 0, 255), std::clamp(Value(4, x, y), 0, 255), std::clamp(Value(5, x, y), 0, 255)}};
+        return {{std::clamp(Value(3, x, y), 0, 255), std::clamp(Value(4, x, y), 0, 255),
+                 std::clamp(Value(5, x, y), 0, 255)}};
     }
     VXMModelColour Hsv(int32_t x, int32_t y) const {
         int32_t h = Value(0, x, y) % 360;
-        if (h < 0)
-            h += 360;
+        if (h < 0) h += 360;
         return {{h, std::clamp(Value(1, x, y), 0, 255), std::clamp(Value(2, x, y), 0, 255)}};
     }
 
@@ -139,8 +138,7 @@ private:
 };
 
 bool IsPlaneSkin(const ModelPlane& plane, const Hsv8& c, int32_t x, int32_t y, const VXMSkinHue& hue) {
-    if (!InSkinWindow(c, hue))
-        return false;
+    if (!InSkinWindow(c, hue)) return false;
     const VXMModelColour m = plane.Hsv(x, y);
     return std::abs(c.h - m.c[0]) <= 29 && std::abs(c.s - m.c[1]) <= 59 && std::abs(c.v - m.c[2]) < 90;
 }
@@ -157,18 +155,19 @@ public:
     // IsPlaneSkin of the pixel; the plane and the window stay those of the first call.
     bool PlaneSkin(const ModelPlane& plane, int32_t x, int32_t y, const VXMSkinHue& hue) {
         uint32_t& v = Word(x, y);
-        if (!(v & kTested))
-            v |= kTested | (IsPlaneSkin(plane, Unpack(v), x, y, hue) ? kSkin : 0u);
+        if (!(v & kTested)) v |= kTested | (IsPlaneSkin(plane, Unpack(v), x, y, hue) ? kSkin : 0u);
         return (v & kSkin) != 0;
     }
 
 private:
     static constexpr uint32_t kUnset = 0xFFFFFFFFu, kTested = 1u << 25, kSkin = 1u << 26;
     static Hsv8 Unpack(uint32_t v) {
-        return {static_cast<int32_t>(v >> 16 & 0x1FFu), static_cast<int32_t>(v >> 8 & 0xFFu), static_cast<int32_t>(v & 0xFFu)};
+        return {static_cast<int32_t>(v >> 16 & 0x1FFu), static_cast<int32_t>(v >> 8 & 0xFFu),
+                static_cast<int32_t>(v & 0xFFu)};
     }
     uint32_t& Word(int32_t x, int32_t y) {
-        uint32_t& v = values_[static_cast<size_t>(y - box_.y0) * static_cast<size_t>(width_) + static_cast<size_t>(x - box_.x0)];
+        uint32_t& v =
+            values_[static_cast<size_t>(y - box_.y0) * static_cast<size_t>(width_) + static_cast<size_t>(x - box_.x0)];
         if (v == kUnset) {
             const Hsv8 c = PixelHsv(picture_, x, y);
             v = static_cast<uint32_t>(c.h) << 16 | static_cast<uint32_t>(c.s) << 8 | static_cast<uint32_t>(c.v);
@@ -188,19 +187,18 @@ class ChannelSumRows {
 public:
     // Integral rows from first on are kept, keep of them at a time.
     ChannelSumRows(const VXMImage_sRAW8_8& picture, int32_t x0, int32_t x1, int32_t first, int32_t keep)
-        : picture_(picture), x0_(x0), x1_(x1), first_(first), keep_(keep), stride_(3 * static_cast<size_t>(x1 - x0 + 1)),
-          sums_(3 * (static_cast<size_t>(x1) + 1), 0.0), kept_(stride_ * static_cast<size_t>(keep), 0.0) {}
+        : picture_(picture), x0_(x0), x1_(x1), first_(first), keep_(keep),
+          stride_(3 * static_cast<size_t>(x1 - x0 + 1)), sums_(3 * (static_cast<size_t>(x1) + 1), 0.0),
+          kept_(stride_ * static_cast<size_t>(keep), 0.0) {}
     // The interleaved R, G, B elements (x0 .. x1, y); y never goes back by keep rows or more.
     const double* Row(int32_t y) {
-        while (next_ <= y)
-            Advance();
+        while (next_ <= y) Advance();
         return kept_.data() + static_cast<size_t>(y % keep_) * stride_;
     }
 
 private:
     void Advance() {
-        if (next_ > 0)
-            AddChannelRow(picture_.Row(next_ - 1), x1_, sums_.data());
+        if (next_ > 0) AddChannelRow(picture_.Row(next_ - 1), x1_, sums_.data());
         if (next_ >= first_)
             std::copy_n(sums_.data() + 3 * static_cast<size_t>(x0_), stride_,
                         kept_.data() + static_cast<size_t>(next_ % keep_) * stride_);
@@ -223,27 +221,23 @@ void SmoothIntoRegionMask(const VXMImageY8& fill, const Box& box, int32_t q, VXM
     for (int32_t y = 0; y < h; ++y) {
         const int32_t y1 = std::max(y - q, 0), y2 = std::min(y + q, h - 1);
         // A box one pixel wide or high has nothing to average: the mask stays as it is.
-        if (y2 <= y1)
-            continue;
+        if (y2 <= y1) continue;
         const uint32_t* top = sums.Row(y1);
         const uint32_t* bottom = sums.Row(y2);
         const uint8_t* f = fill.Row(y);
         uint8_t* out = mask.Row(box.y0 - originY + y) + (box.x0 - originX);
         for (int32_t x = 0; x < w; ++x) {
             const int32_t x1 = std::max(x - q, 0), x2 = std::min(x + q, w - 1);
-            if (x2 <= x1)
-                continue;
+            if (x2 <= x1) continue;
             // BoxMeanY32 without its corner checks; a mean that cannot pass the tests below is not
             // divided out.
             const int32_t sum = static_cast<int32_t>(top[x1] - bottom[x1] - top[x2] + bottom[x2]);
             const int32_t area = (y2 - y1) * (x2 - x1);
             uint8_t& m = out[x];
             const int64_t least = (f[x] != 0 ? int64_t{m} : int64_t{std::max<uint8_t>(m, 85)}) + 1;
-            if (sum >= 0 && sum < least * area)
-                continue;
+            if (sum >= 0 && sum < least * area) continue;
             const uint32_t M = static_cast<uint32_t>(sum / area);
-            if (M > m && (f[x] != 0 || M > 85))
-                m = static_cast<uint8_t>(std::min<uint32_t>(M, 255));
+            if (M > m && (f[x] != 0 || M > 85)) m = static_cast<uint8_t>(std::min<uint32_t>(M, 255));
         }
     }
 }
@@ -251,8 +245,7 @@ void SmoothIntoRegionMask(const VXMImageY8& fill, const Box& box, int32_t q, VXM
 }  // namespace
 
 VXMSkinHue SkinHueOf(VXMContext& context) {
-    if (!context.dataFile)
-        Raise(kVXMComputation);
+    if (!context.dataFile) Raise(kVXMComputation);
     const std::span<const int32_t> bounds = context.dataFile->SkinHueBounds();
     return {bounds.subspan(0, 256), bounds.subspan(256, 256)};
 }
@@ -261,8 +254,7 @@ int32_t RotatedHue(int32_t hue) { return hue <= 179 ? hue + 180 : hue - 180; }
 
 double QuadAngle(const VXMQuadrangle& q) {
     const double dx = q.p[1].x - q.p[0].x, dy = q.p[1].y - q.p[0].y;
-    if (dx == 0)
-        return dy > 0 ? std::numbers::pi / 2 : dy < 0 ? -std::numbers::pi / 2 : 0.0;
+    if (dx == 0) return dy > 0 ? std::numbers::pi / 2 : dy < 0 ? -std::numbers::pi / 2 : 0.0;
     return std::atan(dy / dx) + (dx < 0 ? std::numbers::pi : 0.0);
 }
 
@@ -280,19 +272,16 @@ void BuildSkinColourModel(SkinColourModel& m, const VXMImage_sRAW8_8& picture, c
         for (int32_t x = std::max(m.cx - m.half, 0); x < std::min(m.cx + m.half, picture.width); ++x) {
             const uint16_t* p = picture.Row(y) + 3 * x;
             const Hsv8 hsv = PixelHsv(picture, x, y);
-            if (!InSkinWindow(hsv, hue))
-                continue;
+            if (!InSkinWindow(hsv, hue)) continue;
             const int32_t v[6] = {hsv.h, hsv.s, hsv.v, p[0] >> 8, p[1] >> 8, p[2] >> 8};
             for (int g : {x < m.cx ? 0 : 1, y < m.cy ? 2 : 3}) {
                 ++counts[g];
-                for (int ch = 0; ch < 6; ++ch)
-                    sums[g][ch] += v[ch];
+                for (int ch = 0; ch < 6; ++ch) sums[g][ch] += v[ch];
             }
         }
     int32_t means[4][6] = {};
     for (int g = 0; g < 4; ++g)
-        for (int ch = 0; ch < 6; ++ch)
-            means[g][ch] = counts[g] > 0 ? static_cast<int32_t>(sums[g][ch] / counts[g]) : 0;
+        for (int ch = 0; ch < 6; ++ch) means[g][ch] = counts[g] > 0 ? static_cast<int32_t>(sums[g][ch] / counts[g]) : 0;
     const int32_t q = std::max(m.size / 4, 1), k = (2 * m.size - q) / 2;
     for (int ch = 0; ch < 6; ++ch) {
         m.slopeX[ch] = means[1][ch] - means[0][ch];
@@ -304,23 +293,20 @@ void BuildSkinColourModel(SkinColourModel& m, const VXMImage_sRAW8_8& picture, c
 
 VXMModelColour ModelColourAt(const SkinColourModel& m, int32_t x, int32_t y) {
     VXMModelColour out;
-    for (int ch = 0; ch < 3; ++ch)
-        out.c[ch] = std::clamp(Channel(m, 3 + ch, x, y), 0, 255);
+    for (int ch = 0; ch < 3; ++ch) out.c[ch] = std::clamp(Channel(m, 3 + ch, x, y), 0, 255);
     return out;
 }
 
 VXMModelColour ModelHsvAt(const SkinColourModel& m, int32_t x, int32_t y) {
     int32_t h = Channel(m, 0, x, y) % 360;
-    if (h < 0)
-        h += 360;
+    if (h < 0) h += 360;
     return {{h, std::clamp(Channel(m, 1, x, y), 0, 255), std::clamp(Channel(m, 2, x, y), 0, 255)}};
 }
 
 bool IsModelSkin(const SkinColourModel& model, const VXMImage_sRAW8_8& picture, int32_t x, int32_t y,
                  const VXMSkinHue& hue) {
     const Hsv8 c = PixelHsv(picture, x, y);
-    if (!InSkinWindow(c, hue))
-        return false;
+    if (!InSkinWindow(c, hue)) return false;
     const VXMModelColour m = ModelHsvAt(model, x, y);
     return std::abs(c.h - m.c[0]) <= 29 && std::abs(c.s - m.c[1]) <= 59 && std::abs(c.v - m.c[2]) < 90;
 }
@@ -335,25 +321,24 @@ void BuildSkinMaskAt(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad,
     const double cosTheta = std::cos(theta), sinTheta = std::sin(theta);
     const VXMPoint c = RegionCentre(quad);
     const Box box = RegionBox(quad, picture.width, picture.height);
-    if (box.width() <= 0 || box.height() <= 0)
-        return;
+    if (box.width() <= 0 || box.height() <= 0) return;
     const ModelPlane plane(model, box);
     BoxHsv hsv(picture, box);
     VXMImageY8 fill;
     fill.Create(box.width(), box.height());
-    for (int32_t y = 0; y < box.height(); ++y)
-        std::memset(fill.Row(y), 0, static_cast<size_t>(box.width()));
+    for (int32_t y = 0; y < box.height(); ++y) std::memset(fill.Row(y), 0, static_cast<size_t>(box.width()));
     const auto inBox = [&](VXMPoint p) { return p.x >= box.x0 && p.x < box.x1 && p.y >= box.y0 && p.y < box.y1; };
     const auto cell = [&](VXMPoint p) -> uint8_t& { return fill.Row(p.y - box.y0)[p.x - box.x0]; };
 
     PointQueue queue;
     const auto seed = [&](VXMPoint p) {
         queue.Push(p);
-        if (inBox(p))
-            cell(p) = 255;
+        if (inBox(p)) cell(p) = 255;
     };
     const VXMPoint* P = quad.p;
-    const auto mid = [](VXMPoint a0, VXMPoint b0) { return VXMPoint{a0.x + (b0.x - a0.x) / 2, a0.y + (b0.y - a0.y) / 2}; };
+    const auto mid = [](VXMPoint a0, VXMPoint b0) {
+        return VXMPoint{a0.x + (b0.x - a0.x) / 2, a0.y + (b0.y - a0.y) / 2};
+    };
     const VXMPoint e{P[1].x - P[0].x, P[1].y - P[0].y}, f{P[2].x - P[0].x, P[2].y - P[0].y};
     seed(c);
     seed(mid(P[0], P[1]));
@@ -367,8 +352,7 @@ void BuildSkinMaskAt(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad,
 
     while (!queue.empty()) {
         const VXMPoint p = queue.Pop();
-        if (p.x < 0 || p.y < 0 || p.x >= picture.width || p.y >= picture.height || !inBox(p))
-            continue;
+        if (p.x < 0 || p.y < 0 || p.x >= picture.width || p.y >= picture.height || !inBox(p)) continue;
         // cos and sin of the angle of p - centre less theta, without the angle itself.
         const double dx = p.x - c.x, dy = p.y - c.y;
         const double r = std::sqrt(dx * dx + dy * dy);
@@ -384,10 +368,9 @@ void BuildSkinMaskAt(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad,
             cell(p) = 1;
             continue;
         }
-        for (const VXMPoint n : {VXMPoint{p.x - 1, p.y}, VXMPoint{p.x, p.y - 1}, VXMPoint{p.x + 1, p.y},
-                                 VXMPoint{p.x, p.y + 1}}) {
-            if (!inBox(n) || cell(n) != 0)
-                continue;
+        for (const VXMPoint n :
+             {VXMPoint{p.x - 1, p.y}, VXMPoint{p.x, p.y - 1}, VXMPoint{p.x + 1, p.y}, VXMPoint{p.x, p.y + 1}}) {
+            if (!inBox(n) || cell(n) != 0) continue;
             if (hsv.PlaneSkin(plane, n.x, n.y, hue)) {
                 queue.Push(n);
                 cell(n) = 255;
@@ -402,24 +385,20 @@ void BuildSkinMaskAt(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad,
 
 void BuildSkinMask(const VXMImage_sRAW8_8& picture, const VXMQuadrangle& quad, const SkinColourModel& model,
                    VXMImageY8& mask, const VXMSkinHue& hue) {
-    if (mask.width != picture.width || mask.height != picture.height)
-        Raise(kVXMBadArgument);
+    if (mask.width != picture.width || mask.height != picture.height) Raise(kVXMBadArgument);
     BuildSkinMaskAt(picture, quad, model, mask, 0, 0, hue);
 }
 
 void SmoothSkinRegion(const VXMImage_sRAW8_8& source, const VXMQuadrangle& quad, uint32_t level,
                       VXMImage_sRAW8_8& destination, const VXMImage_sRAW8_8& meansOf, const VXMSkinHue& hue) {
     const int32_t w = source.width, h = source.height;
-    if (meansOf.width != w || meansOf.height != h)
-        Raise(kVXMBadArgument);
+    if (meansOf.width != w || meansOf.height != h) Raise(kVXMBadArgument);
     const Box box = RegionBox(quad, w, h);
-    if (box.width() <= 0 || box.height() <= 0)
-        return;
+    if (box.width() <= 0 || box.height() <= 0) return;
     // The region mask only ever holds values inside the region box: it covers just that box.
     VXMImageY8 mask;
     mask.Create(box.width(), box.height());
-    for (int32_t y = 0; y < box.height(); ++y)
-        std::memset(mask.Row(y), 0, static_cast<size_t>(box.width()));
+    for (int32_t y = 0; y < box.height(); ++y) std::memset(mask.Row(y), 0, static_cast<size_t>(box.width()));
     SkinColourModel model;
     BuildSkinColourModel(model, source, quad, hue);
     BuildSkinMaskAt(source, quad, model, mask, box.x0, box.y0, hue);
@@ -438,8 +417,7 @@ void SmoothSkinRegion(const VXMImage_sRAW8_8& source, const VXMQuadrangle& quad,
         const double* top = sums.Row(y1);
         for (int32_t x = box.x0; x < box.x1; ++x) {
             const int32_t m = mrow[x - box.x0];
-            if (m == 0)
-                continue;
+            if (m == 0) continue;
             const int32_t x1 = std::max(x - win, 0), x2 = std::min(x + win, w);
             const VXMModelColour model3 = plane.Colour(x, y);
             const double* a = top + 3 * (x1 - left);
@@ -461,16 +439,13 @@ void SmoothSkinRegion(const VXMImage_sRAW8_8& source, const VXMQuadrangle& quad,
 
 void SmoothSkinRegions(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, VXMFaceArray& regions,
                        uint32_t level, const VXMSkinHue& hue) {
-    if (!source.pixels || source.width < 1 || source.height < 1 || level < 1 || level > 10)
-        Raise(kVXMBadArgument);
-    if (regions.count() == 0)
-        Raise(kVXMComputation);
+    if (!source.pixels || source.width < 1 || source.height < 1 || level < 1 || level > 10) Raise(kVXMBadArgument);
+    if (regions.count() == 0) Raise(kVXMComputation);
     CopyPicture(source, destination);
     bool first = true;
     for (int32_t i = 0; i < regions.count(); ++i) {
         const VXMQuadrangle quad = regions.At(i).corners;
-        if (!NormalizeQuad(quad, source.width, source.height, nullptr))
-            continue;
+        if (!NormalizeQuad(quad, source.width, source.height, nullptr)) continue;
         // Local means always come from the unchanged source's channel integrals. A later region
         // builds on the result so far, which it may read in place: its model and mask are made
         // before it writes, and its smoothing reads each sample just before it writes that sample.
@@ -488,16 +463,14 @@ void SmoothSkinQuad(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destinatio
 
 // The apply stage's entries: corrected from a copy of the picture into the picture.
 void CorrectFaceRegions(VXMContext& context, VXMImage_sRAW8_8& image, VXMFaceArray& faces, uint32_t mode) {
-    if (!image.pixels || mode > 10)
-        Raise(kVXMBadArgument);
+    if (!image.pixels || mode > 10) Raise(kVXMBadArgument);
     VXMImagesRAW8_8 copy;
     CopyPicture(image, copy);
     RestoringOnSoftFailure(copy, image, [&] { SmoothSkinRegions(copy, image, faces, mode, SkinHueOf(context)); });
 }
 
 void CorrectRegion(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& area, uint32_t mode) {
-    if (!image.pixels || mode > 10 || !NormalizeQuad(area, image.width, image.height, nullptr))
-        Raise(kVXMBadArgument);
+    if (!image.pixels || mode > 10 || !NormalizeQuad(area, image.width, image.height, nullptr)) Raise(kVXMBadArgument);
     VXMImagesRAW8_8 copy;
     CopyPicture(image, copy);
     RestoringOnSoftFailure(copy, image, [&] { SmoothSkinQuad(copy, image, area, mode, SkinHueOf(context)); });

@@ -44,16 +44,14 @@ protected:
     }
     static bool Equal(const VXMImage_sRAW8_8& a, const VXMImage_sRAW8_8& b) {
         for (int32_t y = 0; y < a.height; ++y)
-            if (std::memcmp(a.Row(y), b.Row(y), static_cast<size_t>(a.width) * 6) != 0)
-                return false;
+            if (std::memcmp(a.Row(y), b.Row(y), static_cast<size_t>(a.width) * 6) != 0) return false;
         return true;
     }
     static VXMQuadrangle Square(int32_t x0, int32_t y0, int32_t side) {
         return {{{x0, y0}, {x0 + side, y0}, {x0, y0 + side}, {x0 + side, y0 + side}}};
     }
     static void Faces(VXMFaceArray& list, std::initializer_list<VXMQuadrangle> quads) {
-        for (const VXMQuadrangle& q : quads)
-            list.Append(VXMFacePosition{q, {0, 0, 0, 0, 0, 0}, 0});
+        for (const VXMQuadrangle& q : quads) list.Append(VXMFacePosition{q, {0, 0, 0, 0, 0, 0}, 0});
     }
     // Mean local variance of the high bytes of channel 0 over 3 x 3 windows inside a box.
     static double LocalVariance(const VXMImage_sRAW8_8& img, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -128,8 +126,7 @@ TEST_F(VXMSkinTest, StrengthInsideAndOutsideTheEllipse) {
     EXPECT_TRUE(IsModelSkin(model, img, 120, 90, hue));
     VXMImageY8 mask;
     mask.Create(200, 200);
-    for (int32_t y = 0; y < 200; ++y)
-        std::memset(mask.Row(y), 0, 200);
+    for (int32_t y = 0; y < 200; ++y) std::memset(mask.Row(y), 0, 200);
     BuildSkinMask(img, q, model, mask, hue);
     for (int32_t x : {100, 130, 155})  // r <= 0.8 x 75 = 60
         EXPECT_EQ(mask.Row(100)[x], 255) << x;
@@ -179,8 +176,7 @@ TEST_F(VXMSkinTest, JobsFourAndFiveOnNoisySkin) {
         EXPECT_LT(LocalVariance(*img, 100, 80, 140, 120), 0.8 * LocalVariance(before, 100, 80, 140, 120));
         for (int32_t y = 0; y < 200; ++y)
             for (int32_t x = 0; x < 240; ++x) {
-                if (x >= 40 && x < 200 && y >= 20)
-                    continue;
+                if (x >= 40 && x < 200 && y >= 20) continue;
                 ASSERT_EQ(std::memcmp(img->Row(y) + 3 * x, before.Row(y) + 3 * x, 6), 0) << x << "," << y;
             }
     }

@@ -68,8 +68,7 @@ VXMParamJobInfo GetRecord(const uint8_t* at) {
         r.area.p[c].y = GetS32(at + 12 + 8 * c);
     }
     const uint32_t n = std::min<uint32_t>(Get32(at + 40), kVXMJobValues);
-    for (uint32_t i = 0; i < n; ++i)
-        r.values[i] = Get32(at + 44 + 4 * i);
+    for (uint32_t i = 0; i < n; ++i) r.values[i] = Get32(at + 44 + 4 * i);
     r.last = Get32(at + 136);
     return r;
 }
@@ -91,8 +90,7 @@ template <class T, int Grow>
 int32_t PutList(uint8_t* countAt, uint8_t* recordsAt, VXMClassArray<T, Grow>& list, int32_t limit) {
     const int32_t n = std::min(list.count(), limit);
     Put32(countAt, static_cast<uint32_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        std::memcpy(recordsAt + sizeof(T) * static_cast<size_t>(i), &list.At(i), sizeof(T));
+    for (int32_t i = 0; i < n; ++i) std::memcpy(recordsAt + sizeof(T) * static_cast<size_t>(i), &list.At(i), sizeof(T));
     return n;
 }
 
@@ -119,13 +117,11 @@ bool StateImageIsSound(const uint8_t* image) {
     const int32_t records = GetS32(image + kRecordCount);
     for (int32_t i = 0; i < records; ++i) {
         const uint8_t* r = image + kRecords + kRecordBytes * static_cast<size_t>(i);
-        if (!IsJobId(Get32(r)) || Get32(r + 40) > kVXMJobValues)
-            return false;
+        if (!IsJobId(Get32(r)) || Get32(r + 40) > kVXMJobValues) return false;
     }
     for (size_t t = 0; t < 2; ++t) {
         const uint32_t size = Get32(image + kLatticeSizes + 4 * t);
-        if (size != 0 && size != kVXMLutLatticeBytes)
-            return false;
+        if (size != 0 && size != kVXMLutLatticeBytes) return false;
     }
     return true;
 }
@@ -133,8 +129,7 @@ bool StateImageIsSound(const uint8_t* image) {
 }  // namespace
 
 void SaveAnalysisState(VXMContext& context, uint8_t* buffer, size_t capacity) {
-    if (!buffer || capacity < kVXMStateBytes)
-        Raise(kVXMBadArgument);
+    if (!buffer || capacity < kVXMStateBytes) Raise(kVXMBadArgument);
     // The face list is kept best first, so the first 256 are the ones worth keeping.
     PutList(buffer + kFaceCount, buffer + kFaces, context.faces, kVXMStateMaxFaces);
     PutList(buffer + kListACount, buffer + kListA, context.redEyeListA, kVXMStateMaxRects);
@@ -146,16 +141,14 @@ void SaveAnalysisState(VXMContext& context, uint8_t* buffer, size_t capacity) {
     context.jobs.CollectAll(records);
     const int32_t n = std::min(records.count(), kVXMStateMaxRecords);
     Put32(buffer + kRecordCount, static_cast<uint32_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        PutRecord(buffer + kRecords + kRecordBytes * static_cast<size_t>(i), records.At(i));
+    for (int32_t i = 0; i < n; ++i) PutRecord(buffer + kRecords + kRecordBytes * static_cast<size_t>(i), records.At(i));
 
     const size_t latticeAt[2] = {kLatticeA, kLatticeB};
     for (size_t t = 0; t < 2; ++t) {
         const VXM3DsRGB& table = context.colourTables[t];
         const bool made = table.filled != 0;
         Put32(buffer + kLatticeSizes + 4 * t, made ? kVXMLutLatticeBytes : 0);
-        if (made)
-            PutLattice(buffer + latticeAt[t], table);
+        if (made) PutLattice(buffer + latticeAt[t], table);
     }
     buffer[kDrc] = context.status.drcLevel() != 0 ? 1 : 0;
     std::memcpy(buffer + kExif, &context.exif, sizeof context.exif);
@@ -163,8 +156,7 @@ void SaveAnalysisState(VXMContext& context, uint8_t* buffer, size_t capacity) {
 
 void LoadAnalysisState(VXMContext& context, const uint8_t* image) {
     context.Reset();
-    if (!image || !StateImageIsSound(image))
-        Raise(kVXMBadArgument);
+    if (!image || !StateImageIsSound(image)) Raise(kVXMBadArgument);
 
     uint32_t restored = 0;
     GetList(image + kFaces, GetS32(image + kFaceCount), context.faces);
@@ -189,8 +181,7 @@ void LoadAnalysisState(VXMContext& context, const uint8_t* image) {
 
     const size_t latticeAt[2] = {kLatticeA, kLatticeB};
     for (size_t t = 0; t < 2; ++t)
-        if (Get32(image + kLatticeSizes + 4 * t) > 0)
-            GetLattice(image + latticeAt[t], context.colourTables[t]);
+        if (Get32(image + kLatticeSizes + 4 * t) > 0) GetLattice(image + latticeAt[t], context.colourTables[t]);
     context.status.drcLevel() = image[kDrc];
     std::memcpy(&context.exif, image + kExif, sizeof context.exif);
 
@@ -199,8 +190,7 @@ void LoadAnalysisState(VXMContext& context, const uint8_t* image) {
     toRun.word[0] = inForce.word[0];
     inForce.word[0] &= restored;
     toRun.word[1] = inForce.word[1] & ~1u;
-    for (size_t w = 2; w < 5; ++w)
-        toRun.word[w] = inForce.word[w];
+    for (size_t w = 2; w < 5; ++w) toRun.word[w] = inForce.word[w];
 }
 
 }  // namespace vxm

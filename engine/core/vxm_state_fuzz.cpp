@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static VXMHandle handle{VXMCreate(nullptr), 0};
     static std::vector<uint8_t> image(vxm::kVXMStateBytes);
     static std::vector<uint8_t> saved(vxm::kVXMStateBytes);
-    if (!handle.context)
-        return 0;
+    if (!handle.context) return 0;
     const size_t used = size < image.size() ? size : image.size();
     std::memcpy(image.data(), data, used);
     std::memset(image.data() + used, 0, image.size() - used);
@@ -21,17 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     handle.error = 0;
     VXMLoadAnalysisState(&handle, image.data());
     const uint32_t loadError = handle.error;
-    if (loadError != 0 && loadError != 3)
-        __builtin_trap();
+    if (loadError != 0 && loadError != 3) __builtin_trap();
     VXMSaveAnalysisStateSized(&handle, saved.data(), saved.size());
-    if (handle.error != loadError)
-        __builtin_trap();
+    if (handle.error != loadError) __builtin_trap();
     // A refused image leaves a reset context: nothing of it is saved again.
     if (loadError == 3) {
         uint32_t faces;
         std::memcpy(&faces, saved.data(), 4);
-        if (faces != 0)
-            __builtin_trap();
+        if (faces != 0) __builtin_trap();
     }
     return 0;
 }

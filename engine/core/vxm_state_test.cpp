@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/vxm_api.h"
@@ -43,8 +43,7 @@ protected:
 
     // A context with something in every part the image carries.
     void Fill() {
-        for (int i = 0; i < 3; ++i)
-            ctx().faces.Append(Face(i));
+        for (int i = 0; i < 3; ++i) ctx().faces.Append(Face(i));
         ctx().redEyeListA.Append(VXMRect{1, 2, 3, 4});
         ctx().redEyeListA.Append(VXMRect{5, 6, 7, 8});
         ctx().redEyeListB.Append(VXMRect{9, 10, 11, 12});
@@ -56,8 +55,7 @@ protected:
         ctx().colourTables[0].filled = 1;
         VXMExifInfo& e = ctx().exif;
         uint32_t* words = reinterpret_cast<uint32_t*>(&e);
-        for (size_t i = 0; i < sizeof e / 4; ++i)
-            words[i] = static_cast<uint32_t>(1000 + i);
+        for (size_t i = 0; i < sizeof e / 4; ++i) words[i] = static_cast<uint32_t>(1000 + i);
 
         // Job 2: three runs, one undo, so its history from the current record down is 2 records.
         for (uint32_t mode : {21u, 22u, 23u}) {
@@ -193,8 +191,7 @@ TEST_F(VXMStateTest, OverLimitImagesAreRefusedWithNothingLoaded) {
         EXPECT_EQ(c.faces.count(), 0) << r.what;
         EXPECT_EQ(c.redEyeListA.count(), 0) << r.what;
         EXPECT_EQ(c.jobs.pendingCount, 0) << r.what;
-        for (uint32_t id = 1; id <= 21; ++id)
-            EXPECT_TRUE(c.jobs.slot(id).nodes.empty()) << r.what;
+        for (uint32_t id = 1; id <= 21; ++id) EXPECT_TRUE(c.jobs.slot(id).nodes.empty()) << r.what;
         EXPECT_EQ(c.colourTables[0].filled, 0u) << r.what;
         EXPECT_EQ(c.exif.flash, 42u) << r.what << ": metadata not loaded";
         EXPECT_EQ(c.status.rpxMode, -1) << r.what;
@@ -221,14 +218,11 @@ TEST_F(VXMStateTest, ShortBufferIsRefusedAndLeftAlone) {
 }
 
 TEST_F(VXMStateTest, OverfullContextSavesTheFirstOfEach) {
-    for (int i = 0; i < 300; ++i)
-        ctx().faces.Append(Face(i));
-    for (int i = 0; i < 600; ++i)
-        ctx().redEyeListA.Append(VXMRect{i, i, i + 1, i + 1});
+    for (int i = 0; i < 300; ++i) ctx().faces.Append(Face(i));
+    for (int i = 0; i < 600; ++i) ctx().redEyeListA.Append(VXMRect{i, i, i + 1, i + 1});
     for (int i = 0; i < 1200; ++i) {
         VXMSetJob13(&handle, &quad, static_cast<uint32_t>(i));
-        if (i % 100 == 99)
-            ctx().jobs.Commit();
+        if (i % 100 == 99) ctx().jobs.Commit();
     }
     ASSERT_EQ(handle.error, 0u);
     ASSERT_EQ(ctx().jobs.slot(13).nodes.size(), 1200u);

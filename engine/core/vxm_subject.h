@@ -19,8 +19,7 @@ VXMLumaChroma LumaChroma(const uint16_t* pixel);
 // The mean luma inside a quadrangle; 10 when it fails NormalizeQuad or holds no pixel.
 int32_t QuadMeanLevel(const VXMImage_sRAW8_8& image, const VXMQuadrangle& quad);
 // The picture's mean luma and the mean of the regions' means (the picture's when none).
-void RegionMeanLevels(const VXMImage_sRAW8_8& image, VXMFaceArray& regions, int32_t& imageMean,
-                      int32_t& regionsMean);
+void RegionMeanLevels(const VXMImage_sRAW8_8& image, VXMFaceArray& regions, int32_t& imageMean, int32_t& regionsMean);
 // Job 14's measurement over the face diamonds; 10 without a usable face.
 void AnalyseFaceLevels(const VXMImage_sRAW8_8& image, VXMFaceArray& faces, int32_t& imageMean, int32_t& faceMean);
 // Job 15's measurement over the central half of the (ordered) quadrangle; 3 when it is not more

@@ -30,15 +30,13 @@ uint32_t CodeOf(F&& f) {
 bool IsIdentity(VXMBufferRecord& record) {
     const uint16_t* t = LevelTable(record);
     for (int32_t i = 0; i < 65536; ++i)
-        if (t[i] != std::min(i, 65280))
-            return false;
+        if (t[i] != std::min(i, 65280)) return false;
     return true;
 }
 
 void Gray(VXMImagesRAW8_8& img, int32_t w, int32_t h, uint16_t level) {
     img.Create(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        std::fill(img.Row(y), img.Row(y) + 3 * w, level);
+    for (int32_t y = 0; y < h; ++y) std::fill(img.Row(y), img.Row(y) + 3 * w, level);
 }
 
 TEST(VXMSubjectTest, TargetOfASubject) {
@@ -54,8 +52,8 @@ TEST(VXMSubjectTest, TargetOfASubject) {
 TEST(VXMSubjectTest, MeansOutOfRangeOrAboveTheTargetGiveTheIdentity) {
     struct Case {
         int32_t image, subject, level;
-    } cases[] = {{3000, 0, 5}, {3000, 65281, 5}, {-1, 20000, 5}, {65281, 20000, 5}, {3000, -1, 5},
-                 {50000, 65000, 1}, {50000, 62000, 10}};
+    } cases[] = {{3000, 0, 5},  {3000, 65281, 5},  {-1, 20000, 5},    {65281, 20000, 5},
+                 {3000, -1, 5}, {50000, 65000, 1}, {50000, 62000, 10}};
     for (const Case& c : cases) {
         VXMBufferRecord table;
         MakeSubjectToneTable(c.image, c.subject, &table, c.level);
@@ -80,8 +78,7 @@ TEST(VXMSubjectTest, KneeCurvesLiftTheSubjectToItsTarget) {
         EXPECT_EQ(t[65280], 65280);
         // Rising, but for the half level that an arc's end drops back to its line.
         int falls = 0;
-        for (int32_t i = 1; i <= 65280; ++i)
-            falls += t[i] + 130 < t[i - 1];
+        for (int32_t i = 1; i <= 65280; ++i) falls += t[i] + 130 < t[i - 1];
         EXPECT_EQ(falls, 0);
     }
 }
@@ -120,8 +117,7 @@ TEST(VXMSubjectTest, MeasurementsOverDiamondsAndTheShrunkQuadrangle) {
         for (int32_t x = 0; x < 320; ++x) {
             const bool diamond = std::abs(x - 100) + std::abs(y - 90) <= 51;
             const bool half = x >= 220 && x < 260 && y >= 115 && y < 145;
-            if (diamond || half)
-                std::fill(img.Row(y) + 3 * x, img.Row(y) + 3 * x + 3, 40000);
+            if (diamond || half) std::fill(img.Row(y) + 3 * x, img.Row(y) + 3 * x + 3, 40000);
         }
     VXMFaceArray faces;
     faces.Append(VXMFacePosition{{{{50, 40}, {150, 40}, {50, 140}, {150, 140}}}, {}, 0});
@@ -139,8 +135,14 @@ TEST(VXMSubjectTest, MeasurementsOverDiamondsAndTheShrunkQuadrangle) {
     outside.Append(VXMFacePosition{{{{300, 40}, {400, 40}, {300, 140}, {400, 140}}}, {}, 0});
     EXPECT_EQ(CodeOf([&] { AnalyseFaceLevels(img, outside, imageMean, faceMean); }), 10u);
     // One pixel wide or high.
-    EXPECT_EQ(CodeOf([&] { AnalyseRegionLevels(img, {{{10, 10}, {11, 10}, {10, 90}, {11, 90}}}, imageMean, regionMean); }), 3u);
-    EXPECT_EQ(CodeOf([&] { AnalyseRegionLevels(img, {{{10, 10}, {90, 10}, {10, 11}, {90, 11}}}, imageMean, regionMean); }), 3u);
+    EXPECT_EQ(CodeOf([&] {
+                  AnalyseRegionLevels(img, {{{10, 10}, {11, 10}, {10, 90}, {11, 90}}}, imageMean, regionMean);
+              }),
+              3u);
+    EXPECT_EQ(CodeOf([&] {
+                  AnalyseRegionLevels(img, {{{10, 10}, {90, 10}, {10, 11}, {90, 11}}}, imageMean, regionMean);
+              }),
+              3u);
 }
 
 TEST(VXMSubjectTest, ApplyKeepsBlackAndScalesTheChroma) {
@@ -192,11 +194,9 @@ TEST(VXMSubjectProcessTest, JobFourteenLiftsDarkFacesMoreThanTheBackground) {
     face.cx = 426, face.cy = 320, face.size = 260, face.skin = 1;
     facegen::DrawFace(scene.picture, face);
     scene.faces.push_back(face);
-    for (uint8_t& v : scene.picture.rgb)
-        v = static_cast<uint8_t>(v / 2);
+    for (uint8_t& v : scene.picture.rgb) v = static_cast<uint8_t>(v / 2);
     std::vector<uint8_t> in(static_cast<size_t>(w) * h * 4), out(in.size());
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-        std::memcpy(&in[4 * i], &scene.picture.rgb[3 * i], 3);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) std::memcpy(&in[4 * i], &scene.picture.rgb[3 * i], 3);
     VXMHandle handle{nullptr, 0};
     handle.context = VXMCreate(&handle);
     handle.context->dataFile = EngineData();
@@ -209,12 +209,10 @@ TEST(VXMSubjectProcessTest, JobFourteenLiftsDarkFacesMoreThanTheBackground) {
     ASSERT_GT(handle.context->faces.count(), 0) << "the drawn faces are found";
     EXPECT_GT(handle.context->faceMeanLevel, 0);
     std::vector<uint8_t> after(scene.picture.rgb.size());
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
-        std::memcpy(&after[3 * i], &out[4 * i], 3);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) std::memcpy(&after[3 * i], &out[4 * i], 3);
     auto inFace = [](int32_t x, int32_t y, const void* data) {
         for (const facegen::Face& f : *static_cast<const std::vector<facegen::Face>*>(data))
-            if (std::hypot(x - f.cx, y - f.cy) < f.size * 0.35)
-                return true;
+            if (std::hypot(x - f.cx, y - f.cy) < f.size * 0.35) return true;
         return false;
     };
     const double faceBefore = MeanLuma(scene.picture.rgb, w, inFace, &scene.faces, true, h);

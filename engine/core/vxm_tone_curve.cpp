@@ -13,8 +13,7 @@ namespace vxm {
 std::span<const double> PowerBase() {
     static const std::array<double, 256> table = [] {
         std::array<double, 256> t{};
-        for (int i = 1; i < 256; ++i)
-            t[static_cast<size_t>(i)] = std::pow(static_cast<double>(i), 1.0 / 100);
+        for (int i = 1; i < 256; ++i) t[static_cast<size_t>(i)] = std::pow(static_cast<double>(i), 1.0 / 100);
         return t;
     }();
     return table;
@@ -30,24 +29,20 @@ int32_t CurveCategory(const VXMContext& c) {
     case 5: category = 1; break;
     default: category = 0;
     }
-    if (c.rpx.faceCount != 0 && c.sceneStats.faceSizeShare >= 31)
-        category = 2;
+    if (c.rpx.faceCount != 0 && c.sceneStats.faceSizeShare >= 31) category = 2;
     return category;
 }
 
 int32_t CurveTableIndex(int32_t flash, int32_t category, int32_t ratio) {
-    if (flash == 0)
-        return std::clamp(category, 0, 3);
-    if (category == 3 || ratio != 0)
-        return 7;
+    if (flash == 0) return std::clamp(category, 0, 3);
+    if (category == 3 || ratio != 0) return 7;
     return 4 + std::clamp(category, 0, 2);
 }
 
 void RemapHistogram(const ToneLevels& l, const int32_t* count, uint32_t* h) {
     const int32_t shadowIn = l.shadowIn & 0xFF, highIn = l.highIn & 0xFF;
     const int32_t dIn = highIn - shadowIn, dOut = l.highOut - l.shadowOut;
-    if (dIn == 0 || dOut == 0)
-        Raise(kVXMComputation);
+    if (dIn == 0 || dOut == 0) Raise(kVXMComputation);
     const double r = static_cast<double>(dOut) / dIn;
     std::fill(h, h + 256, 0u);
     for (int32_t j = 0; j <= dIn; ++j) {
@@ -58,8 +53,7 @@ void RemapHistogram(const ToneLevels& l, const int32_t* count, uint32_t* h) {
     int32_t p = 0;
     while (p < 255) {
         int32_t q = p + 1;
-        while (q <= 255 && h[q] == 0)
-            ++q;
+        while (q <= 255 && h[q] == 0) ++q;
         if (q > 255) {
             h[p + 1] = h[p];
             ++p;
@@ -69,19 +63,16 @@ void RemapHistogram(const ToneLevels& l, const int32_t* count, uint32_t* h) {
             const auto span = static_cast<uint32_t>(q - p);
             if (h[p] >= h[q]) {
                 const uint32_t step = (h[p] - h[q]) / span;
-                for (int32_t x = p + 1; x < q; ++x)
-                    h[x] = h[x - 1] - step;
+                for (int32_t x = p + 1; x < q; ++x) h[x] = h[x - 1] - step;
             } else {
                 const uint32_t step = (h[q] - h[p]) / span;
-                for (int32_t x = p + 1; x < q; ++x)
-                    h[x] = h[x - 1] + step;
+                for (int32_t x = p + 1; x < q; ++x) h[x] = h[x - 1] + step;
             }
         }
         p = q;
     }
     for (int32_t i = 0; i < 256; ++i)
-        if (h[i] != 0)
-            --h[i];
+        if (h[i] != 0) --h[i];
 }
 
 namespace {
@@ -89,8 +80,7 @@ constexpr size_t kHeaderBytes = 6;
 }
 
 void BandShares(const uint32_t* h, std::span<const uint8_t> table, CurveSelector& s) {
-    if (table.size() < kHeaderBytes)
-        Raise(kVXMComputation);
+    if (table.size() < kHeaderBytes) Raise(kVXMComputation);
     const int32_t a = table[3], b = table[4];
     uint64_t n = 0, dark = 0, mid = 0;
     for (int32_t i = 0; i < 256; ++i) {
@@ -100,8 +90,7 @@ void BandShares(const uint32_t* h, std::span<const uint8_t> table, CurveSelector
         else if (i <= b)
             mid += h[i];
     }
-    if (n == 0)
-        Raise(kVXMComputation);
+    if (n == 0) Raise(kVXMComputation);
     const double r1 = static_cast<double>(dark) / static_cast<double>(n);
     const double r2 = static_cast<double>(mid) / static_cast<double>(n);
     const double f = table[2] / 10.0;
@@ -122,8 +111,7 @@ class TableReader {
 public:
     explicit TableReader(std::span<const uint8_t> t) : t_(t), end_(t.size() - 1) {}
     uint8_t At(size_t pos) const {
-        if (pos >= end_)
-            Raise(kVXMComputation);
+        if (pos >= end_) Raise(kVXMComputation);
         return t_[pos];
     }
     size_t end() const { return end_; }
@@ -145,31 +133,24 @@ size_t CurveEntrySize(uint8_t type) {
 }  // namespace
 
 void SelectCurve(std::span<const uint8_t> table, CurveSelector& s, int32_t* t) {
-    if (table.size() < kHeaderBytes + 1)
-        Raise(kVXMComputation);
+    if (table.size() < kHeaderBytes + 1) Raise(kVXMComputation);
     const size_t L = static_cast<size_t>(table[0]) | static_cast<size_t>(table[1]) << 8;
-    if (L != table.size())
-        Raise(kVXMComputation);
+    if (L != table.size()) Raise(kVXMComputation);
     uint32_t sum = 0;
-    for (size_t i = 0; i + 1 < L; ++i)
-        sum += table[i];
-    if ((sum & 0xFF) != table[L - 1])
-        Raise(kVXMComputation);
+    for (size_t i = 0; i + 1 < L; ++i) sum += table[i];
+    if ((sum & 0xFF) != table[L - 1]) Raise(kVXMComputation);
     const TableReader r(table);
 
     const size_t K = r.At(5);
-    if (K == 0)
-        Raise(kVXMComputation);
+    if (K == 0) Raise(kVXMComputation);
     const size_t classCounts = 6;
     size_t N2 = 0;
-    for (size_t k = 0; k < K; ++k)
-        N2 += r.At(classCounts + k);
+    for (size_t k = 0; k < K; ++k) N2 += r.At(classCounts + k);
     const size_t shareCounts = classCounts + K;
     const size_t classBounds = shareCounts + N2;
     const size_t sharePairs = classBounds + K;
     const size_t curves = sharePairs + 2 * N2;
-    if (curves > r.end())
-        Raise(kVXMComputation);
+    if (curves > r.end()) Raise(kVXMComputation);
 
     size_t cls = K - 1;
     for (size_t k = 0; k < K; ++k)
@@ -178,8 +159,7 @@ void SelectCurve(std::span<const uint8_t> table, CurveSelector& s, int32_t* t) {
             break;
         }
     size_t first = 0;
-    for (size_t k = 0; k < cls; ++k)
-        first += r.At(classCounts + k);
+    for (size_t k = 0; k < cls; ++k) first += r.At(classCounts + k);
     const size_t inClass = r.At(classCounts + cls);
     size_t share = N2;
     for (size_t e = first; e < first + inClass; ++e)
@@ -187,23 +167,20 @@ void SelectCurve(std::span<const uint8_t> table, CurveSelector& s, int32_t* t) {
             share = e;
             break;
         }
-    if (share == N2)
-        Raise(kVXMComputation);
+    if (share == N2) Raise(kVXMComputation);
     s.param = r.At(sharePairs + 2 * share + 1);
 
     // The curve list of the share entry: past the lists of every earlier share entry.
     size_t pos = curves;
     for (size_t e = 0; e < share; ++e)
-        for (size_t n = r.At(shareCounts + e); n > 0; --n)
-            pos += CurveEntrySize(r.At(pos + 1));
+        for (size_t n = r.At(shareCounts + e); n > 0; --n) pos += CurveEntrySize(r.At(pos + 1));
     for (size_t n = r.At(shareCounts + share); n > 0; --n) {
         const uint8_t bound = r.At(pos), type = r.At(pos + 1);
         const size_t size = CurveEntrySize(type);
         r.At(pos + size - 1);
         if (bound > s.darkShare / 100) {
             if (type == 1) {
-                if (s.param == 100)
-                    Raise(kVXMComputation);
+                if (s.param == 100) Raise(kVXMComputation);
                 PowerCurve(s.param, t);
             } else if (type == 2) {
                 s.knee = r.At(pos + 2);
@@ -212,8 +189,8 @@ void SelectCurve(std::span<const uint8_t> table, CurveSelector& s, int32_t* t) {
                 DecimalNumber c[6];
                 for (int j = 0; j < 6; ++j) {
                     const size_t at = pos + 2 + 4 * static_cast<size_t>(j);
-                    const uint32_t raw = static_cast<uint32_t>(r.At(at)) << 16 | static_cast<uint32_t>(r.At(at + 1)) << 8 |
-                                         r.At(at + 2);
+                    const uint32_t raw =
+                        static_cast<uint32_t>(r.At(at)) << 16 | static_cast<uint32_t>(r.At(at + 1)) << 8 | r.At(at + 2);
                     c[j].m = static_cast<int32_t>(raw ^ 0x800000u) - 0x800000;
                     c[j].e = static_cast<int8_t>(r.At(at + 3));
                 }
@@ -231,16 +208,14 @@ namespace {
 double RaisedBy(double u, uint32_t n) {
     const uint32_t times = std::max<uint32_t>(n > 0 ? n - 1 : 0, 1);
     double v = 1;
-    for (uint32_t k = 0; k < times; ++k)
-        v *= u;
+    for (uint32_t k = 0; k < times; ++k) v *= u;
     return v;
 }
 
 }  // namespace
 
 void PowerCurve(uint32_t P, int32_t* t) {
-    if (P == 0)
-        Raise(kVXMComputation);
+    if (P == 0) Raise(kVXMComputation);
     const std::span<const double> pb = PowerBase();
     const uint32_t n = 10000 / P;
     t[0] = 0;
@@ -251,10 +226,8 @@ void PowerCurve(uint32_t P, int32_t* t) {
 }
 
 void KneeCurve(uint32_t P, uint32_t k, int32_t* t) {
-    for (uint32_t i = 0; i <= std::min<uint32_t>(k, 255); ++i)
-        t[i] = static_cast<int32_t>(256 * i);
-    if (k == 0 || k >= 255 || P == 0)
-        Raise(kVXMComputation);
+    for (uint32_t i = 0; i <= std::min<uint32_t>(k, 255); ++i) t[i] = static_cast<int32_t>(256 * i);
+    if (k == 0 || k >= 255 || P == 0) Raise(kVXMComputation);
     const std::span<const double> pb = PowerBase();
     const uint32_t n = 10000 / P;
     for (uint32_t i = k + 1; i < 256; ++i) {
@@ -264,16 +237,14 @@ void KneeCurve(uint32_t P, uint32_t k, int32_t* t) {
     const int64_t K = k;
     const int64_t xa = 8 * K / 10, xb = 12 * K / 10;
     // A knee above 212 would blend past the last level.
-    if (xb > 255)
-        Raise(kVXMComputation);
+    if (xb > 255) Raise(kVXMComputation);
     const int64_t ya = t[xa] >> 8, yb = t[xb] >> 8;
     const int64_t s = (yb - ya) * (50000 / (2 * K));
     const int64_t q = s * s / 10000;
     const int64_t xc = ((s + 9 * q + 100000) * K) / (10 * q + 100000);
     const int64_t yc = ((s + 10 * q + 90000) * K) / (10 * q + 100000);
     const int64_t d1 = (xb - xc) * (xb - xa), d2 = (xa - xc) * (xa - xb), d3 = (xc - xb) * (xc - xa);
-    if (d1 == 0 || d2 == 0 || d3 == 0)
-        Raise(kVXMGaveUp);
+    if (d1 == 0 || d2 == 0 || d3 == 0) Raise(kVXMGaveUp);
     for (int64_t x = xa; x <= xb; ++x) {
         const int64_t v = ((x - xc) * (x - xa) * 10000 / d1) * yb + ((x - xc) * (x - xb) * 10000 / d2) * ya +
                           ((x - xa) * (x - xb) * 10000 / d3) * yc;
@@ -291,8 +262,8 @@ struct Decimal {
 };
 
 void Check(const Decimal& d) {
-    if (d.m > std::numeric_limits<int32_t>::max() || d.m < std::numeric_limits<int32_t>::min() ||
-        d.e > 4096 || d.e < -4096)
+    if (d.m > std::numeric_limits<int32_t>::max() || d.m < std::numeric_limits<int32_t>::min() || d.e > 4096 ||
+        d.e < -4096)
         Raise(kVXMComputation);
 }
 
@@ -316,8 +287,7 @@ Decimal AtExponentMinus4(Decimal d) {
         d.m = (d.m + 5) / 10;
         ++d.e;
     }
-    if (d.e < -4)
-        d.e = -4;
+    if (d.e < -4) d.e = -4;
     while (d.e > -4) {
         d.m *= 10;
         --d.e;
@@ -327,8 +297,7 @@ Decimal AtExponentMinus4(Decimal d) {
 }
 
 void Add(Decimal& a, Decimal b) {
-    if (b.m == 0)
-        return;
+    if (b.m == 0) return;
     a = AtExponentMinus4(a);
     b = AtExponentMinus4(b);
     a.m += b.m;
@@ -343,8 +312,7 @@ void PolynomialCurve(const DecimalNumber c[6], int32_t* t) {
         Decimal acc{c[0].m, c[0].e};
         Decimal power = x;
         for (int j = 1; j <= 5; ++j) {
-            if (j > 1)
-                power = Product(power, x);
+            if (j > 1) power = Product(power, x);
             const Decimal term = c[j].m == 0 ? Decimal{0, 0} : Product(power, {c[j].m, c[j].e});
             Add(acc, term);
         }
@@ -356,8 +324,7 @@ void PolynomialCurve(const DecimalNumber c[6], int32_t* t) {
 void BaseToneCurveWith(std::span<const uint8_t> table, const ToneLevels& levels, const int32_t* counts,
                        uint32_t* baseCurve) {
     int32_t t[256];
-    for (int i = 0; i < 256; ++i)
-        t[i] = 256 * i;
+    for (int i = 0; i < 256; ++i) t[i] = 256 * i;
     uint32_t h[256];
     RemapHistogram(levels, counts, h);
     CurveSelector s{};
@@ -365,21 +332,17 @@ void BaseToneCurveWith(std::span<const uint8_t> table, const ToneLevels& levels,
     s.whiteLevel = static_cast<uint16_t>(std::clamp(levels.highOut, 0, 65535));
     SelectCurve(table, s, t);
     int32_t z = 0;
-    for (int i = 0; i < 20; ++i)
-        z += t[i] == 0 ? 1 : 0;
-    for (int i = 236; i < 256; ++i)
-        z += (t[i] >> 8) == 255 ? 1 : 0;
+    for (int i = 0; i < 20; ++i) z += t[i] == 0 ? 1 : 0;
+    for (int i = 236; i < 256; ++i) z += (t[i] >> 8) == 255 ? 1 : 0;
     for (int i = 0; i < 256; ++i)
         baseCurve[i] = z >= 11 ? static_cast<uint32_t>(256 * i) : static_cast<uint32_t>(std::clamp(t[i], 0, 65280));
 }
 
 void BaseToneCurve(VXMContext& c, const ToneLevels& levels, uint32_t* baseCurve) {
-    if (!c.dataFile)
-        Raise(kVXMComputation);
+    if (!c.dataFile) Raise(kVXMComputation);
     const int32_t index = CurveTableIndex(c.status.rpxFlashFired, CurveCategory(c), c.status.rpxMetaRatio);
     int32_t counts[256];
-    for (int i = 0; i < 256; ++i)
-        counts[i] = c.sceneStats.levels[i][0];
+    for (int i = 0; i < 256; ++i) counts[i] = c.sceneStats.levels[i][0];
     BaseToneCurveWith(c.dataFile->CurveTable(index), levels, counts, baseCurve);
 }
 

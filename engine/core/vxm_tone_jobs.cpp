@@ -20,13 +20,11 @@ void CheckPair(const VXMImage_sRAW8_8& source, const VXMImage_sRAW8_8& destinati
 }
 
 void CheckLevel(int32_t level) {
-    if (level < 1 || level > 10)
-        Raise(kVXMBadArgument);
+    if (level < 1 || level > 10) Raise(kVXMBadArgument);
 }
 
 void FillIdentity(uint16_t* table) {
-    for (int32_t i = 0; i < 65536; ++i)
-        table[i] = static_cast<uint16_t>(std::min(i, kTopLevel));
+    for (int32_t i = 0; i < 65536; ++i) table[i] = static_cast<uint16_t>(std::min(i, kTopLevel));
 }
 
 // The soft codes end the step with what it has written; the other engine codes pass, anything
@@ -36,8 +34,7 @@ void KeepingWhatWasWritten(Op&& op) {
     try {
         op();
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
     } catch (...) {
         Raise(kVXMOther);
     }
@@ -49,11 +46,9 @@ struct BoxProgress {
     void* userData;
     int32_t last = -1;
     void Report(int32_t percent) {
-        if (!callback || percent == last)
-            return;
+        if (!callback || percent == last) return;
         last = percent;
-        if (!callback(percent, userData))
-            Raise(kVXMComputation);
+        if (!callback(percent, userData)) Raise(kVXMComputation);
     }
 };
 
@@ -67,8 +62,7 @@ void AllocLevelTable(VXMBufferRecord& record, uint32_t count) {
 }
 
 void MakeBrightContrastTable(int32_t contrast, int32_t brightness, VXMBufferRecord& table) {
-    if (contrast < -100 || contrast > 100 || brightness < -100 || brightness > 100)
-        Raise(kVXMBadArgument);
+    if (contrast < -100 || contrast > 100 || brightness < -100 || brightness > 100) Raise(kVXMBadArgument);
     try {
         AllocLevelTable(table, 65536);
         uint16_t* t = LevelTable(table);
@@ -81,8 +75,7 @@ void MakeBrightContrastTable(int32_t contrast, int32_t brightness, VXMBufferReco
             t[i] = static_cast<uint16_t>(std::clamp(v + 32768, 0, kTopLevel));
         }
     } catch (const VXMException& e) {
-        if (!IsSoftCode(e.code()))
-            throw;
+        if (!IsSoftCode(e.code())) throw;
         AllocLevelTable(table, 65536);
         FillIdentity(LevelTable(table));
     } catch (...) {
@@ -93,15 +86,13 @@ void MakeBrightContrastTable(int32_t contrast, int32_t brightness, VXMBufferReco
 void ApplyChannelTable(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, VXMBufferRecord& table) {
     CheckPair(source, destination);
     KeepingWhatWasWritten([&] {
-        if (!table.block || table.size < 65536)
-            Raise(kVXMComputation);
+        if (!table.block || table.size < 65536) Raise(kVXMComputation);
         const uint16_t* t = LevelTable(table);
         const size_t samples = static_cast<size_t>(source.width) * 3;
         for (int32_t y = 0; y < source.height; ++y) {
             const uint16_t* s = source.Row(y);
             uint16_t* d = destination.Row(y);
-            for (size_t i = 0; i < samples; ++i)
-                d[i] = t[s[i]];
+            for (size_t i = 0; i < samples; ++i) d[i] = t[s[i]];
         }
     });
 }
@@ -137,8 +128,7 @@ int32_t BoxRadius(int32_t width, int32_t height, int32_t level) {
 void BoxFilter(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, int32_t radius, bool sharpen,
                VXMBoxProgress progress, void* userData) {
     CheckPair(source, destination);
-    if (radius < 0)
-        Raise(kVXMBadArgument);
+    if (radius < 0) Raise(kVXMBadArgument);
     const int32_t w = source.width, h = source.height;
     BoxProgress report{progress, userData};
     if (w == 0 || h == 0) {
@@ -154,22 +144,16 @@ void BoxFilter(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, in
         const uint16_t* s = source.Row(y);
         int32_t* c = columns.data();
         if (sign > 0)
-            for (size_t i = 0; i < samples; ++i)
-                c[i] += s[i];
+            for (size_t i = 0; i < samples; ++i) c[i] += s[i];
         else
-            for (size_t i = 0; i < samples; ++i)
-                c[i] -= s[i];
+            for (size_t i = 0; i < samples; ++i) c[i] -= s[i];
     };
-    for (int32_t y = 0; y <= std::min(radius, h - 1); ++y)
-        addRow(y, 1);
+    for (int32_t y = 0; y <= std::min(radius, h - 1); ++y) addRow(y, 1);
     for (int32_t y = 0; y < h; ++y) {
-        if (y & 1)
-            report.Report(static_cast<int32_t>(static_cast<int64_t>(y) * 100 / h));
+        if (y & 1) report.Report(static_cast<int32_t>(static_cast<int64_t>(y) * 100 / h));
         if (y > 0) {
-            if (y + radius < h)
-                addRow(y + radius, 1);
-            if (y - radius - 1 >= 0)
-                addRow(y - radius - 1, -1);
+            if (y + radius < h) addRow(y + radius, 1);
+            if (y - radius - 1 >= 0) addRow(y - radius - 1, -1);
         }
         const double inverseRows = 1.0 / (std::min(h - 1, y + radius) - std::max(0, y - radius) + 1);
         const int32_t* c = columns.data();
@@ -198,8 +182,7 @@ void BoxFilter(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, in
         // Near the edges the window is clipped; between them it only moves.
         const int32_t interiorFrom = std::min(radius + 1, w), interiorTo = std::max(interiorFrom, w - radius);
         for (int32_t x = 0; x < interiorFrom; ++x) {
-            if (x > 0 && x + radius < w)
-                add(x + radius);
+            if (x > 0 && x + radius < w) add(x + radius);
             emit(x, inverseRows * inverseColumns[static_cast<size_t>(x)]);
         }
         const double interiorScale = inverseRows / (2 * radius + 1);
@@ -209,10 +192,8 @@ void BoxFilter(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, in
             emit(x, interiorScale);
         }
         for (int32_t x = interiorTo; x < w; ++x) {
-            if (x + radius < w)
-                add(x + radius);
-            if (x - radius - 1 >= 0)
-                drop(x - radius - 1);
+            if (x + radius < w) add(x + radius);
+            if (x - radius - 1 >= 0) drop(x - radius - 1);
             emit(x, inverseRows * inverseColumns[static_cast<size_t>(x)]);
         }
     }
@@ -246,35 +227,30 @@ void SpotFill(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination, con
     const int64_t cx = circle.cx, cy = circle.cy, r = circle.radius;
     // A circle on the right or bottom border would reach one pixel past the picture.
     const int32_t rw = static_cast<int32_t>(cx + r == w || cy + r == h ? r - 1 : r);
-    if (rw == 0)
-        Raise(kVXMGaveUp);
+    if (rw == 0) Raise(kVXMGaveUp);
     const int64_t rw2 = static_cast<int64_t>(rw) * rw;
     for (int32_t dy = -rw; dy <= rw; ++dy)
         for (int32_t dx = -rw; dx <= rw; ++dx) {
             const int64_t d2 = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
-            if (d2 > rw2)
-                continue;
+            if (d2 > rw2) continue;
             const double d = std::sqrt(static_cast<double>(d2));
             const int32_t k = rw - static_cast<int32_t>(std::floor(d + 0.5));
             uint64_t sum[3] = {0, 0, 0};
             uint64_t count = 0;
             for (int32_t j = -(k + 2); j <= k + 2; ++j) {
                 const int64_t y = cy + dy + j;
-                if (y < 0 || y >= h)
-                    continue;
+                if (y < 0 || y >= h) continue;
                 const uint16_t* row = source.Row(static_cast<int32_t>(y));
                 for (int32_t i = -(k + 2); i <= k + 2; ++i) {
                     const int64_t x = cx + dx + i;
                     const int64_t ox = dx + i, oy = dy + j;
-                    if (x < 0 || x >= w || ox * ox + oy * oy < rw2)
-                        continue;
+                    if (x < 0 || x >= w || ox * ox + oy * oy < rw2) continue;
                     const uint16_t* p = row + 3 * x;
                     sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
                     ++count;
                 }
             }
-            if (count == 0)
-                Raise(kVXMGaveUp);
+            if (count == 0) Raise(kVXMGaveUp);
             const double weight = static_cast<double>(d2) / static_cast<double>(rw2);
             const uint16_t* s = source.Row(static_cast<int32_t>(cy + dy)) + 3 * (cx + dx);
             uint16_t* o = destination.Row(static_cast<int32_t>(cy + dy)) + 3 * (cx + dx);
@@ -291,8 +267,8 @@ void ApplySpotFill(const VXMImage_sRAW8_8& source, VXMImage_sRAW8_8& destination
     CheckPair(source, destination);
     const int64_t w = source.width, h = source.height;
     const int64_t cx = circle.cx, cy = circle.cy, r = circle.radius;
-    if (cx < 0 || cy < 0 || cx > w || cy > h || r < 1 || r > std::min(w, h) || cx - r < 0 || cy - r < 0 ||
-        cx + r > w || cy + r > h)
+    if (cx < 0 || cy < 0 || cx > w || cy > h || r < 1 || r > std::min(w, h) || cx - r < 0 || cy - r < 0 || cx + r > w ||
+        cy + r > h)
         Raise(kVXMBadArgument);
     RestoringOnSoftFailure(source, destination, [&] { SpotFill(source, destination, circle); });
 }
@@ -304,15 +280,17 @@ void MakeToneCurve(VXMContext& context, uint32_t contrastMode, uint32_t brightne
                             context.toneBuffer);
 }
 
-void ApplyToneCurve(VXMContext& context, VXMImage_sRAW8_8& image) { ApplyChannelTable(image, image, context.toneBuffer); }
+void ApplyToneCurve(VXMContext& context, VXMImage_sRAW8_8& image) {
+    ApplyChannelTable(image, image, context.toneBuffer);
+}
 
 void Smooth(VXMContext&, const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& image, uint32_t mode, VXMStopQuery progress,
             void* userData) {
     ApplyBoxSmooth(copy, image, static_cast<int32_t>(mode), progress, userData);
 }
 
-void Sharpen(VXMContext&, const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& image, uint32_t mode,
-             VXMStopQuery progress, void* userData) {
+void Sharpen(VXMContext&, const VXMImage_sRAW8_8& copy, VXMImage_sRAW8_8& image, uint32_t mode, VXMStopQuery progress,
+             void* userData) {
     ApplyBoxSharpen(copy, image, static_cast<int32_t>(mode), progress, userData);
 }
 
@@ -322,8 +300,7 @@ void LiftBrightColours(VXMContext&, VXMImage_sRAW8_8& image, uint32_t mode) {
 
 // The centre comes mapped to the picture; the radius is a length in the source's coordinates.
 void FillSpot(VXMContext& context, VXMImage_sRAW8_8& image, const VXMQuadrangle& circle, uint32_t radius) {
-    if (!image.pixels || radius > 0x7FFFFFFFu)
-        Raise(kVXMBadArgument);
+    if (!image.pixels || radius > 0x7FFFFFFFu) Raise(kVXMBadArgument);
     int32_t r = static_cast<int32_t>(radius);
     XSrcToWidth(context.sizeMap, r, image.width);
     r = std::min(r, std::min(image.width, image.height) / 16);

@@ -28,28 +28,24 @@ void Fill(VXMImagesRAW8_8& img, int32_t w, int32_t h, uint16_t (*sample)(int32_t
     img.Create(w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            for (int ch = 0; ch < 3; ++ch)
-                img.Row(y)[3 * x + ch] = sample(x, y, ch);
+            for (int ch = 0; ch < 3; ++ch) img.Row(y)[3 * x + ch] = sample(x, y, ch);
 }
 
 void Random(VXMImagesRAW8_8& img, int32_t w, int32_t h, uint64_t seed) {
     facegen::Rng rng(seed);
     img.Create(w, h);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < 3 * w; ++x)
-            img.Row(y)[x] = static_cast<uint16_t>(rng.below(65281));
+        for (int32_t x = 0; x < 3 * w; ++x) img.Row(y)[x] = static_cast<uint16_t>(rng.below(65281));
 }
 
 void Copy(const VXMImage_sRAW8_8& from, VXMImagesRAW8_8& to) {
     to.Create(from.width, from.height);
-    for (int32_t y = 0; y < from.height; ++y)
-        std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
+    for (int32_t y = 0; y < from.height; ++y) std::memcpy(to.Row(y), from.Row(y), static_cast<size_t>(from.width) * 6);
 }
 
 bool Equal(const VXMImage_sRAW8_8& a, const VXMImage_sRAW8_8& b) {
     for (int32_t y = 0; y < a.height; ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), static_cast<size_t>(a.width) * 6) != 0)
-            return false;
+        if (std::memcmp(a.Row(y), b.Row(y), static_cast<size_t>(a.width) * 6) != 0) return false;
     return true;
 }
 
@@ -62,8 +58,7 @@ std::vector<uint16_t> Table(int32_t contrast, int32_t brightness) {
 
 TEST(VXMToneJobsTest, BrightnessAndContrastTable) {
     const std::vector<uint16_t> identity = Table(0, 0);
-    for (int32_t i = 0; i < 65536; ++i)
-        ASSERT_EQ(identity[static_cast<size_t>(i)], std::min(i, 65280)) << i;
+    for (int32_t i = 0; i < 65536; ++i) ASSERT_EQ(identity[static_cast<size_t>(i)], std::min(i, 65280)) << i;
     EXPECT_EQ(Table(0, 100)[0], 25600);
     EXPECT_EQ(Table(0, -100)[65280], 65280 - 25600);
     // Contrast 100 is a hard step at the middle, -100 a flat middle gray.
@@ -87,8 +82,8 @@ TEST(VXMToneJobsTest, BrightnessAndContrastTable) {
 TEST(VXMToneJobsTest, RadiusOfALevel) {
     struct Case {
         int32_t w, h, level, radius;
-    } cases[] = {{1600, 1200, 5, 5}, {6400, 4800, 10, 40}, {12000, 16000, 10, 90}, {100, 80, 3, 3},
-                 {2400, 3600, 1, 2}, {4800, 3600, 10, 30}};
+    } cases[] = {{1600, 1200, 5, 5}, {6400, 4800, 10, 40}, {12000, 16000, 10, 90},
+                 {100, 80, 3, 3},    {2400, 3600, 1, 2},   {4800, 3600, 10, 30}};
     for (const Case& c : cases)
         EXPECT_EQ(BoxRadius(c.w, c.h, c.level), c.radius) << c.w << "x" << c.h << " level " << c.level;
 }
@@ -98,7 +93,9 @@ TEST(VXMToneJobsTest, RunningSumsEqualDirectWindowMeans) {
     VXMImagesRAW8_8 src, smooth, sharp;
     Random(src, 211, 197, 7);
     std::vector<int64_t> sat(static_cast<size_t>(212) * 198 * 3, 0);
-    auto at = [&](int32_t x, int32_t y, int ch) -> int64_t& { return sat[(static_cast<size_t>(y) * 212 + x) * 3 + ch]; };
+    auto at = [&](int32_t x, int32_t y, int ch) -> int64_t& {
+        return sat[(static_cast<size_t>(y) * 212 + x) * 3 + ch];
+    };
     for (int32_t y = 0; y < 197; ++y)
         for (int32_t x = 0; x < 211; ++x)
             for (int ch = 0; ch < 3; ++ch)
@@ -161,7 +158,8 @@ TEST(VXMToneJobsTest, ProgressReportsAndAFalseAnswerLeavesThePicture) {
     ASSERT_FALSE(all.percents.empty());
     EXPECT_EQ(all.percents.back(), 100);
     EXPECT_TRUE(std::is_sorted(all.percents.begin(), all.percents.end()));
-    EXPECT_EQ(std::adjacent_find(all.percents.begin(), all.percents.end()), all.percents.end()) << "one report a percent";
+    EXPECT_EQ(std::adjacent_find(all.percents.begin(), all.percents.end()), all.percents.end())
+        << "one report a percent";
 
     for (int32_t stopAt : {0, 50, 100}) {
         Answers stop;
@@ -180,8 +178,7 @@ void Spotted(VXMImagesRAW8_8& img, int32_t w, int32_t h, std::initializer_list<s
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             bool dark = false;
-            for (auto [cx, cy] : spots)
-                dark |= (x - cx) * (x - cx) + (y - cy) * (y - cy) <= spotRadius * spotRadius;
+            for (auto [cx, cy] : spots) dark |= (x - cx) * (x - cx) + (y - cy) * (y - cy) <= spotRadius * spotRadius;
             for (int ch = 0; ch < 3; ++ch)
                 img.Row(y)[3 * x + ch] = static_cast<uint16_t>(dark ? 20 * 256 : (150 + 10 * ch) * 256);
         }
@@ -192,8 +189,7 @@ double DiscMean(const VXMImage_sRAW8_8& img, int32_t cx, int32_t cy, int32_t r) 
     int n = 0;
     for (int32_t y = cy - r; y <= cy + r; ++y)
         for (int32_t x = cx - r; x <= cx + r; ++x)
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-                sum += img.Row(y)[3 * x] / 256.0, ++n;
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) sum += img.Row(y)[3 * x] / 256.0, ++n;
     return sum / n;
 }
 
@@ -216,8 +212,8 @@ TEST(VXMToneJobsTest, SpotFill) {
     ApplySpotFill(src, out, {10, 29, 1});
     EXPECT_TRUE(Equal(src, out));
 
-    const VXMSpotCircle outside[] = {{-1, 10, 1}, {10, 31, 1}, {5, 10, 6}, {10, 5, 6}, {38, 10, 3},
-                                     {10, 10, 0}, {10, 10, 31}, {10, 27, 4}};
+    const VXMSpotCircle outside[] = {{-1, 10, 1}, {10, 31, 1}, {5, 10, 6},   {10, 5, 6},
+                                     {38, 10, 3}, {10, 10, 0}, {10, 10, 31}, {10, 27, 4}};
     for (const VXMSpotCircle& c : outside)
         EXPECT_EQ(CodeOf([&] { ApplySpotFill(src, out, c); }), 3u) << c.cx << "," << c.cy << " r " << c.radius;
 }
@@ -225,12 +221,14 @@ TEST(VXMToneJobsTest, SpotFill) {
 TEST(VXMToneJobsTest, BrightLiftGrowsWithTheColourProduct) {
     VXMImagesRAW8_8 src, out;
     src.Create(3, 1);
-    const uint16_t in[9] = {128 * 256 + 99, 128 * 256, 128 * 256, 255 * 256, 255 * 256, 255 * 256, 200 * 256, 10 * 256, 0};
+    const uint16_t in[9] = {128 * 256 + 99, 128 * 256, 128 * 256, 255 * 256, 255 * 256,
+                            255 * 256,      200 * 256, 10 * 256,  0};
     std::memcpy(src.pixels, in, sizeof in);
     out.Create(3, 1);
     ApplyBrightLift(src, out, 10);
     // 128^3 x 10 / 2^21 = 10; 255 stays; a black channel lifts nothing.
-    const uint16_t expected[9] = {138 * 256, 138 * 256, 138 * 256, 255 * 256, 255 * 256, 255 * 256, 200 * 256, 10 * 256, 0};
+    const uint16_t expected[9] = {138 * 256, 138 * 256, 138 * 256, 255 * 256, 255 * 256,
+                                  255 * 256, 200 * 256, 10 * 256,  0};
     EXPECT_TRUE(std::equal(expected, expected + 9, out.pixels));
     EXPECT_EQ(CodeOf([&] { ApplyBrightLift(src, out, 0); }), 3u);
 }
@@ -255,8 +253,7 @@ struct Engine {
 
 TEST(VXMToneJobsHistoryTest, JobsSixAndSevenMakeOneTableTogether) {
     std::vector<uint8_t> ramp(256 * 4);
-    for (int i = 0; i < 256; ++i)
-        ramp[4 * i] = ramp[4 * i + 1] = ramp[4 * i + 2] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 256; ++i) ramp[4 * i] = ramp[4 * i + 1] = ramp[4 * i + 2] = static_cast<uint8_t>(i);
     auto expect = [&](const std::vector<uint8_t>& out, int32_t contrast, int32_t brightness) {
         const std::vector<uint16_t> t = Table(contrast, brightness);
         int wrong = 0;
@@ -317,8 +314,7 @@ TEST(VXMToneJobsHistoryTest, TwoSpotCirclesAndAnUndo) {
 TEST(VXMToneJobsHistoryTest, SmoothSharpenAndLiftThroughARun) {
     std::vector<uint8_t> rgba(static_cast<size_t>(120) * 90 * 4);
     facegen::Rng rng(11);
-    for (size_t i = 0; i < rgba.size(); ++i)
-        rgba[i] = i % 4 == 3 ? 0 : static_cast<uint8_t>(60 + rng.below(120));
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = i % 4 == 3 ? 0 : static_cast<uint8_t>(60 + rng.below(120));
     Engine e;
     const std::vector<uint8_t> plain = e.Run(rgba, 120, 90);
     EXPECT_EQ(plain, rgba) << "no job, no change";
@@ -329,8 +325,7 @@ TEST(VXMToneJobsHistoryTest, SmoothSharpenAndLiftThroughARun) {
     const std::vector<uint8_t> sharp = e.Run(rgba, 120, 90);
     auto spread = [](const std::vector<uint8_t>& v) {
         double m = 0, m2 = 0;
-        for (size_t i = 0; i < v.size(); i += 4)
-            m += v[i], m2 += v[i] * v[i];
+        for (size_t i = 0; i < v.size(); i += 4) m += v[i], m2 += v[i] * v[i];
         m /= static_cast<double>(v.size() / 4);
         return m2 / static_cast<double>(v.size() / 4) - m * m;
     };
@@ -340,8 +335,7 @@ TEST(VXMToneJobsHistoryTest, SmoothSharpenAndLiftThroughARun) {
     VXMSetJob10(&e.handle, 10);
     const std::vector<uint8_t> lifted = e.Run(rgba, 120, 90);
     int raised = 0, lowered = 0;
-    for (size_t i = 0; i < rgba.size(); ++i)
-        raised += lifted[i] > rgba[i], lowered += lifted[i] < rgba[i];
+    for (size_t i = 0; i < rgba.size(); ++i) raised += lifted[i] > rgba[i], lowered += lifted[i] < rgba[i];
     EXPECT_GT(raised, static_cast<int>(rgba.size() / 2));
     EXPECT_EQ(lowered, 0);
     EXPECT_EQ(e.handle.error, 0u);

@@ -10,8 +10,7 @@ namespace vxm {
 namespace {
 
 void CheckSize(int32_t width, int32_t height) {
-    if (width < 1 || height < 1)
-        Raise(kVXMBadArgument);
+    if (width < 1 || height < 1) Raise(kVXMBadArgument);
 }
 
 // Column and row of the nearest-pixel rule; the products run in 64 bits.
@@ -21,14 +20,12 @@ inline int32_t NearestIndex(int32_t i, int32_t sourceSize, int32_t size) {
 
 // Nearest-pixel resampling of an 8.8 picture, each sample read as its high byte.
 void ResampleHost(const VXMImage_sRAW8_8& source, VXMImage_RGB24& destination, int32_t width, int32_t height) {
-    if (!source.pixels)
-        Raise(kVXMBadArgument);
+    if (!source.pixels) Raise(kVXMBadArgument);
     CheckSize(source.width, source.height);
     CheckSize(width, height);
     destination.Create(width, height);
     std::vector<int32_t> columns(static_cast<size_t>(width));
-    for (int32_t x = 0; x < width; ++x)
-        columns[static_cast<size_t>(x)] = NearestIndex(x, source.width, width) * 3;
+    for (int32_t x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = NearestIndex(x, source.width, width) * 3;
     for (int32_t y = 0; y < height; ++y) {
         const uint16_t* in = source.Row(NearestIndex(y, source.height, height));
         uint8_t* out = destination.Row(y);
@@ -64,8 +61,7 @@ void MakeSmaller(const VXMImage_sRAW8_8& source, const VXMImage_RGB24& work, VXM
 }
 
 void CheckPair(int32_t width, int32_t height) {
-    if (width == 0 || height == 0)
-        Raise(kVXMBadArgument);
+    if (width == 0 || height == 0) Raise(kVXMBadArgument);
 }
 
 struct Factors {
@@ -86,38 +82,32 @@ void ScaleRect(VXMRect& r, Factors f) {
 }
 
 void ScaleFaces(VXMFaceArray& faces, Factors f) {
-    for (int32_t i = 0; i < faces.count(); ++i)
-        ScaleQuad(faces.At(i).corners, f.x, f.y);
+    for (int32_t i = 0; i < faces.count(); ++i) ScaleQuad(faces.At(i).corners, f.x, f.y);
 }
 
 void ScaleRects(VXMRectArray& rects, Factors f) {
-    for (int32_t i = 0; i < rects.count(); ++i)
-        ScaleRect(rects.At(i), f);
+    for (int32_t i = 0; i < rects.count(); ++i) ScaleRect(rects.At(i), f);
 }
 
 template <class Array>
 void CopyList(Array& from, Array& to) {
-    if (!to.CopyFrom(from))
-        Raise(kVXMNoMemory);
+    if (!to.CopyFrom(from)) Raise(kVXMNoMemory);
 }
 
 }  // namespace
 
 VXMSize FitShortSide(int32_t width, int32_t height, int32_t target) {
-    if (width >= height)
-        return {static_cast<int32_t>(width * (static_cast<double>(target) / height) + 0.5), target};
+    if (width >= height) return {static_cast<int32_t>(width * (static_cast<double>(target) / height) + 0.5), target};
     return {target, static_cast<int32_t>(height * (static_cast<double>(target) / width) + 0.5)};
 }
 
 void ResampleNearest(const VXMImage_RGB24& source, VXMImage_RGB24& destination, int32_t width, int32_t height) {
-    if (!source.pixels)
-        Raise(kVXMBadArgument);
+    if (!source.pixels) Raise(kVXMBadArgument);
     CheckSize(source.width, source.height);
     CheckSize(width, height);
     destination.Create(width, height);
     std::vector<int32_t> columns(static_cast<size_t>(width));
-    for (int32_t x = 0; x < width; ++x)
-        columns[static_cast<size_t>(x)] = NearestIndex(x, source.width, width) * 3;
+    for (int32_t x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = NearestIndex(x, source.width, width) * 3;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = source.Row(NearestIndex(y, source.height, height));
         uint8_t* out = destination.Row(y);
@@ -131,8 +121,7 @@ void ResampleNearest(const VXMImage_RGB24& source, VXMImage_RGB24& destination, 
 }
 
 void DownscaleShortSide(const VXMImage_RGB24& source, VXMImage_RGB24& destination, int32_t target) {
-    if (!source.pixels)
-        Raise(kVXMBadArgument);
+    if (!source.pixels) Raise(kVXMBadArgument);
     CheckSize(source.width, source.height);
     const VXMSize s = FitShortSide(source.width, source.height, target);
     CheckSize(s.width, s.height);
@@ -178,8 +167,7 @@ void DownscaleShortSide(const VXMImage_RGB24& source, VXMImage_RGB24& destinatio
 }
 
 void SetImage(const VXMImage_sRAW8_8& source, VXMWorkImages* images, VXMContext* context) {
-    if (!images || !context)
-        Raise(kVXMBadArgument);
+    if (!images || !context) Raise(kVXMBadArgument);
     VXMDebug& debug = context->debug;
     LogTime(debug, "Create imgRGB1200 - before");
     CheckSize(source.width, source.height);
@@ -271,8 +259,7 @@ void XSrcToDst(const VXMSizeMap& m, int32_t x, int32_t& out) {
     out = static_cast<int32_t>(x * f.x);
 }
 void XSrcToWidth(const VXMSizeMap& m, int32_t& x, int32_t width) {
-    if (m.srcWidth == 0 || width == 0)
-        Raise(kVXMBadArgument);
+    if (m.srcWidth == 0 || width == 0) Raise(kVXMBadArgument);
     x = static_cast<int32_t>(x * (static_cast<double>(width) / m.srcWidth));
 }
 void RectsWorkToSrc(const VXMSizeMap& m, VXMRectArray& rects) {

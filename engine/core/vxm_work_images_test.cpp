@@ -83,8 +83,7 @@ TEST(VXMWorkImagesTest, NearestPixelAndBlockAverage) {
     VXMImageRGB24 four;
     four.Create(4, 2);
     const uint8_t values[2][12] = {{1, 0, 0, 2, 0, 0, 10, 0, 0, 10, 0, 0}, {2, 0, 0, 2, 0, 0, 10, 0, 0, 11, 0, 0}};
-    for (int y = 0; y < 2; ++y)
-        std::copy(values[y], values[y] + 12, four.Row(y));
+    for (int y = 0; y < 2; ++y) std::copy(values[y], values[y] + 12, four.Row(y));
     VXMImageRGB24 half;
     DownscaleShortSide(four, half, 1);
     ASSERT_EQ(half.width, 2);

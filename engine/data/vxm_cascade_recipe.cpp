@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <sstream>
 #include <type_traits>
 #include <utility>
-#include <cstring>
-#include <sstream>
 #include <vector>
 
 namespace vxm::data {
@@ -39,8 +39,7 @@ struct Rect {
 
 xmlNode* Child(xmlNode* parent, const char* name) {
     for (xmlNode* c = parent ? parent->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0)
-            return c;
+        if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0) return c;
     return nullptr;
 }
 
@@ -53,8 +52,7 @@ std::vector<xmlNode*> Items(xmlNode* list) {
 }
 
 std::string Text(xmlNode* n) {
-    if (!n)
-        return {};
+    if (!n) return {};
     xmlChar* t = xmlNodeGetContent(n);
     std::string s = t ? reinterpret_cast<const char*>(t) : "";
     xmlFree(t);
@@ -63,15 +61,13 @@ std::string Text(xmlNode* n) {
 
 // All numbers of an element's text; false when one is no number.
 bool Numbers(xmlNode* n, std::vector<double>& out) {
-    if (!n)
-        return false;
+    if (!n) return false;
     std::istringstream in(Text(n));
     std::string word;
     while (in >> word) {
         char* end = nullptr;
         const double v = std::strtod(word.c_str(), &end);
-        if (!end || *end != '\0' || !std::isfinite(v))
-            return false;
+        if (!end || *end != '\0' || !std::isfinite(v)) return false;
         out.push_back(v);
     }
     return true;
@@ -156,8 +152,8 @@ bool ReadCascade(const std::string& file, std::vector<Stage>& stages, std::vecto
             if (!Numbers(r, v) || v.size() != 5 || v[0] < 0 || v[1] < 0 || v[2] < 1 || v[3] < 1 || v[0] + v[2] > 20 ||
                 v[1] + v[3] > 20)
                 return error = "cascade: a rectangle outside the 20 x 20 window", false;
-            rects.push_back({static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                             static_cast<int>(v[3]), v[4]});
+            rects.push_back(
+                {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), v[4]});
         }
         if (rects.empty() || rects.size() > 5)
             return error = "cascade: a feature of no or more than five rectangles", false;
@@ -169,7 +165,6 @@ bool ReadCascade(const std::string& file, std::vector<Stage>& stages, std::vecto
                 return error = "cascade: a stump names a feature the file lacks", false;
     return true;
 }
-
 
 // The stages [first, last) as votes: before each stage one vote of its mean leaf values less its
 // threshold, so that the stage passes where the running score stays at or above 0 after its last
@@ -190,8 +185,7 @@ void AppendStages(const std::vector<Stage>& stages, const std::vector<std::vecto
         const Stage& stage = stages[static_cast<size_t>(k)];
         const double weight = r.scale * std::pow(r.growth, k - (r.stages - 1));
         double offset = -stage.threshold;
-        for (const Stump& s : stage.stumps)
-            offset += 0.5 * (s.left + s.right);
+        for (const Stump& s : stage.stumps) offset += 0.5 * (s.left + s.right);
         out.push_back(Constant(weight * offset));
         for (const Stump& s : stage.stumps) {
             HaarFeature f = Filler();
@@ -212,8 +206,7 @@ void AppendStages(const std::vector<Stage>& stages, const std::vector<std::vecto
             f.alpha = static_cast<float>(weight * 0.5 * (s.right - s.left));
             out.push_back(f);
         }
-        while (static_cast<int>(out.size()) <= kFirstScoreCheck)
-            out.push_back(Filler());
+        while (static_cast<int>(out.size()) <= kFirstScoreCheck) out.push_back(Filler());
         out.back().rejectScore = 0;
     }
 }
@@ -223,8 +216,7 @@ void AppendStages(const std::vector<Stage>& stages, const std::vector<std::vecto
 std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe& r, std::string& error) {
     std::vector<Stage> stages;
     std::vector<std::vector<Rect>> features;
-    if (!ReadCascade(r.file, stages, features, error))
-        return nullptr;
+    if (!ReadCascade(r.file, stages, features, error)) return nullptr;
     if (r.stages < 2 || r.stages > static_cast<int32_t>(stages.size())) {
         error = "cascade: " + r.file + " has " + std::to_string(stages.size()) + " stages";
         return nullptr;
@@ -265,21 +257,20 @@ std::unique_ptr<FaceClassifierTable> BuildCascadeClassifier(const CascadeRecipe&
 
     auto table = std::make_unique<FaceClassifierTable>();
     std::memset(static_cast<void*>(table.get()), 0, sizeof *table);
-    const auto fill = [leafUsed](auto* nodes, int count, int level, std::initializer_list<std::pair<int, const HaarFeature*>> used) {
+    const auto fill = [leafUsed](auto* nodes, int count, int level,
+                                 std::initializer_list<std::pair<int, const HaarFeature*>> used) {
         for (int n = 0; n < count; ++n) {
             auto& node = nodes[n];
             using Node = std::remove_reference_t<decltype(node)>;
             const HaarFeature* from = nullptr;
             for (const auto& u : used)
-                if (u.first == n && u.second)
-                    from = u.second;
+                if (u.first == n && u.second) from = u.second;
             node.featureCount = Node::kCapacity;
             if constexpr (Node::kCapacity == kLeafCapacity)
                 node.featureCount = static_cast<uint32_t>(from ? leafUsed : 4);
             node.window = {0, 0, 20, 20};
             node.trailer = Trailer();
-            for (int f = 0; f < Node::kCapacity; ++f)
-                node.features[f] = Filler();
+            for (int f = 0; f < Node::kCapacity; ++f) node.features[f] = Filler();
             if (from)
                 std::copy(from, from + node.featureCount, node.features);
             else if (level == 2)

@@ -20,8 +20,8 @@ struct CascadeRecipe {
     double scale = 4;     // every stage vote and offset is multiplied by this
     double growth = 1;    // stage k's votes weigh growth^k: above 1 the later stages decide more
     std::vector<double> sizes = {1.0};  // each upright view's face, as a share of the window
-    double raise = 0;     // a shrunk face sits this share of the window above its centre (at most its room)
-    double vote = 0;      // a last vote of every window that passes all stages: each hit's weight in the merge
+    double raise = 0;  // a shrunk face sits this share of the window above its centre (at most its room)
+    double vote = 0;   // a last vote of every window that passes all stages: each hit's weight in the merge
 };
 
 // The stored table, or null with `error` set (file missing or unreadable, not a stump cascade of

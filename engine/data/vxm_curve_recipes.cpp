@@ -17,10 +17,10 @@ struct TablePlan {
     std::vector<uint8_t> classBounds;
 };
 
-const TablePlan kPlans[8] = {
-    {509, 40, 128, {109, 184, 215, 255}}, {509, 40, 128, {109, 184, 215, 255}}, {462, 40, 128, {109, 179, 229, 255}},
-    {243, 10, 60, {99, 199, 255}},        {564, 40, 128, {109, 144, 199, 224, 255}},
-    {509, 40, 128, {109, 184, 215, 255}}, {462, 40, 128, {109, 179, 229, 255}}, {272, 30, 90, {109, 199, 255}}};
+const TablePlan kPlans[8] = {{509, 40, 128, {109, 184, 215, 255}},      {509, 40, 128, {109, 184, 215, 255}},
+                             {462, 40, 128, {109, 179, 229, 255}},      {243, 10, 60, {99, 199, 255}},
+                             {564, 40, 128, {109, 144, 199, 224, 255}}, {509, 40, 128, {109, 184, 215, 255}},
+                             {462, 40, 128, {109, 179, 229, 255}},      {272, 30, 90, {109, 199, 255}}};
 
 struct Share {
     uint8_t bound, P;
@@ -45,8 +45,7 @@ void Encode(double v, uint8_t* at) {
 
 // The curve an entry gives, through the engine's own evaluation.
 bool Evaluate(const Curve& c, uint8_t P, int32_t* t) {
-    for (int i = 0; i < 256; ++i)
-        t[i] = 256 * i;
+    for (int i = 0; i < 256; ++i) t[i] = 256 * i;
     try {
         if (c.type == 1) {
             PowerCurve(P, t);
@@ -57,7 +56,8 @@ bool Evaluate(const Curve& c, uint8_t P, int32_t* t) {
             DecimalNumber d[6];
             for (int j = 0; j < 6; ++j) {
                 Encode(c.coefficients[j], bytes);
-                const uint32_t raw = static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
+                const uint32_t raw =
+                    static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
                 d[j] = {static_cast<int32_t>(raw ^ 0x800000u) - 0x800000, static_cast<int8_t>(bytes[3])};
             }
             PolynomialCurve(d, t);
@@ -73,8 +73,7 @@ bool Evaluate(const Curve& c, uint8_t P, int32_t* t) {
 void LiftPolynomial(double a, double b, double* c) {
     // In u: u + a (u - 2u^2 + u^3) + b (u^3 - 2u^4 + u^5).
     const double inU[6] = {0, 1 + a, -2 * a, a + b, -2 * b, b};
-    for (int k = 0; k < 6; ++k)
-        c[k] = 255 * inU[k] / std::pow(255.0, k);
+    for (int k = 0; k < 6; ++k) c[k] = 255 * inU[k] / std::pow(255.0, k);
 }
 
 // Share entries: two per white-level class (below 60 % and the rest), more lift for the darker
@@ -111,10 +110,8 @@ bool SplitCurveBudget(const TablePlan& plan, size_t K, size_t N2, CurveCounts& n
         }
         bool found = false;
         for (long p = std::lround(rest / 3.8); p >= 0 && !found; --p)
-            if (rest - 2 * p >= 0 && (rest - 2 * p) % 3 == 0)
-                n.powers = p, n.knees = (rest - 2 * p) / 3, found = true;
-        if (found)
-            return true;
+            if (rest - 2 * p >= 0 && (rest - 2 * p) % 3 == 0) n.powers = p, n.knees = (rest - 2 * p) / 3, found = true;
+        if (found) return true;
     }
 }
 
@@ -138,12 +135,10 @@ void TellFirstCurves(std::vector<Curve>& list, CurveCounts& n) {
 std::vector<std::vector<Curve>> DistributeCurves(int32_t index, const std::vector<Share>& shares, CurveCounts n) {
     const size_t N2 = shares.size();
     std::vector<std::vector<Curve>> lists(N2);
-    if (index == 0)
-        TellFirstCurves(lists[0], n);
+    if (index == 0) TellFirstCurves(lists[0], n);
     std::vector<size_t> powered;
     for (size_t l = 0; l < N2; ++l)
-        if (shares[l].P != 100)
-            powered.push_back(l);
+        if (shares[l].P != 100) powered.push_back(l);
     for (long i = 0; i < n.powers; ++i) {
         Curve c;
         c.type = 1;
@@ -168,8 +163,7 @@ void ShapeCurves(int32_t index, size_t k, size_t e, std::vector<Curve>& list) {
     const size_t n = list.size();
     size_t shaped = 0;
     for (Curve& c : list) {
-        if (c.telling)
-            continue;
+        if (c.telling) continue;
         const double position = n > 1 ? static_cast<double>(shaped) / static_cast<double>(n - 1) : 0.5;
         const double lift = std::clamp(0.08 + 0.25 * static_cast<double>(e) + 0.5 * position -
                                            0.04 * static_cast<double>(k) - (index >= 4 ? 0.06 : 0.0),
@@ -194,8 +188,7 @@ bool OrderAndBoundCurves(std::vector<Curve>& list, uint8_t P, size_t told, std::
     size_t counted = 0;
     const size_t free = list.size() - told;
     for (Curve& c : list) {
-        if (c.telling)
-            continue;
+        if (c.telling) continue;
         ++counted;
         c.bound = counted == free ? 101 : static_cast<uint8_t>(3 + counted * 57 / std::max<size_t>(free, 1));
         int32_t t[256];
@@ -220,19 +213,15 @@ void EncodeCurveTable(const TablePlan& plan, const std::vector<std::vector<Share
     out[3] = plan.darkEnd;
     out[4] = plan.midEnd;
     out[5] = static_cast<uint8_t>(classes.size());
-    for (const auto& c : classes)
-        out.push_back(static_cast<uint8_t>(c.size()));
-    for (const auto& l : lists)
-        out.push_back(static_cast<uint8_t>(l.size()));
+    for (const auto& c : classes) out.push_back(static_cast<uint8_t>(c.size()));
+    for (const auto& l : lists) out.push_back(static_cast<uint8_t>(l.size()));
     out.insert(out.end(), plan.classBounds.begin(), plan.classBounds.end());
-    for (const Share& s : shares)
-        out.push_back(s.bound), out.push_back(s.P);
+    for (const Share& s : shares) out.push_back(s.bound), out.push_back(s.P);
     for (const auto& list : lists)
         for (const Curve& c : list) {
             out.push_back(c.bound);
             out.push_back(c.type);
-            if (c.type == 2)
-                out.push_back(c.knee);
+            if (c.type == 2) out.push_back(c.knee);
             if (c.type == 3)
                 for (double v : c.coefficients) {
                     uint8_t b[4];
@@ -255,19 +244,16 @@ bool BuildCurveTable(int32_t index, std::vector<uint8_t>& out, std::string& erro
 
     const std::vector<std::vector<Share>> classes = CurveShareClasses(index, K);
     std::vector<Share> shares;
-    for (const auto& c : classes)
-        shares.insert(shares.end(), c.begin(), c.end());
+    for (const auto& c : classes) shares.insert(shares.end(), c.begin(), c.end());
 
     CurveCounts counts;
-    if (!SplitCurveBudget(plan, K, shares.size(), counts, error))
-        return false;
+    if (!SplitCurveBudget(plan, K, shares.size(), counts, error)) return false;
     std::vector<std::vector<Curve>> lists = DistributeCurves(index, shares, counts);
 
     for (size_t k = 0, l = 0; k < K; ++k)
         for (size_t e = 0; e < classes[k].size(); ++e, ++l) {
             ShapeCurves(index, k, e, lists[l]);
-            if (!OrderAndBoundCurves(lists[l], shares[l].P, l == 0 && index == 0 ? 2 : 0, error))
-                return false;
+            if (!OrderAndBoundCurves(lists[l], shares[l].P, l == 0 && index == 0 ? 2 : 0, error)) return false;
         }
 
     EncodeCurveTable(plan, classes, shares, lists, out);

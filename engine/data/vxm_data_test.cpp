@@ -77,15 +77,13 @@ TEST(VXMDataTest, CrcIsTheZipCrc) {
     EXPECT_EQ(Crc32(reinterpret_cast<const uint8_t*>(check), 9), 0xCBF43926u);
     // The eight-byte steps agree with a bit-by-bit reference at every length and alignment.
     std::vector<uint8_t> data(300);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
     for (size_t start : {0u, 1u, 3u})
         for (size_t n = 0; n + start <= data.size(); n += 7) {
             uint32_t crc = 0xFFFFFFFFu;
             for (size_t i = 0; i < n; ++i) {
                 crc ^= data[start + i];
-                for (int k = 0; k < 8; ++k)
-                    crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+                for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
             }
             ASSERT_EQ(Crc32(data.data() + start, n), crc ^ 0xFFFFFFFFu) << start << "+" << n;
         }
@@ -131,7 +129,8 @@ TEST(VXMDataTest, ToolRefusesBadSources) {
         {"section SHUE int32\nrecipe nothing count=1\n", "an unknown recipe"},
         {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=6 seed=1\n", "more distinct than the range"},
         {"section SHUE int32\nrecipe piecewise count=4 points=0:1\n", "one point"},
-        {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=3 seed=1 prefix=5\n", "a prefix beyond the range"},
+        {"section SHUE int32\nrecipe offsets count=10 range=5 distinct=3 seed=1 prefix=5\n",
+         "a prefix beyond the range"},
         {"section SHUE int32\nrecipe piecewise count=99999999 points=0:1,1:2\n", "a count beyond any table"},
         {"section SHUE int32\nfrob\n", "an unknown keyword"},
         {"section GCVA double\nrecipe gaincurve at64=-0.06 peak=0.3\n", "a gain curve of two signs"},
@@ -157,26 +156,30 @@ TEST(VXMDataTest, ToolRefusesBadSources) {
 TEST(VXMDataTest, OffsetsRecipeKeepsItsPromises) {
     std::vector<SourceSection> sections;
     std::string error;
-    ASSERT_TRUE(ParseSource("section TTTT int32\n"
-                            "recipe offsets count=2048 range=625 distinct=595 seed=7 prefix=41,342,84,41\n",
-                            "t", sections, error))
+    ASSERT_TRUE(
+        ParseSource("section TTTT int32\n"
+                    "recipe offsets count=2048 range=625 distinct=595 seed=7 prefix=41,342,84,41\n",
+                    "t", sections, error))
         << error;
     const std::vector<double>& v = sections[0].values;
     ASSERT_EQ(v.size(), 2048u);
     EXPECT_EQ((std::vector<double>(v.begin(), v.begin() + 4)), (std::vector<double>{41, 342, 84, 41}));
     EXPECT_EQ(std::set<double>(v.begin(), v.end()).size(), 595u);
-    for (double x : v)
-        EXPECT_TRUE(x >= 0 && x < 625);
+    for (double x : v) EXPECT_TRUE(x >= 0 && x < 625);
 }
 
 // The skin-hue window needs each low bound at or below its high bound; one crossed entry refuses
 // the section (no smoothing), the other tables stay.
 TEST(VXMDataTest, CrossedSkinHueBoundsAreRefused) {
     const std::string j18 = "section J18R int32\nrecipe offsets count=2048 range=625 distinct=600 seed=1\n";
-    const std::string sound = "section SHUE int32\nrecipe piecewise count=256 points=0:81,190:182,255:169\n"
-                              "recipe piecewise count=256 points=0:240,255:225\n" + j18;
-    const std::string crossed = "section SHUE int32\nrecipe piecewise count=256 points=0:81,100:250,101:150,255:169\n"
-                                "recipe piecewise count=256 points=0:240,255:225\n" + j18;
+    const std::string sound =
+        "section SHUE int32\nrecipe piecewise count=256 points=0:81,190:182,255:169\n"
+        "recipe piecewise count=256 points=0:240,255:225\n" +
+        j18;
+    const std::string crossed =
+        "section SHUE int32\nrecipe piecewise count=256 points=0:81,100:250,101:150,255:169\n"
+        "recipe piecewise count=256 points=0:240,255:225\n" +
+        j18;
     const std::vector<uint8_t> good = Build(sound), bad = Build(crossed);
     EXPECT_EQ(Refused(good), std::make_pair(false, false));
     EXPECT_EQ(Refused(bad), std::make_pair(true, false));
@@ -200,8 +203,7 @@ TEST(VXMDataTest, EachDamageRefusesOnlyItsSection) {
     const DirectoryEntry j18 = probe.directory()[1];
     auto entryWord = [](std::vector<uint8_t>& b, int entry, int word, uint32_t v) {
         uint8_t* at = b.data() + kHeaderBytes + kEntryBytes * entry + 4 * word;
-        for (int i = 0; i < 4; ++i)
-            at[i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
     };
     struct Row {
         const char* what;
@@ -245,8 +247,7 @@ TEST(VXMDataTest, EachDamageRefusesOnlyItsSection) {
 TEST(VXMDataTest, TheBuiltFileLoadsWhole) {
     std::unique_ptr<VXMDataFile> file = VXMDataFile::Open(VXM_DATA_FILE);
     ASSERT_TRUE(file->headerIsSound());
-    for (const SectionRule* rule : kKnownSections)
-        EXPECT_NO_THROW(file->CheckedSection(*rule)) << rule->name;
+    for (const SectionRule* rule : kKnownSections) EXPECT_NO_THROW(file->CheckedSection(*rule)) << rule->name;
 
     // The telling rows of each table.
     const std::span<const int32_t> offsets = file->Job18Offsets();
@@ -254,7 +255,8 @@ TEST(VXMDataTest, TheBuiltFileLoadsWhole) {
               (std::vector<int32_t>{41, 342, 84, 250, 419, 99, 228, 608}));
     EXPECT_EQ(std::set<int32_t>(offsets.begin(), offsets.end()).size(), 595u);
     const std::span<const int32_t> hue = file->SkinHueBounds();
-    const int rows[][3] = {{0, 81, 240}, {50, 109, 236}, {100, 148, 228}, {150, 168, 232}, {200, 181, 230}, {255, 169, 225}};
+    const int rows[][3] = {{0, 81, 240},    {50, 109, 236},  {100, 148, 228},
+                           {150, 168, 232}, {200, 181, 230}, {255, 169, 225}};
     for (const auto& r : rows) {
         EXPECT_EQ(hue[static_cast<size_t>(r[0])], r[1]) << r[0];
         EXPECT_EQ(hue[256 + static_cast<size_t>(r[0])], r[2]) << r[0];
@@ -345,7 +347,8 @@ TEST(VXMDataTest, NegativeExchangeOffsetIsRefused) {
     WriteSeed("job18-offsets-negative.dat", bytes);
     VXMDataFile file(bytes);
     EXPECT_EQ(RaisedCode([&] { file.Job18Offsets(); }), 10u);
-    VXMDataFile sound(Build("section J18R int32\nvalues 41 1\nrecipe offsets count=2048 range=625 distinct=590 seed=18\n"));
+    VXMDataFile sound(
+        Build("section J18R int32\nvalues 41 1\nrecipe offsets count=2048 range=625 distinct=590 seed=18\n"));
     EXPECT_EQ(sound.Job18Offsets()[1], 1);
 }
 
@@ -392,7 +395,8 @@ TEST(VXMDataTest, SceneTablesKeepTheirKnownRows) {
     auto rgb = [](std::span<const double> t, int row, int illuminant) {
         std::vector<int> v;
         for (int c = 0; c < 3; ++c)
-            v.push_back(static_cast<int>(t[(static_cast<size_t>(row) * 6 + static_cast<size_t>(illuminant)) * 3 + c] + 0.5));
+            v.push_back(
+                static_cast<int>(t[(static_cast<size_t>(row) * 6 + static_cast<size_t>(illuminant)) * 3 + c] + 0.5));
         return v;
     };
     const std::span<const double> gray = file->GrayReference(), skin = file->SkinReference();
@@ -449,8 +453,7 @@ TEST(VXMDataTest, PrototypeSetsAndColourTablesRefuseBadValues) {
     for (const Row& r : rows) {
         std::vector<SourceSection> sections = good;
         for (SourceSection& s : sections)
-            if (s.tag == r.tag)
-                s.values[r.index] = r.value;
+            if (s.tag == r.tag) s.values[r.index] = r.value;
         std::vector<uint8_t> out;
         std::string error;
         ASSERT_TRUE(WriteDataFile(sections, out, error)) << error;
@@ -467,10 +470,11 @@ TEST(VXMDataTest, PrototypeSetsAndColourTablesRefuseBadValues) {
         }
     }
     // The recipes refuse what cannot make a sound table.
-    for (const char* bad : {"section RPXW int32\nrecipe prototypes count=4 features=2 selectors=0:2,1:2 classes=1:3 "
-                            "first=1,2 firstclass=1 archetypes=1:5,5 jitter=1,1 full=4 seed=1\n",
-                            "section CUSC double\nrecipe cusp value=chroma check=0:150 tolerance=0.02\n",
-                            "section GREF double\nrecipe references rows=4 kind=gray pins=9@3000:1/2/3 zeros=0 seed=1\n"}) {
+    for (const char* bad :
+         {"section RPXW int32\nrecipe prototypes count=4 features=2 selectors=0:2,1:2 classes=1:3 "
+          "first=1,2 firstclass=1 archetypes=1:5,5 jitter=1,1 full=4 seed=1\n",
+          "section CUSC double\nrecipe cusp value=chroma check=0:150 tolerance=0.02\n",
+          "section GREF double\nrecipe references rows=4 kind=gray pins=9@3000:1/2/3 zeros=0 seed=1\n"}) {
         std::vector<SourceSection> sections;
         std::string error;
         EXPECT_FALSE(ParseSource(bad, "bad", sections, error)) << bad;
@@ -478,8 +482,7 @@ TEST(VXMDataTest, PrototypeSetsAndColourTablesRefuseBadValues) {
     if (const char* seeds = std::getenv("VXM_DATA_SEED_DIR")) {
         std::vector<SourceSection> sections = good;
         for (SourceSection& s : sections)
-            if (s.tag == kCellPrototypes.tag)
-                s.values[4] -= 1;  // class 1's count
+            if (s.tag == kCellPrototypes.tag) s.values[4] -= 1;  // class 1's count
         std::vector<uint8_t> out;
         std::string error;
         ASSERT_TRUE(WriteDataFile(good, out, error)) << error;

@@ -1,8 +1,8 @@
 #include "engine/data/vxm_data_writer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "engine/core/vxm_exception.h"
-#include "engine/data/vxm_data.h"
 #include "engine/data/vxm_cascade_recipe.h"
 #include "engine/data/vxm_curve_recipes.h"
+#include "engine/data/vxm_data.h"
 #include "engine/data/vxm_face_recipes.h"
 #include "engine/data/vxm_face_tables.h"
 #include "engine/data/vxm_scene_recipes.h"
@@ -26,26 +26,26 @@ bool LayoutByName(const std::string& name, uint32_t& layout) {
     static const std::map<std::string, uint32_t> names = {
         {"int32", kLayoutInt32}, {"bytes", kLayoutBytes}, {"double", kLayoutDouble}};
     const auto it = names.find(name);
-    if (it == names.end())
-        return false;
+    if (it == names.end()) return false;
     layout = it->second;
     return true;
 }
 
 const char* LayoutName(uint32_t layout) {
-    return layout == kLayoutInt32 ? "int32" : layout == kLayoutBytes ? "bytes" : layout == kLayoutDouble ? "double" : "?";
+    return layout == kLayoutInt32    ? "int32"
+           : layout == kLayoutBytes  ? "bytes"
+           : layout == kLayoutDouble ? "double"
+                                     : "?";
 }
 
 bool ParseNumbers(const std::string& list, char separator, std::vector<double>& out) {
     std::stringstream in(list);
     std::string item;
     while (std::getline(in, item, separator)) {
-        if (item.empty())
-            continue;
+        if (item.empty()) continue;
         char* end = nullptr;
         const double v = std::strtod(item.c_str(), &end);
-        if (!end || *end != '\0')
-            return false;
+        if (!end || *end != '\0') return false;
         out.push_back(v);
     }
     return true;
@@ -58,8 +58,7 @@ constexpr double kMaxGenerated = 1 << 24;
 
 bool Number(const Options& o, const std::string& key, double& v) {
     const auto it = o.find(key);
-    if (it == o.end())
-        return false;
+    if (it == o.end()) return false;
     char* end = nullptr;
     v = std::strtod(it->second.c_str(), &end);
     return end && *end == '\0';
@@ -100,8 +99,7 @@ bool RecipePiecewise(const Options& o, std::vector<double>& out, std::string& er
     }
     for (int i = 0; i < static_cast<int>(count); ++i) {
         size_t k = 0;
-        while (k + 2 < points.size() && i > points[k + 1].first)
-            ++k;
+        while (k + 2 < points.size() && i > points[k + 1].first) ++k;
         const auto [x0, y0] = points[k];
         const auto [x1, y1] = points[k + 1];
         const double t = x1 == x0 ? 0 : (i - x0) / (x1 - x0);
@@ -128,20 +126,19 @@ bool RecipeOffsets(const Options& o, std::vector<double>& out, std::string& erro
     }
     for (double v : prefix)
         if (v < 0 || v >= range || v != std::floor(v)) {
-            error = "prefix value " + std::to_string(v) + " is not in 0.." + std::to_string(static_cast<int64_t>(range) - 1);
+            error = "prefix value " + std::to_string(v) + " is not in 0.." +
+                    std::to_string(static_cast<int64_t>(range) - 1);
             return false;
         }
     XorShift rng{static_cast<uint64_t>(seed) * 0x9E3779B97F4A7C15ull + 1};
     std::vector<double> pool;
     std::set<double> seen;
     for (double v : prefix)
-        if (seen.insert(v).second)
-            pool.push_back(v);
+        if (seen.insert(v).second) pool.push_back(v);
     const size_t fromPrefix = pool.size();
     while (pool.size() < static_cast<size_t>(distinct)) {
         const double v = static_cast<double>(rng.Next() % static_cast<uint64_t>(range));
-        if (seen.insert(v).second)
-            pool.push_back(v);
+        if (seen.insert(v).second) pool.push_back(v);
     }
     if (pool.size() != static_cast<size_t>(distinct) || prefix.size() > static_cast<size_t>(count)) {
         error = "the prefix does not fit the counts";
@@ -150,10 +147,8 @@ bool RecipeOffsets(const Options& o, std::vector<double>& out, std::string& erro
     out.insert(out.end(), prefix.begin(), prefix.end());
     // Every pool value appears at least once, so the table holds exactly `distinct` values.
     std::vector<double> rest(pool.begin() + static_cast<std::ptrdiff_t>(fromPrefix), pool.end());
-    while (out.size() + rest.size() < static_cast<size_t>(count))
-        rest.push_back(pool[rng.Next() % pool.size()]);
-    for (size_t i = rest.size(); i > 1; --i)
-        std::swap(rest[i - 1], rest[rng.Next() % i]);
+    while (out.size() + rest.size() < static_cast<size_t>(count)) rest.push_back(pool[rng.Next() % pool.size()]);
+    for (size_t i = rest.size(); i > 1; --i) std::swap(rest[i - 1], rest[rng.Next() % i]);
     out.insert(out.end(), rest.begin(), rest.end());
     out.resize(static_cast<size_t>(count));
     return true;
@@ -174,8 +169,7 @@ bool RecipeSkinColors(const Options& o, std::vector<double>& out, std::string& e
         error = "skincolors: minchroma=C needs C from 0 to 100";
         return false;
     }
-    for (int32_t v : BuildSkinColors(r))
-        out.push_back(v);
+    for (int32_t v : BuildSkinColors(r)) out.push_back(v);
     return true;
 }
 
@@ -193,8 +187,9 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
         !Number(o, "gate", r.gate) || !(r.gate >= 0 && r.gate < 0.5) || !Number(o, "early", r.early) ||
         !(r.early >= 0 && r.early < 0.5) || !Number(o, "loss", r.loss) || !(r.loss >= 0 && r.loss < 0.5) ||
         !Number(o, "dark", r.dark) || !(r.dark >= 0 && r.dark <= 1)) {
-        error = "faceclassifier needs seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G "
-                "early=E loss=Q dark=D";
+        error =
+            "faceclassifier needs seed=S positives=P negatives=N leaf=L alpha=A pool=F mining=R pictures=M gate=G "
+            "early=E loss=Q dark=D";
         return false;
     }
     r.seed = static_cast<uint64_t>(seed);
@@ -205,8 +200,7 @@ bool RecipeFaceClassifier(const Options& o, std::vector<double>& out, std::strin
     r.miningRounds = static_cast<int32_t>(mining);
     r.miningPictures = static_cast<int32_t>(pictures);
     const std::unique_ptr<FaceClassifierTable> table = BuildFaceClassifier(r);
-    for (uint8_t b : EncodeClassifier(*table))
-        out.push_back(b);
+    for (uint8_t b : EncodeClassifier(*table)) out.push_back(b);
     return true;
 }
 
@@ -222,8 +216,9 @@ bool RecipeCascade(const Options& o, std::vector<double>& out, std::string& erro
         !o.count("sizes") || !ParseNumbers(o.at("sizes"), ',', r.sizes) || r.sizes.empty() || r.sizes.size() > 4 ||
         std::any_of(r.sizes.begin(), r.sizes.end(), [](double v) { return !(v >= 0.5 && v <= 1); }) ||
         (o.count("raise") && (!Number(o, "raise", r.raise) || !(r.raise >= 0 && r.raise <= 0.25)))) {
-        error = "cascade needs file=PATH stages=N scale=K growth=G sizes=F,... (one to four, 0.5 to 1) vote=V "
-                "[raise=R (0 to 0.25)]";
+        error =
+            "cascade needs file=PATH stages=N scale=K growth=G sizes=F,... (one to four, 0.5 to 1) vote=V "
+            "[raise=R (0 to 0.25)]";
         return false;
     }
     // The earliest stage's votes must stay normal floats.
@@ -235,10 +230,8 @@ bool RecipeCascade(const Options& o, std::vector<double>& out, std::string& erro
     r.file = o.at("file");
     r.stages = static_cast<int32_t>(stages);
     const std::unique_ptr<FaceClassifierTable> table = BuildCascadeClassifier(r, error);
-    if (!table)
-        return false;
-    for (uint8_t b : EncodeClassifier(*table))
-        out.push_back(b);
+    if (!table) return false;
+    for (uint8_t b : EncodeClassifier(*table)) out.push_back(b);
     return true;
 }
 
@@ -247,15 +240,13 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, separator))
-        if (!item.empty())
-            parts.push_back(item);
+        if (!item.empty()) parts.push_back(item);
     return parts;
 }
 
 // "a:b,c:d,..." as integer pairs.
 bool IntPairs(const Options& o, const std::string& key, std::vector<std::pair<int32_t, int32_t>>& out) {
-    if (!o.count(key))
-        return false;
+    if (!o.count(key)) return false;
     for (const std::string& item : Split(o.at(key), ',')) {
         std::vector<double> pair;
         if (!ParseNumbers(item, ':', pair) || pair.size() != 2 || pair[0] != std::floor(pair[0]) ||
@@ -303,10 +294,8 @@ bool RecipePrototypes(const Options& o, std::vector<double>& out, std::string& e
     r.fullWeights = static_cast<int32_t>(full);
     r.seed = static_cast<uint64_t>(seed);
     RpxPrototypeSet set;
-    if (!BuildPrototypeSet(r, set, error))
-        return false;
-    for (int32_t w : EncodePrototypeSet(set))
-        out.push_back(w);
+    if (!BuildPrototypeSet(r, set, error)) return false;
+    for (int32_t w : EncodePrototypeSet(set)) out.push_back(w);
     return true;
 }
 
@@ -336,8 +325,7 @@ bool RecipeCusp(const Options& o, std::vector<double>& out, std::string& error) 
                 return false;
             }
         }
-    for (const Cusp& c : cusps)
-        out.push_back(chroma ? c.chroma : c.lightness);
+    for (const Cusp& c : cusps) out.push_back(chroma ? c.chroma : c.lightness);
     return true;
 }
 
@@ -378,8 +366,7 @@ bool RecipeCurveTable(const Options& o, std::vector<double>& out, std::string& e
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (!BuildCurveTable(static_cast<int32_t>(index), bytes, error))
-        return false;
+    if (!BuildCurveTable(static_cast<int32_t>(index), bytes, error)) return false;
     out.insert(out.end(), bytes.begin(), bytes.end());
     return true;
 }
@@ -407,45 +394,30 @@ bool RecipeGainCurve(const Options& o, std::vector<double>& out, std::string& er
 }
 
 bool RunRecipe(const std::string& name, const Options& o, std::vector<double>& out, std::string& error) {
-    if (name == "gaincurve")
-        return RecipeGainCurve(o, out, error);
-    if (name == "curvetable")
-        return RecipeCurveTable(o, out, error);
-    if (name == "skinrefs")
-        return RecipeSkinRefs(o, out, error);
-    if (name == "prototypes")
-        return RecipePrototypes(o, out, error);
-    if (name == "cusp")
-        return RecipeCusp(o, out, error);
-    if (name == "references")
-        return RecipeReferences(o, out, error);
-    if (name == "piecewise")
-        return RecipePiecewise(o, out, error);
-    if (name == "offsets")
-        return RecipeOffsets(o, out, error);
-    if (name == "skincolors")
-        return RecipeSkinColors(o, out, error);
-    if (name == "faceclassifier")
-        return RecipeFaceClassifier(o, out, error);
-    if (name == "cascade")
-        return RecipeCascade(o, out, error);
+    if (name == "gaincurve") return RecipeGainCurve(o, out, error);
+    if (name == "curvetable") return RecipeCurveTable(o, out, error);
+    if (name == "skinrefs") return RecipeSkinRefs(o, out, error);
+    if (name == "prototypes") return RecipePrototypes(o, out, error);
+    if (name == "cusp") return RecipeCusp(o, out, error);
+    if (name == "references") return RecipeReferences(o, out, error);
+    if (name == "piecewise") return RecipePiecewise(o, out, error);
+    if (name == "offsets") return RecipeOffsets(o, out, error);
+    if (name == "skincolors") return RecipeSkinColors(o, out, error);
+    if (name == "faceclassifier") return RecipeFaceClassifier(o, out, error);
+    if (name == "cascade") return RecipeCascade(o, out, error);
     error = "unknown recipe '" + name + "'";
     return false;
 }
 
 bool FitsLayout(uint32_t layout, double v) {
-    if (layout == kLayoutDouble)
-        return true;
-    if (v != std::floor(v))
-        return false;
-    if (layout == kLayoutBytes)
-        return v >= 0 && v <= 255;
+    if (layout == kLayoutDouble) return true;
+    if (v != std::floor(v)) return false;
+    if (layout == kLayoutBytes) return v >= 0 && v <= 255;
     return v >= -2147483648.0 && v <= 2147483647.0;
 }
 
 void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
@@ -471,48 +443,40 @@ bool ParseSource(const std::string& text, const std::string& name, std::vector<S
     };
     while (std::getline(in, line)) {
         ++number;
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::stringstream words(line);
         std::string keyword;
-        if (!(words >> keyword))
-            continue;
+        if (!(words >> keyword)) continue;
         if (keyword == "section") {
             std::string tag, layout;
             if (!(words >> tag >> layout) || tag.size() != 4)
                 return fail("section needs a four-character tag and a layout");
             SourceSection s;
             s.tag = Tag({tag[0], tag[1], tag[2], tag[3], '\0'});
-            if (!LayoutByName(layout, s.layout))
-                return fail("unknown layout '" + layout + "'");
+            if (!LayoutByName(layout, s.layout)) return fail("unknown layout '" + layout + "'");
             out.push_back(std::move(s));
             current = &out.back();
             continue;
         }
-        if (!current)
-            return fail("values before the first section");
+        if (!current) return fail("values before the first section");
         if (keyword == "values") {
             std::string v;
             while (words >> v) {
                 std::vector<double> one;
-                if (!ParseNumbers(v, ' ', one) || one.size() != 1)
-                    return fail("bad value '" + v + "'");
+                if (!ParseNumbers(v, ' ', one) || one.size() != 1) return fail("bad value '" + v + "'");
                 current->values.push_back(one[0]);
             }
         } else if (keyword == "recipe") {
             std::string recipe, option;
-            if (!(words >> recipe))
-                return fail("recipe needs a name");
+            if (!(words >> recipe)) return fail("recipe needs a name");
             Options o;
             while (words >> option) {
                 const size_t eq = option.find('=');
-                if (eq == std::string::npos)
-                    return fail("option '" + option + "' is not key=value");
+                if (eq == std::string::npos) return fail("option '" + option + "' is not key=value");
                 o[option.substr(0, eq)] = option.substr(eq + 1);
             }
             std::string why;
-            if (!RunRecipe(recipe, o, current->values, why))
-                return fail(why);
+            if (!RunRecipe(recipe, o, current->values, why)) return fail(why);
         } else {
             return fail("unknown keyword '" + keyword + "'");
         }
@@ -524,8 +488,7 @@ bool ParseSourceFolder(const std::string& folder, std::vector<SourceSection>& ou
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".vxs")
-            files.push_back(entry.path());
+        if (entry.path().extension() == ".vxs") files.push_back(entry.path());
     if (ec) {
         error = folder + ": " + ec.message();
         return false;
@@ -539,8 +502,7 @@ bool ParseSourceFolder(const std::string& folder, std::vector<SourceSection>& ou
             error = file.string() + ": cannot be read";
             return false;
         }
-        if (!ParseSource(text.str(), file.filename().string(), out, error))
-            return false;
+        if (!ParseSource(text.str(), file.filename().string(), out, error)) return false;
     }
     return true;
 }
@@ -560,7 +522,8 @@ bool WriteDataFile(const std::vector<SourceSection>& sections, std::vector<uint8
         std::vector<uint8_t> data;
         for (double v : s.values) {
             if (!FitsLayout(s.layout, v)) {
-                error = "section " + TagName(s.tag) + ": value " + std::to_string(v) + " does not fit " + LayoutName(s.layout);
+                error = "section " + TagName(s.tag) + ": value " + std::to_string(v) + " does not fit " +
+                        LayoutName(s.layout);
                 return false;
             }
             if (s.layout == kLayoutBytes) {
@@ -577,8 +540,7 @@ bool WriteDataFile(const std::vector<SourceSection>& sections, std::vector<uint8
         payloads.push_back(std::move(data));
     }
     out.clear();
-    for (char c : kMagic)
-        out.push_back(static_cast<uint8_t>(c));
+    for (char c : kMagic) out.push_back(static_cast<uint8_t>(c));
     PutLE32(out, kVersion);
     PutLE32(out, static_cast<uint32_t>(sections.size()));
     size_t offset = kHeaderBytes + kEntryBytes * sections.size();
@@ -613,8 +575,7 @@ void DumpDataFile(const std::vector<uint8_t>& bytes, std::ostream& out) {
         // Known tables are checked as their accessor checks them, the others by size and CRC.
         const SectionRule* known = nullptr;
         for (const SectionRule* rule : kKnownSections)
-            if (rule->tag == e.tag)
-                known = rule;
+            if (rule->tag == e.tag) known = rule;
         const SectionRule generic{e.tag, e.layout, e.count, 0, 0, ""};
         std::span<const uint8_t> data;
         if (ElementSize(e.layout) == 0) {
@@ -631,10 +592,10 @@ void DumpDataFile(const std::vector<uint8_t>& bytes, std::ostream& out) {
         if (known == &kWholePrototypes || known == &kCellPrototypes) {
             // Sound as a section, the set may still be refused; the counts tell why.
             try {
-                const RpxPrototypeSet& set = known == &kWholePrototypes ? file.WholePrototypes() : file.CellPrototypes();
+                const RpxPrototypeSet& set =
+                    known == &kWholePrototypes ? file.WholePrototypes() : file.CellPrototypes();
                 out << "# " << set.prototypeCount << " prototypes of " << set.featureCount << " features, classes";
-                for (const auto& [c, n] : set.classCounts)
-                    out << " " << c << " (" << n << ")";
+                for (const auto& [c, n] : set.classCounts) out << " " << c << " (" << n << ")";
                 out << "\n";
             } catch (const VXMException&) {
                 out << "# the prototype set is refused: its counts do not add up\n";
@@ -658,8 +619,7 @@ void DumpDataFile(const std::vector<uint8_t>& bytes, std::ostream& out) {
                 exact << v;
                 out << exact.str();
             }
-            if (i % 16 == 15 || i + 1 == e.count)
-                out << "\n";
+            if (i % 16 == 15 || i + 1 == e.count) out << "\n";
         }
     }
 }

@@ -16,8 +16,7 @@ struct SourceSection {
 };
 
 // Parses one source text; false with a message naming the line on a fault.
-bool ParseSource(const std::string& text, const std::string& name, std::vector<SourceSection>& out,
-                 std::string& error);
+bool ParseSource(const std::string& text, const std::string& name, std::vector<SourceSection>& out, std::string& error);
 // Every *.vxs file of a folder, in name order.
 bool ParseSourceFolder(const std::string& folder, std::vector<SourceSection>& out, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "engine/data/vxm_face_recipes.h"
 
+#include <sched.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -39,10 +39,8 @@ bool InsideScaled(double scale, Point p) {
                       kSkinCentre.y + scale * (kSkinQuad[(i + 1) % 4].y - kSkinCentre.y)};
         const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
-        if (s != 0 && side != 0 && s != side)
-            return false;
-        if (s != 0)
-            side = s;
+        if (s != 0 && side != 0 && s != side) return false;
+        if (s != 0) side = s;
     }
     return true;
 }
@@ -50,8 +48,7 @@ bool InsideScaled(double scale, Point p) {
 // The smallest scale of the quadrilateral about its centre that holds the point.
 double Depth(Point p, double limit) {
     double lo = 0, hi = limit;
-    if (!InsideScaled(hi, p))
-        return limit + 1;
+    if (!InsideScaled(hi, p)) return limit + 1;
     for (int i = 0; i < 40; ++i) {
         const double mid = 0.5 * (lo + hi);
         (InsideScaled(mid, p) ? hi : lo) = mid;
@@ -73,8 +70,7 @@ std::vector<int32_t> BuildSkinColors(const SkinRecipe& r) {
                 const double cb = -0.1687 * R - 0.3313 * G + 0.5 * B;
                 const double cr = 0.5 * R - 0.4187 * G - 0.0813 * B;
                 const double d = Depth({cb, cr}, r.widen);
-                if (d >= r.widen || y <= r.yMin || y >= r.yMax || std::hypot(cb, cr) < r.minChroma)
-                    continue;
+                if (d >= r.widen || y <= r.yMin || y >= r.yMax || std::hypot(cb, cr) < r.minChroma) continue;
                 // A smooth bump: highest inside the skin region, falling to 1 at the widened edge.
                 const double radial = std::pow(1.0 - (d / r.widen) * (d / r.widen), 2.0);
                 const double tonal = std::sin(kPi * (y - r.yMin) / (r.yMax - r.yMin));
@@ -113,19 +109,19 @@ std::vector<Template> Templates() {
     for (double side : {-1.0, 1.0}) {
         const double e = side * 0.19;
         const Part eye = dark(e, -0.21, 0.07, 0.04);
-        t.push_back({eye, light(e, -0.04, 0.07, 0.05)});         // eye over cheek
-        t.push_back({eye, light(e, -0.115, 0.06, 0.025)});       // eye over the skin below it
-        t.push_back({eye, light(0, -0.21, 0.04, 0.04)});         // eye beside the bridge
-        t.push_back({eye, light(side * 0.35, -0.2, 0.03, 0.05)}); // eye beside the temple
-        t.push_back({eye, light(e, -0.43, 0.07, 0.04)});         // eye under the forehead
-        t.push_back({dark(e, -0.325, 0.08, 0.022), light(e, -0.41, 0.07, 0.03)});  // brow under forehead
+        t.push_back({eye, light(e, -0.04, 0.07, 0.05)});                                // eye over cheek
+        t.push_back({eye, light(e, -0.115, 0.06, 0.025)});                              // eye over the skin below it
+        t.push_back({eye, light(0, -0.21, 0.04, 0.04)});                                // eye beside the bridge
+        t.push_back({eye, light(side * 0.35, -0.2, 0.03, 0.05)});                       // eye beside the temple
+        t.push_back({eye, light(e, -0.43, 0.07, 0.04)});                                // eye under the forehead
+        t.push_back({dark(e, -0.325, 0.08, 0.022), light(e, -0.41, 0.07, 0.03)});       // brow under forehead
         t.push_back({dark(0, 0.19, 0.1, 0.025), light(side * 0.2, 0.19, 0.05, 0.03)});  // mouth beside cheek
     }
     t.push_back({dark(0, 0.19, 0.1, 0.025), light(0, 0.115, 0.08, 0.025)});  // mouth under the lip
     t.push_back({dark(0, 0.19, 0.1, 0.025), light(0, 0.3, 0.09, 0.035)});    // mouth over the chin
     t.push_back({dark(0, 0.19, 0.1, 0.025), light(0, 0.115, 0.08, 0.025), light(0, 0.3, 0.09, 0.035)});
-    t.push_back({dark(0, -0.21, 0.3, 0.045), light(0, -0.04, 0.3, 0.05)});   // eye band over cheek band
-    t.push_back({dark(0, -0.21, 0.3, 0.045), light(0, -0.43, 0.2, 0.04)});   // eye band under forehead
+    t.push_back({dark(0, -0.21, 0.3, 0.045), light(0, -0.04, 0.3, 0.05)});  // eye band over cheek band
+    t.push_back({dark(0, -0.21, 0.3, 0.045), light(0, -0.43, 0.2, 0.04)});  // eye band under forehead
     t.push_back({dark(-0.19, -0.21, 0.07, 0.04), dark(0.19, -0.21, 0.07, 0.04), light(0, -0.21, 0.04, 0.04)});
     t.push_back({dark(-0.19, -0.21, 0.07, 0.04), dark(0.19, -0.21, 0.07, 0.04), light(0, 0.0, 0.12, 0.06)});
     // Left against right: a symmetric face answers near zero either way.
@@ -135,8 +131,7 @@ std::vector<Template> Templates() {
     t.push_back({light(-0.2, 0.0, 0.08, 0.08), dark(0.2, 0.0, 0.08, 0.08)});
     std::vector<Template> sized = t;
     for (Template tp : t) {
-        for (Part& p : tp)
-            p.hu *= 1.5, p.hv *= 1.5;
+        for (Part& p : tp) p.hu *= 1.5, p.hv *= 1.5;
         sized.push_back(tp);
     }
     return sized;
@@ -156,9 +151,9 @@ bool MakeFeature(const Template& tp, double tilt, double sigma, HaarFeature& f) 
         const double hu = std::max(0.5, 20 * sigma * p.hu), hv = std::max(0.5, 20 * sigma * p.hv);
         const int32_t x0 = std::max(0, Round(x - hu)), x1 = std::min(20, Round(x + hu));
         const int32_t y0 = std::max(0, Round(y - hv)), y1 = std::min(20, Round(y + hv));
-        if (x1 <= x0 || y1 <= y0)
-            return false;
-        f.rects[i] = {static_cast<uint8_t>(x0), static_cast<uint8_t>(y0), static_cast<uint8_t>(x1), static_cast<uint8_t>(y1)};
+        if (x1 <= x0 || y1 <= y0) return false;
+        f.rects[i] = {static_cast<uint8_t>(x0), static_cast<uint8_t>(y0), static_cast<uint8_t>(x1),
+                      static_cast<uint8_t>(y1)};
         const uint32_t area = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
         f.areas[i] = area;
         f.weights[i] = static_cast<float>(p.sign / static_cast<double>(area));
@@ -213,8 +208,7 @@ Window OwnCorner(const Window& t) {
 
 void ToImage(const facegen::Picture& p, VXMImageRGB24& picture) {
     picture.Create(p.width, p.height);
-    for (int32_t y = 0; y < p.height; ++y)
-        std::memcpy(picture.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
+    for (int32_t y = 0; y < p.height; ++y) std::memcpy(picture.Row(y), p.at(0, y), static_cast<size_t>(p.width) * 3);
 }
 
 void Measure(const facegen::Picture& p, int32_t scale, Window& w) {
@@ -266,8 +260,7 @@ facegen::Face DrawnFace(facegen::Rng& rng, double cx, double cy, double size, do
     f.lightY = rng.uniform(-0.2, 0.2);
     const double hair = rng.uniform(0.5, 1.0);
     f.brow = {static_cast<uint8_t>(60 * hair), static_cast<uint8_t>(42 * hair), static_cast<uint8_t>(30 * hair)};
-    if (rng.below(3) == 0)
-        f.iris = {50, 70, 90};
+    if (rng.below(3) == 0) f.iris = {50, 70, 90};
     return f;
 }
 
@@ -311,8 +304,7 @@ double SizeFactor(int32_t view) { return view % 4 < 2 ? 0.915789 : 1.089474; }
 float Stored(double target) { return static_cast<float>(target >= 0 ? target / 1.7 : target / 0.3); }
 
 float Quantile(std::vector<float> v, double q) {
-    if (v.empty())
-        return 0;
+    if (v.empty()) return 0;
     const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
     std::nth_element(v.begin(), v.begin() + static_cast<ptrdiff_t>(k), v.end());
     return v[k];
@@ -374,8 +366,7 @@ public:
         Drain(lock);
         finished_.wait(lock, [&] { return done_ == pieces_; });
         job_ = nullptr;
-        if (failure_)
-            std::rethrow_exception(failure_);
+        if (failure_) std::rethrow_exception(failure_);
     }
     static bool OnHelper() { return onHelper_; }
     ~Workers() {
@@ -384,14 +375,12 @@ public:
             stop_ = true;
         }
         wake_.notify_all();
-        for (std::thread& h : helpers_)
-            h.join();
+        for (std::thread& h : helpers_) h.join();
     }
 
 private:
     explicit Workers(size_t threads) {
-        for (size_t t = 1; t < threads; ++t)
-            helpers_.emplace_back([this] { Loop(); });
+        for (size_t t = 1; t < threads; ++t) helpers_.emplace_back([this] { Loop(); });
     }
     void Loop() {
         onHelper_ = true;
@@ -399,8 +388,7 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-            if (stop_)
-                return;
+            if (stop_) return;
             seen = generation_;
             Drain(lock);
         }
@@ -417,10 +405,8 @@ private:
                 failure = std::current_exception();
             }
             lock.lock();
-            if (failure && !failure_)
-                failure_ = failure;
-            if (++done_ == pieces_)
-                finished_.notify_all();
+            if (failure && !failure_) failure_ = failure;
+            if (++done_ == pieces_) finished_.notify_all();
         }
     }
 
@@ -466,38 +452,40 @@ public:
             const std::vector<Window>& negatives, std::vector<double> negativeWeights)
         : pool_(std::move(pool)), positives_(positives.size()), allNegatives_(negatives.size()) {
         // Negatives the parent has all but settled weigh next to nothing: leave them out.
-        const double heaviest = negativeWeights.empty() ? 0 : *std::max_element(negativeWeights.begin(), negativeWeights.end());
+        const double heaviest =
+            negativeWeights.empty() ? 0 : *std::max_element(negativeWeights.begin(), negativeWeights.end());
         for (size_t i = 0; i < negatives.size(); ++i)
-            if (negativeWeights[i] >= 1e-3 * heaviest)
-                kept_.push_back(i);
+            if (negativeWeights[i] >= 1e-3 * heaviest) kept_.push_back(i);
         const size_t n = positives.size() + kept_.size();
         weights_.assign(n, 0.5 / static_cast<double>(std::max<size_t>(1, positives.size())));
         double negTotal = 0;
-        for (size_t i : kept_)
-            negTotal += negativeWeights[i];
+        for (size_t i : kept_) negTotal += negativeWeights[i];
         for (size_t k = 0; k < kept_.size(); ++k)
             weights_[positives.size() + k] = 0.5 * negativeWeights[kept_[k]] / std::max(negTotal, 1e-300);
         responses_.resize(pool_.size());
         order_.resize(pool_.size());
         std::vector<const Window*> samples(positives);
-        for (size_t i : kept_)
-            samples.push_back(&negatives[i]);
-        for (std::vector<float>& r : responses_)
-            r.resize(n);
+        for (size_t i : kept_) samples.push_back(&negatives[i]);
+        for (std::vector<float>& r : responses_) r.resize(n);
         // The samples split between the threads, a few at a time through all the features: each
         // window's corner is read from memory once and then stays in the cache.
-        InParts(n, [&](size_t from, size_t to) {
-            constexpr size_t kBlock = 16;
-            for (size_t b = from; b < to; b += kBlock)
-                for (size_t f = 0; f < pool_.size(); ++f)
-                    for (size_t i = b; i < std::min(to, b + kBlock); ++i)
-                        responses_[f][i] = Response(*samples[i], pool_[f]);
-        }, 256);
-        InParts(pool_.size(), [&](size_t from, size_t to) {
-            std::vector<uint32_t> keys;
-            for (size_t f = from; f < to; ++f)
-                order_[f] = Sorted(responses_[f], keys);
-        }, 8);
+        InParts(
+            n,
+            [&](size_t from, size_t to) {
+                constexpr size_t kBlock = 16;
+                for (size_t b = from; b < to; b += kBlock)
+                    for (size_t f = 0; f < pool_.size(); ++f)
+                        for (size_t i = b; i < std::min(to, b + kBlock); ++i)
+                            responses_[f][i] = Response(*samples[i], pool_[f]);
+            },
+            256);
+        InParts(
+            pool_.size(),
+            [&](size_t from, size_t to) {
+                std::vector<uint32_t> keys;
+                for (size_t f = from; f < to; ++f) order_[f] = Sorted(responses_[f], keys);
+            },
+            8);
     }
 
     // One round; `only` limits it to one feature of the pool.
@@ -506,25 +494,25 @@ public:
         size_t bestFeature = 0;
         float bestThreshold = 0;
         double totalNeg = 0;
-        for (size_t i = positives_; i < weights_.size(); ++i)
-            totalNeg += weights_[i];
+        for (size_t i = positives_; i < weights_.size(); ++i) totalNeg += weights_[i];
         // Each feature's least error and its threshold, then the first feature with the least.
         std::vector<double> errors(pool_.size(), 2);
         std::vector<float> thresholds(pool_.size(), 0);
         std::vector<size_t> wanted;
         for (size_t f = 0; f < pool_.size(); ++f)
-            if (only < 0 || f == static_cast<size_t>(only))
-                wanted.push_back(f);
-        InParts((wanted.size() + kGroup - 1) / kGroup, [&](size_t from, size_t to) {
-            for (size_t g = from; g < to; ++g) {
-                const size_t first = g * kGroup, count = std::min(kGroup, wanted.size() - first);
-                if (count == kGroup)
-                    Scan<kGroup>(&wanted[first], totalNeg, errors, thresholds);
-                else
-                    for (size_t j = 0; j < count; ++j)
-                        Scan<1>(&wanted[first + j], totalNeg, errors, thresholds);
-            }
-        }, 16);
+            if (only < 0 || f == static_cast<size_t>(only)) wanted.push_back(f);
+        InParts((wanted.size() + kGroup - 1) / kGroup,
+                [&](size_t from, size_t to) {
+                    for (size_t g = from; g < to; ++g) {
+                        const size_t first = g * kGroup, count = std::min(kGroup, wanted.size() - first);
+                        if (count == kGroup)
+                            Scan<kGroup>(&wanted[first], totalNeg, errors, thresholds);
+                        else
+                            for (size_t j = 0; j < count; ++j)
+                                Scan<1>(&wanted[first + j], totalNeg, errors, thresholds);
+                    }
+                },
+                16);
         for (size_t f = 0; f < pool_.size(); ++f)
             if (errors[f] < bestError) {
                 bestError = errors[f];
@@ -542,8 +530,7 @@ public:
             weights_[i] *= face == isFace ? right : wrong;
             total += weights_[i];
         }
-        for (double& w : weights_)
-            w /= total;
+        for (double& w : weights_) w /= total;
         used_.push_back(bestFeature);
         return {pool_[bestFeature], bestThreshold, static_cast<float>(alpha)};
     }
@@ -553,7 +540,8 @@ public:
     // their sums, each still added up in its own order, overlap in the processor.
     static constexpr size_t kGroup = 4;
     template <size_t G>
-    void Scan(const size_t* features, double totalNeg, std::vector<double>& errors, std::vector<float>& thresholds) const {
+    void Scan(const size_t* features, double totalNeg, std::vector<double>& errors,
+              std::vector<float>& thresholds) const {
         const uint32_t* o[G];
         double pos[G], neg[G], error[G];
         size_t bestK[G];
@@ -590,8 +578,7 @@ public:
     // Every negative's weight, 0 for those left out.
     std::vector<double> NegativeWeights() const {
         std::vector<double> w(allNegatives_, 0.0);
-        for (size_t k = 0; k < kept_.size(); ++k)
-            w[kept_[k]] = weights_[positives_ + k];
+        for (size_t k = 0; k < kept_.size(); ++k) w[kept_[k]] = weights_[positives_ + k];
         return w;
     }
 
@@ -621,19 +608,14 @@ private:
             for (int pass = 0; pass < 3; ++pass)
                 ++start[static_cast<size_t>(pass)][((keys[i] >> (11 * pass)) & 0x7FF) + 1];
         for (std::array<uint32_t, 2049>& counts : start)
-            for (size_t b = 1; b < counts.size(); ++b)
-                counts[b] += counts[b - 1];
+            for (size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
         std::vector<uint32_t> order(n), spare(n);
-        for (size_t i = 0; i < n; ++i)
-            spare[start[0][keys[i] & 0x7FF]++] = static_cast<uint32_t>(i);
-        for (uint32_t i : spare)
-            order[start[1][(keys[i] >> 11) & 0x7FF]++] = i;
-        for (uint32_t i : order)
-            spare[start[2][(keys[i] >> 22) & 0x7FF]++] = i;
+        for (size_t i = 0; i < n; ++i) spare[start[0][keys[i] & 0x7FF]++] = static_cast<uint32_t>(i);
+        for (uint32_t i : spare) order[start[1][(keys[i] >> 11) & 0x7FF]++] = i;
+        for (uint32_t i : order) spare[start[2][(keys[i] >> 22) & 0x7FF]++] = i;
         order.swap(spare);
         for (size_t k = 0; k < n; ++k)
-            if (k + 1 == n || r[order[k + 1]] != r[order[k]])
-                order[k] |= kLastOfResponse;
+            if (k + 1 == n || r[order[k + 1]] != r[order[k]]) order[k] |= kLastOfResponse;
         return order;
     }
 
@@ -670,7 +652,6 @@ HaarFeature WeakVote() {
     return f;
 }
 
-
 // A window of view `v` with a face where the window wants one.
 Sketch PositiveSketch(const ClassifierRecipe& recipe, facegen::Rng& rng, int32_t v) {
     Sketch s = SketchWindow(rng);
@@ -681,8 +662,7 @@ Sketch PositiveSketch(const ClassifierRecipe& recipe, facegen::Rng& rng, int32_t
     const double ratio = v % 4 < 2 ? rng.uniform(0.84, 1.0) : rng.uniform(1.0, 1.19);
     const double tilt = kViewTilt[v / 4] + rng.uniform(-8, 8);
     s.face = DrawnFace(rng, 32.0 * s.scale + dx * side, 32.0 * s.scale + dy * side, ratio * side, tilt);
-    if (recipe.dark > 0 && rng.uniform(0, 1) < recipe.dark)
-        s.face.skin = facegen::kSkinTones - 1;
+    if (recipe.dark > 0 && rng.uniform(0, 1) < recipe.dark) s.face.skin = facegen::kSkinTones - 1;
     s.figure = Sketch::Figure::kFace;
     return s;
 }
@@ -697,14 +677,14 @@ Sketch NegativeSketch(facegen::Rng& rng) {
         double ratio = rng.uniform(0.84, 1.19), dx = rng.uniform(-0.05, 0.05), dy = rng.uniform(-0.05, 0.05);
         double angle = rng.uniform(-36, 36);
         switch (rng.below(4)) {
-            case 0: ratio = rng.below(2) ? rng.uniform(0.35, 0.62) : rng.uniform(1.6, 2.6); break;
-            case 1: {
-                const double a = rng.uniform(0, 2 * kPi), d = rng.uniform(0.22, 0.5);
-                dx = d * std::cos(a), dy = d * std::sin(a);
-                break;
-            }
-            case 2: angle = 90.0 * (1 + rng.below(3)) + rng.uniform(-25, 25); break;
-            default: angle = (rng.below(2) ? 1 : -1) * rng.uniform(55, 80); break;
+        case 0: ratio = rng.below(2) ? rng.uniform(0.35, 0.62) : rng.uniform(1.6, 2.6); break;
+        case 1: {
+            const double a = rng.uniform(0, 2 * kPi), d = rng.uniform(0.22, 0.5);
+            dx = d * std::cos(a), dy = d * std::sin(a);
+            break;
+        }
+        case 2: angle = 90.0 * (1 + rng.below(3)) + rng.uniform(-25, 25); break;
+        default: angle = (rng.below(2) ? 1 : -1) * rng.uniform(55, 80); break;
         }
         s.face = DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, angle);
         s.figure = Sketch::Figure::kFace;
@@ -715,15 +695,15 @@ Sketch NegativeSketch(facegen::Rng& rng) {
         s.face = DrawnFace(rng, centre + dx * side, centre + dy * side, ratio * side, rng.uniform(-40, 40));
         s.figure = Sketch::Figure::kFace;
         switch (rng.below(3)) {
-            case 0: s.face.features = false; break;
-            case 1: s.face.eyes = false; break;
-            default:
-                s.figure = Sketch::Figure::kRound;
-                s.radius = 0.45 * s.face.size;
-                s.colour = rng.below(2) ? facegen::SkinTone(rng.below(facegen::kSkinTones))
-                                        : facegen::Rgb{static_cast<uint8_t>(rng.below(256)),
-                                                       static_cast<uint8_t>(rng.below(256)),
-                                                       static_cast<uint8_t>(rng.below(256))};
+        case 0: s.face.features = false; break;
+        case 1: s.face.eyes = false; break;
+        default:
+            s.figure = Sketch::Figure::kRound;
+            s.radius = 0.45 * s.face.size;
+            s.colour = rng.below(2)
+                           ? facegen::SkinTone(rng.below(facegen::kSkinTones))
+                           : facegen::Rgb{static_cast<uint8_t>(rng.below(256)), static_cast<uint8_t>(rng.below(256)),
+                                          static_cast<uint8_t>(rng.below(256))};
         }
     }
     // The rest: the background alone.
@@ -738,16 +718,16 @@ template <class MakeSketch>
 void AddWindows(std::vector<Window>& windows, int32_t wanted, MakeSketch&& sketch) {
     while (static_cast<int32_t>(windows.size()) < wanted) {
         std::vector<Sketch> sketches;
-        for (size_t k = windows.size(); k < static_cast<size_t>(wanted); ++k)
-            sketches.push_back(sketch());
+        for (size_t k = windows.size(); k < static_cast<size_t>(wanted); ++k) sketches.push_back(sketch());
         std::vector<Window> measured(sketches.size());
-        InParts(sketches.size(), [&](size_t from, size_t to) {
-            for (size_t i = from; i < to; ++i)
-                measured[i] = MeasureSketch(sketches[i]);
-        }, 8);
+        InParts(
+            sketches.size(),
+            [&](size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) measured[i] = MeasureSketch(sketches[i]);
+            },
+            8);
         for (Window& w : measured)
-            if (!w.flat)
-                windows.push_back(std::move(w));
+            if (!w.flat) windows.push_back(std::move(w));
     }
 }
 
@@ -774,8 +754,7 @@ struct ClassifierNode {
 std::vector<ClassifierNode> ClassifierTree() {
     std::vector<ClassifierNode> nodes;
     nodes.push_back({1, 0, -1, 0, 1, {}, {}, {}});
-    for (int32_t i = 0; i < 3; ++i)
-        nodes.push_back({2, i, 0, i == 0 ? -21.875 : i == 1 ? 0 : 21.875, 1, {}, {}, {}});
+    for (int32_t i = 0; i < 3; ++i) nodes.push_back({2, i, 0, i == 0 ? -21.875 : i == 1 ? 0 : 21.875, 1, {}, {}, {}});
     for (int32_t i = 0; i < 5; ++i)
         nodes.push_back({3, i, 1 + (i < 2 ? 0 : i == 2 ? 1 : 2), kViewTilt[i], 1, {}, {}, {}});
     for (int32_t i = 0; i < 10; ++i)
@@ -796,36 +775,31 @@ void BoostClassifierNodes(const ClassifierRecipe& recipe, facegen::Rng& rng,
     static constexpr int32_t kLevelFeatures[5] = {2, 4, 3, 4, 4};
     for (ClassifierNode& n : nodes) {
         std::vector<HaarFeature> pool;
-        if (n.level == 1)
-            pool.push_back(RootFeature());
+        if (n.level == 1) pool.push_back(RootFeature());
         for (const Template& tp : templates) {
             HaarFeature f;
-            if (MakeFeature(tp, n.tilt, n.sigma, f))
-                pool.push_back(f);
+            if (MakeFeature(tp, n.tilt, n.sigma, f)) pool.push_back(f);
         }
-        for (int32_t i = 0; i < recipe.pool; ++i)
-            pool.push_back(RandomFeature(rng));
+        for (int32_t i = 0; i < recipe.pool; ++i) pool.push_back(RandomFeature(rng));
         std::vector<const Window*> faces;
         for (int32_t v : n.views)
-            for (const Window& w : positives[v])
-                faces.push_back(&w);
+            for (const Window& w : positives[v]) faces.push_back(&w);
         std::vector<double> inherited = n.parent < 0 ? std::vector<double>(negatives.size(), 1.0)
                                                      : nodes[static_cast<size_t>(n.parent)].negativeWeights;
         Booster booster(std::move(pool), faces, negatives, std::move(inherited));
         const int32_t count = kLevelFeatures[n.level - 1] + (n.level == 5 ? recipe.leafFeatures : 0);
-        for (int32_t k = 0; k < count; ++k)
-            n.chosen.push_back(booster.Round(n.level == 1 && k == 0 ? 0 : -1));
+        for (int32_t k = 0; k < count; ++k) n.chosen.push_back(booster.Round(n.level == 1 && k == 0 ? 0 : -1));
         n.negativeWeights = booster.NegativeWeights();
     }
 }
 
 HaarFeature& NodeFeature(FaceClassifierTable& table, const ClassifierNode& n, size_t slot) {
     switch (n.level) {
-        case 1: return table.level1[n.index].features[slot];
-        case 2: return table.level2[n.index].features[slot];
-        case 3: return table.level3[n.index].features[slot];
-        case 4: return table.level4[n.index].features[slot];
-        default: return table.level5[n.index].features[slot];
+    case 1: return table.level1[n.index].features[slot];
+    case 2: return table.level2[n.index].features[slot];
+    case 3: return table.level3[n.index].features[slot];
+    case 4: return table.level4[n.index].features[slot];
+    default: return table.level5[n.index].features[slot];
     }
 }
 
@@ -856,8 +830,7 @@ void ScoreViewPaths(FaceClassifierTable& table, const std::vector<ClassifierNode
     // The nodes of each view's path, root first.
     std::vector<int32_t> path[kViews];
     for (int32_t v = 0; v < kViews; ++v) {
-        for (int32_t i = 19 + v; i >= 0; i = nodes[static_cast<size_t>(i)].parent)
-            path[v].insert(path[v].begin(), i);
+        for (int32_t i = 19 + v; i >= 0; i = nodes[static_cast<size_t>(i)].parent) path[v].insert(path[v].begin(), i);
     }
     for (int32_t v = 0; v < kViews; ++v) {
         std::vector<std::vector<float>>& partial = ps.partial[v];
@@ -874,14 +847,12 @@ void ScoreViewPaths(FaceClassifierTable& table, const std::vector<ClassifierNode
             }
         }
         std::vector<float> last;
-        for (size_t j = 0; j < positives[v].size(); ++j)
-            last.push_back(partial[j].back());
+        for (size_t j = 0; j < positives[v].size(); ++j) last.push_back(partial[j].back());
         const float gate = Quantile(last, recipe.gate);
         Level5Node& leaf = table.level5[v];
         leaf.features[nodes[static_cast<size_t>(19 + v)].chosen.size() - 1].rejectScore = Stored(gate - 0.05);
         ps.kept[v].assign(positives[v].size(), 0);
-        for (size_t j = 0; j < positives[v].size(); ++j)
-            ps.kept[v][j] = partial[j].back() >= gate - 0.05;
+        for (size_t j = 0; j < positives[v].size(); ++j) ps.kept[v][j] = partial[j].back() >= gate - 0.05;
     }
 }
 
@@ -902,63 +873,58 @@ void SetRejectThresholds(FaceClassifierTable& table, const std::vector<Classifie
             HaarFeature& f = NodeFeature(table, n, k);
             const bool responseReject = n.level == 1 || (n.level == 2 && k <= 1);
             const bool gate = n.level == 5 && k + 1 == n.chosen.size();
-            if (gate)
-                continue;
+            if (gate) continue;
             const auto value = [&](int32_t v, size_t j) {
                 return responseReject ? Response(positives[v][j], f) : ps.partial[v][j][offset[i] + k];
             };
             std::vector<float> standing;
             for (int32_t v : n.views)
                 for (size_t j = 0; j < positives[v].size(); ++j)
-                    if (ps.kept[v][j])
-                        standing.push_back(value(v, j));
+                    if (ps.kept[v][j]) standing.push_back(value(v, j));
             if (responseReject)
                 f.rejectResponse = Stored(Quantile(standing, recipe.early) - 0.02);
             else
                 f.rejectScore = Stored(Quantile(standing, recipe.loss) - 0.05);
             // Scores are compared with the working value at the smallest scale, the strictest.
             const double margin = 0.7;
-            const float limit = static_cast<float>(responseReject ? f.rejectResponse + std::fabs(margin * f.rejectResponse)
-                                                                  : f.rejectScore + std::fabs(margin * f.rejectScore));
+            const float limit =
+                static_cast<float>(responseReject ? f.rejectResponse + std::fabs(margin * f.rejectResponse)
+                                                  : f.rejectScore + std::fabs(margin * f.rejectScore));
             for (int32_t v : n.views)
                 for (size_t j = 0; j < positives[v].size(); ++j)
-                    if (ps.kept[v][j] && value(v, j) < limit)
-                        ps.kept[v][j] = 0;
+                    if (ps.kept[v][j] && value(v, j) < limit) ps.kept[v][j] = 0;
         }
     }
 }
 
 // Every node filled up with weak votes and given its trailer; a leaf's final threshold lets
 // through all but 2 % of the faces still standing.
-void FinishClassifierNodes(FaceClassifierTable& table, const std::vector<ClassifierNode>& nodes,
-                           const PathScores& ps) {
+void FinishClassifierNodes(FaceClassifierTable& table, const std::vector<ClassifierNode>& nodes, const PathScores& ps) {
     const HaarFeature weak = WeakVote();
     const auto finish = [&](auto& node, float finalThreshold, size_t used) {
         using NodeType = std::remove_reference_t<decltype(node)>;
         // The leaves of the tree's own fit hold the tree's 387 features.
         constexpr int32_t kUsed = NodeType::kCapacity == kLeafCapacity ? kTreeLeafFeatures : NodeType::kCapacity;
         node.featureCount = kUsed;
-        for (size_t k = used; k < static_cast<size_t>(kUsed); ++k)
-            node.features[k] = weak;
+        for (size_t k = used; k < static_cast<size_t>(kUsed); ++k) node.features[k] = weak;
         node.window = {0, 0, 20, 20};
         FillTrailer(node.trailer, finalThreshold);
     };
     for (const ClassifierNode& n : nodes) {
         switch (n.level) {
-            case 1: finish(table.level1[n.index], 0, n.chosen.size()); break;
-            case 2: finish(table.level2[n.index], 0, n.chosen.size()); break;
-            case 3: finish(table.level3[n.index], 0, n.chosen.size()); break;
-            case 4: finish(table.level4[n.index], 0, n.chosen.size()); break;
-            default: {
-                const auto v = static_cast<size_t>(n.index);
-                std::vector<float> standing;
-                for (size_t j = 0; j < ps.partial[v].size(); ++j)
-                    if (ps.kept[v][j])
-                        standing.push_back(ps.partial[v][j].back());
-                const double weakVotes = (kTreeLeafFeatures - static_cast<double>(n.chosen.size())) * weak.alpha;
-                const float f = Stored(Quantile(standing, 0.02) + weakVotes - 0.05);
-                finish(table.level5[n.index], std::clamp(f, -0.3f, 4.3f), n.chosen.size());
-            }
+        case 1: finish(table.level1[n.index], 0, n.chosen.size()); break;
+        case 2: finish(table.level2[n.index], 0, n.chosen.size()); break;
+        case 3: finish(table.level3[n.index], 0, n.chosen.size()); break;
+        case 4: finish(table.level4[n.index], 0, n.chosen.size()); break;
+        default: {
+            const auto v = static_cast<size_t>(n.index);
+            std::vector<float> standing;
+            for (size_t j = 0; j < ps.partial[v].size(); ++j)
+                if (ps.kept[v][j]) standing.push_back(ps.partial[v][j].back());
+            const double weakVotes = (kTreeLeafFeatures - static_cast<double>(n.chosen.size())) * weak.alpha;
+            const float f = Stored(Quantile(standing, 0.02) + weakVotes - 0.05);
+            finish(table.level5[n.index], std::clamp(f, -0.3f, 4.3f), n.chosen.size());
+        }
         }
     }
 }
@@ -990,10 +956,10 @@ void TurnQuarter(const VXMImage_RGB24& in, VXMImageRGB24& out, int32_t q) {
         const uint8_t* from;
         ptrdiff_t step;
         switch (q) {
-            case 1: from = in.Row(h - 1) + 3 * y, step = -stride; break;
-            case 2: from = in.Row(h - 1 - y) + 3 * (w - 1), step = -3; break;
-            case 3: from = in.Row(0) + 3 * (w - 1 - y), step = stride; break;
-            default: from = in.Row(y), step = 3; break;
+        case 1: from = in.Row(h - 1) + 3 * y, step = -stride; break;
+        case 2: from = in.Row(h - 1 - y) + 3 * (w - 1), step = -3; break;
+        case 3: from = in.Row(0) + 3 * (w - 1 - y), step = stride; break;
+        default: from = in.Row(y), step = 3; break;
         }
         uint8_t* to = out.Row(y);
         for (int32_t x = 0; x < out.width; ++x) {
@@ -1021,8 +987,7 @@ std::vector<Window> MinePicture(FaceClassifierWork* const (&copies)[4], const st
         const VXMImage_RGB24& passPicture = pass == 0 ? static_cast<const VXMImage_RGB24&>(drawn) : reduced;
         for (int32_t turn = 0; turn < 2; ++turn) {
             VXMImageRGB24 rotated;
-            if (turn == 1)
-                RotatePicture(passPicture, rotated, 45);
+            if (turn == 1) RotatePicture(passPicture, rotated, 45);
             const VXMImage_RGB24& scanned = turn == 0 ? passPicture : rotated;
             for (int32_t q = 0; q < 4; ++q) {
                 VXMImageRGB24 picture;
@@ -1041,8 +1006,7 @@ std::vector<Window> MinePicture(FaceClassifierWork* const (&copies)[4], const st
                     for (int32_t y = 0, row = 0; y < sum.height - side; y += 2 * s, ++row)
                         for (int32_t x = row % 2 ? s : 0; x < sum.width - side; x += 2 * s) {
                             const int32_t cx = x + side / 2, cy = y + side / 2;
-                            if (cx >= mask.width || cy >= mask.height || !(mask.Row(cy)[cx] & (1 << k)))
-                                continue;
+                            if (cx >= mask.width || cy >= mask.height || !(mask.Row(cy)[cx] & (1 << k))) continue;
                             const int32_t bx = x + 2 * s, by = y + 2 * s, box = 16 * s;
                             const auto boxSum = [&](const VXMMatrixFloat& m) {
                                 return m.Row(by + box)[bx + box] + m.Row(by)[bx] - m.Row(by + box)[bx] -
@@ -1050,12 +1014,10 @@ std::vector<Window> MinePicture(FaceClassifierWork* const (&copies)[4], const st
                             };
                             const float area = static_cast<float>(box * box);
                             const float mean = boxSum(sum) / area, variance = boxSum(squareSum) / area - mean * mean;
-                            if (!(variance >= 0.001f))
-                                continue;
+                            if (!(variance >= 0.001f)) continue;
                             state.x = x, state.y = y, state.mean = mean, state.invStd = 1.0f / std::sqrt(variance);
                             CascadeResult result;
-                            if (EvaluateWindow(&state, &result) != kCascadeFace)
-                                continue;
+                            if (EvaluateWindow(&state, &result) != kCascadeFace) continue;
                             Window w;
                             w.sum = plane, w.stride = sum.width, w.x = x, w.y = y, w.scale = s;
                             w.mean = mean, w.invStd = state.invStd;
@@ -1094,16 +1056,16 @@ std::vector<Window> Mine(const FaceClassifierTable& table, const std::vector<int
     }
     // Each picture on its own seed, so the pictures may be scanned on several threads.
     std::vector<uint64_t> seeds;
-    for (int32_t n = 0; n < pictures; ++n)
-        seeds.push_back(rng.next());
+    for (int32_t n = 0; n < pictures; ++n) seeds.push_back(rng.next());
     std::vector<std::vector<Window>> perSeed(seeds.size());
-    InParts(seeds.size(), [&](size_t from, size_t to) {
-        for (size_t n = from; n < to; ++n)
-            perSeed[n] = MinePicture(copies, skin, seeds[n], perPicture);
-    }, 1);
+    InParts(
+        seeds.size(),
+        [&](size_t from, size_t to) {
+            for (size_t n = from; n < to; ++n) perSeed[n] = MinePicture(copies, skin, seeds[n], perPicture);
+        },
+        1);
     for (std::vector<Window>& windows : perSeed)
-        for (Window& w : windows)
-            found.push_back(std::move(w));
+        for (Window& w : windows) found.push_back(std::move(w));
     return found;
 }
 
@@ -1119,8 +1081,7 @@ std::unique_ptr<FaceClassifierTable> BuildFaceClassifier(const ClassifierRecipe&
     const std::vector<int32_t> skin = BuildSkinColors(SkinRecipe{});
     for (int32_t round = 0; round < recipe.miningRounds; ++round) {
         std::vector<Window> hard = Mine(*table, skin, rng, recipe.miningPictures, 60);
-        for (Window& w : hard)
-            negatives.push_back(std::move(w));
+        for (Window& w : hard) negatives.push_back(std::move(w));
         table = Fit(recipe, rng, positives, negatives);
     }
     return table;

@@ -18,8 +18,7 @@ size_t Walk(Table& table, Word&& word, Rect&& rect) {
         using Node = std::remove_cvref_t<decltype(n)>;
         word(at + offsetof(Node, featureCount), n.featureCount);
         int32_t used = Node::kCapacity;
-        if constexpr (Node::kCapacity == kLeafCapacity)
-            used = LeafFeatures(n);
+        if constexpr (Node::kCapacity == kLeafCapacity) used = LeafFeatures(n);
         const size_t features = at + offsetof(Node, features);
         for (int f = 0; f < used; ++f) {
             auto& h = n.features[f];
@@ -50,8 +49,7 @@ size_t Walk(Table& table, Word&& word, Rect&& rect) {
         word(tb + offsetof(NodeTrailer, unread6), t.unread6);
         word(tb + offsetof(NodeTrailer, varBoxWidth), t.varBoxWidth);
         word(tb + offsetof(NodeTrailer, varBoxHeight), t.varBoxHeight);
-        for (int i = 0; i < 5; ++i)
-            word(tb + offsetof(NodeTrailer, unread) + 4 * static_cast<size_t>(i), t.unread[i]);
+        for (int i = 0; i < 5; ++i) word(tb + offsetof(NodeTrailer, unread) + 4 * static_cast<size_t>(i), t.unread[i]);
         return tb + sizeof(NodeTrailer);
     };
     static_assert(offsetof(Level1Node, window) == offsetof(Level1Node, features) + sizeof(HaarFeature) * 2);
@@ -60,8 +58,7 @@ size_t Walk(Table& table, Word&& word, Rect&& rect) {
     for (int i = 0; i < 5; ++i) node(table.level3[i], kStoredLevelOffsets[2] + sizeof(Level3Node) * i);
     for (int i = 0; i < 10; ++i) node(table.level4[i], kStoredLevelOffsets[3] + sizeof(Level4Node) * i);
     size_t at = kStoredLevelOffsets[4];
-    for (int i = 0; i < 20; ++i)
-        at = node(table.level5[i], at);
+    for (int i = 0; i < 20; ++i) at = node(table.level5[i], at);
     return at;
 }
 
@@ -92,33 +89,27 @@ template <class Node>
 bool NodeIsSound(const Node& n) {
     int32_t used = Node::kCapacity;
     if constexpr (Node::kCapacity == kLeafCapacity) {
-        if (n.featureCount < 4 || n.featureCount > static_cast<uint32_t>(kLeafCapacity))
-            return false;
+        if (n.featureCount < 4 || n.featureCount > static_cast<uint32_t>(kLeafCapacity)) return false;
         used = LeafFeatures(n);
     } else if (n.featureCount != static_cast<uint32_t>(Node::kCapacity)) {
         return false;
     }
     for (int32_t i = 0; i < used; ++i) {
         const HaarFeature& f = n.features[i];
-        if (f.rectCount < 1 || f.rectCount > 5)
-            return false;
+        if (f.rectCount < 1 || f.rectCount > 5) return false;
         for (int r = 0; r < 5; ++r) {
             const HaarRect& q = f.rects[r];
-            if (r < f.rectCount ? !RectInWindow(q) : (q.x0 > 20 || q.y0 > 20 || q.x1 > 20 || q.y1 > 20))
-                return false;
-            if (!std::isfinite(f.weights[r]))
-                return false;
+            if (r < f.rectCount ? !RectInWindow(q) : (q.x0 > 20 || q.y0 > 20 || q.x1 > 20 || q.y1 > 20)) return false;
+            if (!std::isfinite(f.weights[r])) return false;
         }
         if (!std::isfinite(f.alpha) || !std::isfinite(f.threshold) || !std::isfinite(f.rejectResponse) ||
             !std::isfinite(f.rejectScore))
             return false;
     }
     const HaarRect& w = n.window;
-    if (w.x0 != 0 || w.y0 != 0 || w.x1 != 20 || w.y1 != 20)
-        return false;
+    if (w.x0 != 0 || w.y0 != 0 || w.x1 != 20 || w.y1 != 20) return false;
     const NodeTrailer& t = n.trailer;
-    if (!std::isfinite(t.finalThreshold) || !std::isfinite(t.minVariance) || t.minVariance < 0)
-        return false;
+    if (!std::isfinite(t.finalThreshold) || !std::isfinite(t.minVariance) || t.minVariance < 0) return false;
     // What the scan reads: the switch points, the base window and the variance box.
     return t.earlyRejectEnd == 3 && t.scoreRejectStart == 4 && t.windowWidth == 20 && t.windowHeight == 20 &&
            t.varBoxWidth == 16 && t.varBoxHeight == 16;
@@ -127,13 +118,14 @@ bool NodeIsSound(const Node& n) {
 }  // namespace
 
 std::vector<uint8_t> EncodeClassifier(const FaceClassifierTable& table) {
-    std::vector<uint8_t> out(Walk(table, [](size_t, const auto&) {}, [](size_t, const HaarRect&) {}), 0);
+    std::vector<uint8_t> out(Walk(
+                                 table, [](size_t, const auto&) {}, [](size_t, const HaarRect&) {}),
+                             0);
     Walk(
         table,
         [&](size_t at, const auto& v) {
             const uint32_t b = Bits(v);
-            for (int i = 0; i < 4; ++i)
-                out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(b >> (8 * i));
+            for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(b >> (8 * i));
         },
         [&](size_t at, const HaarRect& r) {
             out[at] = r.x0, out[at + 1] = r.y0, out[at + 2] = r.x1, out[at + 3] = r.y1;
@@ -142,8 +134,7 @@ std::vector<uint8_t> EncodeClassifier(const FaceClassifierTable& table) {
 }
 
 bool DecodeClassifier(std::span<const uint8_t> bytes, FaceClassifierTable& table) {
-    if (bytes.size() < kStoredLevelOffsets[4] || bytes.size() > kMostClassifierBytes)
-        return false;
+    if (bytes.size() < kStoredLevelOffsets[4] || bytes.size() > kMostClassifierBytes) return false;
     std::memset(static_cast<void*>(&table), 0, sizeof table);
     // A field past the section's end reads 0 and makes it unsound (the leaves' counts decide
     // where the later fields lie).

@@ -15,7 +15,9 @@ namespace vxm::data {
 
 // Where each level's array starts in the section; a leaf's size by the features it uses.
 inline constexpr size_t kStoredLevelOffsets[5] = {0, 256, 1472, 3072, 7072};
-inline constexpr size_t StoredLeafBytes(int32_t features) { return 64 + sizeof(HaarFeature) * static_cast<size_t>(features); }
+inline constexpr size_t StoredLeafBytes(int32_t features) {
+    return 64 + sizeof(HaarFeature) * static_cast<size_t>(features);
+}
 static_assert(kStoredLevelOffsets[4] + StoredLeafBytes(kLeafCapacity) * 20 == kMostClassifierBytes);
 
 std::vector<uint8_t> EncodeClassifier(const FaceClassifierTable& table);

@@ -19,7 +19,9 @@ struct Draw {
         s ^= s << 17;
         return s;
     }
-    double Uniform(double lo, double hi) { return lo + (hi - lo) * static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+    double Uniform(double lo, double hi) {
+        return lo + (hi - lo) * static_cast<double>(Next() >> 11) / 9007199254740992.0;
+    }
 };
 
 struct Ycc {
@@ -37,8 +39,7 @@ constexpr int32_t kKelvin[6] = {3000, 4000, 5000, 6000, 7000, 8000};
 bool BuildPrototypeSet(const PrototypeRecipe& r, RpxPrototypeSet& set, std::string& error) {
     const size_t f = static_cast<size_t>(r.features);
     int64_t total = 0;
-    for (const auto& [c, n] : r.classCounts)
-        total += n;
+    for (const auto& [c, n] : r.classCounts) total += n;
     if (r.features < 1 || r.prototypes < 1 || total != r.prototypes || r.selectors.size() != f ||
         r.jitter.size() != f || r.first.size() != f || r.fullWeights < 1 || r.fullWeights > r.prototypes) {
         error = "prototypes: the class counts, selectors, jitter and first row must fit the set's size";
@@ -89,10 +90,8 @@ bool BuildPrototypeSet(const PrototypeRecipe& r, RpxPrototypeSet& set, std::stri
     }
     // The full weights: the first prototype and a seeded choice of the rest; the others 47 to 99.
     std::vector<int32_t> order;
-    for (int32_t i = 1; i < r.prototypes; ++i)
-        order.push_back(i);
-    for (size_t i = order.size(); i > 1; --i)
-        std::swap(order[i - 1], order[rng.Next() % i]);
+    for (int32_t i = 1; i < r.prototypes; ++i) order.push_back(i);
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng.Next() % i]);
     s.weights.assign(static_cast<size_t>(r.prototypes), 100);
     for (size_t i = static_cast<size_t>(r.fullWeights - 1); i < order.size(); ++i)
         s.weights[static_cast<size_t>(order[i])] = static_cast<uint8_t>(47 + rng.Next() % 53);
@@ -115,17 +114,13 @@ std::vector<Cusp> ComputeCusps() {
             // a + u (b - a) = t d, with 0 <= u <= 1 and t > 0.
             const double ex = yb.cb - ya.cb, ey = yb.cr - ya.cr;
             const double det = ex * dy - ey * dx;
-            if (std::fabs(det) < 1e-12)
-                continue;
+            if (std::fabs(det) < 1e-12) continue;
             const double u = (ya.cr * dx - ya.cb * dy) / det;
-            if (u < -1e-12 || u > 1 + 1e-12)
-                continue;
+            if (u < -1e-12 || u > 1 + 1e-12) continue;
             const double px = ya.cb + u * ex, py = ya.cr + u * ey;
             const double t = px * dx + py * dy;
-            if (t <= 0)
-                continue;
-            if (t > best.chroma)
-                best = {t, ya.y + u * (yb.y - ya.y)};
+            if (t <= 0) continue;
+            if (t > best.chroma) best = {t, ya.y + u * (yb.y - ya.y)};
         }
         out.push_back(best);
     }
@@ -141,7 +136,8 @@ bool BuildReferenceTable(const ReferenceRecipe& r, std::vector<double>& out, std
     // Pins by row: (mired, log value) per channel.
     std::map<int32_t, std::vector<std::pair<double, const double*>>> pins;
     for (const ReferencePin& p : r.pins) {
-        if (p.row < 0 || p.row >= r.rows || std::find(std::begin(kKelvin), std::end(kKelvin), p.kelvin) == std::end(kKelvin)) {
+        if (p.row < 0 || p.row >= r.rows ||
+            std::find(std::begin(kKelvin), std::end(kKelvin), p.kelvin) == std::end(kKelvin)) {
             error = "references: pin of row " + std::to_string(p.row) + " at " + std::to_string(p.kelvin) + " K";
             return false;
         }
@@ -168,8 +164,7 @@ bool BuildReferenceTable(const ReferenceRecipe& r, std::vector<double>& out, std
                     v = list[0].second[c];
                 } else {
                     size_t k = 0;
-                    while (k + 2 < list.size() && m > list[k + 1].first)
-                        ++k;
+                    while (k + 2 < list.size() && m > list[k + 1].first) ++k;
                     const double m0 = list[k].first, m1 = list[k + 1].first;
                     const double l0 = std::log(list[k].second[c]), l1 = std::log(list[k + 1].second[c]);
                     v = std::exp(l0 + (l1 - l0) * (m - m0) / (m1 - m0));
@@ -186,8 +181,7 @@ bool BuildReferenceTable(const ReferenceRecipe& r, std::vector<double>& out, std
     for (int32_t i = 0; i < 6; ++i)
         for (int32_t c = 0; c < 3; ++c) {
             double sum = 0;
-            for (const auto& [row, list] : pins)
-                sum += std::log(at(row, i, c) / at(row, 2, c));
+            for (const auto& [row, list] : pins) sum += std::log(at(row, i, c) / at(row, 2, c));
             gain[i][c] = std::exp(sum / static_cast<double>(pins.size()));
         }
     Draw rng{r.seed * 0x9E3779B97F4A7C15ull + 11};
@@ -195,14 +189,11 @@ bool BuildReferenceTable(const ReferenceRecipe& r, std::vector<double>& out, std
         const double level = 20 + 215.0 * (row + 0.5) / r.rows + rng.Uniform(-6, 6);
         const double base[3] = {level, r.skin ? level * rng.Uniform(0.62, 0.75) : level,
                                 r.skin ? level * rng.Uniform(0.45, 0.62) : level};
-        if (pins.count(row))
-            continue;
+        if (pins.count(row)) continue;
         for (int32_t i = 0; i < 6; ++i)
-            for (int32_t c = 0; c < 3; ++c)
-                at(row, i, c) = std::clamp(base[c] * gain[i][c], 0.0, 255.0);
+            for (int32_t c = 0; c < 3; ++c) at(row, i, c) = std::clamp(base[c] * gain[i][c], 0.0, 255.0);
     }
-    for (int32_t z = 0; z < r.trailingZeros; ++z)
-        table[table.size() - 1 - static_cast<size_t>(z)] = 0;
+    for (int32_t z = 0; z < r.trailingZeros; ++z) table[table.size() - 1 - static_cast<size_t>(z)] = 0;
     out.insert(out.end(), table.begin(), table.end());
     return true;
 }

@@ -13,13 +13,13 @@ namespace vxm::data {
 
 struct PrototypeRecipe {
     int32_t prototypes = 0, features = 0;
-    std::vector<std::pair<int32_t, int32_t>> selectors;         // (statistic id, value kind)
-    std::vector<std::pair<int32_t, int32_t>> classCounts;       // (class, prototypes)
+    std::vector<std::pair<int32_t, int32_t>> selectors;               // (statistic id, value kind)
+    std::vector<std::pair<int32_t, int32_t>> classCounts;             // (class, prototypes)
     std::vector<std::pair<int32_t, std::vector<double>>> archetypes;  // (class, vector), several a class
-    std::vector<double> jitter;                                 // per feature, half width
-    std::vector<uint8_t> first;                                 // the set's first prototype
+    std::vector<double> jitter;                                       // per feature, half width
+    std::vector<uint8_t> first;                                       // the set's first prototype
     int32_t firstClass = 0;
-    int32_t fullWeights = 0;   // prototypes of weight 100 (the first among them); the rest 47 to 99
+    int32_t fullWeights = 0;  // prototypes of weight 100 (the first among them); the rest 47 to 99
     uint64_t seed = 1;
 };
 // False with a message when the counts, archetypes or selectors do not fit together.
@@ -38,7 +38,7 @@ struct ReferencePin {
 };
 struct ReferenceRecipe {
     int32_t rows = 0;
-    bool skin = false;   // skin-like base colours, else neutral ones
+    bool skin = false;  // skin-like base colours, else neutral ones
     std::vector<ReferencePin> pins;
     int32_t trailingZeros = 0;
     uint64_t seed = 1;

@@ -13,10 +13,10 @@ namespace vxm::data {
 struct RpxPrototypeSet {
     int32_t prototypeCount = 0;
     int32_t featureCount = 0;
-    std::vector<int32_t> statId, kind;     // per feature
-    std::vector<uint8_t> prototypes;       // prototypeCount x featureCount, each 0 to 100
-    std::vector<int32_t> classes;          // per prototype
-    std::vector<uint8_t> weights;          // per prototype, 0 to 100
+    std::vector<int32_t> statId, kind;                     // per feature
+    std::vector<uint8_t> prototypes;                       // prototypeCount x featureCount, each 0 to 100
+    std::vector<int32_t> classes;                          // per prototype
+    std::vector<uint8_t> weights;                          // per prototype, 0 to 100
     std::vector<std::pair<int32_t, int32_t>> classCounts;  // (class, prototypes of that class)
 };
 

@@ -53,9 +53,7 @@ int Dump(const std::string& path) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 4 && args[0] == "build" && args[2] == "-o")
-        return Build(args[1], args[3]);
-    if (args.size() == 2 && args[0] == "dump")
-        return Dump(args[1]);
+    if (args.size() == 4 && args[0] == "build" && args[2] == "-o") return Build(args[1], args[3]);
+    if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
     return Usage();
 }

@@ -45,58 +45,49 @@ void RedEye(const Face& f, double iu, double iv, Colour& c) {
         else if (iv > 0 && lr < 1.2)
             c = c * 0.6;  // the lower lashes, shorter and fainter
     }
-    if (!InEllipse(iu, iv, 0, 0, ow, oh))
-        return;
+    if (!InEllipse(iu, iv, 0, 0, ow, oh)) return;
     const Colour lit = Of(SkinTone(f.skin)) * f.light;
     c = Colour{0.45 * 232 + 0.55 * lit.r, 0.45 * 228 + 0.55 * lit.g, 0.45 * 222 + 0.55 * lit.b} * f.light;
     const double ir = std::sqrt(iu * iu + iv * iv);
     if (ir < iris) {
         c = Of(f.iris) * f.light * (std::cos(std::atan2(iv, iu) * 30) > 0 ? 1.6 : 0.55);
-        if (ir > 0.85 * iris)
-            c = c * 0.45;
+        if (ir > 0.85 * iris) c = c * 0.45;
     }
-    if (ir < p)
-        c = Colour{205, 32, 30} * (1.0 - 0.15 * (ir / p) * (ir / p));
-    if (std::hypot(iu - 0.3 * p, iv + 0.3 * p) < 0.2 * p)
-        c = Colour{250, 250, 250};
+    if (ir < p) c = Colour{205, 32, 30} * (1.0 - 0.15 * (ir / p) * (ir / p));
+    if (std::hypot(iu - 0.3 * p, iv + 0.3 * p) < 0.2 * p) c = Colour{250, 250, 250};
 }
 
 // The colour of the face at (u, v), or false outside its oval.
 bool Shade(const Face& f, double u, double v, Colour& out) {
     const double ou = u / kOvalA, ov = (v - kOvalV) / kOvalB;
     const double r2 = ou * ou + ov * ov;
-    if (r2 > 1.0)
-        return false;
+    if (r2 > 1.0) return false;
     const double lit = f.light * (1.0 + f.lightX * u + f.lightY * v) * (1.0 - 0.18 * r2);
     Colour c = Of(SkinTone(f.skin)) * lit;
     if (f.features) {
         if (std::fabs(u - 0.035) < 0.025 && v > -0.12 && v < 0.06)
             c = c * 0.9;  // the lit side of the nose against its shadow
         for (double side : {-1.0, 1.0})
-            if (InEllipse(u, v, side * 0.04, 0.07, 0.022, 0.012))
-                c = c * 0.55;
+            if (InEllipse(u, v, side * 0.04, 0.07, 0.022, 0.012)) c = c * 0.55;
         if (InEllipse(u, v, 0, kMouthV, 0.12, 0.028)) {
             c = Colour{c.r * 0.78, c.g * 0.5, c.b * 0.5};
-            if (std::fabs(v - kMouthV) < 0.006)
-                c = c * 0.5;
+            if (std::fabs(v - kMouthV) < 0.006) c = c * 0.5;
         }
         for (double side : {-1.0, 1.0}) {
             const double du = u - side * kEyeU;
             if (std::fabs(du) < 0.095) {
                 const double arc = kBrowV + 0.02 * (du / 0.095) * (du / 0.095);
-                if (std::fabs(v - arc) < 0.022)
-                    c = Of(f.brow) * f.light;
+                if (std::fabs(v - arc) < 0.022) c = Of(f.brow) * f.light;
             }
-            if (!f.eyes)
-                continue;
-            if (InEllipse(u, v, side * kEyeU, kEyeV, 0.11, 0.065))
-                c = c * 0.72;
+            if (!f.eyes) continue;
+            if (InEllipse(u, v, side * kEyeU, kEyeV, 0.11, 0.065)) c = c * 0.72;
             if (f.redPupils) {
                 RedEye(f, u - side * kEyeU, v - kEyeV, c);
                 continue;
             }
             // The lid's lashes above the eye.
-            if (InEllipse(u, v, side * kEyeU, kEyeV - 0.006, 0.06, 0.028) && !InEllipse(u, v, side * kEyeU, kEyeV, 0.058, 0.022))
+            if (InEllipse(u, v, side * kEyeU, kEyeV - 0.006, 0.06, 0.028) &&
+                !InEllipse(u, v, side * kEyeU, kEyeV, 0.058, 0.022))
                 c = Of(f.brow) * f.light;
             if (InEllipse(u, v, side * kEyeU, kEyeV, 0.055, 0.022)) {
                 // The white of the eye, in the face's own light and shade.
@@ -104,10 +95,8 @@ bool Shade(const Face& f, double u, double v, Colour& out) {
                 c = Colour{0.45 * 232 + 0.55 * lit.r, 0.45 * 228 + 0.55 * lit.g, 0.45 * 222 + 0.55 * lit.b} * f.light;
                 const double iu = u - side * kEyeU, iv = v - kEyeV;
                 const double ir = std::sqrt(iu * iu + iv * iv);
-                if (ir < 0.024)
-                    c = Of(f.iris) * f.light;
-                if (ir < f.pupil)
-                    c = Colour{16, 12, 12};
+                if (ir < 0.024) c = Of(f.iris) * f.light;
+                if (ir < f.pupil) c = Colour{16, 12, 12};
             }
         }
     }
@@ -130,8 +119,7 @@ Rgb RandomColour(Rng& rng) {
 NoiseGrid::NoiseGrid(Rng& rng, int32_t w, int32_t h, int32_t c) : cell(c), cols(w / c + 2) {
     const int32_t rows = h / c + 2;
     values.resize(static_cast<size_t>(cols * rows));
-    for (double& v : values)
-        v = rng.uniform(-1, 1);
+    for (double& v : values) v = rng.uniform(-1, 1);
 }
 
 double NoiseGrid::at(int32_t x, int32_t y) const {
@@ -188,32 +176,31 @@ void PaintPixels(Picture& p, const BackgroundPlan& plan, Rng& rng) {
         for (int32_t x = 0; x < p.width; ++x) {
             Colour c = Of(a);
             switch (plan.kind) {
-                case Background::kFlat: break;
-                case Background::kGradient: {
-                    const double t = std::clamp((x * ca + y * sa) / (p.width * std::fabs(ca) + p.height * sa + 1), 0.0, 1.0);
-                    c = Colour{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-                    break;
-                }
-                case Background::kNoise: {
-                    const double n = plan.noise.at(x, y) * plan.amplitude + rng.uniform(-12, 12);
-                    c = Colour{a.r + n, a.g + n, a.b + n};
-                    break;
-                }
-                case Background::kStripes:
-                    if (std::fmod(std::fabs(x * ca + y * sa), plan.period) < plan.period / 2)
-                        c = Of(b);
-                    break;
-                case Background::kChecker:
-                    if (((x / plan.square) + (y / plan.square)) % 2)
-                        c = Of(b);
-                    break;
-                case Background::kLeaves: c = Colour{40, 80, 36}; break;
-                case Background::kSkinWall: {
-                    const double n = plan.noise.at(x, y) * 10 + rng.uniform(-6, 6);
-                    c = Of(plan.wall) * plan.wallLight;
-                    c = Colour{c.r + n, c.g + n, c.b + n};
-                    break;
-                }
+            case Background::kFlat: break;
+            case Background::kGradient: {
+                const double t =
+                    std::clamp((x * ca + y * sa) / (p.width * std::fabs(ca) + p.height * sa + 1), 0.0, 1.0);
+                c = Colour{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+                break;
+            }
+            case Background::kNoise: {
+                const double n = plan.noise.at(x, y) * plan.amplitude + rng.uniform(-12, 12);
+                c = Colour{a.r + n, a.g + n, a.b + n};
+                break;
+            }
+            case Background::kStripes:
+                if (std::fmod(std::fabs(x * ca + y * sa), plan.period) < plan.period / 2) c = Of(b);
+                break;
+            case Background::kChecker:
+                if (((x / plan.square) + (y / plan.square)) % 2) c = Of(b);
+                break;
+            case Background::kLeaves: c = Colour{40, 80, 36}; break;
+            case Background::kSkinWall: {
+                const double n = plan.noise.at(x, y) * 10 + rng.uniform(-6, 6);
+                c = Of(plan.wall) * plan.wallLight;
+                c = Colour{c.r + n, c.g + n, c.b + n};
+                break;
+            }
             }
             Put(p, x, y, c);
         }
@@ -222,8 +209,7 @@ void PaintPixels(Picture& p, const BackgroundPlan& plan, Rng& rng) {
 bool DrawsPerPixel(Background kind) { return kind == Background::kNoise || kind == Background::kSkinWall; }
 
 void PlanLeaves(BackgroundPlan& plan, Rng& rng) {
-    if (plan.kind != Background::kLeaves)
-        return;
+    if (plan.kind != Background::kLeaves) return;
     const int leaves = 40 + rng.below(80);
     for (int i = 0; i < leaves; ++i) {
         BackgroundPlan::Leaf l;
@@ -247,8 +233,7 @@ void PaintLeaves(Picture& p, const BackgroundPlan& plan) {
         for (int32_t y = std::max(0, int32_t(cy - la)); y < std::min(p.height, int32_t(cy + la) + 1); ++y)
             for (int32_t x = std::max(0, int32_t(cx - la)); x < std::min(p.width, int32_t(cx + la) + 1); ++x) {
                 const double u = (x - cx) * ct + (y - cy) * st, v = -(x - cx) * st + (y - cy) * ct;
-                if ((u / la) * (u / la) + (v / lb) * (v / lb) <= 1)
-                    Put(p, x, y, c * (0.85 + 0.3 * (u / la + 1) / 2));
+                if ((u / la) * (u / la) + (v / lb) * (v / lb) <= 1) Put(p, x, y, c * (0.85 + 0.3 * (u / la + 1) / 2));
             }
     }
 }
@@ -300,8 +285,7 @@ void DrawFace(Picture& p, const Face& f) {
                     sum = Colour{sum.r + under[0], sum.g + under[1], sum.b + under[2]};
                 }
             }
-            if (covered)
-                Put(p, x, y, sum * 0.25);
+            if (covered) Put(p, x, y, sum * 0.25);
         }
 }
 
@@ -312,8 +296,7 @@ void DrawRoundObject(Picture& p, double cx, double cy, double radius, Rgb colour
         for (int32_t x = x0; x <= x1; ++x) {
             const double dx = (x - cx) / radius, dy = (y - cy) / radius;
             const double r2 = dx * dx + dy * dy;
-            if (r2 <= 1)
-                Put(p, x, y, Of(colour) * (1.1 - 0.35 * r2 - 0.15 * dx - 0.15 * dy));
+            if (r2 <= 1) Put(p, x, y, Of(colour) * (1.1 - 0.35 * r2 - 0.15 * dx - 0.15 * dy));
         }
 }
 
@@ -333,8 +316,7 @@ Face RandomFace(Rng& rng, double cx, double cy, double size, double angle, int s
 
 bool Overlaps(const std::vector<Face>& placed, double cx, double cy, double size) {
     for (const Face& f : placed)
-        if (std::hypot(f.cx - cx, f.cy - cy) < 0.75 * (f.size + size))
-            return true;
+        if (std::hypot(f.cx - cx, f.cy - cy) < 0.75 * (f.size + size)) return true;
     return false;
 }
 
@@ -350,18 +332,15 @@ Scene FacePicture(uint64_t seed, int32_t width, int32_t height, int faces, doubl
             const double hi = std::min(maxSize, fit), lo = std::min(minSize, hi);
             const double size = std::exp(rng.uniform(std::log(lo), std::log(hi)));
             const double m = 0.62 * size;
-            if (width <= 2 * m || height <= 2 * m)
-                continue;
+            if (width <= 2 * m || height <= 2 * m) continue;
             const double cx = rng.uniform(m, width - m), cy = rng.uniform(m, height - m);
             const double angle = 45.0 * rng.below(8) + rng.uniform(-25, 25);
-            if (Overlaps(s.faces, cx, cy, size))
-                continue;
+            if (Overlaps(s.faces, cx, cy, size)) continue;
             s.faces.push_back(RandomFace(rng, cx, cy, size, angle, rng.below(kSkinTones)));
             break;
         }
     }
-    for (const Face& f : s.faces)
-        DrawFace(s.picture, f);
+    for (const Face& f : s.faces) DrawFace(s.picture, f);
     return s;
 }
 
@@ -375,17 +354,22 @@ Scene NegativePicture(uint64_t seed, int32_t width, int32_t height) {
         const double size = rng.uniform(40, std::min(300.0, 0.7 * std::min(width, height)));
         const double m = 0.62 * size;
         const double cx = rng.uniform(m, width - m), cy = rng.uniform(m, height - m);
-        if (Overlaps(placed, cx, cy, size))
-            continue;
+        if (Overlaps(placed, cx, cy, size)) continue;
         Face f = RandomFace(rng, cx, cy, size, rng.uniform(0, 360), rng.below(kSkinTones));
         placed.push_back(f);
         switch (rng.below(3)) {
-            case 0: f.features = false; DrawFace(s.picture, f); break;
-            case 1: f.eyes = false; DrawFace(s.picture, f); break;
-            default: {
-                const Rgb colour = rng.below(2) ? SkinTone(rng.below(kSkinTones)) : RandomColour(rng);
-                DrawRoundObject(s.picture, cx, cy, size * 0.45, colour);
-            }
+        case 0:
+            f.features = false;
+            DrawFace(s.picture, f);
+            break;
+        case 1:
+            f.eyes = false;
+            DrawFace(s.picture, f);
+            break;
+        default: {
+            const Rgb colour = rng.below(2) ? SkinTone(rng.below(kSkinTones)) : RandomColour(rng);
+            DrawRoundObject(s.picture, cx, cy, size * 0.45, colour);
+        }
         }
     }
     return s;
@@ -462,80 +446,80 @@ Scene ScenePicture(SceneKind kind, int32_t width, int32_t height, uint64_t seed)
     Picture& p = s.picture;
     const double w = width, h = height;
     switch (kind) {
-        case SceneKind::kPortrait: {
-            NoiseGrid noise(rng, width, height, 24);
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    const double n = noise.at(x, y) * 8;
-                    // A light gray shirt across the bottom, a white collar at its top.
-                    if (y > h * 0.8) {
-                        const double v = y < h * 0.84 ? 236 + n / 4 : 190 + n;
-                        Put(p, x, y, Colour{v + rng.uniform(-5, 5), v + rng.uniform(-5, 5), v + rng.uniform(-5, 5)});
-                    } else {
-                        Put(p, x, y, Colour{150 + n, 128 + n, 112 + n});
-                    }
+    case SceneKind::kPortrait: {
+        NoiseGrid noise(rng, width, height, 24);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double n = noise.at(x, y) * 8;
+                // A light gray shirt across the bottom, a white collar at its top.
+                if (y > h * 0.8) {
+                    const double v = y < h * 0.84 ? 236 + n / 4 : 190 + n;
+                    Put(p, x, y, Colour{v + rng.uniform(-5, 5), v + rng.uniform(-5, 5), v + rng.uniform(-5, 5)});
+                } else {
+                    Put(p, x, y, Colour{150 + n, 128 + n, 112 + n});
                 }
-            Face f = RandomFace(rng, w / 2, h * 0.52, std::min(w, h) * 1.25, 0, 1);
-            f.light = 1.0;
-            f.lightX = f.lightY = 0;
-            s.faces.push_back(f);
-            DrawFace(p, f);
-            break;
-        }
-        case SceneKind::kLandscape: {
-            NoiseGrid noise(rng, width, height, 10);
-            const double horizon = h * 0.45;
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    if (y < horizon) {
-                        const double t = y / horizon;
-                        Put(p, x, y, Colour{90 + 90 * t, 140 + 70 * t, 225 + 15 * t});
-                    } else {
-                        const double n = noise.at(x, y) * 40 + rng.uniform(-18, 18);
-                        const double t = (y - horizon) / (h - horizon);
-                        Put(p, x, y, Colour{70 + 40 * t + n, 110 + 20 * t + n, 40 + 10 * t + n * 0.5});
-                    }
+            }
+        Face f = RandomFace(rng, w / 2, h * 0.52, std::min(w, h) * 1.25, 0, 1);
+        f.light = 1.0;
+        f.lightX = f.lightY = 0;
+        s.faces.push_back(f);
+        DrawFace(p, f);
+        break;
+    }
+    case SceneKind::kLandscape: {
+        NoiseGrid noise(rng, width, height, 10);
+        const double horizon = h * 0.45;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                if (y < horizon) {
+                    const double t = y / horizon;
+                    Put(p, x, y, Colour{90 + 90 * t, 140 + 70 * t, 225 + 15 * t});
+                } else {
+                    const double n = noise.at(x, y) * 40 + rng.uniform(-18, 18);
+                    const double t = (y - horizon) / (h - horizon);
+                    Put(p, x, y, Colour{70 + 40 * t + n, 110 + 20 * t + n, 40 + 10 * t + n * 0.5});
                 }
-            break;
-        }
-        case SceneKind::kNight: {
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    const double n = rng.uniform(-3, 3);
-                    Put(p, x, y, Colour{14 + n, 14 + n, 22 + n + 10.0 * y / h});
-                }
-            const int lights = 5 + rng.below(4);
-            for (int i = 0; i < lights; ++i)
-                DrawRoundObject(p, rng.uniform(0.05, 0.95) * w, rng.uniform(0.2, 0.8) * h, std::min(w, h) * 0.012,
-                                Rgb{255, 230, 170});
-            break;
-        }
-        case SceneKind::kBacklit: {
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    const double n = rng.uniform(-2, 2);
-                    Put(p, x, y, Colour{246 + n, 248 + n, 250 + n});
-                }
-            // The subject: shoulders and a dim face in the lower middle.
-            for (int32_t y = static_cast<int32_t>(h * 0.72); y < height; ++y)
-                for (int32_t x = static_cast<int32_t>(w * 0.3); x < static_cast<int32_t>(w * 0.7); ++x)
-                    Put(p, x, y, Colour{40, 36, 34});
-            Face f = RandomFace(rng, w / 2, h * 0.55, h * 0.36, 0, 2);
-            f.light = 0.42;
-            f.lightX = f.lightY = 0;
-            s.faces.push_back(f);
-            DrawFace(p, f);
-            break;
-        }
-        case SceneKind::kGray: {
-            NoiseGrid noise(rng, width, height, 16);
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    const double v = 40 + 170.0 * x / w + noise.at(x, y) * 20;
-                    Put(p, x, y, Colour{v, v, v});
-                }
-            break;
-        }
+            }
+        break;
+    }
+    case SceneKind::kNight: {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double n = rng.uniform(-3, 3);
+                Put(p, x, y, Colour{14 + n, 14 + n, 22 + n + 10.0 * y / h});
+            }
+        const int lights = 5 + rng.below(4);
+        for (int i = 0; i < lights; ++i)
+            DrawRoundObject(p, rng.uniform(0.05, 0.95) * w, rng.uniform(0.2, 0.8) * h, std::min(w, h) * 0.012,
+                            Rgb{255, 230, 170});
+        break;
+    }
+    case SceneKind::kBacklit: {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double n = rng.uniform(-2, 2);
+                Put(p, x, y, Colour{246 + n, 248 + n, 250 + n});
+            }
+        // The subject: shoulders and a dim face in the lower middle.
+        for (int32_t y = static_cast<int32_t>(h * 0.72); y < height; ++y)
+            for (int32_t x = static_cast<int32_t>(w * 0.3); x < static_cast<int32_t>(w * 0.7); ++x)
+                Put(p, x, y, Colour{40, 36, 34});
+        Face f = RandomFace(rng, w / 2, h * 0.55, h * 0.36, 0, 2);
+        f.light = 0.42;
+        f.lightX = f.lightY = 0;
+        s.faces.push_back(f);
+        DrawFace(p, f);
+        break;
+    }
+    case SceneKind::kGray: {
+        NoiseGrid noise(rng, width, height, 16);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const double v = 40 + 170.0 * x / w + noise.at(x, y) * 20;
+                Put(p, x, y, Colour{v, v, v});
+            }
+        break;
+    }
     }
     return s;
 }
@@ -550,8 +534,7 @@ void ApplyCast(Picture& p, double r, double g, double b) {
 
 bool WritePnm(const Picture& p, const std::string& path) {
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
+    if (!out) return false;
     std::fprintf(out, "P6\n%d %d\n255\n", p.width, p.height);
     const bool written = std::fwrite(p.rgb.data(), 1, p.rgb.size(), out) == p.rgb.size();
     return std::fclose(out) == 0 && written;

@@ -45,16 +45,16 @@ inline constexpr int kSkinTones = 6;
 Rgb SkinTone(int index);
 
 struct Face {
-    double cx = 0, cy = 0;  // centre in pixels
-    double size = 100;      // side of the face's square: brow line to chin, ear to ear
-    double angle = 0;       // in-plane, degrees: the direction of the face's top edge, left to right (y down)
-    int skin = 0;           // SkinTone index
-    double light = 1.0;     // overall brightness factor
+    double cx = 0, cy = 0;          // centre in pixels
+    double size = 100;              // side of the face's square: brow line to chin, ear to ear
+    double angle = 0;               // in-plane, degrees: the direction of the face's top edge, left to right (y down)
+    int skin = 0;                   // SkinTone index
+    double light = 1.0;             // overall brightness factor
     double lightX = 0, lightY = 0;  // brightness gradient across the face
-    bool eyes = true;       // false: the eyes (sockets, sclera, iris) are left out
-    bool features = true;   // false: a plain oval
+    bool eyes = true;               // false: the eyes (sockets, sclera, iris) are left out
+    bool features = true;           // false: a plain oval
     bool redPupils = false;
-    double pupil = 0.011;   // pupil radius in face units; the catch-light scales with it
+    double pupil = 0.011;  // pupil radius in face units; the catch-light scales with it
     Rgb brow{52, 36, 28};
     Rgb iris{58, 40, 30};
 };
@@ -104,8 +104,7 @@ struct Scene {
 // `faces` faces of random size (minSize to maxSize pixels), skin, light and angle (one of the
 // eight orientations 45 degrees apart, plus up to 25 degrees either way) on a random background,
 // placed so that they do not overlap.
-Scene FacePicture(uint64_t seed, int32_t width, int32_t height, int faces, double minSize = 40,
-                  double maxSize = 450);
+Scene FacePicture(uint64_t seed, int32_t width, int32_t height, int faces, double minSize = 40, double maxSize = 450);
 // A picture without faces: a background alone or with faceless ovals, round objects or faces
 // without eyes.
 Scene NegativePicture(uint64_t seed, int32_t width, int32_t height);

@@ -10,7 +10,8 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: facegen [--seed N] [--size WxH] [--faces N | --negative | --red-eye DISTANCE] -o FILE\n");
+    std::fprintf(stderr,
+                 "usage: facegen [--seed N] [--size WxH] [--faces N | --negative | --red-eye DISTANCE] -o FILE\n");
     return 2;
 }
 
@@ -46,17 +47,15 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (output.empty() || width < 16 || height < 16 || width > 20000 || height > 20000 || seed < 0)
-        return Usage();
+    if (output.empty() || width < 16 || height < 16 || width > 20000 || height > 20000 || seed < 0) return Usage();
     const uint64_t s = static_cast<uint64_t>(seed);
-    const facegen::Scene scene = eyes > 0    ? facegen::RedEyePortrait(width, height, eyes)
+    const facegen::Scene scene = eyes > 0   ? facegen::RedEyePortrait(width, height, eyes)
                                  : negative ? facegen::NegativePicture(s, width, height)
                                             : facegen::FacePicture(s, width, height, static_cast<int>(faces));
     if (!facegen::WritePnm(scene.picture, output)) {
         std::fprintf(stderr, "facegen: cannot write %s\n", output.c_str());
         return 1;
     }
-    for (const facegen::Face& f : scene.faces)
-        std::printf("face %.1f %.1f %.1f %.1f\n", f.cx, f.cy, f.size, f.angle);
+    for (const facegen::Face& f : scene.faces) std::printf("face %.1f %.1f %.1f %.1f\n", f.cx, f.cy, f.size, f.angle);
     return 0;
 }

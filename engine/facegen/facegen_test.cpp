@@ -33,8 +33,7 @@ TEST(facegen, APlannedBackgroundIsTheOneDrawnInSequence) {
 
 TEST(facegen, SkippingDrawsLeavesTheGeneratorWhereDrawingThemWould) {
     facegen::Rng drawn(11), skipped(11);
-    for (int i = 0; i < 1000; ++i)
-        drawn.next();
+    for (int i = 0; i < 1000; ++i) drawn.next();
     skipped.skip(1000);
     EXPECT_TRUE(drawn == skipped);
     EXPECT_EQ(drawn.uniform(0, 1), skipped.uniform(0, 1));

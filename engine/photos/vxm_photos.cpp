@@ -20,10 +20,12 @@ Photo Tile(const Photo& p, int32_t n, const std::string& name) {
     for (int32_t ty = 0; ty < n; ++ty)
         for (int32_t tx = 0; tx < n; ++tx) {
             for (int32_t y = 0; y < p.height; ++y)
-                std::copy_n(&p.rgb[static_cast<size_t>(y) * p.width * 3], static_cast<size_t>(p.width) * 3,
-                            &t.rgb[(static_cast<size_t>(ty * p.height + y) * t.width + static_cast<size_t>(tx) * p.width) * 3]);
+                std::copy_n(
+                    &p.rgb[static_cast<size_t>(y) * p.width * 3], static_cast<size_t>(p.width) * 3,
+                    &t.rgb[(static_cast<size_t>(ty * p.height + y) * t.width + static_cast<size_t>(tx) * p.width) * 3]);
             for (const Box& b : p.faces)
-                t.faces.push_back({b.x0 + tx * p.width, b.y0 + ty * p.height, b.x1 + tx * p.width, b.y1 + ty * p.height});
+                t.faces.push_back(
+                    {b.x0 + tx * p.width, b.y0 + ty * p.height, b.x1 + tx * p.width, b.y1 + ty * p.height});
         }
     return t;
 }
@@ -34,10 +36,9 @@ Photo Crop(const Photo& p, int32_t x0, int32_t y0, int32_t w, int32_t h, const s
     c.width = w, c.height = h;
     c.rgb.resize(static_cast<size_t>(w) * h * 3);
     for (int32_t y = 0; y < h; ++y)
-        std::copy_n(&p.rgb[(static_cast<size_t>(y0 + y) * p.width + static_cast<size_t>(x0)) * 3], static_cast<size_t>(w) * 3,
-                    &c.rgb[static_cast<size_t>(y) * w * 3]);
-    for (const Box& b : p.faces)
-        c.faces.push_back({b.x0 - x0, b.y0 - y0, b.x1 - x0, b.y1 - y0});
+        std::copy_n(&p.rgb[(static_cast<size_t>(y0 + y) * p.width + static_cast<size_t>(x0)) * 3],
+                    static_cast<size_t>(w) * 3, &c.rgb[static_cast<size_t>(y) * w * 3]);
+    for (const Box& b : p.faces) c.faces.push_back({b.x0 - x0, b.y0 - y0, b.x1 - x0, b.y1 - y0});
     return c;
 }
 
@@ -50,8 +51,7 @@ bool PhotosInstalled() { return std::filesystem::exists(PhotoDir() + "/astronaut
 bool ReadPng(const std::string& path, Photo& photo) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
     image.format = PNG_FORMAT_RGB;
     photo.width = static_cast<int32_t>(image.width), photo.height = static_cast<int32_t>(image.height);
     photo.rgb.resize(PNG_IMAGE_SIZE(image));
@@ -74,8 +74,8 @@ std::vector<Photo> PhotoSet() {
         set.push_back(Tile(astronaut, 3, "astronaut 3 x 3"));
         set.push_back(Crop(astronaut, 124, 25, 200, 200, "astronaut close"));
     }
-    for (const char* name : {"grass", "gravel", "brick", "coffee", "chelsea", "motorcycle_left", "ihc", "page",
-                             "text", "color", "phantom", "logo"}) {
+    for (const char* name : {"grass", "gravel", "brick", "coffee", "chelsea", "motorcycle_left", "ihc", "page", "text",
+                             "color", "phantom", "logo"}) {
         Photo p;
         if (ReadPng(PhotoDir() + "/" + name + ".png", p)) {
             p.name = name;
@@ -115,22 +115,22 @@ Photo Resized(const Photo& p, double megapixels) {
             const int32_t x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
             const double ax = fx - x0, ay = fy - y0;
             for (int c = 0; c < 3; ++c) {
-                const auto at = [&](int32_t u, int32_t v) { return p.rgb[(static_cast<size_t>(v) * p.width + u) * 3 + c]; };
+                const auto at = [&](int32_t u, int32_t v) {
+                    return p.rgb[(static_cast<size_t>(v) * p.width + u) * 3 + c];
+                };
                 const double top = at(x0, y0) + ax * (at(x1, y0) - at(x0, y0));
                 const double bottom = at(x0, y1) + ax * (at(x1, y1) - at(x0, y1));
                 out[c] = static_cast<uint8_t>(std::lround(top + ay * (bottom - top)));
             }
         }
     const double kx = static_cast<double>(r.width) / p.width, ky = static_cast<double>(r.height) / p.height;
-    for (const Box& b : p.faces)
-        r.faces.push_back({b.x0 * kx, b.y0 * ky, b.x1 * kx, b.y1 * ky});
+    for (const Box& b : p.faces) r.faces.push_back({b.x0 * kx, b.y0 * ky, b.x1 * kx, b.y1 * ky});
     return r;
 }
 
 double Overlap(const Box& a, const Box& b) {
     const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0), h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-    if (w <= 0 || h <= 0)
-        return 0;
+    if (w <= 0 || h <= 0) return 0;
     const double both = w * h;
     return both / ((a.x1 - a.x0) * (a.y1 - a.y0) + (b.x1 - b.x0) * (b.y1 - b.y0) - both);
 }
@@ -155,8 +155,7 @@ Tally Judge(const Photo& photo, const VXMQuadrangle* found, int32_t count) {
                 ++t.found;
                 break;
             }
-    for (int32_t k = 0; k < count; ++k)
-        t.falseFaces += used[static_cast<size_t>(k)] ? 0 : 1;
+    for (int32_t k = 0; k < count; ++k) t.falseFaces += used[static_cast<size_t>(k)] ? 0 : 1;
     return t;
 }
 

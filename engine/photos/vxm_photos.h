@@ -42,8 +42,8 @@ double Overlap(const Box& a, const Box& b);
 Box BoxOf(const VXMQuadrangle& q);
 
 struct Tally {
-    int32_t faces = 0;   // hand-boxed faces
-    int32_t found = 0;   // of them, matched by a found face overlapping at least 0.5
+    int32_t faces = 0;       // hand-boxed faces
+    int32_t found = 0;       // of them, matched by a found face overlapping at least 0.5
     int32_t falseFaces = 0;  // found faces that match none
 };
 Tally Judge(const Photo& photo, const VXMQuadrangle* found, int32_t count);

@@ -39,8 +39,7 @@ TEST(VXMFacePhotos, ThePortraitsFaceIsFoundAndTexturesAndPagesGiveNone) {
     ASSERT_NE(EngineData(), nullptr);
     const std::set<std::string> measured = {"astronaut", "grass", "gravel", "brick", "page", "text"};
     for (const photos::Photo& original : photos::PhotoSet()) {
-        if (!measured.count(original.name))
-            continue;
+        if (!measured.count(original.name)) continue;
         for (double mp : {0.3, 3.0, 12.0}) {
             const photos::Photo p = photos::Resized(original, mp);
             const photos::Tally t = Detect(p);
@@ -66,10 +65,10 @@ TEST(VXMFacePhotos, TheWholeSetAtEverySize) {
         for (const photos::Photo& original : set) {
             const photos::Tally t = Detect(photos::Resized(original, mp));
             faces += t.faces, found += t.found;
-            if (original.faces.empty())
-                falseOnOthers += t.falseFaces;
+            if (original.faces.empty()) falseOnOthers += t.falseFaces;
         }
-        std::printf("%5.1f MP faces %d found %d false on pictures without a person %d\n", mp, faces, found, falseOnOthers);
+        std::printf("%5.1f MP faces %d found %d false on pictures without a person %d\n", mp, faces, found,
+                    falseOnOthers);
         EXPECT_EQ(faces, 15);
         EXPECT_EQ(found, faces) << mp << " MP";
         EXPECT_LE(falseOnOthers, 1) << mp << " MP";
@@ -85,8 +84,7 @@ TEST(VXMFacePhotos, TheLaidOutLeavesAnswerEveryWindowAsTheWorkingCopies) {
     ASSERT_NE(EngineData(), nullptr);
     int32_t windows = 0, faces = 0;
     for (const photos::Photo& original : photos::PhotoSet()) {
-        if (original.name != "astronaut" && original.name != "chelsea")
-            continue;
+        if (original.name != "astronaut" && original.name != "chelsea") continue;
         const photos::Photo p = photos::Resized(original, 0.08);
         VXMImageRGB24 image;
         image.Create(p.width, p.height);
@@ -109,11 +107,14 @@ TEST(VXMFacePhotos, TheLaidOutLeavesAnswerEveryWindowAsTheWorkingCopies) {
                     for (int32_t x = (y >> k) % 4 == 2 ? 1 << k : 0; x + side < sum.width; x += 2 << k) {
                         const int32_t bx = x + (side - box) / 2, by = y + (side - box) / 2;
                         const float area = static_cast<float>(box * box);
-                        const float mean = (sum.Row(by + box)[bx + box] + sum.Row(by)[bx] - sum.Row(by + box)[bx] - sum.Row(by)[bx + box]) / area;
+                        const float mean = (sum.Row(by + box)[bx + box] + sum.Row(by)[bx] - sum.Row(by + box)[bx] -
+                                            sum.Row(by)[bx + box]) /
+                                           area;
                         const float variance = (squareSum.Row(by + box)[bx + box] + squareSum.Row(by)[bx] -
-                                                squareSum.Row(by + box)[bx] - squareSum.Row(by)[bx + box]) / area - mean * mean;
-                        if (!(variance >= 0.001f))
-                            continue;
+                                                squareSum.Row(by + box)[bx] - squareSum.Row(by)[bx + box]) /
+                                                   area -
+                                               mean * mean;
+                        if (!(variance >= 0.001f)) continue;
                         CascadeState a;
                         a.integral = sum.pixels;
                         a.width = sum.width;
@@ -127,13 +128,13 @@ TEST(VXMFacePhotos, TheLaidOutLeavesAnswerEveryWindowAsTheWorkingCopies) {
                         CascadeState b = a;
                         CascadeResult ra{}, rb{};
                         const int32_t answer = EvaluateWindow(&a, &ra);
-                        ASSERT_EQ(EvaluateWindowPlanned(&b, plan, &rb), answer) << p.name << " " << turn << "/" << k << " at " << x << "," << y;
+                        ASSERT_EQ(EvaluateWindowPlanned(&b, plan, &rb), answer)
+                            << p.name << " " << turn << "/" << k << " at " << x << "," << y;
                         ++windows;
                         ASSERT_EQ(a.count, b.count);
                         ASSERT_EQ(std::memcmp(a.scores, b.scores, sizeof(float) * static_cast<size_t>(a.count)), 0)
                             << p.name << " " << turn << "/" << k << " at " << x << "," << y;
-                        if (answer != kCascadeFace)
-                            continue;
+                        if (answer != kCascadeFace) continue;
                         ++faces;
                         ASSERT_EQ(ra.count, rb.count);
                         for (int32_t i = 0; i < ra.count; ++i) {

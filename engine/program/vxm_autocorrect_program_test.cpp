@@ -16,7 +16,8 @@ namespace {
 struct Page {
     int32_t width, height;
     std::vector<uint8_t> rgba;
-    explicit Page(const facegen::Picture& p) : width(p.width), height(p.height), rgba(static_cast<size_t>(p.width) * p.height * 4) {
+    explicit Page(const facegen::Picture& p)
+        : width(p.width), height(p.height), rgba(static_cast<size_t>(p.width) * p.height * 4) {
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
                 std::memcpy(At(x, y), p.at(x, y), 3);
@@ -24,9 +25,7 @@ struct Page {
             }
     }
     uint8_t* At(int32_t x, int32_t y) { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
-    const uint8_t* At(int32_t x, int32_t y) const {
-        return rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
-    }
+    const uint8_t* At(int32_t x, int32_t y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
     double Y(int32_t x, int32_t y) const {
         const uint8_t* p = At(x, y);
         return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
@@ -43,13 +42,11 @@ struct Page {
                 s[2] += 0.5 * p[0] - 0.4187 * p[1] - 0.0813 * p[2];
                 ++n;
             }
-        for (int i = 0; i < 3; ++i)
-            out[i] = n ? s[i] / static_cast<double>(n) : 0;
+        for (int i = 0; i < 3; ++i) out[i] = n ? s[i] / static_cast<double>(n) : 0;
     }
     int64_t Clipped() const {
         int64_t n = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            n += rgba[i] == 255 || rgba[i + 1] == 255 || rgba[i + 2] == 255;
+        for (size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] == 255 || rgba[i + 1] == 255 || rgba[i + 2] == 255;
         return n;
     }
 };
@@ -124,8 +121,7 @@ TEST(VXMAutoCorrection, ANeutralGrayPhotoOnlyMeetsTheTopCompression) {
     const Page out = Corrected(in);
     int32_t worst = 0;
     for (size_t i = 0; i < in.rgba.size(); ++i) {
-        if (i % 4 == 3)
-            continue;
+        if (i % 4 == 3) continue;
         const int32_t v = in.rgba[i] * 256;
         const int32_t identity = (v <= 61440 ? v : 61440 + (v - 61440) * 15 / 16) / 256;
         worst = std::max(worst, std::abs(out.rgba[i] - identity));
@@ -147,12 +143,12 @@ TEST(VXMAutoCorrection, ABacklitSubjectIsLiftedMoreThanItsWindow) {
     int64_t n = 0;
     for (int32_t y = 0; y < in.height; y += 2)
         for (int32_t x = 0; x < in.width; x += 2)
-            if (in.Y(x, y) >= 200)
-                bright += out.Y(x, y) - in.Y(x, y), ++n;
+            if (in.Y(x, y) >= 200) bright += out.Y(x, y) - in.Y(x, y), ++n;
     ASSERT_GT(n, 1000);
     EXPECT_EQ(lastFaces, 1);
     EXPECT_GT(subject, 3);
-    EXPECT_GT(subject, bright / static_cast<double>(n) + 2) << "subject " << subject << " window " << bright / static_cast<double>(n);
+    EXPECT_GT(subject, bright / static_cast<double>(n) + 2)
+        << "subject " << subject << " window " << bright / static_cast<double>(n);
 }
 
 }  // namespace

@@ -23,13 +23,11 @@ namespace {
 
 // The id must be the whole argument, a decimal number in range.
 bool ParseSegmentId(const char* text, int& id) {
-    if (!text || !*text)
-        return false;
+    if (!text || !*text) return false;
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < 0 || value > INT_MAX)
-        return false;
+    if (errno != 0 || *end != '\0' || value < 0 || value > INT_MAX) return false;
     id = static_cast<int>(value);
     return true;
 }
@@ -38,8 +36,7 @@ bool ParseSegmentId(const char* text, int& id) {
 // any segment be read and written.
 void* AttachOwnSegment(int id) {
     struct shmid_ds info {};
-    if (shmctl(id, IPC_STAT, &info) != 0)
-        return nullptr;
+    if (shmctl(id, IPC_STAT, &info) != 0) return nullptr;
     const uid_t me = geteuid();
     if (info.shm_segsz != kVXMSharedBytes || info.shm_perm.uid != me || info.shm_perm.cuid != me ||
         (info.shm_perm.mode & 0777) != 0600)
@@ -52,10 +49,8 @@ bool ReadAll(int fd, uint8_t* data, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
     return true;
@@ -65,10 +60,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
     return true;
@@ -77,8 +70,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 // The file is opened without following a link and must be a regular file.
 int ReadImageFile(const char* path, uint8_t* pixels, size_t size) {
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return kVXMStatusRead;
+    if (fd < 0) return kVXMStatusRead;
     struct stat st {};
     const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, pixels, size);
     close(fd);
@@ -89,8 +81,7 @@ int ReadImageFile(const char* path, uint8_t* pixels, size_t size) {
 int ReplaceImageFile(const char* path, const uint8_t* pixels, size_t size) {
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return kVXMStatusWrite;
+    if (fd < 0) return kVXMStatusWrite;
     const bool written = fchmod(fd, 0600) == 0 && WriteAll(fd, pixels, size);
     const bool closed = close(fd) == 0;
     if (!written || !closed || rename(temp.c_str(), path) != 0) {
@@ -126,12 +117,10 @@ int RunEngine(const VXMSharedHeader& h, uint8_t* buffer, int32_t& faceCount, std
         }
     } destroy{handle, timeLog};
 
-    if (!host.Reset())
-        return FoldEngineError(host.errorCode);
+    if (!host.Reset()) return FoldEngineError(host.errorCode);
     VXMDestroy(handle.context);
     handle.context = VXMCreate(&handle);
-    if (!handle.context)
-        return FoldEngineError(handle.error);
+    if (!handle.context) return FoldEngineError(handle.error);
 
     handle.context->dataFile = data::VXMDataFile::Open(EngineDataPath());
 
@@ -163,8 +152,7 @@ int RunEngine(const VXMSharedHeader& h, uint8_t* buffer, int32_t& faceCount, std
     } catch (const VXMException& e) {
         host.errorCode = Classify(e.code());
     }
-    if (!ok)
-        return FoldEngineError(host.errorCode);
+    if (!ok) return FoldEngineError(host.errorCode);
 
     VXMFaceArray faces;
     VXMGetFaces(&handle, &faces);
@@ -181,33 +169,26 @@ std::string dataPath;
 void SetEngineDataPath(const std::string& path) { dataPath = path; }
 
 std::string EngineDataPath() {
-    if (!dataPath.empty())
-        return dataPath;
+    if (!dataPath.empty()) return dataPath;
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
-        return {};
+    if (n <= 0) return {};
     std::string exe(self, static_cast<size_t>(n));
     // <Contents>/Linux/<program> -> <Contents>/Resources/vxm_engine.dat
     for (int up = 0; up < 2; ++up) {
         const size_t slash = exe.rfind('/');
-        if (slash == std::string::npos)
-            return {};
+        if (slash == std::string::npos) return {};
         exe.erase(slash);
     }
     return exe + "/Resources/vxm_engine.dat";
 }
 
 int CheckSharedHeader(const VXMSharedHeader& h) {
-    if (h.width <= 0 || h.height <= 0)
-        return kVXMStatusEngine;
+    if (h.width <= 0 || h.height <= 0) return kVXMStatusEngine;
     const int64_t least = static_cast<int64_t>(h.width) * PixelBytesOfDepth(h.depthCode);
-    if (h.bytesPerLine < least)
-        return kVXMStatusEngine;
-    if (static_cast<int64_t>(h.bytesPerLine) * h.height > kVXMMaxImageBytes)
-        return kVXMStatusEngine;
-    if (!std::memchr(h.path, '\0', sizeof h.path))
-        return kVXMStatusEngine;
+    if (h.bytesPerLine < least) return kVXMStatusEngine;
+    if (static_cast<int64_t>(h.bytesPerLine) * h.height > kVXMMaxImageBytes) return kVXMStatusEngine;
+    if (!std::memchr(h.path, '\0', sizeof h.path)) return kVXMStatusEngine;
     return kVXMStatusOk;
 }
 
@@ -220,41 +201,31 @@ int CorrectImage(const VXMSharedHeader& h, uint8_t* pixels, size_t size, int32_t
 }
 
 int RunEngineProgram(int argc, const char* const* argv) {
-    if (argc != 2)
-        return kVXMStatusArguments;
+    if (argc != 2) return kVXMStatusArguments;
     int id = 0;
-    if (!ParseSegmentId(argv[1], id))
-        return kVXMStatusSegment;
+    if (!ParseSegmentId(argv[1], id)) return kVXMStatusSegment;
     void* segment = AttachOwnSegment(id);
-    if (!segment)
-        return kVXMStatusSegment;
+    if (!segment) return kVXMStatusSegment;
     VXMSharedHeader header;
     std::memcpy(&header, segment, sizeof header);  // read once: the segment is shared
     shmdt(segment);
 
-    if (const int bad = CheckSharedHeader(header); bad != kVXMStatusOk)
-        return bad;
+    if (const int bad = CheckSharedHeader(header); bad != kVXMStatusOk) return bad;
     // Not cleared: the file fills it, or the run ends.
     const size_t size = static_cast<size_t>(header.bytesPerLine) * static_cast<size_t>(header.height);
     struct Free {
         void operator()(uint8_t* p) const { std::free(p); }
     };
     std::unique_ptr<uint8_t, Free> pixels(static_cast<uint8_t*>(AllocatePixelBuffer(size)));
-    if (!pixels)
-        return kVXMStatusMemory;
-    if (const int read = ReadImageFile(header.path, pixels.get(), size); read != kVXMStatusOk)
-        return read;
+    if (!pixels) return kVXMStatusMemory;
+    if (const int read = ReadImageFile(header.path, pixels.get(), size); read != kVXMStatusOk) return read;
     int32_t faceCount = 0;
-    if (const int status = CorrectImage(header, pixels.get(), size, faceCount); status != kVXMStatusOk)
-        return status;
-    if (const int written = ReplaceImageFile(header.path, pixels.get(), size); written != kVXMStatusOk)
-        return written;
+    if (const int status = CorrectImage(header, pixels.get(), size, faceCount); status != kVXMStatusOk) return status;
+    if (const int written = ReplaceImageFile(header.path, pixels.get(), size); written != kVXMStatusOk) return written;
 
     segment = AttachOwnSegment(id);
-    if (!segment)
-        return kVXMStatusSegment;
-    std::memcpy(static_cast<uint8_t*>(segment) + offsetof(VXMSharedHeader, faceCount), &faceCount,
-                sizeof faceCount);
+    if (!segment) return kVXMStatusSegment;
+    std::memcpy(static_cast<uint8_t*>(segment) + offsetof(VXMSharedHeader, faceCount), &faceCount, sizeof faceCount);
     shmdt(segment);
     return kVXMStatusOk;
 }

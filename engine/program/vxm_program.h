@@ -2,8 +2,8 @@
 // in place, the face count back into the segment; the answer is the exit status.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -40,8 +40,7 @@ protected:
         file = dir / "page.raw";
     }
     void TearDown() override {
-        for (int id : segments)
-            shmctl(id, IPC_RMID, nullptr);
+        for (int id : segments) shmctl(id, IPC_RMID, nullptr);
         fs::remove_all(dir);
     }
 
@@ -76,8 +75,7 @@ protected:
     }
     static std::vector<uint8_t> Pattern(size_t n) {
         std::vector<uint8_t> v(n);
-        for (size_t i = 0; i < n; ++i)
-            v[i] = static_cast<uint8_t>(i * 7 + 3);
+        for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 7 + 3);
         return v;
     }
     int Run(const std::string& id) {
@@ -107,7 +105,8 @@ TEST_F(VXMProgramTest, CorrectsEachDepthInPlace) {
         Store(id, stored);
         EXPECT_EQ(Run(id), 0) << depth;
         EXPECT_EQ(Load(id).faceCount, 0) << depth;
-        EXPECT_EQ(ReadFile(file), page) << depth << ": without the data file no table is made and the photo stays as it was";
+        EXPECT_EQ(ReadFile(file), page) << depth
+                                        << ": without the data file no table is made and the photo stays as it was";
         struct stat st {};
         ASSERT_EQ(stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -99,8 +99,8 @@ std::int64_t ColumnPairDifference(const LinearImage& im, std::int32_t a, std::in
     return sum;
 }
 
-std::int64_t RowPairDifference(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b,
-                               std::int32_t gb, std::int32_t flag, std::int32_t margin, std::int32_t weight) {
+std::int64_t RowPairDifference(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b, std::int32_t gb,
+                               std::int32_t flag, std::int32_t margin, std::int32_t weight) {
     std::int64_t sum = 0;
     for (std::int32_t x = 0; x < im.width; ++x) {
         if (!(im.flags(x, flag) & 2)) continue;
@@ -151,13 +151,15 @@ void measure(tagSIDE& side, std::int32_t n, Difference pair) {
     side.entries.assign(static_cast<std::size_t>(std::max(n, 0)), RuZEGainEntry{});
     auto& e = side.entries;
     for (std::int32_t x = 0; x + 1 < n; x += 2)
-        e[std::size_t(x + 1)].toPrevious = static_cast<std::int16_t>(
-            searchGain([&](std::int32_t k) { return pair(x, 256, x + 1, 256 + k, x); }));
+        e[std::size_t(x + 1)].toPrevious =
+            static_cast<std::int16_t>(searchGain([&](std::int32_t k) { return pair(x, 256, x + 1, 256 + k, x); }));
     for (std::int32_t x = 1; x + 1 < n; x += 2)
-        e[std::size_t(x)].toNext = static_cast<std::int16_t>(
-            searchGain([&](std::int32_t k) { return pair(x + 1, 256, x, 256 + k, x); }));
-    for (std::int32_t x = 2; x < n; x += 2) e[std::size_t(x)].toPrevious = static_cast<std::int16_t>(inverseGain(e[std::size_t(x - 1)].toNext));
-    for (std::int32_t x = 1; x < n; x += 2) e[std::size_t(x - 1)].toNext = static_cast<std::int16_t>(inverseGain(e[std::size_t(x)].toPrevious));
+        e[std::size_t(x)].toNext =
+            static_cast<std::int16_t>(searchGain([&](std::int32_t k) { return pair(x + 1, 256, x, 256 + k, x); }));
+    for (std::int32_t x = 2; x < n; x += 2)
+        e[std::size_t(x)].toPrevious = static_cast<std::int16_t>(inverseGain(e[std::size_t(x - 1)].toNext));
+    for (std::int32_t x = 1; x < n; x += 2)
+        e[std::size_t(x - 1)].toNext = static_cast<std::int16_t>(inverseGain(e[std::size_t(x)].toPrevious));
 }
 
 }  // namespace
@@ -223,8 +225,10 @@ double penalisedMinimum(const tagSIDE& s, std::int32_t from, std::int32_t to, Ga
     const std::int32_t step = from <= to ? 1 : -1;
     for (std::int32_t i = from;; i += step) {
         std::int32_t k = gain(s.entries[std::size_t(i)]);
-        if (k < 0) k *= 2;
-        else if (k == 0) k = -1;
+        if (k < 0)
+            k *= 2;
+        else if (k == 0)
+            k = -1;
         running *= factor(k);
         minimum = std::min(minimum, running);
         if (i == to) break;
@@ -247,8 +251,9 @@ bool FindFallingRun(const tagSIDE& s, std::int32_t low, std::int32_t high, Run& 
     std::int32_t start = 0, stop = 0;
     if (low > high || !FindGainClassPrevious(s, low, high, 1, kClassPositive, &start)) return false;
     run.start = start;
-    run.end = FindGainClassPrevious(s, start + 1, high, 1, kClassZero | kClassNegative, &stop) ? stop - 1
-                                                                                                 : std::min(high, std::int32_t(s.count()) - 1);
+    run.end = FindGainClassPrevious(s, start + 1, high, 1, kClassZero | kClassNegative, &stop)
+                  ? stop - 1
+                  : std::min(high, std::int32_t(s.count()) - 1);
     product(s, run.start, run.end, previousOf, run);
     return true;
 }
@@ -257,7 +262,8 @@ bool FindRisingRun(const tagSIDE& s, std::int32_t low, std::int32_t high, Run& r
     std::int32_t end = 0, stop = 0;
     if (low > high || !FindGainClassNext(s, low, high, -1, kClassPositive, &end)) return false;
     run.end = end;
-    run.start = FindGainClassNext(s, low, end - 1, -1, kClassZero | kClassNegative, &stop) ? stop + 1 : std::max(low, 0);
+    run.start =
+        FindGainClassNext(s, low, end - 1, -1, kClassZero | kClassNegative, &stop) ? stop + 1 : std::max(low, 0);
     product(s, run.end, run.start, nextOf, run);
     return true;
 }
@@ -314,8 +320,7 @@ void markShadowRuns(tagSIDE& s, const tagRUZE_PARAMETER& p, bool generation0) {
         product(s, a.end, b.end + 1, nextOf, gap);
         product(s, a.end, b.start, nextOf, whole);
         const bool merge = gap.product >= a.product * p.mergeRatio &&
-                           spanHolds(penalisedMinimum(s, a.end, b.end + 1, nextOf)) &&
-                           grows(whole.product, a.product);
+                           spanHolds(penalisedMinimum(s, a.end, b.end + 1, nextOf)) && grows(whole.product, a.product);
         if (merge) {
             whole.start = b.start, whole.end = a.end;
             a = whole;
@@ -393,8 +398,10 @@ bool NextRisingSlope(const tagSIDE& s, std::int32_t low, std::int32_t high, RuZE
 int CompareSlopeHistograms(const RuZEShadowSlope& a, const RuZEShadowSlope& b) {
     int more = 0, fewer = 0;
     for (int i = 0; i < 128; ++i) {
-        if (a.histogram[i] > b.histogram[i]) ++more;
-        else if (a.histogram[i] < b.histogram[i]) ++fewer;
+        if (a.histogram[i] > b.histogram[i])
+            ++more;
+        else if (a.histogram[i] < b.histogram[i])
+            ++fewer;
     }
     return more > fewer ? 1 : fewer > more ? 2 : 0;
 }
@@ -404,9 +411,12 @@ void ScoreSlopes(RuZEShadowSlope* slopes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         for (std::size_t j = i + 1; j < count; ++j) {
             const int w = CompareSlopeHistograms(slopes[i], slopes[j]);
-            if (w == 1) ++slopes[i].wins, ++slopes[j].losses;
-            else if (w == 2) ++slopes[j].wins, ++slopes[i].losses;
-            else ++slopes[i].ties, ++slopes[j].ties;
+            if (w == 1)
+                ++slopes[i].wins, ++slopes[j].losses;
+            else if (w == 2)
+                ++slopes[j].wins, ++slopes[i].losses;
+            else
+                ++slopes[i].ties, ++slopes[j].ties;
         }
     for (std::size_t i = 0; i < count; ++i) {
         RuZEShadowSlope& s = slopes[i];
@@ -571,8 +581,8 @@ void ChooseShadowLayout(const tagSIDE& s, RuZEShadowLayout& out, const tagRUZE_P
 
 // ---- ranges ----
 
-void StoreSideRanges(const RuZEShadowLayout& L, tagRUZE_SIDE_RANGES& r, const tagRUZE_PARAMETER& p,
-                     std::int32_t off, std::uint32_t state, std::int32_t full) {
+void StoreSideRanges(const RuZEShadowLayout& L, tagRUZE_SIDE_RANGES& r, const tagRUZE_PARAMETER& p, std::int32_t off,
+                     std::uint32_t state, std::int32_t full) {
     r = tagRUZE_SIDE_RANGES{};
     r.axis = L.axis;
     const auto n = static_cast<std::int32_t>(L.length);
@@ -587,8 +597,10 @@ void StoreSideRanges(const RuZEShadowLayout& L, tagRUZE_SIDE_RANGES& r, const ta
     if (L.has(kFirstHalf) && L.has(kSecondHalf)) {
         const double t = state == kInitialised ? p.halfBalance : p.halfBalancePass;
         int c = 0;
-        if (a.maximum > b.maximum && b.maximum < a.maximum * p.halfBalance) c = 2;
-        else if (b.maximum > a.maximum && a.maximum < b.maximum * t) c = 1;
+        if (a.maximum > b.maximum && b.maximum < a.maximum * p.halfBalance)
+            c = 2;
+        else if (b.maximum > a.maximum && a.maximum < b.maximum * t)
+            c = 1;
         const auto edge = static_cast<std::int64_t>(p.gutterEdgeDistance);
         const bool nearStart = std::int64_t{a.start} + off <= edge;
         const bool farFromEnd = std::int64_t{n - 1 - b.end} + off > edge;
@@ -675,7 +687,8 @@ void shift(tagRUZE_SIDE_RANGES& r, std::int32_t by) {
     if (r.flags & kFoundLeftEdge) r.leftStart += by, r.leftEnd += by;
     if (r.flags & kFoundRightEdge) r.rightStart += by, r.rightEnd += by;
     if (r.flags & kFoundLight) r.lightStart += by, r.lightEnd += by;
-    if (r.flags & kFoundGutter) r.gutterStart += by, r.gutterEnd += by, r.gutterInnerEnd += by, r.gutterInnerStart += by;
+    if (r.flags & kFoundGutter)
+        r.gutterStart += by, r.gutterEnd += by, r.gutterInnerEnd += by, r.gutterInnerStart += by;
 }
 
 }  // namespace
@@ -759,10 +772,14 @@ std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, 
             ChooseShadowLayout(rows, byRows, p);
         }
         if (d.way != 2 && d.way != 3) {
-            if (byColumns.members == 0 && byRows.members == 0) d.way = 1;
-            else if (byColumns.members == 0) d.way = 3;
-            else if (byRows.members == 0) d.way = 2;
-            else d.way = ChooseWay(byColumns, byRows);
+            if (byColumns.members == 0 && byRows.members == 0)
+                d.way = 1;
+            else if (byColumns.members == 0)
+                d.way = 3;
+            else if (byRows.members == 0)
+                d.way = 2;
+            else
+                d.way = ChooseWay(byColumns, byRows);
         }
         const auto x = static_cast<std::int32_t>(rect.x), y = static_cast<std::int32_t>(rect.y);
         if (d.way == 2) {

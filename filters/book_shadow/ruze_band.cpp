@@ -17,9 +17,7 @@ std::uint32_t toneEntry(const std::uint8_t* t, std::uint32_t bytes, std::size_t 
     return v;
 }
 
-std::size_t toneTableBytes(const tagRUZE_GAMMA_INFO& g) {
-    return std::size_t{g.channels} * g.size * toneBytes(g);
-}
+std::size_t toneTableBytes(const tagRUZE_GAMMA_INFO& g) { return std::size_t{g.channels} * g.size * toneBytes(g); }
 
 }  // namespace
 
@@ -217,8 +215,8 @@ std::int32_t CorrectBand(const tagRUZE_IMAGE_INFO* image, void* destination, con
     const std::size_t pixelBytes = std::size_t{band->samples} * band->depth / 8;
     TableMapping m;
     if (columns) {
-        if (const std::uint32_t* gains = columnGains(context->columns, table, length, tableResolution,
-                                                     image->resolution_x, band->width)) {
+        if (const std::uint32_t* gains =
+                columnGains(context->columns, table, length, tableResolution, image->resolution_x, band->width)) {
             // Line by line, skipping the columns the table leaves alone.
             for (std::uint32_t y = 0; y < band->height; ++y) {
                 std::uint8_t* line = out + std::size_t{y} * band->lineBytes;

@@ -37,9 +37,9 @@ struct tagRUZE_ANALYZE_INFO {
     std::int32_t leftStart, leftEnd;
     std::int32_t gutterStart, gutterInnerEnd, gutterInnerStart, gutterEnd;
     std::int32_t rightStart, rightEnd;
-    std::int32_t lightStart, lightEnd;  // way 3 only
-    std::uint16_t flags;                // as tagRUZE_SIDE_RANGES
-    std::int32_t centre;                // the gutter's darkest point
+    std::int32_t lightStart, lightEnd;   // way 3 only
+    std::uint16_t flags;                 // as tagRUZE_SIDE_RANGES
+    std::int32_t centre;                 // the gutter's darkest point
     std::int32_t firstHalf, secondHalf;  // lengths of the gutter's halves, the centre in both
     std::int32_t leftLength, rightLength;
     std::int32_t midpoint;  // of the strip along the gutter
@@ -76,7 +76,7 @@ struct tagRUZE_DATA {
     // Gains in units of 1/256 (256 is 1.0).
     std::vector<std::uint16_t> column_gutter_table, column_left_table, column_right_table;
     std::vector<std::uint16_t> row_gutter_table, row_left_table, row_right_table;
-    std::int32_t width = 0, height = 0;  // the analysed image
+    std::int32_t width = 0, height = 0;        // the analysed image
     std::vector<double> slant_gain_tables[3];  // gain lines of the lower and upper analysis line, and the scan line's
     std::uint8_t recalc_tables = 0;
     ruze::TableMapping line_map;
@@ -200,10 +200,10 @@ std::int32_t RuZE_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destinati
                                 const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,
                                 tagRUZE_INFODATA* context);
 std::int32_t RuZE_Diagonal_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
-                                      const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
-                                      tagRUZE_AREA_INFO* area, tagRUZE_INFODATA* context,
-                                      const tagRUZE_OPERATIONS2& rectangle, tagRUZE_ANALYZE_INFO* whole,
-                                      tagRUZE_ANALYZE_INFO* first, tagRUZE_ANALYZE_INFO* second);
+                                      const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, tagRUZE_AREA_INFO* area,
+                                      tagRUZE_INFODATA* context, const tagRUZE_OPERATIONS2& rectangle,
+                                      tagRUZE_ANALYZE_INFO* whole, tagRUZE_ANALYZE_INFO* first,
+                                      tagRUZE_ANALYZE_INFO* second);
 std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
                                          const tagRUZE_IMAGE_INFO* band, const void* gamma,
                                          const tagRUZE_GAMMA_INFO* gammaInfo, tagRUZE_INFODATA* context);

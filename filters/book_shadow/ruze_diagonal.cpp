@@ -81,11 +81,16 @@ std::int32_t set_subarea(const tagRUZE_ANALYZE_INFO& W, tagRUZE_OPERATIONS2& a, 
     clampStrip(second, p2, t2);
 
     std::int32_t start = 0, end = 0;
-    if (has(W, kFoundLeftEdge)) start = W.leftStart;
-    else if (has(W, kFoundGutter)) start = W.gutterStart;
-    if (has(W, kFoundRightEdge)) end = W.rightEnd;
-    else if (has(W, kFoundGutter)) end = W.gutterEnd;
-    else if (has(W, kFoundLeftEdge)) end = W.leftEnd;
+    if (has(W, kFoundLeftEdge))
+        start = W.leftStart;
+    else if (has(W, kFoundGutter))
+        start = W.gutterStart;
+    if (has(W, kFoundRightEdge))
+        end = W.rightEnd;
+    else if (has(W, kFoundGutter))
+        end = W.gutterEnd;
+    else if (has(W, kFoundLeftEdge))
+        end = W.leftEnd;
     if (!has(W, kFoundLeftEdge) && !has(W, kFoundGutter)) {
         start = has(W, kFoundRightEdge) ? W.rightStart : 0;
         end = has(W, kFoundRightEdge) ? W.rightEnd : 0;
@@ -115,8 +120,8 @@ RoughAreas set_rough_area(const tagRUZE_ANALYZE_INFO& W, const tagRUZE_DATA& d, 
     return {widen(W.leftStart, W.leftEnd), widen(W.gutterStart, W.gutterEnd), widen(W.rightStart, W.rightEnd)};
 }
 
-void set_sub_analyze_flag(const tagRUZE_ANALYZE_INFO& W, const tagRUZE_ANALYZE_INFO& s1,
-                          const tagRUZE_ANALYZE_INFO& s2, const RoughAreas& a, std::uint16_t kinds[6]) {
+void set_sub_analyze_flag(const tagRUZE_ANALYZE_INFO& W, const tagRUZE_ANALYZE_INFO& s1, const tagRUZE_ANALYZE_INFO& s2,
+                          const RoughAreas& a, std::uint16_t kinds[6]) {
     auto inside = [](std::int32_t s, std::int32_t e, const tagRANGE& r) { return s >= r.start && e <= r.end; };
     const tagRUZE_ANALYZE_INFO* strips[2] = {&s1, &s2};
     for (int k = 0; k < 2; ++k) {
@@ -128,19 +133,28 @@ void set_sub_analyze_flag(const tagRUZE_ANALYZE_INFO& W, const tagRUZE_ANALYZE_I
         // A range counts only when the strip found it.
         const bool gut = has(S, kFoundGutter), left = has(S, kFoundLeftEdge), right = has(S, kFoundRightEdge);
         if (has(W, kFoundGutter)) {
-            if (gut && inside(S.gutterStart, S.gutterEnd, a.gutter)) g = 2;
-            else if (left && inside(S.leftStart, S.leftEnd, a.gutter)) g = 4;
-            else if (right && inside(S.rightStart, S.rightEnd, a.gutter)) g = 1;
+            if (gut && inside(S.gutterStart, S.gutterEnd, a.gutter))
+                g = 2;
+            else if (left && inside(S.leftStart, S.leftEnd, a.gutter))
+                g = 4;
+            else if (right && inside(S.rightStart, S.rightEnd, a.gutter))
+                g = 1;
         }
         if (has(W, kFoundLeftEdge)) {
-            if (left && inside(S.leftStart, S.leftEnd, a.left)) l = 4;
-            else if (gut && inside(S.gutterStart, S.gutterEnd, a.left)) l = 2;
-            else if (right && inside(S.rightStart, S.rightEnd, a.left)) l = 1;
+            if (left && inside(S.leftStart, S.leftEnd, a.left))
+                l = 4;
+            else if (gut && inside(S.gutterStart, S.gutterEnd, a.left))
+                l = 2;
+            else if (right && inside(S.rightStart, S.rightEnd, a.left))
+                l = 1;
         }
         if (has(W, kFoundRightEdge)) {
-            if (right && inside(S.rightStart, S.rightEnd, a.right)) r = 1;
-            else if (gut && inside(S.gutterStart, S.gutterEnd, a.right)) r = 2;
-            else if (left && inside(S.leftStart, S.leftEnd, a.right)) l = 4;
+            if (right && inside(S.rightStart, S.rightEnd, a.right))
+                r = 1;
+            else if (gut && inside(S.gutterStart, S.gutterEnd, a.right))
+                r = 2;
+            else if (left && inside(S.leftStart, S.leftEnd, a.right))
+                l = 4;
         }
     }
 }
@@ -161,8 +175,7 @@ void copy_analyze_edgeL_correct_value(const tagRUZE_ANALYZE_INFO& W, tagRUZE_ANA
     if (k == 4 || k == 0) {
         fill(T, P.leftStart, P.leftEnd, kUnchanged);
         if (has(P, kFoundGutter)) {
-            const std::int32_t b =
-                has(P, kFoundLight) && P.gutterStart > P.lightStart ? P.lightStart : P.gutterStart;
+            const std::int32_t b = has(P, kFoundLight) && P.gutterStart > P.lightStart ? P.lightStart : P.gutterStart;
             if (W.leftEnd >= b && inTable(T, b) && inTable(G, b) && G[std::size_t(b)] != 0) {
                 const double r = static_cast<double>(T[std::size_t(b)]) / G[std::size_t(b)];
                 for (std::int32_t i = std::max(W.leftStart, 0); i <= b && inTable(T, i) && inTable(G, i); ++i)
@@ -261,8 +274,7 @@ struct StripWayDecision {
     }
     void takeWholeGutters() {
         copyFrom(T1, G, W.gutterStart, W.gutterEnd), copyFrom(T2, G, W.gutterStart, W.gutterEnd);
-        if (has(W, kFoundLight))
-            copyFrom(T1, G, W.lightStart, W.lightEnd), copyFrom(T2, G, W.lightStart, W.lightEnd);
+        if (has(W, kFoundLight)) copyFrom(T1, G, W.lightStart, W.lightEnd), copyFrom(T2, G, W.lightStart, W.lightEnd);
         copyGutter(P1, W), copyGutter(P2, W);
         both(kFoundGutter);
         if (d.way == 3 && has(W, kFoundLight)) copyLight(P1, W), copyLight(P2, W);
@@ -295,9 +307,12 @@ struct StripWayDecision {
 std::int32_t StripWayDecision::decideGutter() {
     if (!wGutter) return 0;
     if (g1 == 0 || g2 == 0) return 1;
-    if (g1 == 2 && g2 == 2) takeStripGutters();
-    else if (isEdge(g1) && isEdge(g2)) return noStripWay(2);
-    else takeWholeGutters();
+    if (g1 == 2 && g2 == 2)
+        takeStripGutters();
+    else if (isEdge(g1) && isEdge(g2))
+        return noStripWay(2);
+    else
+        takeWholeGutters();
     return 0;
 }
 
@@ -400,8 +415,9 @@ std::int32_t decide_correction_way(tagRUZE_DATA& d, tagRUZE_ANALYZE_INFO& W, con
     const RoughAreas areas = set_rough_area(W, d, margin);
     std::uint16_t kinds[6];
     set_sub_analyze_flag(W, S1, S2, areas, kinds);
-    StripWayDecision w{d, W, S1, S2, P1, P2, gutterTable(d), firstTable(d), secondTable(d), areas,
-                       kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5], has(W, kFoundGutter)};
+    StripWayDecision w{
+        d,     W,        S1,       S2,       P1,       P2,       gutterTable(d), firstTable(d),       secondTable(d),
+        areas, kinds[0], kinds[1], kinds[2], kinds[3], kinds[4], kinds[5],       has(W, kFoundGutter)};
     if (const std::int32_t e = w.decideGutter(); e != 0) return e;
     if (const std::int32_t e = w.decideLeftEdge(); e != 0) return e;
     if (const std::int32_t e = w.decideRightEdge(); e != 0) return e;
@@ -488,13 +504,13 @@ void synthesize_table(std::int32_t& s, std::int32_t& e, std::int32_t ws, std::in
     };
     auto plain = [&](std::int32_t j) { return G[std::size_t(j)] == kUnchanged && T[std::size_t(j)] == kUnchanged; };
     for (std::int32_t j = ns; j < lo; ++j)
-        scratch[std::size_t(j)] = plain(j) ? kUnchanged
-                                           : static_cast<std::uint16_t>(static_cast<std::int64_t>(
-                                                 256 + (j - ns) * M(j) / (lo - ns)));
+        scratch[std::size_t(j)] =
+            plain(j) ? kUnchanged
+                     : static_cast<std::uint16_t>(static_cast<std::int64_t>(256 + (j - ns) * M(j) / (lo - ns)));
     for (std::int32_t j = std::max(hi + 1, 0); j <= ne; ++j)
-        scratch[std::size_t(j)] = plain(j) ? kUnchanged
-                                           : static_cast<std::uint16_t>(static_cast<std::int64_t>(
-                                                 256 + (ne - j) * M(j) / (ne - hi)));
+        scratch[std::size_t(j)] =
+            plain(j) ? kUnchanged
+                     : static_cast<std::uint16_t>(static_cast<std::int64_t>(256 + (ne - j) * M(j) / (ne - hi)));
     fill(T, s, e, kUnchanged);
     for (std::int32_t j = ns; j <= ne; ++j) T[std::size_t(j)] = scratch[std::size_t(j)];
     s = ns, e = ne;
@@ -620,15 +636,19 @@ void SlantLevelCheck::checkEdgeLevels(bool lefts, bool rights) {
             return;
         }
         const Verdict v = judge(KL, p.edgeSlantLow, p.edgeSlantHigh, lambdaL);
-        if (v == Verdict::Drop) d.diagonal = 0;
-        else if (v == Verdict::Blend && properLevel(lambdaL)) blendLeft(lambdaL);
+        if (v == Verdict::Drop)
+            d.diagonal = 0;
+        else if (v == Verdict::Blend && properLevel(lambdaL))
+            blendLeft(lambdaL);
         return;
     }
     if (rights) {
         float lambdaR = 1;
         const Verdict v = judge(calc_Kt(T1, T2, G, rightSpan), p.edgeSlantLow, p.edgeSlantHigh, lambdaR);
-        if (v == Verdict::Drop) d.diagonal = 0;
-        else if (v == Verdict::Blend && properLevel(lambdaR)) blendRight(lambdaR);
+        if (v == Verdict::Drop)
+            d.diagonal = 0;
+        else if (v == Verdict::Blend && properLevel(lambdaR))
+            blendRight(lambdaR);
     }
 }
 
@@ -657,7 +677,8 @@ std::int32_t check_diagonal_level(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, c
 namespace {
 
 void toPercent(std::vector<tagCENTER_SUM_TABLE>& t, std::int32_t count, double total) {
-    for (std::int32_t k = 0; k < count; ++k) t[std::size_t(k)].percent = total > 0 ? t[std::size_t(k)].percent / total * 100 : 0;
+    for (std::int32_t k = 0; k < count; ++k)
+        t[std::size_t(k)].percent = total > 0 ? t[std::size_t(k)].percent / total * 100 : 0;
 }
 double gainOf(const GainTable& T, std::int32_t p) { return inTable(T, p) ? T[std::size_t(p)] : kUnchanged; }
 
@@ -732,8 +753,8 @@ void ResampleByPercent(std::vector<tagCENTER_SUM_TABLE>& a, std::int32_t& na, st
 }
 
 void FillUpCenterSumTable(tagRUZE_DATA& d, std::vector<tagCENTER_SUM_TABLE>& scratch, std::int32_t) {
-    ResampleByPercent(d.centre_sum_tables[0], d.first_strip.firstHalf, d.centre_sum_tables[2],
-                      d.second_strip.firstHalf, scratch, true);
+    ResampleByPercent(d.centre_sum_tables[0], d.first_strip.firstHalf, d.centre_sum_tables[2], d.second_strip.firstHalf,
+                      scratch, true);
     ResampleByPercent(d.centre_sum_tables[1], d.first_strip.secondHalf, d.centre_sum_tables[3],
                       d.second_strip.secondHalf, scratch, false);
 }
@@ -763,14 +784,16 @@ void ConnectSumTable(const tagRUZE_PARAMETER& p, tagRUZE_DATA& d, const std::vec
         if (p.lightArea[1] != 0) {
             std::vector<tagCENTER_SUM_TABLE>& t = d.centre_sum_tables[2 * k + 1];
             const std::int32_t add = std::clamp(static_cast<std::int32_t>(t.size()) - P.secondHalf, 0, m);
-            for (std::int32_t i = 0; i < add; ++i) t[std::size_t(P.secondHalf + i)] = {L[std::size_t(i)].position, L[std::size_t(i)].gain, 0};
+            for (std::int32_t i = 0; i < add; ++i)
+                t[std::size_t(P.secondHalf + i)] = {L[std::size_t(i)].position, L[std::size_t(i)].gain, 0};
             P.secondHalf += add;
             P.gutterEnd = P.lightEnd;
         } else {
             std::vector<tagCENTER_SUM_TABLE>& t = d.centre_sum_tables[2 * k];
             const std::int32_t add = std::clamp(static_cast<std::int32_t>(t.size()) - P.firstHalf, 0, m);
             std::copy_backward(t.begin(), t.begin() + P.firstHalf, t.begin() + P.firstHalf + add);
-            for (std::int32_t i = 0; i < add; ++i) t[std::size_t(i)] = {L[std::size_t(i)].position, L[std::size_t(i)].gain, 0};
+            for (std::int32_t i = 0; i < add; ++i)
+                t[std::size_t(i)] = {L[std::size_t(i)].position, L[std::size_t(i)].gain, 0};
             P.firstHalf += add;
             for (std::int32_t i = 0; i < P.firstHalf; ++i) t[std::size_t(i)].percent = 0;
             P.gutterStart = P.lightStart;
@@ -787,7 +810,8 @@ void CalcEdgeSumTable(tagRUZE_DATA& d) {
         tagRUZE_ANALYZE_INFO& P = *strips[k];
         auto put = [&](std::vector<tagEDGE_SUM_TABLE>& t, std::int32_t from, std::int32_t to) {
             const std::int32_t count = std::clamp(to + 1 - from, 0, static_cast<std::int32_t>(t.size()));
-            for (std::int32_t i = 0; i < count; ++i) t[std::size_t(i)] = {double(from + i), gainOf(*tables[k], from + i)};
+            for (std::int32_t i = 0; i < count; ++i)
+                t[std::size_t(i)] = {double(from + i), gainOf(*tables[k], from + i)};
             return count;
         };
         if (lefts) P.leftLength = put(d.edge_sum_tables[2 * k], P.leftStart, P.leftEnd);
@@ -802,7 +826,8 @@ void FillUpEdgeSumTable(tagRUZE_DATA& d) {
         const bool firstShorter = P1.leftLength < P2.leftLength;
         std::vector<tagEDGE_SUM_TABLE>& t = d.edge_sum_tables[firstShorter ? 0 : 2];
         std::int32_t& shortLength = firstShorter ? P1.leftLength : P2.leftLength;
-        const std::int32_t longer = std::min(std::max(P1.leftLength, P2.leftLength), static_cast<std::int32_t>(t.size()));
+        const std::int32_t longer =
+            std::min(std::max(P1.leftLength, P2.leftLength), static_cast<std::int32_t>(t.size()));
         const std::int32_t D = longer - shortLength;
         if (shortLength > 0 && D > 0) {
             std::copy_backward(t.begin(), t.begin() + shortLength, t.begin() + longer);
@@ -815,7 +840,8 @@ void FillUpEdgeSumTable(tagRUZE_DATA& d) {
         const bool firstShorter = P1.rightLength < P2.rightLength;
         std::vector<tagEDGE_SUM_TABLE>& t = d.edge_sum_tables[firstShorter ? 1 : 3];
         std::int32_t& shortLength = firstShorter ? P1.rightLength : P2.rightLength;
-        const std::int32_t longer = std::min(std::max(P1.rightLength, P2.rightLength), static_cast<std::int32_t>(t.size()));
+        const std::int32_t longer =
+            std::min(std::max(P1.rightLength, P2.rightLength), static_cast<std::int32_t>(t.size()));
         if (shortLength > 0) {
             const tagEDGE_SUM_TABLE last = t[std::size_t(shortLength - 1)];
             for (std::int32_t k = shortLength; k < longer; ++k)
@@ -854,8 +880,10 @@ std::int32_t connectEdge(tagRUZE_DATA& d, std::int32_t n, bool right) {
             for (std::int32_t i = 0; i < edgeLength && count < room; ++i, ++count)
                 j[std::size_t(count)] = {edge[std::size_t(i)].position, edge[std::size_t(i)].gain, 0};
         };
-        if (right) putHalf(), putEdge();
-        else putEdge(), putHalf();
+        if (right)
+            putHalf(), putEdge();
+        else
+            putEdge(), putHalf();
         std::copy(j.begin(), j.begin() + count, half.begin());
         halfLength = count;
         if (right) {
@@ -928,8 +956,7 @@ std::int32_t BuildSlantProfiles(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, std
         if (both(kFoundLight) && both(kFoundGutter)) {
             std::int32_t r = 0;
             if (p.lightArea[1] != 0) {
-                if (both(kFoundRightEdge) &&
-                    (P1.rightStart == P1.lightEnd + 1 || P2.rightStart == P2.lightEnd + 1))
+                if (both(kFoundRightEdge) && (P1.rightStart == P1.lightEnd + 1 || P2.rightStart == P2.lightEnd + 1))
                     r = ConnectEdgeRSumTable(d, n);
             } else if (both(kFoundLeftEdge) && (P1.leftEnd == P1.lightStart - 1 || P2.leftEnd == P2.lightStart - 1)) {
                 r = ConnectEdgeLSumTable(d, n);
@@ -948,10 +975,10 @@ std::int32_t BuildSlantProfiles(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, std
 }
 
 std::int32_t RuZE_Diagonal_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, const void* gamma,
-                                      const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level,
-                                      tagRUZE_AREA_INFO* area, tagRUZE_INFODATA* context,
-                                      const tagRUZE_OPERATIONS2& rect, tagRUZE_ANALYZE_INFO* whole,
-                                      tagRUZE_ANALYZE_INFO* first, tagRUZE_ANALYZE_INFO* second) {
+                                      const tagRUZE_GAMMA_INFO* gammaInfo, std::uint16_t level, tagRUZE_AREA_INFO* area,
+                                      tagRUZE_INFODATA* context, const tagRUZE_OPERATIONS2& rect,
+                                      tagRUZE_ANALYZE_INFO* whole, tagRUZE_ANALYZE_INFO* first,
+                                      tagRUZE_ANALYZE_INFO* second) {
     if (!context || !whole || !first || !second) return kRuZEBadArgument;
     tagRUZE_DATA& d = context->data;
     const tagRUZE_PARAMETER& p = context->parameter;

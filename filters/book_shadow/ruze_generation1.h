@@ -54,8 +54,8 @@ void MakeSimilarityMap(LinearImage& image, std::uint32_t luminanceTolerance, std
 // column (line) is like its neighbour; the middle counts 1 + weight times.
 std::int64_t ColumnPairDifference(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b,
                                   std::int32_t gb, std::int32_t flag, std::int32_t margin, std::int32_t weight);
-std::int64_t RowPairDifference(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b,
-                               std::int32_t gb, std::int32_t flag, std::int32_t margin, std::int32_t weight);
+std::int64_t RowPairDifference(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b, std::int32_t gb,
+                               std::int32_t flag, std::int32_t margin, std::int32_t weight);
 // 1 when stepping b's gain by `step` brings it closer to a.
 int ColumnStepImproves(const LinearImage& im, std::int32_t a, std::int32_t ga, std::int32_t b, std::int32_t gb,
                        std::int32_t flag, std::int32_t step, std::int32_t margin, std::int32_t weight);
@@ -162,17 +162,17 @@ void DetectLightArea(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p, const LinearIm
 // ---- gain tables ----
 
 using GainTable = std::vector<std::uint16_t>;
-std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns,
-                                    const tagSIDE& rows, const tagRUZE_PARAMETER& p, std::uint16_t level,
-                                    std::uint32_t state, std::int32_t offset);
+std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns, const tagSIDE& rows,
+                                    const tagRUZE_PARAMETER& p, std::uint16_t level, std::uint32_t state,
+                                    std::int32_t offset);
 void SmoothCorrectionRange(const tagRANGE& range, GainTable& t, std::int32_t radius, std::int32_t rise,
                            std::int32_t fall, std::int32_t offset);
 void ScaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& d, std::int32_t percent,
                           std::int32_t offset);
 // Generation 0: both tables of the analysed size at 256, then the found way's table built, smoothed
 // (the plateau read over the whole range) and scaled to the level's strength, never below 256.
-std::int32_t BuildCorrectionTable06(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns,
-                                    const tagSIDE& rows, const tagRUZE_PARAMETER& p, std::uint16_t level);
+std::int32_t BuildCorrectionTable06(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns, const tagSIDE& rows,
+                                    const tagRUZE_PARAMETER& p, std::uint16_t level);
 void SmoothCorrectionRange06(const tagRANGE& range, GainTable& t, std::int32_t radius, std::int32_t rise,
                              std::int32_t fall);
 void ScaleCorrectionTable06(GainTable& t, std::size_t length, std::int32_t percent);
@@ -223,8 +223,7 @@ struct SampleCorrector {
     }
 };
 
-void MapToTableResolution(double tableResolution, std::uint32_t imageResolution, std::int64_t first,
-                          TableMapping& m);
+void MapToTableResolution(double tableResolution, std::uint32_t imageResolution, std::int64_t first, TableMapping& m);
 // The band correction of both generations, the gain tables read at `tableResolution`.
 std::int32_t CorrectBand(const tagRUZE_IMAGE_INFO* image, void* destination, const void* source,
                          const tagRUZE_IMAGE_INFO* band, const void* gamma, const tagRUZE_GAMMA_INFO* gammaInfo,

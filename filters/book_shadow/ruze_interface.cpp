@@ -28,9 +28,7 @@ bool toneTableValid(const tagRUZE_GAMMA_INFO* g, std::uint16_t samples) {
 }
 
 // Bytes a line of the record needs; the caller's distance between lines must hold them.
-std::uint64_t lineNeed(const tagRUZE_IMAGE_INFO& i) {
-    return std::uint64_t{i.width} * i.samples * i.depth / 8;
-}
+std::uint64_t lineNeed(const tagRUZE_IMAGE_INFO& i) { return std::uint64_t{i.width} * i.samples * i.depth / 8; }
 
 // Size, samples, bits and resolutions of an image or band record.
 std::int32_t checkRecord(const tagRUZE_IMAGE_INFO& i, std::uint32_t resolution) {
@@ -174,7 +172,8 @@ bool ReduceImage(const void* pixels, const tagRUZE_IMAGE_INFO& in, std::uint32_t
     while (made < H2 && std::uint64_t{lines[made]} + ky <= in.height) ++made;
     const auto* bytes = static_cast<const std::uint8_t*>(pixels);
     // Column sums of 16 bits hold 257 lines of 8-bit samples, of 32 bits 65537 lines of 16-bit ones.
-    if (in.depth == 8 && ky <= 257) return reduceLines<std::uint8_t, std::uint16_t>(bytes, in, columns, lines, kx, ky, made, out);
+    if (in.depth == 8 && ky <= 257)
+        return reduceLines<std::uint8_t, std::uint16_t>(bytes, in, columns, lines, kx, ky, made, out);
     if (ky > 65537) {
         return in.depth == 8 ? reduceLines<std::uint8_t, std::uint64_t>(bytes, in, columns, lines, kx, ky, made, out)
                              : reduceLines<std::uint16_t, std::uint64_t>(bytes, in, columns, lines, kx, ky, made, out);
@@ -278,8 +277,10 @@ std::int32_t RuZE_Correction(const tagRUZE_IMAGE_INFO* image, void* destination,
 void RuZE_Terminate(std::uint8_t*, void* handle) noexcept {
     auto* c = static_cast<tagRUZE_INFODATA*>(handle);
     if (!c) return;
-    if (c->parameter.generation == 0) RuZE_Terminate_06(c);
-    else RuZE_Terminate_07(c);
+    if (c->parameter.generation == 0)
+        RuZE_Terminate_06(c);
+    else
+        RuZE_Terminate_07(c);
 }
 
 __attribute__((visibility("default"))) std::int32_t RuZE_GetAPIVersion(void* param, std::uint32_t paramSize,

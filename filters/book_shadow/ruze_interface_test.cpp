@@ -21,9 +21,7 @@ struct Page {
 
     Page(std::uint32_t w, std::uint32_t h, std::uint32_t rx, std::uint32_t ry, std::uint16_t samples = 3)
         : info{w, w * samples, h, rx, ry, 0, 0, samples, 8},
-          pixels(std::size_t{w} * samples * h, 200),
-          gammaInfo{1, 256, samples},
-          gamma(std::size_t{samples} * 256) {}
+          pixels(std::size_t{w} * samples * h, 200), gammaInfo{1, 256, samples}, gamma(std::size_t{samples} * 256) {}
 };
 
 class RuZEHandle : public ::testing::Test {
@@ -67,15 +65,21 @@ TEST_F(RuZEHandle, InitialiseChecksAndClears) {
     auto size = static_cast<std::uint32_t>(container.size());
     std::vector<std::uint8_t> noModule = ipp::build(ipp::Source{});
     const Row rows[] = {
-        {"null area record", [&](void** h) { return RuZE_Initialize(container.data(), size, kKey, area16, nullptr, h); }, 17},
+        {"null area record",
+         [&](void** h) { return RuZE_Initialize(container.data(), size, kKey, area16, nullptr, h); }, 17},
         {"null container", [&](void** h) { return RuZE_Initialize(nullptr, size, kKey, area16, &area, h); }, 17},
         {"zero length", [&](void** h) { return RuZE_Initialize(container.data(), 0, kKey, area16, &area, h); }, 17},
         {"null key", [&](void** h) { return RuZE_Initialize(container.data(), size, nullptr, area16, &area, h); }, 17},
-        {"NUL-padded key", [&](void** h) { return RuZE_Initialize(container.data(), size, "SIM-CCD2", area16, &area, h); }, 214},
-        {"no module", [&](void** h) {
-             return RuZE_Initialize(noModule.data(), static_cast<std::uint32_t>(noModule.size()), kKey, area16, &area, h);
-         }, 211},
-        {"length one short", [&](void** h) { return RuZE_Initialize(container.data(), size - 1, kKey, area16, &area, h); }, 210},
+        {"NUL-padded key",
+         [&](void** h) { return RuZE_Initialize(container.data(), size, "SIM-CCD2", area16, &area, h); }, 214},
+        {"no module",
+         [&](void** h) {
+             return RuZE_Initialize(noModule.data(), static_cast<std::uint32_t>(noModule.size()), kKey, area16, &area,
+                                    h);
+         },
+         211},
+        {"length one short",
+         [&](void** h) { return RuZE_Initialize(container.data(), size - 1, kKey, area16, &area, h); }, 210},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -118,9 +122,9 @@ TEST_F(RuZEHandle, CallsInOrder) {
                   0);
     }
     EXPECT_EQ(out, page.pixels);
-    EXPECT_EQ(RuZE_Correction(&page.info, out.data(), out.data(), &band, page.gamma.data(), &page.gammaInfo, area16,
-                              nullptr),
-              17);
+    EXPECT_EQ(
+        RuZE_Correction(&page.info, out.data(), out.data(), &band, page.gamma.data(), &page.gammaInfo, area16, nullptr),
+        17);
 }
 
 TEST_F(RuZEHandle, AnalysisArguments) {
@@ -160,9 +164,9 @@ TEST_F(RuZEHandle, AnalysisArguments) {
     Page page(40, 30, 300, 300);
     EXPECT_EQ(RuZE_Analyze(nullptr, &page.info, page.gamma.data(), &page.gammaInfo, 0, area16, &area, handle), 17);
     EXPECT_EQ(RuZE_Analyze(page.pixels.data(), &page.info, nullptr, &page.gammaInfo, 0, area16, &area, handle), 17);
-    EXPECT_EQ(RuZE_Analyze(page.pixels.data(), &page.info, page.gamma.data(), &page.gammaInfo, 0, area16, &area,
-                           nullptr),
-              17);
+    EXPECT_EQ(
+        RuZE_Analyze(page.pixels.data(), &page.info, page.gamma.data(), &page.gammaInfo, 0, area16, &area, nullptr),
+        17);
     ASSERT_EQ(analyse(page), 0) << "a 300-dpi page is reduced";
     EXPECT_EQ(static_cast<tagRUZE_INFODATA*>(handle)->data.width, 10);
 }
@@ -223,7 +227,9 @@ TEST(RuZEGeneration0, AnalysesAtItsResolutionOnly) {
     tagRUZE_AREA_INFO area;
     for (auto [rx, ry, expected] : {std::tuple{75u, 75u, 0}, {300u, 300u, 35}, {75u, 150u, 36}}) {
         void* h = nullptr;
-        ASSERT_EQ(RuZE_Initialize(container.data(), static_cast<std::uint32_t>(container.size()), kKey, area16, &area, &h), 0);
+        ASSERT_EQ(
+            RuZE_Initialize(container.data(), static_cast<std::uint32_t>(container.size()), kKey, area16, &area, &h),
+            0);
         Page page(20, 10, rx, ry, 1);
         EXPECT_EQ(RuZE_Analyze(page.pixels.data(), &page.info, page.gamma.data(), &page.gammaInfo, 0, area16, &area, h),
                   expected);
@@ -303,7 +309,8 @@ TEST(RuZEReduce, UnequalResolutionsLeaveNoUnsetLine) {
     struct Row {
         std::uint32_t R, rx, ry, w, h;
     };
-    const Row rows[] = {{50, 100, 67, 40, 67}, {75, 100, 67 * 3, 40, 201}, {75, 300, 150, 64, 40}, {50, 100, 200, 30, 80}};
+    const Row rows[] = {
+        {50, 100, 67, 40, 67}, {75, 100, 67 * 3, 40, 201}, {75, 300, 150, 64, 40}, {50, 100, 200, 30, 80}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.rx) + "x" + std::to_string(row.ry));
         Page p(row.w, row.h, row.rx, row.ry, 3);

@@ -13,8 +13,8 @@ constexpr std::uint32_t kSlotBytes = 8;
 
 struct Range {
     double lo, hi;
-    bool hiOpen = false;   // up to, not including, hi
-    bool noHi = false;     // not below lo, no upper bound
+    bool hiOpen = false;  // up to, not including, hi
+    bool noHi = false;    // not below lo, no upper bound
 };
 
 #define QL_FIELD(f) offsetof(tagRUZE_PARAMETER, f)
@@ -77,11 +77,11 @@ Range rangeOf(const ParameterSlot& s) {
     if (n == "mergeGrowth") return {0.0, 2.0};
     if (n == "gutterSlantHigh" || n == "gutterSlantLow" || n == "edgeSlantHigh" || n == "edgeSlantLow")
         return {0.0, 0.0, false, true};
-    if (n == "lightAreaMaxFraction" || n == "stripThickness" || n == "firstStripPosition" ||
-        n == "secondStripPosition")
+    if (n == "lightAreaMaxFraction" || n == "stripThickness" || n == "firstStripPosition" || n == "secondStripPosition")
         return {0.0, 1.0, true};
     if (n == "stepLimits") {
-        static constexpr Range kFirst[8] = {{1, 100}, {1, 100}, {1, 8}, {1, 1000}, {1, 100}, {1, 100}, {1, 100}, {1, 100}};
+        static constexpr Range kFirst[8] = {{1, 100}, {1, 100}, {1, 8},   {1, 1000},
+                                            {1, 100}, {1, 100}, {1, 100}, {1, 100}};
         static constexpr Range kGroup[4] = {{0, 16}, {0, 100}, {0, 100}, {0, 8}};  // radius, rise, fall, passes
         return s.index < 8 ? kFirst[s.index] : kGroup[(s.index - 8) % 4];
     }
@@ -106,8 +106,10 @@ double valueOf(const tagRUZE_PARAMETER& p, const ParameterSlot& s) {
 
 void store(tagRUZE_PARAMETER& p, const ParameterSlot& s, double ratio, std::uint32_t integer) {
     auto* base = reinterpret_cast<unsigned char*>(&p) + s.field;
-    if (s.ratio) std::memcpy(base, &ratio, sizeof ratio);
-    else std::memcpy(base, &integer, sizeof integer);
+    if (s.ratio)
+        std::memcpy(base, &ratio, sizeof ratio);
+    else
+        std::memcpy(base, &integer, sizeof integer);
 }
 
 bool inRange(double v, const Range& r) {
@@ -197,8 +199,10 @@ extern "C" std::int32_t RuZE_SetParameter(const tagRUZE_PARAMETER* parameter, co
     for (const ParameterSlot& s : parameterSlots()) {
         if (s.longOnly && !longForm) continue;
         const double v = valueOf(*parameter, s);
-        if (s.ratio) Set32i(area + s.at, static_cast<std::uint32_t>(static_cast<std::int64_t>(100.0 * v)) & 0xFFFFu);
-        else Set32i(area + s.at, static_cast<std::uint32_t>(v));
+        if (s.ratio)
+            Set32i(area + s.at, static_cast<std::uint32_t>(static_cast<std::int64_t>(100.0 * v)) & 0xFFFFu);
+        else
+            Set32i(area + s.at, static_cast<std::uint32_t>(v));
     }
     return kIPPSuccess;
 }
@@ -254,7 +258,8 @@ bool encodeParameterBlock(const cf::Dictionary& source, std::vector<std::uint8_t
         if (v.isNull()) return error = std::string("missing ") + s.name, false;
         if (s.ratio) {
             std::uint32_t num = 0, den = 0;
-            if (!parseRatio(v, num, den)) return error = std::string(s.name) + " wants \"numerator/denominator\"", false;
+            if (!parseRatio(v, num, den))
+                return error = std::string(s.name) + " wants \"numerator/denominator\"", false;
             Set32i(area + s.at, num);
             Set32i(area + s.at + 4, den);
         } else {
@@ -281,8 +286,9 @@ bool decodeParameterBlock(const std::uint8_t* block, std::size_t length, cf::Dic
     const std::uint8_t* area = block + (generation == 0 ? kShortAreaAt : kLongAreaAt);
     for (const ParameterSlot& s : parameterSlots()) {
         if (s.longOnly && generation != 1) continue;
-        cf::Value v = s.ratio ? cf::Value(std::to_string(Get32i(area + s.at)) + "/" + std::to_string(Get32i(area + s.at + 4)))
-                              : cf::Value(Get32i(area + s.at));
+        cf::Value v =
+            s.ratio ? cf::Value(std::to_string(Get32i(area + s.at)) + "/" + std::to_string(Get32i(area + s.at + 4)))
+                    : cf::Value(Get32i(area + s.at));
         if (s.index < 0) {
             d.set(s.name, v);
             continue;

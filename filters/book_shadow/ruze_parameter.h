@@ -76,12 +76,12 @@ int CheckParameterRanges(const tagRUZE_PARAMETER& parameter);
 
 // One 8-byte slot of a value area, and where its value lives in the record.
 struct ParameterSlot {
-    const char* name;      // the record field's name
-    int index;             // element of an array field, -1 for a plain field
-    std::uint32_t at;      // offset in the value area
-    bool ratio;            // numerator and denominator, else an integer
-    bool longOnly;         // only in the long form
-    std::size_t field;     // offset in tagRUZE_PARAMETER
+    const char* name;   // the record field's name
+    int index;          // element of an array field, -1 for a plain field
+    std::uint32_t at;   // offset in the value area
+    bool ratio;         // numerator and denominator, else an integer
+    bool longOnly;      // only in the long form
+    std::size_t field;  // offset in tagRUZE_PARAMETER
 };
 const std::vector<ParameterSlot>& parameterSlots();
 

@@ -102,12 +102,14 @@ TEST(RuZEParameter, FrameAndLength) {
         };
     };
     const Row rows[] = {
-        {"generation 2 and a wrong tag", [&] {
+        {"generation 2 and a wrong tag",
+         [&] {
              std::vector<std::uint8_t> b = good;
              Set32i(b.data() + 20, 2);
              b[0] = 'X';
              return b;
-         }, 216},
+         },
+         216},
         {"version", patched(8, 0x30002), 216},
         {"size field", patched(12, static_cast<std::uint32_t>(good.size() + 1)), 215},
         {"trailer tag", patched(good.size() - 16, 0), 216},

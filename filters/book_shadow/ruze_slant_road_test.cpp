@@ -21,8 +21,8 @@
 #include "filters/book_shadow/ruze_parameter.h"
 #include "filters/common/ipp_container.h"
 #include "platform/cf/value.h"
-#include "platform/testing/pnm_file.h"
 #include "platform/testing/installed_copy.h"
+#include "platform/testing/pnm_file.h"
 
 namespace fs = std::filesystem;
 
@@ -142,7 +142,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> windowCorner(const std::s
             std::istringstream hex(line.substr(7));
             std::vector<std::uint32_t> bytes;
             for (std::string b; hex >> b;) bytes.push_back(static_cast<std::uint32_t>(std::stoul(b, nullptr, 16)));
-            const auto big32 = [&](std::size_t i) { return bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3]; };
+            const auto big32 = [&](std::size_t i) {
+                return bytes[i] << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3];
+            };
             if (bytes.size() >= 20) corner = std::make_pair(big32(12), big32(16));
         }
         parameters = false;
@@ -191,7 +193,8 @@ protected:
     // A copy of sim-ccd2's data source whose container says slantedBook 0 and nothing else new.
     static bool makeStraightSource() {
         std::string error;
-        if (!ql_testing::copyTreeLinkingPrograms(root() / "bundles/twain_source-sim-ccd2.plugin", straightSource(), error))
+        if (!ql_testing::copyTreeLinkingPrograms(root() / "bundles/twain_source-sim-ccd2.plugin", straightSource(),
+                                                 error))
             return false;
         const fs::path file = straightSource() / "Contents/Resources/sim-ccd2.ipp";
         std::vector<std::uint8_t> bytes = fileBytes(file);
@@ -221,8 +224,8 @@ protected:
         const std::string command = "cd '" + work_.string() + "' && env QL_SIM='" + sim + "' HOME='" +
                                     (work_ / "home").string() + "' TMPDIR='" + (work_ / "tmp").string() +
                                     "' QL_RMPS_FOLDER='" + (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
-                                    (root() / "lib/libql_sim.so").string() + "' '" + (root() / "bin/twain-scan").string() +
-                                    "' " + args + " 2>&1";
+                                    (root() / "lib/libql_sim.so").string() + "' '" +
+                                    (root() / "bin/twain-scan").string() + "' " + args + " 2>&1";
         ScanRun run;
         const ql_testing::CommandRun done = ql_testing::runCommand(command);
         run.output = done.output;
@@ -241,8 +244,8 @@ protected:
         const fs::path reference = out("reference.pnm");
         const ScanRun slanted = scan(common + "slanted.tiff", "model=sim-ccd2;reference=" + reference.string());
         ASSERT_EQ(slanted.exitCode, 0) << slanted.output;
-        const ScanRun straight = scan("--source '" + straightSource().string() + "'" + common + "straight.tiff",
-                                      "model=sim-ccd2");
+        const ScanRun straight =
+            scan("--source '" + straightSource().string() + "'" + common + "straight.tiff", "model=sim-ccd2");
         ASSERT_EQ(straight.exitCode, 0) << straight.output;
         const auto window = windowCorner(slanted.output);
         ASSERT_TRUE(window) << "no scan parameters in the sim's log";
@@ -260,7 +263,8 @@ protected:
         ASSERT_LE(top + fixed->height, whole->height);
         Green ref{fixed->width, fixed->height, {}};
         for (std::uint32_t y = 0; y < ref.height; ++y)
-            for (std::uint32_t x = 0; x < ref.width; ++x) ref.v.push_back(whole->at(std::uint32_t(left + x), std::uint32_t(top + y)));
+            for (std::uint32_t x = 0; x < ref.width; ++x)
+                ref.v.push_back(whole->at(std::uint32_t(left + x), std::uint32_t(top + y)));
 
         // Within 8 levels: the worst block comes to 2.4 levels at 75 dpi and 1.9 at 300 (the analysis
         // reads the zoom's 75-dpi page there).

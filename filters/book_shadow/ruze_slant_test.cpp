@@ -40,8 +40,10 @@ void gutter(tagRUZE_ANALYZE_INFO& r, std::int32_t s, std::int32_t e) {
 tagRUZE_DATA columnData(std::int32_t n, std::int32_t lines = 400) {
     tagRUZE_DATA d;
     d.way = 2, d.width = n, d.height = lines;
-    for (GainTable* t : {&d.column_gutter_table, &d.column_left_table, &d.column_right_table}) t->assign(std::size_t(n), 256);
-    for (GainTable* t : {&d.row_gutter_table, &d.row_left_table, &d.row_right_table}) t->assign(std::size_t(lines), 256);
+    for (GainTable* t : {&d.column_gutter_table, &d.column_left_table, &d.column_right_table})
+        t->assign(std::size_t(n), 256);
+    for (GainTable* t : {&d.row_gutter_table, &d.row_left_table, &d.row_right_table})
+        t->assign(std::size_t(lines), 256);
     return d;
 }
 
@@ -106,9 +108,8 @@ TEST(RuZESlantAnalysis, PageWithoutShadingReturnsAtOnce) {
     c.data.way = 1;
     c.data.diagonal = 1;
     tagRUZE_ANALYZE_INFO w{}, s1{}, s2{};
-    EXPECT_EQ(RuZE_Diagonal_Analyze_07(nullptr, nullptr, nullptr, nullptr, 0, nullptr, &c, {0, 0, 10, 10}, &w, &s1,
-                                       &s2),
-              0);
+    EXPECT_EQ(
+        RuZE_Diagonal_Analyze_07(nullptr, nullptr, nullptr, nullptr, 0, nullptr, &c, {0, 0, 10, 10}, &w, &s1, &s2), 0);
     EXPECT_EQ(c.data.diagonal, 0);
     EXPECT_EQ(c.state, std::uint32_t(kAnalysed));
 }
@@ -197,8 +198,8 @@ TEST(RuZESlantDecision, SlantBetweenStripsIsChecked) {
         std::int32_t startApart, endApart, first, second;
         std::uint8_t diagonal;
     };
-    for (const Case c : {Case{"starts 100 apart pass", 100, 0, 40, 280, 1}, Case{"ends 200 apart reject", 0, 200, 40, 280, 0},
-                         Case{"one place", 0, 0, 100, 100, 0}}) {
+    for (const Case c : {Case{"starts 100 apart pass", 100, 0, 40, 280, 1},
+                         Case{"ends 200 apart reject", 0, 200, 40, 280, 0}, Case{"one place", 0, 0, 100, 100, 0}}) {
         SCOPED_TRACE(c.name);
         tagRUZE_DATA d = columnData(600);
         d.diagonal = 1;
@@ -335,7 +336,8 @@ TEST(RuZESlantProfiles, HalvesAreMatchedByCumulativeGain) {
         EXPECT_EQ(nb, 20);
         EXPECT_DOUBLE_EQ(a[0].position, 40);
         // Strip 1 reaches strip 2's percent (k + 1) × 5 at 40 + (k + 1) / 2 − 1.
-        for (std::int32_t k = 1; k < 20; ++k) EXPECT_NEAR(a[std::size_t(k)].position, 40 + (k + 1) / 2.0 - 1, 1e-9) << k;
+        for (std::int32_t k = 1; k < 20; ++k)
+            EXPECT_NEAR(a[std::size_t(k)].position, 40 + (k + 1) / 2.0 - 1, 1e-9) << k;
         EXPECT_DOUBLE_EQ(b[5].position, 65) << "the longer stays";
     }
     {
@@ -357,7 +359,8 @@ TEST(RuZESlantProfiles, EdgesArePaddedAndBandsJoined) {
     for (auto& t : d.edge_sum_tables) t.assign(profileRoom(100), {});
     d.first_strip = record(kFoundLeftEdge), d.second_strip = record(kFoundLeftEdge);
     d.first_strip.leftStart = 0, d.first_strip.leftEnd = 4, d.second_strip.leftStart = 0, d.second_strip.leftEnd = 7;
-    for (std::int32_t i = 0; i < 8; ++i) d.column_left_table[std::size_t(i)] = d.column_right_table[std::size_t(i)] = 600;
+    for (std::int32_t i = 0; i < 8; ++i)
+        d.column_left_table[std::size_t(i)] = d.column_right_table[std::size_t(i)] = 600;
     CalcEdgeSumTable(d);
     FillUpEdgeSumTable(d);
     EXPECT_EQ(d.first_strip.leftLength, 8);
@@ -499,7 +502,8 @@ public:
             band.height = std::uint32_t(std::min(n, p.height - y));
             band.firstLine = std::uint32_t(y);
             std::uint8_t* s = out.data() + std::size_t(y) * p.lineBytes;
-            if (const std::int32_t r = RuZE_Correction(&whole, s, s, &band, p.tone.data(), &g, area16_, handle_); r != 0)
+            if (const std::int32_t r = RuZE_Correction(&whole, s, s, &band, p.tone.data(), &g, area16_, handle_);
+                r != 0)
                 return r;
             y += int(band.height);
         }
@@ -538,7 +542,8 @@ void giveStripsTheTruth(tagRUZE_INFODATA& c, const BookPage& page) {
         for (std::size_t i = 0; i < T.size(); ++i) {
             const double at = double(i) - shift, f = at - std::floor(at);
             const int a = std::clamp(int(std::floor(at)), 0, last), b = std::min(a + 1, last);
-            T[i] = std::uint16_t(std::lround(256 / (page.gain[std::size_t(a)] * (1 - f) + page.gain[std::size_t(b)] * f)));
+            T[i] =
+                std::uint16_t(std::lround(256 / (page.gain[std::size_t(a)] * (1 - f) + page.gain[std::size_t(b)] * f)));
         }
         P.centre = search_center_point(P.gutterInnerEnd, P.gutterInnerStart, T);
         P.firstHalf = P.centre + 1 - P.gutterStart, P.secondHalf = P.gutterEnd + 1 - P.centre;

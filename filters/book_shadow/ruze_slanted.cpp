@@ -136,7 +136,8 @@ double columnGain(const std::vector<Point>& a, const std::vector<Point>& b, std:
             break;
         }
         if (y < pk) {
-            if (k == 0) g = gain(0);
+            if (k == 0)
+                g = gain(0);
             else {
                 const double pj = pos(k - 1);
                 g = pk <= pj ? gain(k - 1) : ((y - pj) * gain(k) + (pk - y) * gain(k - 1)) / (pk - pj);
@@ -153,26 +154,29 @@ double columnGain(const std::vector<Point>& a, const std::vector<Point>& b, std:
 }  // namespace
 
 void CalcEdgeLCorrectionTable_Y(tagRUZE_DATA& d, std::vector<double>& line, std::int64_t y, std::int32_t width) {
-    const auto n = std::min<std::int32_t>(width, static_cast<std::int32_t>(std::min(line.size(), d.slant_weight_table.size())));
+    const auto n =
+        std::min<std::int32_t>(width, static_cast<std::int32_t>(std::min(line.size(), d.slant_weight_table.size())));
     for (std::int32_t x = 0; x < n; ++x)
-        line[std::size_t(x)] = std::max(columnGain(d.edge_sum_tables[0], d.edge_sum_tables[2], d.first_strip.leftLength,
-                                                   d.slant_weight_table[std::size_t(x)], double(y), nullptr, nullptr,
-                                                   false),
-                                        kUnchanged);
+        line[std::size_t(x)] =
+            std::max(columnGain(d.edge_sum_tables[0], d.edge_sum_tables[2], d.first_strip.leftLength,
+                                d.slant_weight_table[std::size_t(x)], double(y), nullptr, nullptr, false),
+                     kUnchanged);
 }
 
 void CalcEdgeRCorrectionTable_Y(tagRUZE_DATA& d, std::vector<double>& line, std::int64_t y, std::int32_t width) {
-    const auto n = std::min<std::int32_t>(width, static_cast<std::int32_t>(std::min(line.size(), d.slant_weight_table.size())));
+    const auto n =
+        std::min<std::int32_t>(width, static_cast<std::int32_t>(std::min(line.size(), d.slant_weight_table.size())));
     for (std::int32_t x = 0; x < n; ++x)
-        line[std::size_t(x)] = std::max(columnGain(d.edge_sum_tables[1], d.edge_sum_tables[3],
-                                                   d.first_strip.rightLength, d.slant_weight_table[std::size_t(x)],
-                                                   double(y), nullptr, nullptr, false),
-                                        kUnchanged);
+        line[std::size_t(x)] =
+            std::max(columnGain(d.edge_sum_tables[1], d.edge_sum_tables[3], d.first_strip.rightLength,
+                                d.slant_weight_table[std::size_t(x)], double(y), nullptr, nullptr, false),
+                     kUnchanged);
 }
 
 void CalcCenterCorrectionTable_Y(tagRUZE_DATA& d, std::vector<double>& line, std::int64_t y, std::int32_t width) {
     const auto n = std::min<std::int32_t>(
-        width, static_cast<std::int32_t>(std::min({line.size(), d.slant_weight_table.size(), d.centre_position_table.size()})));
+        width, static_cast<std::int32_t>(
+                   std::min({line.size(), d.slant_weight_table.size(), d.centre_position_table.size()})));
     const tagRUZE_ANALYZE_INFO& P1 = d.first_strip;
     const tagRUZE_ANALYZE_INFO& P2 = d.second_strip;
     const bool darkens = d.light_bounds[1] != 0 && y >= d.light_bounds[0] && y <= d.light_bounds[1];
@@ -325,8 +329,10 @@ void gainRuns(const std::vector<double>& G2, std::uint8_t* line, const LineConte
 void ApplySlantedLine(const std::vector<double>& G2, std::uint8_t* line, const LineContext& c) {
     if ((c.band.samples != 1 && c.band.samples != 3) || (c.band.depth != 8 && c.band.depth != 16)) return;
     const PixelGain apply(c.k, c.band.samples, c.band.depth);
-    if (apply.fast && c.band.samples == 3) gainRuns(G2, line, c, RgbByteGain{apply});
-    else gainRuns(G2, line, c, apply);
+    if (apply.fast && c.band.samples == 3)
+        gainRuns(G2, line, c, RgbByteGain{apply});
+    else
+        gainRuns(G2, line, c, apply);
 }
 
 std::int32_t extend(double A, double B, double m1, double m2, double x) {
@@ -361,10 +367,12 @@ void wayThreeBounds(tagRUZE_DATA& d, const tagRUZE_PARAMETER& p) {
         auto below = [&](std::int32_t i) { return i >= 0 && std::size_t(i) < T.size() && T[std::size_t(i)] < 256; };
         std::int32_t i;
         if (p.lightArea[1] == 0) {
-            for (i = P.lightEnd; i < P.centre && below(i); ++i) {}
+            for (i = P.lightEnd; i < P.centre && below(i); ++i) {
+            }
             darkened[k] = std::max(i - 1, P.lightEnd);
         } else {
-            for (i = P.lightStart; i > P.centre && below(i); --i) {}
+            for (i = P.lightStart; i > P.centre && below(i); --i) {
+            }
             darkened[k] = std::min(i + 1, P.lightStart);
         }
     }
@@ -490,8 +498,10 @@ void correctRowWayBand(const SlantBand& b) {
             // Each range keeps its own pair: where ranges overlap, one range's lines must not
             // stand in for another's.
             if (d.range_built_line[r] != lo || d.range_built_upper[r] != hi) {
-                if (d.range_built_line[r] >= 0 && d.range_built_upper[r] == lo) pair[0].swap(pair[1]);
-                else builders[r](d, pair[0], lo, d.width);
+                if (d.range_built_line[r] >= 0 && d.range_built_upper[r] == lo)
+                    pair[0].swap(pair[1]);
+                else
+                    builders[r](d, pair[0], lo, d.width);
                 builders[r](d, pair[1], hi, d.width);
                 d.range_built_line[r] = lo, d.range_built_upper[r] = hi;
             }
@@ -526,8 +536,16 @@ std::int32_t RuZE_Diagonal_Correction_07(const tagRUZE_IMAGE_INFO* image, void* 
     const SampleCorrector k{context->tone.inverse, static_cast<const std::uint8_t*>(gamma), toneBytes(*gammaInfo),
                             gammaInfo->size};
     const LineContext lc{*image, *band, k, d.resolution, d.width};
-    const SlantBand b{d, *image, *band, context->parameter, static_cast<std::uint8_t*>(destination), lc, first,
-                      both(d, kFoundGutter), both(d, kFoundLeftEdge), both(d, kFoundRightEdge)};
+    const SlantBand b{d,
+                      *image,
+                      *band,
+                      context->parameter,
+                      static_cast<std::uint8_t*>(destination),
+                      lc,
+                      first,
+                      both(d, kFoundGutter),
+                      both(d, kFoundLeftEdge),
+                      both(d, kFoundRightEdge)};
     if (d.way == 2)
         correctColumnWayBand(b);
     else if (d.way == 3)

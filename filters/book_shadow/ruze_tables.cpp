@@ -48,8 +48,10 @@ bool stepStretch(GainTable& t, std::int32_t from, std::int32_t to, std::int32_t 
     for (std::int32_t i = from; i <= to; ++i) {
         std::uint16_t& e = t[static_cast<std::size_t>(i + offset)];
         const std::int32_t v = e + step;
-        if (v < 16 || v > 8192) overflow = true;
-        else e = static_cast<std::uint16_t>(v);
+        if (v < 16 || v > 8192)
+            overflow = true;
+        else
+            e = static_cast<std::uint16_t>(v);
     }
     return overflow;
 }
@@ -163,7 +165,8 @@ void buildGutter(const StepTest& test, GainTable& t, const tagSIDE& side, const 
             bool left = false, right = false;
             for (; lo <= hi; ++lo) {
                 const std::int32_t ref = at(lo - 1), d = std::max(0, at(lo) - ref);
-                if (test(lo - 1, ref, lo, at(lo), lo - 1, +1) && d <= ((ref * L0) >> 8) && d - dL <= ((ref * L1) >> 8)) {
+                if (test(lo - 1, ref, lo, at(lo), lo - 1, +1) && d <= ((ref * L0) >> 8) &&
+                    d - dL <= ((ref * L1) >> 8)) {
                     left = true;
                     break;
                 }
@@ -258,22 +261,26 @@ void ScaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& 
                           std::int32_t offset) {
     for (std::size_t i = static_cast<std::size_t>(std::max(offset, 0)); i < length && i < t.size(); ++i) {
         const std::int32_t v = (t[i] - kUnchanged) * percent / 100 + kUnchanged;
-        if (v >= kUnchanged) t[i] = static_cast<std::uint16_t>(std::min(v, 32767));
-        else t[i] = inLight(d, static_cast<std::int64_t>(i) - offset) ? static_cast<std::uint16_t>(v) : kUnchanged;
+        if (v >= kUnchanged)
+            t[i] = static_cast<std::uint16_t>(std::min(v, 32767));
+        else
+            t[i] = inLight(d, static_cast<std::int64_t>(i) - offset) ? static_cast<std::uint16_t>(v) : kUnchanged;
     }
 }
 
 void RescaleCorrectionTable(GainTable& t, std::size_t length, const tagRUZE_DATA& d, std::int32_t factor) {
     for (std::size_t i = 0; i < length && i < t.size(); ++i) {
         const std::int32_t v = (t[i] - kUnchanged) * factor / 1000 + kUnchanged;
-        if (v >= kUnchanged) t[i] = static_cast<std::uint16_t>(std::min(v, 32767));
-        else t[i] = inLight(d, static_cast<std::int64_t>(i)) ? static_cast<std::uint16_t>(v) : kUnchanged;
+        if (v >= kUnchanged)
+            t[i] = static_cast<std::uint16_t>(std::min(v, 32767));
+        else
+            t[i] = inLight(d, static_cast<std::int64_t>(i)) ? static_cast<std::uint16_t>(v) : kUnchanged;
     }
 }
 
-std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns,
-                                    const tagSIDE& rows, const tagRUZE_PARAMETER& p, std::uint16_t level,
-                                    std::uint32_t state, std::int32_t offset) {
+std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns, const tagSIDE& rows,
+                                    const tagRUZE_PARAMETER& p, std::uint16_t level, std::uint32_t state,
+                                    std::int32_t offset) {
     if (state < kInitialised || state > kSecondStrip) return kRuZEOutOfOrder;
     if (state == kInitialised) {
         for (GainTable* t : {&d.column_gutter_table, &d.column_left_table, &d.column_right_table})
@@ -299,8 +306,10 @@ std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, cons
     }
     if (!byColumns && (r.flags & kFoundLight) && p.lightArea[0] == 1) {
         // The reference lies on the side away from the gutter.
-        if (p.lightArea[1] == 0) buildRightEdge(test, t, r.lightStart, r.lightEnd, L, offset);
-        else buildLeftEdge(test, t, r.lightStart, r.lightEnd, L, offset);
+        if (p.lightArea[1] == 0)
+            buildRightEdge(test, t, r.lightStart, r.lightEnd, L, offset);
+        else
+            buildLeftEdge(test, t, r.lightStart, r.lightEnd, L, offset);
         smooth({r.lightStart, r.lightEnd}, t, sm, offset);
     }
     if (r.flags & kFoundLeftEdge) {
@@ -315,8 +324,8 @@ std::int32_t BuildCorrectionTable07(const LinearImage& im, tagRUZE_DATA& d, cons
     return kRuZESuccess;
 }
 
-std::int32_t BuildCorrectionTable06(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns,
-                                    const tagSIDE& rows, const tagRUZE_PARAMETER& p, std::uint16_t level) {
+std::int32_t BuildCorrectionTable06(const LinearImage& im, tagRUZE_DATA& d, const tagSIDE& columns, const tagSIDE& rows,
+                                    const tagRUZE_PARAMETER& p, std::uint16_t level) {
     std::fill(d.column_gutter_table.begin(), d.column_gutter_table.end(), kUnchanged);
     std::fill(d.row_gutter_table.begin(), d.row_gutter_table.end(), kUnchanged);
     if (d.way != 2 && d.way != 3) return kRuZESuccess;
@@ -377,8 +386,10 @@ std::int32_t search_center_point(std::int32_t start, std::int32_t end, const std
     for (std::int32_t i = start; i <= end; ++i) {
         if (i < 0 || static_cast<std::size_t>(i) >= table.size()) continue;
         const std::int32_t v = table[std::size_t(i)];
-        if (v > m) m = v, sum = i, count = 1;
-        else if (v == m) sum += i, ++count;
+        if (v > m)
+            m = v, sum = i, count = 1;
+        else if (v == m)
+            sum += i, ++count;
     }
     if (count < 2) return static_cast<std::int32_t>(sum);
     return static_cast<std::int32_t>((static_cast<double>(sum) + static_cast<double>(count) * 0.5) /
@@ -419,7 +430,8 @@ void AdjustCenterCorrectionValue(tagRUZE_DATA& d, std::int32_t gs, std::int32_t 
     const std::int32_t from = p.lightArea[1] != 0 ? c : std::max(gs, 0);
     const std::int32_t to = p.lightArea[1] != 0 ? std::min(ge, n - 1) : c;
     const std::int32_t v = T[std::size_t(p.lightArea[1] != 0 ? ls : le)];
-    for (std::int32_t i = from; i <= to; ++i) T[std::size_t(i)] = static_cast<std::uint16_t>(T[std::size_t(i)] * v / 256);
+    for (std::int32_t i = from; i <= to; ++i)
+        T[std::size_t(i)] = static_cast<std::uint16_t>(T[std::size_t(i)] * v / 256);
     smooth({gs, ge}, T, smoothingOf(p, level), 0);
 }
 

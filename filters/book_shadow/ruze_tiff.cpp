@@ -31,11 +31,19 @@ std::uint32_t get32(const std::uint8_t* p) {
 
 std::uint32_t typeSize(std::uint32_t type) {
     switch (type) {
-        case 1: case 2: case 6: case 7: return 1;  // BYTE, ASCII, SBYTE, UNDEFINED
-        case 3: case 8: return 2;                  // SHORT, SSHORT
-        case 4: case 9: case 11: return 4;         // LONG, SLONG, FLOAT
-        case 5: case 10: case 12: return 8;        // RATIONAL, SRATIONAL, DOUBLE
-        default: return 0;
+    case 1:
+    case 2:
+    case 6:
+    case 7: return 1;  // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3:
+    case 8: return 2;  // SHORT, SSHORT
+    case 4:
+    case 9:
+    case 11: return 4;  // LONG, SLONG, FLOAT
+    case 5:
+    case 10:
+    case 12: return 8;  // RATIONAL, SRATIONAL, DOUBLE
+    default: return 0;
     }
 }
 
@@ -133,9 +141,12 @@ std::int32_t TiffOpenRead(const char* path, TIFF* t) {
     ok = ok && std::fread(entries, 1, std::size_t{kept} * 12, f) == std::size_t{kept} * 12;
     ok = ok && readAt(f, static_cast<std::uint32_t>(get32(header + 4) + 2 + std::uint64_t{count} * 12), next, 4);
     std::int32_t r = 0;
-    if (header[0] != 'I') r = 2;
-    else if (get16(header + 2) != 42) r = 3;
-    else if (!ok || get32(next) != 0) r = 4;
+    if (header[0] != 'I')
+        r = 2;
+    else if (get16(header + 2) != 42)
+        r = 3;
+    else if (!ok || get32(next) != 0)
+        r = 4;
     if (r != 0) {
         std::fclose(f);
         return r;
@@ -144,13 +155,13 @@ std::int32_t TiffOpenRead(const char* path, TIFF* t) {
         const std::uint8_t* e = entries + 12 * i;
         const std::uint32_t tag = get16(e), v = entryValue(f, tag, get16(e + 2), get32(e + 4), get32(e + 8));
         switch (tag) {
-            case 256: t->width = v; break;
-            case 257: t->height = v; break;
-            case 258: t->bits = v; break;
-            case 273: t->dataOffset = v; break;
-            case 282: t->resolution_x = v; break;
-            case 283: t->resolution_y = v; break;
-            default: break;
+        case 256: t->width = v; break;
+        case 257: t->height = v; break;
+        case 258: t->bits = v; break;
+        case 273: t->dataOffset = v; break;
+        case 282: t->resolution_x = v; break;
+        case 283: t->resolution_y = v; break;
+        default: break;
         }
     }
     t->file = f;
@@ -219,8 +230,8 @@ std::int32_t TIFF2BMPSave(const TIFF* t, const Pixel24* pixels, const char* path
     put32(h, 0);
     const std::uint8_t palette[8] = {255, 255, 255, 0, 0, 0, 0, 0};
     h.insert(h.end(), palette, palette + 8);
-    const bool ok = std::fwrite(h.data(), 1, h.size(), f) == h.size() &&
-                    std::fwrite(rows.data(), 1, rows.size(), f) == rows.size();
+    const bool ok =
+        std::fwrite(h.data(), 1, h.size(), f) == h.size() && std::fwrite(rows.data(), 1, rows.size(), f) == rows.size();
     std::fclose(f);
     return ok ? 0 : 1;
 }

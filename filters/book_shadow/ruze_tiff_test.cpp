@@ -30,7 +30,8 @@ protected:
         return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
     }
     // Writes and closes a file of `bits` per pixel; the pixels are a running count.
-    std::vector<std::uint8_t> write(const std::string& p, std::uint32_t bits, std::uint32_t w = 100, std::uint32_t h = 50) {
+    std::vector<std::uint8_t> write(const std::string& p, std::uint32_t bits, std::uint32_t w = 100,
+                                    std::uint32_t h = 50) {
         TIFF t{nullptr, w, h, 300, 300, bits, 0};
         std::vector<std::uint8_t> pixels(std::size_t{w} * h * bits / 8);
         for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i);
@@ -47,7 +48,8 @@ TEST_F(DebugFiles, TiffLayoutsReadBack) {
     struct Row {
         std::uint32_t bits, xAt, yAt, dataAt;
     };
-    for (const Row& r : {Row{24, 176, 184, 192}, Row{8, 170, 178, 186}, Row{48, 176, 184, 192}, Row{16, 170, 178, 186}}) {
+    for (const Row& r :
+         {Row{24, 176, 184, 192}, Row{8, 170, 178, 186}, Row{48, 176, 184, 192}, Row{16, 170, 178, 186}}) {
         SCOPED_TRACE(r.bits);
         const std::string p = path("a.tif");
         const std::vector<std::uint8_t> pixels = write(p, r.bits);
@@ -94,7 +96,12 @@ TEST_F(DebugFiles, TiffRefusals) {
         {"not 42", [](std::vector<std::uint8_t>& b) { b[2] = 43; }, 3},
         {"a second directory", [](std::vector<std::uint8_t>& b) { b[166] = 8; }, 4},
         {"cut in the directory", [](std::vector<std::uint8_t>& b) { b.resize(60); }, 4},
-        {"directory past the end", [](std::vector<std::uint8_t>& b) { b[4] = 0xF0; b[5] = 0xFF; }, 4},
+        {"directory past the end",
+         [](std::vector<std::uint8_t>& b) {
+             b[4] = 0xF0;
+             b[5] = 0xFF;
+         },
+         4},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -113,8 +120,14 @@ TEST_F(DebugFiles, TiffReaderKeepsToItsRoom) {
     // A directory of 200 entries and a field of 5000 bytes: the reader takes its first 32 entries
     // and reads no field longer than its room.
     std::vector<std::uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0, 200, 0};
-    auto put16 = [&](std::uint32_t v) { b.push_back(v & 0xFF); b.push_back(v >> 8 & 0xFF); };
-    auto put32 = [&](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto put16 = [&](std::uint32_t v) {
+        b.push_back(v & 0xFF);
+        b.push_back(v >> 8 & 0xFF);
+    };
+    auto put32 = [&](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
     for (int i = 0; i < 200; ++i) {
         put16(i == 0 ? 256 : i == 1 ? 258 : 999);
         put16(3);

@@ -167,8 +167,7 @@ const char* GetProductID(const IPPBlockRef* block, std::int32_t index) {
     if (!block || !block->pointer || block->length < kHeaderBytes || index < 0) return nullptr;
     const std::uint64_t count = Get32i(block->pointer + kBlockCountAt);
     const auto i = static_cast<std::uint64_t>(index);
-    if (i >= count || !inside(kHeaderBytes + i * kProductEntryBytes, kProductEntryBytes, block->length))
-        return nullptr;
+    if (i >= count || !inside(kHeaderBytes + i * kProductEntryBytes, kProductEntryBytes, block->length)) return nullptr;
     std::memcpy(key, block->pointer + kHeaderBytes + i * kProductEntryBytes, kKeyBytes);
     key[kKeyBytes] = '\0';
     return key;

@@ -81,10 +81,10 @@ TEST(IppSearch, ModulesAndProducts) {
         std::uint64_t index;  // of the entry found
     };
     const Row rows[] = {
-        {"ABC", 0, 0, 0},                  // a shorter key finds its NUL-padded entry
-        {"ABC             ", 0, 214, 0},   // the blank-padded key does not match a NUL-padded entry
+        {"ABC", 0, 0, 0},                 // a shorter key finds its NUL-padded entry
+        {"ABC             ", 0, 214, 0},  // the blank-padded key does not match a NUL-padded entry
         {"ABC             ", 2, 0, 1},
-        {"ABC", 2, 214, 0},                // nor the short key a blank-padded one
+        {"ABC", 2, 214, 0},  // nor the short key a blank-padded one
         {"FULLSIXTEENCHARS", 0, 0, 2},
         {"ABD", 0, 214, 0},
     };
@@ -142,7 +142,8 @@ TEST(IppVariants, EachGivesItsCode) {
     const ipp::Source s = sample();
     for (std::uint32_t id : {0x10200u, 0x11000u}) {
         const ipp::Product& target = s.modules[id == 0x10200 ? 0 : 1].products[0];
-        const std::string key(reinterpret_cast<const char*>(target.key.data()), strnlen(reinterpret_cast<const char*>(target.key.data()), 16));
+        const std::string key(reinterpret_cast<const char*>(target.key.data()),
+                              strnlen(reinterpret_cast<const char*>(target.key.data()), 16));
         const auto variants = ipp::malformedVariants(s, id);
         ASSERT_GE(variants.size(), 25u);
         for (const ipp::Variant& v : variants) {
@@ -169,7 +170,8 @@ TEST(IppFiles, LoadAndSaveCheckTheHeader) {
         void (*change)(std::vector<std::uint8_t>&);
     };
     const Row rows[] = {
-        {"total size one larger", [](std::vector<std::uint8_t>& b) { Set32i(b.data() + 12, static_cast<std::uint32_t>(b.size() + 1)); }},
+        {"total size one larger",
+         [](std::vector<std::uint8_t>& b) { Set32i(b.data() + 12, static_cast<std::uint32_t>(b.size() + 1)); }},
         {"version 0x20000", [](std::vector<std::uint8_t>& b) { Set32i(b.data() + 8, 0x20000); }},
         {"magic", [](std::vector<std::uint8_t>& b) { b[7] = 'G'; }},
         {"shorter than a header", [](std::vector<std::uint8_t>& b) { b.resize(10); }},

@@ -116,7 +116,8 @@ cf::Dictionary subBlockSource(const std::uint8_t* p, std::uint64_t n, const std:
 
 }  // namespace
 
-std::vector<std::uint8_t> frameSubBlock(const char tag[8], std::uint32_t version, const std::vector<std::uint8_t>& payload) {
+std::vector<std::uint8_t> frameSubBlock(const char tag[8], std::uint32_t version,
+                                        const std::vector<std::uint8_t>& payload) {
     std::vector<std::uint8_t> b(kSubBlockHeaderBytes + payload.size() + kSubBlockTrailerBytes);
     std::memcpy(b.data(), tag, kTagBytes);
     put32(b, 8, version);
@@ -229,10 +230,11 @@ std::optional<cf::Dictionary> dumpContainer(const std::uint8_t* bytes, std::uint
         // The directory entry itself, not the first of its id: duplicates are dumped as they are.
         const std::uint32_t size = Get32i(e + kModuleSizeAt), offset = Get32i(e + kModuleOffsetAt);
         const std::uint8_t* b = bytes + offset;
-        std::int32_t r = size < kHeaderBytes ? kIPPOutOfRange
+        std::int32_t r = size < kHeaderBytes                          ? kIPPOutOfRange
                          : std::memcmp(b, kModuleTag, kTagBytes) != 0 ? kIPPBadBlockTag
-                         : Get32i(b + kBlockIdAt) != id ? kIPPNoModule
-                         : Get32i(b + kBlockSizeAt) != size ? kIPPBadBlockSize : 0;
+                         : Get32i(b + kBlockIdAt) != id               ? kIPPNoModule
+                         : Get32i(b + kBlockSizeAt) != size           ? kIPPBadBlockSize
+                                                                      : 0;
         const IPPBlockRef mref{const_cast<std::uint8_t*>(b), size};
         const std::uint8_t* probe = nullptr;
         if (r == 0) r = SearchProductEntry(&probe, &mref, "", 0xFFFF);
@@ -341,13 +343,14 @@ void addHeaderVariants(Maker& k, Maker& f) {
     const Bytes good = build(source);
     k.add("shorter than its header", Bytes(good.begin(), good.begin() + 20), kIPPOutOfRange);
     k.patched("wrong magic", kIPPBadHeader, [](Bytes& b, const Layout&) { b[0] = 'X'; });
-    k.patched("wrong format version", kIPPBadHeader, [](Bytes& b, const Layout&) { Set32i(b.data() + kVersionAt, 0x20000); });
-    k.patched("module directory past the end", kIPPOutOfRange, [](Bytes& b, const Layout&) {
-        Set32i(b.data() + kCountAt, 0x10000000u);
-    });
+    k.patched("wrong format version", kIPPBadHeader,
+              [](Bytes& b, const Layout&) { Set32i(b.data() + kVersionAt, 0x20000); });
+    k.patched("module directory past the end", kIPPOutOfRange,
+              [](Bytes& b, const Layout&) { Set32i(b.data() + kCountAt, 0x10000000u); });
     f.patched("foreign module one byte past the end", kIPPOutOfRange, [](Bytes& b, const Layout& l) {
         const std::uint64_t e = l.moduleEntry[0];
-        Set32i(b.data() + e + kModuleSizeAt, static_cast<std::uint32_t>(b.size() - Get32i(b.data() + e + kModuleOffsetAt) + 1));
+        Set32i(b.data() + e + kModuleSizeAt,
+               static_cast<std::uint32_t>(b.size() - Get32i(b.data() + e + kModuleOffsetAt) + 1));
     });
     f.patched("foreign module wrapping", kIPPOutOfRange, [](Bytes& b, const Layout& l) {
         Set32i(b.data() + l.moduleEntry[0] + kModuleOffsetAt, 0xFFFFFFF0u);
@@ -365,21 +368,17 @@ void addModuleVariants(Maker& k, std::uint32_t moduleId) {
         s.modules.insert(s.modules.begin() + static_cast<std::ptrdiff_t>(m) + 1, copy);
     });
     k.patched("module tag", kIPPBadBlockTag, [&](Bytes& b, const Layout& l) { b[l.moduleBlock[m] + 4] = 'X'; });
-    k.patched("module id differs from its entry", kIPPNoModule, [&](Bytes& b, const Layout& l) {
-        Set32i(b.data() + l.moduleBlock[m] + kBlockIdAt, moduleId + 1);
-    });
+    k.patched("module id differs from its entry", kIPPNoModule,
+              [&](Bytes& b, const Layout& l) { Set32i(b.data() + l.moduleBlock[m] + kBlockIdAt, moduleId + 1); });
     k.patched("module size differs from its entry", kIPPBadBlockSize, [&](Bytes& b, const Layout& l) {
         Set32i(b.data() + l.moduleBlock[m] + kBlockSizeAt, Get32i(b.data() + l.moduleBlock[m] + kBlockSizeAt) - 1);
     });
-    k.patched("module missing", kIPPNoModule, [&](Bytes& b, const Layout& l) {
-        Set32i(b.data() + l.moduleEntry[m] + kModuleIdAt, moduleId + 1);
-    });
-    k.patched("module shorter than its header", kIPPOutOfRange, [&](Bytes& b, const Layout& l) {
-        Set32i(b.data() + l.moduleEntry[m] + kModuleSizeAt, 16);
-    });
-    k.patched("product directory past the block", kIPPOutOfRange, [&](Bytes& b, const Layout& l) {
-        Set32i(b.data() + l.moduleBlock[m] + kBlockCountAt, 0x1000000u);
-    });
+    k.patched("module missing", kIPPNoModule,
+              [&](Bytes& b, const Layout& l) { Set32i(b.data() + l.moduleEntry[m] + kModuleIdAt, moduleId + 1); });
+    k.patched("module shorter than its header", kIPPOutOfRange,
+              [&](Bytes& b, const Layout& l) { Set32i(b.data() + l.moduleEntry[m] + kModuleSizeAt, 16); });
+    k.patched("product directory past the block", kIPPOutOfRange,
+              [&](Bytes& b, const Layout& l) { Set32i(b.data() + l.moduleBlock[m] + kBlockCountAt, 0x1000000u); });
 }
 
 // The product directory and the target product's key; the foreign product's entry.
@@ -409,7 +408,8 @@ void addProductVariants(Maker& k, Maker& f, std::uint64_t foreignProductIndex) {
         const std::uint8_t pad = n < key.size() && key[n] == ' ' ? 0 : ' ';
         for (std::size_t i = n; i < key.size(); ++i) key[i] = pad;
     });
-    k.changed("other sub-id only", kIPPNoProduct, [&](Source& s) { k.product(s).subId = static_cast<std::uint16_t>(k.product(s).subId + 1); });
+    k.changed("other sub-id only", kIPPNoProduct,
+              [&](Source& s) { k.product(s).subId = static_cast<std::uint16_t>(k.product(s).subId + 1); });
 }
 
 // The target product's sub-block: its frame, tag, version and trailer.
@@ -425,21 +425,23 @@ void addSubBlockVariants(Maker& k) {
         Set32i(b.data() + l.subBlock[m][0] + 8, Get32i(b.data() + l.subBlock[m][0] + 8) + 1);
     });
     const std::uint64_t subSize = source.modules[m].products[0].subBlock.size();
-    k.patched("trailer tag", kIPPBadSubBlock, [&](Bytes& b, const Layout& l) {
-        b[l.subBlock[m][0] + subSize - kSubBlockTrailerBytes] ^= 0x20;
-    });
-    k.patched("trailer end mark", kIPPBadSubBlock, [&](Bytes& b, const Layout& l) { b[l.subBlock[m][0] + subSize - 1] = 'x'; });
-    k.changed("sub-block cut to its frame", kIPPSuccess, [&](Source& s) {
-        Product& p = k.product(s);
-        p.subBlock = frameSubBlock(reinterpret_cast<const char*>(p.subBlock.data()), Get32i(p.subBlock.data() + 8),
-                                   std::vector<std::uint8_t>(16));
-    }, true);
+    k.patched("trailer tag", kIPPBadSubBlock,
+              [&](Bytes& b, const Layout& l) { b[l.subBlock[m][0] + subSize - kSubBlockTrailerBytes] ^= 0x20; });
+    k.patched("trailer end mark", kIPPBadSubBlock,
+              [&](Bytes& b, const Layout& l) { b[l.subBlock[m][0] + subSize - 1] = 'x'; });
+    k.changed(
+        "sub-block cut to its frame", kIPPSuccess,
+        [&](Source& s) {
+            Product& p = k.product(s);
+            p.subBlock = frameSubBlock(reinterpret_cast<const char*>(p.subBlock.data()), Get32i(p.subBlock.data() + 8),
+                                       std::vector<std::uint8_t>(16));
+        },
+        true);
     k.changed("sub-block shorter than its frame", kIPPBadSubBlock, [&](Source& s) {
         Product& p = k.product(s);
         p.subBlock.resize(20);
         Set32i(p.subBlock.data() + 12, 20);
     });
-
 }
 
 }  // namespace

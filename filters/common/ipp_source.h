@@ -37,8 +37,8 @@ struct Source {
 
 // Where the builder put things, for tests that alter single fields.
 struct Layout {
-    std::vector<std::uint64_t> moduleEntry, moduleBlock;                    // per module
-    std::vector<std::vector<std::uint64_t>> productEntry, subBlock;         // per module, per product (absolute)
+    std::vector<std::uint64_t> moduleEntry, moduleBlock;             // per module
+    std::vector<std::vector<std::uint64_t>> productEntry, subBlock;  // per module, per product (absolute)
 };
 
 std::vector<std::uint8_t> build(const Source& source, Layout* layout = nullptr);
@@ -52,7 +52,8 @@ struct SubBlockCodec {
 };
 
 // A sub-block of a known frame: tag, version, size, payload, trailer (tag, 0xFFFFFFFF, "/end").
-std::vector<std::uint8_t> frameSubBlock(const char tag[8], std::uint32_t version, const std::vector<std::uint8_t>& payload);
+std::vector<std::uint8_t> frameSubBlock(const char tag[8], std::uint32_t version,
+                                        const std::vector<std::uint8_t>& payload);
 
 // The source form (an XML property list, see ipptool's usage) into the model; nullopt with a
 // reason naming the place of the fault.
@@ -79,6 +80,7 @@ struct Variant {
 std::vector<Variant> malformedVariants(const Source& source, std::uint32_t moduleId);
 // The chain's code for a container, a module, a key and a sub-id (the frame against tag and version).
 std::int32_t searchChain(const std::vector<std::uint8_t>& bytes, std::uint32_t moduleId, const char* key,
-                         std::uint16_t subId, const char tag[8], std::uint32_t version, IPPBlockRef* subBlock = nullptr);
+                         std::uint16_t subId, const char tag[8], std::uint32_t version,
+                         IPPBlockRef* subBlock = nullptr);
 
 }  // namespace ipp

@@ -3,8 +3,8 @@
 //   ipptool dump FILE              writes the container's source form to standard output
 // Source: {Modules: [{Id, [Reserved], [Reserved2], Products: [{Key | KeyBytes, [Reserved],
 // [Reserved2], SubId, SubBlock}]}]}; a SubBlock is {Tag, fields of its kind} for a kind the tool
-// knows ("CBPPSB  ", "DIVURPRM", "FTPPSB  ", "MOPPSB  "; the gamma plug-in's "RACSGAMM", "RACSSTAD", "RACSMASK" and "RACSWIND",
-// which are written without a frame), {Tag, Version, Payload} for any other, or {Bytes} as it stands.
+// knows ("CBPPSB  ", "DIVURPRM", "FTPPSB  ", "MOPPSB  "; the gamma plug-in's "RACSGAMM", "RACSSTAD", "RACSMASK" and
+// "RACSWIND", which are written without a frame), {Tag, Version, Payload} for any other, or {Bytes} as it stands.
 #include <cstdio>
 #include <fstream>
 #include <iterator>

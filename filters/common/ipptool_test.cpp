@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "filters/book_shadow/ruze_parameter.h"
+#include "filters/common/ipp_source.h"
 #include "filters/crop_geometry/moire/moire_filter.h"
 #include "filters/crop_geometry/moire/moire_source.h"
 #include "filters/crop_geometry/tiva/tiva_filter.h"
 #include "filters/crop_geometry/tiva/tiva_source.h"
 #include "filters/tone_colour/divur/divur_param.h"
-#include "filters/common/ipp_source.h"
 #include "filters/tone_colour/racs/racs_source.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/value.h"
@@ -50,10 +50,11 @@ protected:
 
 // ipptool's codecs: the book-shadow block, the correction block and the gamma plug-in's kinds.
 const std::vector<ipp::SubBlockCodec> kCodecs = [] {
-    std::vector<ipp::SubBlockCodec> c = {{ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
-                                         {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock},
-                                         {kTivaSubBlockTag, tiva::encodeParameterBlock, tiva::decodeParameterBlock},
-                                         {kMoireSubBlockTag, moire::encodeParameterBlock, moire::decodeParameterBlock}};
+    std::vector<ipp::SubBlockCodec> c = {
+        {ruze::kParameterTag, ruze::encodeParameterBlock, ruze::decodeParameterBlock},
+        {divur::kParameterTag, divur::encodeParameterBlock, divur::decodeParameterBlock},
+        {kTivaSubBlockTag, tiva::encodeParameterBlock, tiva::decodeParameterBlock},
+        {kMoireSubBlockTag, moire::encodeParameterBlock, moire::decodeParameterBlock}};
     for (const ipp::SubBlockCodec& r : racs::sourceCodecs()) c.push_back(r);
     return c;
 }();
@@ -74,8 +75,17 @@ TEST_F(IppTool, BuildDumpBuildRoundTrips) {
         // The dump names the fields, not bytes.
         const auto dumped = cf::readPlistFile(text.string());
         ASSERT_TRUE(dumped);
-        const cf::Dictionary sub =
-            dumped->dictionary().get("Modules").array().at(0).dictionary().get("Products").array().at(0).dictionary().get("SubBlock").dictionary();
+        const cf::Dictionary sub = dumped->dictionary()
+                                       .get("Modules")
+                                       .array()
+                                       .at(0)
+                                       .dictionary()
+                                       .get("Products")
+                                       .array()
+                                       .at(0)
+                                       .dictionary()
+                                       .get("SubBlock")
+                                       .dictionary();
         EXPECT_EQ(sub.get("resolution").intValue(), 75);
         EXPECT_EQ(sub.get("mergeRatio").stringValue(), "50/100");
     }
@@ -105,8 +115,8 @@ TEST_F(IppTool, MalformedVariantsGiveTheirCodes) {
             }
             EXPECT_EQ(r, v.shortPayload ? 216 : v.expected) << "the book-shadow reader";
             const fs::path f = dir / "v.ipp";
-            std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(v.bytes.data()),
-                                                     static_cast<std::streamsize>(v.bytes.size()));
+            std::ofstream(f, std::ios::binary)
+                .write(reinterpret_cast<const char*>(v.bytes.data()), static_cast<std::streamsize>(v.bytes.size()));
             const int status = run("dump " + f.string() + " > /dev/null 2>&1");
             EXPECT_TRUE(status == 0 || status == 1) << status;
         }
@@ -120,10 +130,11 @@ TEST_F(IppTool, RefusesBadSources) {
     };
     const Row rows[] = {
         {"no modules", "<dict/>"},
-        {"key too long", "<dict><key>Modules</key><array><dict><key>Id</key><integer>1</integer><key>Products</key>"
-                         "<array><dict><key>Key</key><string>SEVENTEEN-CHARS-X</string><key>SubBlock</key><dict>"
-                         "<key>Tag</key><string>ABCDEFGH</string><key>Payload</key><data></data></dict></dict></array>"
-                         "</dict></array></dict>"},
+        {"key too long",
+         "<dict><key>Modules</key><array><dict><key>Id</key><integer>1</integer><key>Products</key>"
+         "<array><dict><key>Key</key><string>SEVENTEEN-CHARS-X</string><key>SubBlock</key><dict>"
+         "<key>Tag</key><string>ABCDEFGH</string><key>Payload</key><data></data></dict></dict></array>"
+         "</dict></array></dict>"},
         {"unknown kind without payload",
          "<dict><key>Modules</key><array><dict><key>Id</key><integer>1</integer><key>Products</key>"
          "<array><dict><key>Key</key><string>K</string><key>SubBlock</key><dict><key>Tag</key><string>ABCDEFGH</string>"
@@ -132,7 +143,8 @@ TEST_F(IppTool, RefusesBadSources) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const fs::path src = dir / "s.plist";
-        std::ofstream(src) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" << r.text << "</plist>";
+        std::ofstream(src) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" << r.text
+                           << "</plist>";
         EXPECT_EQ(run("build " + src.string() + " -o " + (dir / "s.ipp").string() + " 2>/dev/null"), 1);
     }
     EXPECT_EQ(run("frobnicate 2>/dev/null"), 2);

@@ -45,7 +45,8 @@ TagRecord recordAt(const std::uint8_t* records, std::size_t index) {
     return {readU16(p), readU16(p + 2), readU32(p + 4), readU32(p + 8)};
 }
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> malformedVariants(const std::vector<std::uint8_t>& good) {
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> malformedVariants(
+    const std::vector<std::uint8_t>& good) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
     if (good.size() < kHeaderSize) return out;
     out.emplace_back("cut in the header", std::vector<std::uint8_t>(good.begin(), good.begin() + kHeaderSize - 1));
@@ -54,8 +55,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> malformedVariants
     out.emplace_back("count beyond the size field", b);
     const std::size_t records = (good.size() - kHeaderSize) / kRecordSize;
     if (records < 2) return out;
-    out.emplace_back("cut in the records",
-                     std::vector<std::uint8_t>(good.begin(), good.begin() + kHeaderSize + kRecordSize * (records / 2) + 5));
+    out.emplace_back(
+        "cut in the records",
+        std::vector<std::uint8_t>(good.begin(), good.begin() + kHeaderSize + kRecordSize * (records / 2) + 5));
     for (std::size_t i = 0; i < records; ++i) {
         b = good;
         std::uint8_t* r = b.data() + kHeaderSize + kRecordSize * i;

@@ -26,10 +26,10 @@ struct TagRecord {
 std::vector<std::uint8_t> write(const std::vector<TagRecord>& records, std::uint32_t countField);
 
 struct Frame {
-    std::uint32_t totalSize = 0;   // as the header says
-    std::uint32_t count = 0;       // as the header says
+    std::uint32_t totalSize = 0;  // as the header says
+    std::uint32_t count = 0;      // as the header says
     const std::uint8_t* records = nullptr;
-    std::size_t available = 0;     // whole records within the bytes handed over
+    std::size_t available = 0;  // whole records within the bytes handed over
 };
 
 // The header of `bytes` (length known): false when shorter than the header.

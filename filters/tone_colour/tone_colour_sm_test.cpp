@@ -12,12 +12,12 @@
 #include "filters/tone_colour/hsl/hsl_filter.h"
 #include "filters/tone_colour/tonvel/tonvel.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/chain/stage_qlgip.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
 
@@ -68,8 +68,9 @@ TEST(ModelLists, EveryModelNamesBothPlugIns) {
         const char* key;
         const char* plugin;
         std::string_view factory, type, interface;
-    } entries[] = {{"TONVEL", "../../../tonvel_filter.plugin", kTONVELFactoryID, kTONVELPlugInTypeID, kTONVELInterfaceID},
-                   {"HSL", "../../../hsl_filter.plugin", kHSLFactoryID, kHSLPlugInTypeID, kHSLInterfaceID}};
+    } entries[] = {
+        {"TONVEL", "../../../tonvel_filter.plugin", kTONVELFactoryID, kTONVELPlugInTypeID, kTONVELInterfaceID},
+        {"HSL", "../../../hsl_filter.plugin", kHSLFactoryID, kHSLPlugInTypeID, kHSLInterfaceID}};
     for (const char* model : {"sim-ccd2", "sim-cis", "sim-ccd4"}) {
         const auto list = LoadSMParam((fs::path(QL_SOURCE_DIR) / "resources/models" / model / "SMPARAM.plist").c_str());
         ASSERT_TRUE(list) << model;
@@ -120,8 +121,13 @@ TEST_F(RealFilters, TheHueAdapterChangesALineAsTheDirectCall) {
         auto expected = line;
         void* handle = nullptr;
         ASSERT_EQ(hsl().InitializeColorBalance(&handle), 0);
-        const ColorBalanceSetting s{row.option.cyanRed, row.option.magentaGreen, row.option.yellowBlue,
-                                    row.option.saturation, width, 1, static_cast<std::int32_t>(line.size()),
+        const ColorBalanceSetting s{row.option.cyanRed,
+                                    row.option.magentaGreen,
+                                    row.option.yellowBlue,
+                                    row.option.saturation,
+                                    width,
+                                    1,
+                                    static_cast<std::int32_t>(line.size()),
                                     row.depth == 16 ? kHSLFormatRGB16 : kHSLFormatRGB8};
         ASSERT_EQ(hsl().ApplyColorBalance(handle, &s, expected.data()), 0);
         hsl().TerminateColorBalance(handle);
@@ -172,12 +178,13 @@ cf::Dictionary channel(std::vector<TonePoint> points) {
 
 TEST_F(RealFilters, UserToneTablesAreTheFrameworksCurves) {
     // The record: per channel spline points (master, red, green, blue) and tone values.
-    const std::vector<TonePoint> splines[4] = {
-        {{0, 0}, {255, 255}}, {{0, 10}, {100, 140}, {255, 240}}, {{0, 0}, {128, 110}, {200, 220}, {255, 255}},
-        {{0, 0}, {255, 230}}};
+    const std::vector<TonePoint> splines[4] = {{{0, 0}, {255, 255}},
+                                               {{0, 10}, {100, 140}, {255, 240}},
+                                               {{0, 0}, {128, 110}, {200, 220}, {255, 255}},
+                                               {{0, 0}, {255, 230}}};
     const double shadow[4] = {0, 5, 0, 0}, middle[4] = {128, 128, 120, 128}, hilight[4] = {255, 250, 255, 255},
-                 gray[4] = {128, 128, 128, 140}, brightness[4] = {160, 128, 100, 128}, contrast[4] = {128, 140, 128, 90},
-                 gamma[4] = {1.8, 1.0, 1.2, 1.0};
+                 gray[4] = {128, 128, 128, 140}, brightness[4] = {160, 128, 100, 128},
+                 contrast[4] = {128, 140, 128, 90}, gamma[4] = {1.8, 1.0, 1.2, 1.0};
     cf::Dictionary spline;
     const char* names[4] = {kMaster, kRed, kGreen, kBlue};
     for (int c = 0; c < 4; ++c) spline.set(names[c], channel(splines[c]));

@@ -73,11 +73,11 @@ struct Manager {
     bool open = false;
     TW_IDENTITY app{};
     std::optional<Source> registered;
-    std::vector<Source> listing;                   // GETFIRST's sources, the registered one first
-    std::size_t listed = 0;                        // the next one GETNEXT answers
+    std::vector<Source> listing;  // GETFIRST's sources, the registered one first
+    std::size_t listed = 0;       // the next one GETNEXT answers
     std::optional<Source> openSource;
-    std::map<std::string, TW_UINT32> idsByFile;    // a file keeps its Id
-    std::map<std::string, DSENTRYPROC> loaded;     // loaded files stay loaded
+    std::map<std::string, TW_UINT32> idsByFile;  // a file keeps its Id
+    std::map<std::string, DSENTRYPROC> loaded;   // loaded files stay loaded
     TW_CALLBACK callback{};
     TW_UINT16 conditionCode = TWCC_SUCCESS;
     bool userSelectCancels = false;
@@ -275,15 +275,14 @@ TW_UINT16 parent(Manager& m, pTW_IDENTITY pOrigin, TW_UINT16 MSG) {
         m.open = false;
         m.callback = TW_CALLBACK{};
         return managerResult(m, TWRC_SUCCESS);
-    default:
-        return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
+    default: return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
     }
 }
 
 TW_UINT16 openDS(Manager& m, Lock& lock, pTW_IDENTITY record) {
     if (m.listing.empty()) buildListing(m, lock);
-    const Source* found = record->Id == 0 ? (m.listing.empty() ? nullptr : &m.listing.front())
-                                          : listedById(m, record->Id);
+    const Source* found =
+        record->Id == 0 ? (m.listing.empty() ? nullptr : &m.listing.front()) : listedById(m, record->Id);
     if (!found) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
     if (m.openSource) {
         // One source at a time; the open one answers a second open itself (a sequence error).
@@ -347,12 +346,9 @@ TW_UINT16 identity(Manager& m, TW_UINT16 MSG, TW_MEMREF pData) {
         if (m.listing.empty()) return managerResult(m, TWRC_FAILURE, TWCC_NODS);
         *record = m.listing.front().identity;
         return managerResult(m, TWRC_SUCCESS);
-    case MSG_OPENDS:
-        return openDS(m, lock, record);
-    case MSG_CLOSEDS:
-        return closeDS(m, lock, record);
-    default:
-        return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
+    case MSG_OPENDS: return openDS(m, lock, record);
+    case MSG_CLOSEDS: return closeDS(m, lock, record);
+    default: return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
     }
 }
 
@@ -386,8 +382,8 @@ TW_UINT16 entryPoint(Manager& m, TW_UINT16 MSG, TW_MEMREF pData) {
 TW_UINT16 forward(Manager& m, pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                   TW_MEMREF pData) {
     Lock lock(m.lock);
-    const Source* source = m.openSource && m.openSource->identity.Id == pDest->Id ? &*m.openSource
-                                                                                   : listedById(m, pDest->Id);
+    const Source* source =
+        m.openSource && m.openSource->identity.Id == pDest->Id ? &*m.openSource : listedById(m, pDest->Id);
     if (!source) return managerResult(m, TWRC_FAILURE, TWCC_BADDEST);
     DSENTRYPROC entry = source->entry;
     lock.unlock();
@@ -417,12 +413,9 @@ TW_UINT16 dispatch(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UI
         return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
     }
     switch (DAT) {
-    case DAT_IDENTITY:
-        return identity(m, MSG, pData);
-    case DAT_STATUS:
-        return status(m, MSG, pData);
-    case DAT_ENTRYPOINT:
-        return entryPoint(m, MSG, pData);
+    case DAT_IDENTITY: return identity(m, MSG, pData);
+    case DAT_STATUS: return status(m, MSG, pData);
+    case DAT_ENTRYPOINT: return entryPoint(m, MSG, pData);
     default: {
         Lock lock(m.lock);
         return managerResult(m, TWRC_FAILURE, TWCC_BADPROTOCOL);
@@ -432,8 +425,8 @@ TW_UINT16 dispatch(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UI
 
 }  // namespace
 
-extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT,
-                               TW_UINT16 MSG, TW_MEMREF pData) {
+extern "C" TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                               TW_MEMREF pData) {
     try {
         const TW_UINT16 rc = dispatch(pOrigin, pDest, DG, DAT, MSG, pData);
         if (!(DG == DG_CONTROL && DAT == DAT_NULL)) {

@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pict::Page page;
-    if (!pict::DecodePict(data, size, page).empty())
-        return 0;
+    if (!pict::DecodePict(data, size, page).empty()) return 0;
     if (page.width <= 0 || page.height <= 0 ||
         page.pixels.size() != page.rowBytes() * static_cast<std::size_t>(page.height))
         std::abort();

@@ -107,8 +107,8 @@ struct PixMap {
 bool readPixMapTail(Reader& r, PixMap& pm) {
     std::uint32_t version = 0, packSize = 0, hRes = 0, vRes = 0, planeBytes = 0, table = 0, reserved = 0;
     return r.u16(version) && r.u16(pm.packType) && r.u32(packSize) && r.u32(hRes) && r.u32(vRes) &&
-           r.u16(pm.pixelType) && r.u16(pm.pixelSize) && r.u16(pm.cmpCount) && r.u16(pm.cmpSize) &&
-           r.u32(planeBytes) && r.u32(table) && r.u32(reserved);
+           r.u16(pm.pixelType) && r.u16(pm.pixelSize) && r.u16(pm.cmpCount) && r.u16(pm.cmpSize) && r.u32(planeBytes) &&
+           r.u32(table) && r.u32(reserved);
 }
 
 // The image's size from its bounds; false for an empty or inverted rectangle.
@@ -180,7 +180,8 @@ std::string readImage(Reader& r, std::uint32_t op, Page& page) {
     std::vector<std::uint8_t> row(stored);
     page.pixels.clear();
     for (std::int32_t y = 0; y < page.height; ++y) {
-        if (!readRow(r, rowBytes, packed, row.data(), row.size())) return "image row " + std::to_string(y) + " is damaged";
+        if (!readRow(r, rowBytes, packed, row.data(), row.size()))
+            return "image row " + std::to_string(y) + " is damaged";
         const std::size_t at = page.pixels.size();
         page.pixels.resize(at + out);
         std::uint8_t* dstRow = page.pixels.data() + at;
@@ -224,39 +225,39 @@ std::string DecodePict(const std::uint8_t* data, std::size_t size, Page& page) {
     for (;;) {
         if (!r.u16(op)) return "picture ends without its end opcode";
         switch (op) {
-            case 0x0000:  // no operation
-                break;
-            case 0x0C00: {
-                std::uint32_t kind = 0, reserved = 0, hRes = 0, vRes = 0;
-                if (!r.u16(kind) || !r.u16(reserved) || !r.u32(hRes) || !r.u32(vRes) || !r.skip(12))
-                    return "truncated picture header";
-                if (kind == 0xFFFE) {
-                    page.resolutionX = static_cast<std::int32_t>(hRes >> 16);
-                    page.resolutionY = static_cast<std::int32_t>(vRes >> 16);
-                }
-                break;
+        case 0x0000:  // no operation
+            break;
+        case 0x0C00: {
+            std::uint32_t kind = 0, reserved = 0, hRes = 0, vRes = 0;
+            if (!r.u16(kind) || !r.u16(reserved) || !r.u32(hRes) || !r.u32(vRes) || !r.skip(12))
+                return "truncated picture header";
+            if (kind == 0xFFFE) {
+                page.resolutionX = static_cast<std::int32_t>(hRes >> 16);
+                page.resolutionY = static_cast<std::int32_t>(vRes >> 16);
             }
-            case 0x0001: {
-                std::uint32_t regionSize = 0;
-                if (!r.u16(regionSize) || regionSize < 10 || !r.skip(regionSize - 2)) return "damaged clip region";
-                if (regionSize % 2 != 0 && !r.skip(1)) return "damaged clip region";
-                break;
-            }
-            case 0x0098:
-            case 0x009A: {
-                if (image) return "more than one image in the picture";
-                if (std::string e = readImage(r, op, page); !e.empty()) return e;
-                image = true;
-                break;
-            }
-            case 0x00FF:
-                if (!image) return "picture without an image";
-                return {};
-            default: {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "%04X", op);
-                return std::string("unsupported opcode 0x") + hex + " at byte " + std::to_string(r.position() - 2);
-            }
+            break;
+        }
+        case 0x0001: {
+            std::uint32_t regionSize = 0;
+            if (!r.u16(regionSize) || regionSize < 10 || !r.skip(regionSize - 2)) return "damaged clip region";
+            if (regionSize % 2 != 0 && !r.skip(1)) return "damaged clip region";
+            break;
+        }
+        case 0x0098:
+        case 0x009A: {
+            if (image) return "more than one image in the picture";
+            if (std::string e = readImage(r, op, page); !e.empty()) return e;
+            image = true;
+            break;
+        }
+        case 0x00FF:
+            if (!image) return "picture without an image";
+            return {};
+        default: {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%04X", op);
+            return std::string("unsupported opcode 0x") + hex + " at byte " + std::to_string(r.position() - 2);
+        }
         }
     }
 }

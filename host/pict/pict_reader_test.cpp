@@ -27,7 +27,9 @@ Bytes picture(const qd::PictPage& page, const Bytes& pixels) {
     std::unique_ptr<std::FILE, CloseFile> f(std::tmpfile());
     const std::size_t n = rowLength(page);
     std::uint64_t size = 0;
-    EXPECT_EQ(qd::WritePictFile(f.get(), page, [&](std::int32_t y) { return pixels.data() + n * y; }, size), 0);
+    EXPECT_EQ(qd::WritePictFile(
+                  f.get(), page, [&](std::int32_t y) { return pixels.data() + n * y; }, size),
+              0);
     Bytes file(size);
     std::rewind(f.get());
     EXPECT_EQ(std::fread(file.data(), 1, file.size(), f.get()), file.size());
@@ -48,16 +50,15 @@ Bytes pageBytes(std::size_t n, unsigned seed) {
 
 TEST(PictRoundTrip, EveryDepthAndRowFormComesBackPixelForPixel) {
     const std::vector<qd::PictPage> pages = {
-        {1, 3, 24, 300, 300},     // 4-byte rows: unpacked 32-bit pixels
-        {2, 2, 24, 300, 300},     // 8-byte rows: packed
-        {61, 9, 24, 150, 300},    // rows of up to 250 bytes: one-byte counts
-        {300, 5, 24, 600, 600},   // longer rows: two-byte counts
-        {5, 4, 8, 72, 72},        // 6-byte rows: unpacked
-        {251, 6, 8, 300, 300},    // odd width, padded row
-        {1001, 3, 8, 300, 300},
-        {10, 4, 1, 300, 300},     // 2-byte rows: unpacked
-        {77, 5, 1, 300, 300},     // 10-byte rows, width not a multiple of 8
-        {2550, 3, 1, 300, 300},   // 320-byte rows: two-byte counts
+        {1, 3, 24, 300, 300},                          // 4-byte rows: unpacked 32-bit pixels
+        {2, 2, 24, 300, 300},                          // 8-byte rows: packed
+        {61, 9, 24, 150, 300},                         // rows of up to 250 bytes: one-byte counts
+        {300, 5, 24, 600, 600},                        // longer rows: two-byte counts
+        {5, 4, 8, 72, 72},                             // 6-byte rows: unpacked
+        {251, 6, 8, 300, 300},                         // odd width, padded row
+        {1001, 3, 8, 300, 300}, {10, 4, 1, 300, 300},  // 2-byte rows: unpacked
+        {77, 5, 1, 300, 300},                          // 10-byte rows, width not a multiple of 8
+        {2550, 3, 1, 300, 300},                        // 320-byte rows: two-byte counts
     };
     unsigned seed = 1;
     for (const auto& p : pages) {

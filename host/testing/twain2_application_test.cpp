@@ -6,16 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <thread>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -331,7 +331,6 @@ TEST_F(Twain2Application, TheWindowRunsOnAThreadOfTheSourcesOwnWhileEnabled) {
     closeAll();
     EXPECT_EQ(doubles->liveObjects(), 0);
 }
-
 
 // An application that calls from a thread other than its first, with the indicators on: while the
 // source is enabled its main thread is the source's own window thread (the progress window's

@@ -1,8 +1,8 @@
 #include "host/testing/twain_harness.h"
 
 #include "host/dsm/dsm.h"
-#include "platform/twain/handles.h"
 #include "platform/ns/run_loop.h"
+#include "platform/twain/handles.h"
 
 namespace twain_testing {
 

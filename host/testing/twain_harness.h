@@ -66,8 +66,8 @@ public:
     std::vector<HarnessCallback> callbacks() const;
 
 private:
-    static TW_UINT16 onCallback(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT,
-                                TW_UINT16 MSG, TW_MEMREF data);
+    static TW_UINT16 onCallback(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                TW_MEMREF data);
 
     TW_IDENTITY app_;
     TW_IDENTITY source_{};

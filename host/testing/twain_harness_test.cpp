@@ -52,8 +52,7 @@ TEST_F(HarnessTest, TripletTable) {
         {"open", DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, TWRC_SUCCESS, kNoStatus},
         {"second open", DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, TWRC_FAILURE, TWCC_SEQERROR},
         {"transfer group in 40", DG_CONTROL, DAT_XFERGROUP, MSG_GET, TWRC_SUCCESS, TWCC_SUCCESS},
-        {"enable for settings only", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, TWRC_FAILURE,
-         TWCC_BADPROTOCOL},
+        {"enable for settings only", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, TWRC_FAILURE, TWCC_BADPROTOCOL},
         {"event", DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, TWRC_NOTDSEVENT, TWCC_SUCCESS},
         {"close", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, TWRC_SUCCESS, kNoStatus},
         {"a new object in 35", DG_CONTROL, DAT_XFERGROUP, MSG_GET, TWRC_FAILURE, TWCC_SEQERROR},
@@ -73,8 +72,8 @@ TEST_F(HarnessTest, TripletTable) {
         } else if (s.DAT == DAT_IDENTITY && s.MSG == MSG_CLOSEDS) {
             rc = harness.closeSource();
         } else {
-            TW_MEMREF data = s.DAT == DAT_XFERGROUP ? static_cast<TW_MEMREF>(&group)
-                             : s.DAT == DAT_EVENT   ? static_cast<TW_MEMREF>(&event)
+            TW_MEMREF data = s.DAT == DAT_XFERGROUP   ? static_cast<TW_MEMREF>(&group)
+                             : s.DAT == DAT_EVENT     ? static_cast<TW_MEMREF>(&event)
                              : s.DAT == DAT_IMAGEINFO ? static_cast<TW_MEMREF>(&info)
                                                       : static_cast<TW_MEMREF>(&cap);
             rc = harness.ds(s.DG, s.DAT, s.MSG, data);
@@ -135,7 +134,8 @@ TEST_F(HarnessTest, CallbacksReachTheHostWithThreadAndTime) {
     }).join();
     TW_IDENTITY stranger = source;
     stranger.Id += 100;
-    EXPECT_EQ(dsmInvokeCallback(&stranger, &harness.app(), MSG_XFERREADY), TWRC_FAILURE) << "only the open source calls back";
+    EXPECT_EQ(dsmInvokeCallback(&stranger, &harness.app(), MSG_XFERREADY), TWRC_FAILURE)
+        << "only the open source calls back";
 
     const auto seen = harness.callbacks();
     ASSERT_EQ(seen.size(), 2u);

@@ -1,12 +1,12 @@
 // twain-scan: a command-line TWAIN host. It loads a data source through our source manager (or
-// a libtwaindsm named with --dsm), as a TWAIN 2 application, and walks the TWAIN states. Exit status: 0 done, 1 the session failed, 2 a command
-// line it cannot take.
+// a libtwaindsm named with --dsm), as a TWAIN 2 application, and walks the TWAIN states. Exit status: 0 done, 1 the
+// session failed, 2 a command line it cannot take.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -99,7 +99,8 @@ void prepareUserFolders(const std::string& bundle) {
     if (!std::filesystem::is_directory(folder, ec)) return;
     const std::filesystem::path target = std::filesystem::path(folder) / "Preference.xml";
     if (!std::filesystem::exists(target, ec) && std::filesystem::copy_file(defaults, target, ec))
-        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ec);
 }
 
 TW_IDENTITY hostIdentity(const ScanOptions& options) {
@@ -125,7 +126,9 @@ public:
     Session(TW_IDENTITY app, bool trace) : app_(app), trace_(trace) {}
 
     // To the manager (no destination) or to the source.
-    TW_UINT16 manager(TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) { return call(nullptr, DG_CONTROL, DAT, MSG, data); }
+    TW_UINT16 manager(TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
+        return call(nullptr, DG_CONTROL, DAT, MSG, data);
+    }
     TW_UINT16 source(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF data) {
         return call(&source_, DG, DAT, MSG, data);
     }
@@ -162,11 +165,14 @@ private:
                 state_ = data && static_cast<const TW_PENDINGXFERS*>(data)->Count != 0 ? 6 : 5;
         }
         if (DG == DG_IMAGE && DAT == DAT_IMAGEMEMXFER) {
-            if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) state_ = 7;
-            else if (rc == TWRC_FAILURE || rc == TWRC_CANCEL) state_ = 6;
+            if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE)
+                state_ = 7;
+            else if (rc == TWRC_FAILURE || rc == TWRC_CANCEL)
+                state_ = 6;
         }
         // The native and file transfers hand over the whole page at once.
-        if (DG == DG_IMAGE && (DAT == DAT_IMAGENATIVEXFER || DAT == DAT_IMAGEFILEXFER) && rc == TWRC_XFERDONE) state_ = 7;
+        if (DG == DG_IMAGE && (DAT == DAT_IMAGENATIVEXFER || DAT == DAT_IMAGEFILEXFER) && rc == TWRC_XFERDONE)
+            state_ = 7;
         if (trace_)
             std::printf("%s/%s/%s -> %s cc=%u state=%d\n", dgName(DG).c_str(), datName(DAT).c_str(),
                         msgName(MSG).c_str(), rcName(rc).c_str(), cc_, state_);
@@ -214,9 +220,9 @@ int failed(const char* what, const Session& session, TW_UINT16 rc) {
 // A session scans when the command line names anything of a scan; otherwise it only opens and
 // closes the source.
 bool scanRequested(const ScanOptions& options) {
-    static const std::vector<std::string_view> kScanOptions = {"--no-ui", "--ui", "--ui-script", "--transfer", "--resolution", "--mode",
-                                                              "--depth",  "--frame",    "--pages",      "-o",
-                                                              "--orientation", "--cap", "--film", "--multipage"};
+    static const std::vector<std::string_view> kScanOptions = {
+        "--no-ui", "--ui",    "--ui-script", "--transfer",    "--resolution", "--mode", "--depth",
+        "--frame", "--pages", "-o",          "--orientation", "--cap",        "--film", "--multipage"};
     return std::any_of(options.given.begin(), options.given.end(), [](const std::string& o) {
         return std::find(kScanOptions.begin(), kScanOptions.end(), o) != kScanOptions.end();
     });
@@ -447,8 +453,10 @@ int transferFilePage(Session& session, const std::string& file) {
     if (rc != TWRC_SUCCESS) return failed(("the file transfer set-up for " + file).c_str(), session, rc);
     rc = session.source(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
     if (rc == TWRC_SUCCESS) {
-        std::fprintf(stderr, "twain-scan: the source transferred no file to %s: it gives file transfers to one host "
-                             "only (try --host-identity)\n", file.c_str());
+        std::fprintf(stderr,
+                     "twain-scan: the source transferred no file to %s: it gives file transfers to one host "
+                     "only (try --host-identity)\n",
+                     file.c_str());
         return kExitFailure;
     }
     if (rc != TWRC_XFERDONE) return failed(("the file transfer to " + file).c_str(), session, rc);
@@ -476,9 +484,8 @@ bool negotiateScanCapabilities(Session& session, const ScanOptions& options) {
     if (!setCapability(session, ICAP_XRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the X resolution") ||
         !setCapability(session, ICAP_YRESOLUTION, TWTY_FIX32, fix32Item(options.resolution), "the Y resolution"))
         return false;
-    if (options.orientation != 0 &&
-        !setCapability(session, ICAP_ORIENTATION, TWTY_UINT16, static_cast<TW_UINT32>(options.orientation / 90),
-                       "the orientation"))
+    if (options.orientation != 0 && !setCapability(session, ICAP_ORIENTATION, TWTY_UINT16,
+                                                   static_cast<TW_UINT32>(options.orientation / 90), "the orientation"))
         return false;
     // Several pages are sheets of the document feeder; one page is the platen's.
     if (options.pages != 1 && !setCapability(session, CAP_FEEDERENABLED, TWTY_BOOL, 1, "the document feeder"))
@@ -504,8 +511,9 @@ int setScanFrame(Session& session, const ScanOptions& options) {
     // The gutter-shadow analysis takes the whole image for the book: on the whole platen the lid
     // around the book hides the gutter from it, and the page comes out uncorrected.
     if (capabilitySetNonZero(options, CCAP_RUZE) && !options.frame)
-        std::fprintf(stderr, "twain-scan: the gutter-shadow correction finds the gutter only in a frame around the book: "
-                             "give the book's --frame, or the page is scanned uncorrected\n");
+        std::fprintf(stderr,
+                     "twain-scan: the gutter-shadow correction finds the gutter only in a frame around the book: "
+                     "give the book's --frame, or the page is scanned uncorrected\n");
     Frame frame;
     if (options.frame) {
         frame = *options.frame;
@@ -527,7 +535,8 @@ int setScanFrame(Session& session, const ScanOptions& options) {
     const TW_UINT16 rc = session.source(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
     if (rc != TWRC_SUCCESS) {
         if (rc == TWRC_FAILURE && session.lastConditionCode() == TWCC_BADVALUE)
-            std::fprintf(stderr, "twain-scan: the source takes no frame under 0.16 inch a side or beyond its scan area\n");
+            std::fprintf(stderr,
+                         "twain-scan: the source takes no frame under 0.16 inch a side or beyond its scan area\n");
         return failed("the image layout", session, rc);
     }
     return 0;
@@ -547,10 +556,12 @@ struct ScanJob {
     // The source's next message, waited for while its window takes the user's input.
     bool awaitWindow(std::string* why) {
         message.reset();
-        const bool arrived = window->runUntil([&] {
-            if (!message) message = takeManagerMessage();
-            return message.has_value();
-        }, why);
+        const bool arrived = window->runUntil(
+            [&] {
+                if (!message) message = takeManagerMessage();
+                return message.has_value();
+            },
+            why);
         if (arrived) session.callback(*message);
         return arrived;
     }
@@ -586,8 +597,7 @@ std::optional<int> awaitFirstMessage(ScanJob& job) {
 }
 
 // The page's file kept (or discarded when its writing failed), and its line told.
-void keepScannedPage(ScanJob& job, PageFiles& files, const std::optional<std::string>& written, bool more,
-                     int number) {
+void keepScannedPage(ScanJob& job, PageFiles& files, const std::optional<std::string>& written, bool more, int number) {
     std::string why;
     std::optional<PageFiles::Kept> kept;
     if (written) {
@@ -651,7 +661,8 @@ AfterPage scanOnePage(ScanJob& job, PageFiles& files, int number) {
     }
     TW_PENDINGXFERS pending{};
     const TW_UINT16 rc = session.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    if (session.tracing()) std::printf("pendingxfers count=%d state=%d\n", static_cast<TW_INT16>(pending.Count), session.state());
+    if (session.tracing())
+        std::printf("pendingxfers count=%d state=%d\n", static_cast<TW_INT16>(pending.Count), session.state());
     // What the source made of the page (photo fix, faces) under an automatic image process.
     if (session.tracing() && capabilitySetNonZero(options, CCAP_AUTOIMAGEPROCESS)) {
         if (const auto type = getOneValue(session, CCAP_SOURCETYPE))
@@ -762,7 +773,8 @@ std::size_t threadsBesideThisOne() {
 TW_UINT16 selectSource(Session& session, const std::string& bundle, bool standardManager) {
     if (!standardManager) return session.manager(DAT_IDENTITY, MSG_USERSELECT, &session.sourceIdentity());
     std::string wanted;
-    if (auto list = cf::readPlistFile((std::filesystem::path(bundle) / "Contents" / "Resources" / "PelvaDevice.QL1").string())) {
+    if (auto list = cf::readPlistFile(
+            (std::filesystem::path(bundle) / "Contents" / "Resources" / "PelvaDevice.QL1").string())) {
         const cf::Dictionary root = list->dictionary();
         const cf::Dictionary identity = root ? root.get("IDENTITY").dictionary() : cf::Dictionary::null();
         if (identity) wanted = identity.get("DSName").stringValue();
@@ -789,28 +801,33 @@ class RequestTrace {
 public:
     explicit RequestTrace(bool on) {
         if (!on) return;
-        ns::NotificationCenter::defaultCenter().addObserver(this, "UILessMode_Scan", nullptr, [](const ns::Notification& n) {
-            const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
-            std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "UILessMode_Scan", nullptr, [](const ns::Notification& n) {
+                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+                std::printf("post UILessMode_Scan crops=%zu\n", crops && crops.size() > 0 ? crops.size() - 1 : 0);
+            });
         // The advanced tab's request: each crop's resolution and corrections.
-        ns::NotificationCenter::defaultCenter().addObserver(this, "AdvancedMode_Scan", nullptr, [](const ns::Notification& n) {
-            const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
-            for (std::size_t i = 0; crops && i < crops.size(); ++i) {
-                const cf::Dictionary c = crops.at(i).dictionary();
-                if (!c) continue;
-                std::printf("post AdvancedMode_Scan crop %zu Resolution=%lld UnsharpMask=%lld Descreen=%lld BacklightCorrect=%lld\n",
-                            i, static_cast<long long>(c.get("Resolution").intValue()),
-                            static_cast<long long>(c.get("UnsharpMask").intValue()),
-                            static_cast<long long>(c.get("Descreen").intValue()),
-                            static_cast<long long>(c.get("BacklightCorrect").intValue()));
-            }
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "AdvancedMode_Scan", nullptr, [](const ns::Notification& n) {
+                const cf::Array crops = n.userInfo ? n.userInfo.get("CropItem").array() : cf::Array::null();
+                for (std::size_t i = 0; crops && i < crops.size(); ++i) {
+                    const cf::Dictionary c = crops.at(i).dictionary();
+                    if (!c) continue;
+                    std::printf(
+                        "post AdvancedMode_Scan crop %zu Resolution=%lld UnsharpMask=%lld Descreen=%lld "
+                        "BacklightCorrect=%lld\n",
+                        i, static_cast<long long>(c.get("Resolution").intValue()),
+                        static_cast<long long>(c.get("UnsharpMask").intValue()),
+                        static_cast<long long>(c.get("Descreen").intValue()),
+                        static_cast<long long>(c.get("BacklightCorrect").intValue()));
+                }
+            });
         // A change of the scanner part, by the tab and as the data source relays it.
-        ns::NotificationCenter::defaultCenter().addObserver(this, "changeInputSourcePost", nullptr, [](const ns::Notification& n) {
-            std::printf("post changeInputSourcePost InputSource=%lld\n",
-                        static_cast<long long>(n.userInfo ? n.userInfo.get("InputSource").intValue(-1) : -1));
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "changeInputSourcePost", nullptr, [](const ns::Notification& n) {
+                std::printf("post changeInputSourcePost InputSource=%lld\n",
+                            static_cast<long long>(n.userInfo ? n.userInfo.get("InputSource").intValue(-1) : -1));
+            });
     }
     ~RequestTrace() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
     RequestTrace(const RequestTrace&) = delete;
@@ -839,7 +856,8 @@ int loadDataSource(const ScanOptions& options, std::string& bundle) {
     if (!options.dsm.empty()) {
         // The standard manager finds the sources installed in its folder; ours is offered the bundle.
         if (!useManagerLibrary(options.dsm, &why)) {
-            std::fprintf(stderr, "twain-scan: cannot load the source manager %s: %s\n", options.dsm.c_str(), why.c_str());
+            std::fprintf(stderr, "twain-scan: cannot load the source manager %s: %s\n", options.dsm.c_str(),
+                         why.c_str());
             return kExitFailure;
         }
     } else if (!twain_dsm::registerSource(bundle, &why)) {
@@ -882,7 +900,8 @@ int reportSessionEnd(const ScanOptions& options, const WindowSession* windowLess
     // A source that left a thread behind (one still waiting for a silent device, say) shows here.
     if (options.trace) std::printf("threads left: %zu\n", threadsBesideThisOne());
     if (options.trace)
-        std::printf("plug-in instances left: %llu\n", static_cast<unsigned long long>(cf::PlugIn::totalInstanceCount()));
+        std::printf("plug-in instances left: %llu\n",
+                    static_cast<unsigned long long>(cf::PlugIn::totalInstanceCount()));
     // A message that no failure took is still the user's to read.
     if (const auto message = takeSourceMessage())
         std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, gMessageTexts.get()).c_str());

@@ -1,9 +1,9 @@
 #include "host/twain-scan/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -110,12 +110,10 @@ struct ValuesGiven {
 // A known option, given once unless it may repeat; it is noted as given.
 OptionRefusal noteOptionName(const std::string& arg, ScanOptions& o) {
     static const std::vector<std::string_view> kFlags = {"--no-ui", "--ui", "--trace", "--multipage"};
-    static const std::vector<std::string_view> kValued = {"--source", "--dsm", "--host-identity", "--transfer",
-                                                          "--resolution", "--mode", "--depth",
-                                                          "--frame", "--pages", "-o",
-                                                          "--sim-model", "--sim-image", "--sim-feeder",
-                                                          "--sim-fault", "--sim-scene", "--cap",
-                                                          "--ui-script", "--film"};
+    static const std::vector<std::string_view> kValued = {
+        "--source",     "--dsm",       "--host-identity", "--transfer", "--resolution", "--mode",
+        "--depth",      "--frame",     "--pages",         "-o",         "--sim-model",  "--sim-image",
+        "--sim-feeder", "--sim-fault", "--sim-scene",     "--cap",      "--ui-script",  "--film"};
     // Options that may be given more than once.
     static const std::vector<std::string_view> kRepeatable = {"--cap"};
     const bool flag = std::find(kFlags.begin(), kFlags.end(), arg) != kFlags.end();
@@ -161,7 +159,8 @@ OptionRefusal takeSessionValue(const std::string& arg, const std::string& value,
         auto parts = split(value, '/', 3);
         if (parts.size() != 3) return "--host-identity wants MANUFACTURER/FAMILY/PRODUCT";
         for (auto p : parts)
-            if (p.size() > kMaxIdentityText) return "--host-identity: \"" + std::string(p) + "\" is longer than 32 bytes";
+            if (p.size() > kMaxIdentityText)
+                return "--host-identity: \"" + std::string(p) + "\" is longer than 32 bytes";
         o.hostIdentity = HostName{std::string(parts[0]), std::string(parts[1]), std::string(parts[2])};
     } else {  // -o
         if (value.empty()) return "-o needs a file name";
@@ -209,19 +208,28 @@ OptionRefusal takeFrame(const std::string& value, ScanOptions& o) {
 // film and custom capabilities.
 OptionRefusal takeScanValue(const std::string& arg, const std::string& value, ScanOptions& o, ValuesGiven& given) {
     if (arg == "--transfer") {
-        if (value == "memory") o.transfer = Transfer::Memory;
-        else if (value == "native") o.transfer = Transfer::Native;
-        else if (value == "file") o.transfer = Transfer::File;
-        else return "--transfer wants memory, native or file, not " + value;
+        if (value == "memory")
+            o.transfer = Transfer::Memory;
+        else if (value == "native")
+            o.transfer = Transfer::Native;
+        else if (value == "file")
+            o.transfer = Transfer::File;
+        else
+            return "--transfer wants memory, native or file, not " + value;
     } else if (arg == "--resolution") {
         auto dpi = parseInt(value);
-        if (!dpi || *dpi < 1 || *dpi > kMaxResolution) return "--resolution wants dots per inch from 1 to 32767, not " + value;
+        if (!dpi || *dpi < 1 || *dpi > kMaxResolution)
+            return "--resolution wants dots per inch from 1 to 32767, not " + value;
         o.resolution = *dpi;
     } else if (arg == "--mode") {
-        if (value == "bw") o.mode = Mode::BW;
-        else if (value == "gray") o.mode = Mode::Gray;
-        else if (value == "color") o.mode = Mode::Color;
-        else return "--mode wants bw, gray or color, not " + value;
+        if (value == "bw")
+            o.mode = Mode::BW;
+        else if (value == "gray")
+            o.mode = Mode::Gray;
+        else if (value == "color")
+            o.mode = Mode::Color;
+        else
+            return "--mode wants bw, gray or color, not " + value;
     } else if (arg == "--depth") {
         auto depth = parseInt(value);
         if (!depth || (*depth != 1 && *depth != 8 && *depth != 16)) return "--depth wants 1, 8 or 16, not " + value;
@@ -240,12 +248,18 @@ OptionRefusal takeScanValue(const std::string& arg, const std::string& value, Sc
             return "--orientation wants 0, 90, 180 or 270, not " + value;
         o.orientation = *degrees;
     } else if (arg == "--film") {
-        if (value == "negative") o.film = Film::Negative;
-        else if (value == "positive") o.film = Film::Positive;
-        else return "--film wants negative or positive, not " + value;
+        if (value == "negative")
+            o.film = Film::Negative;
+        else if (value == "positive")
+            o.film = Film::Positive;
+        else
+            return "--film wants negative or positive, not " + value;
     } else if (arg == "--cap") {
         auto cap = parseCapSetting(value);
-        if (!cap) return "--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535 or fix32:REAL, not " + value;
+        if (!cap)
+            return "--cap wants ID=VALUE, ID a custom capability's number or name and VALUE 0 to 65535 or fix32:REAL, "
+                   "not " +
+                   value;
         o.caps.push_back(*cap);
     }
     return std::nullopt;
@@ -264,7 +278,8 @@ OptionRefusal finishOptions(ScanOptions& o, const ValuesGiven& given) {
     if (!given.output && o.transfer == Transfer::File) o.output = kDefaultFileTransferOutput;
     // A black-and-white page has one bit per pixel; gray and colour pages 8 or 16 per sample.
     if (!given.depth) o.depth = o.mode == Mode::BW ? 1 : 8;
-    if ((o.mode == Mode::BW) != (o.depth == 1)) return "--depth " + std::to_string(o.depth) + " does not go with that --mode";
+    if ((o.mode == Mode::BW) != (o.depth == 1))
+        return "--depth " + std::to_string(o.depth) + " does not go with that --mode";
     // The device's stream of a file transfer is written by the source, one file a page.
     if (o.multipage && o.transfer == Transfer::File)
         return "--multipage needs a memory or native transfer: a file transfer writes one file a page";
@@ -351,10 +366,10 @@ SourceChoice chooseSource(const ScanOptions& o, const std::string& setting, cons
     }
     const std::string name = "twain_source-" + model + ".plugin";
     std::error_code ec;
-    if (std::filesystem::is_directory(bundleFolder + "/" + name, ec))
-        return {bundleFolder + "/" + name, {}};
-    return {{}, "no data source for the simulated model " + model + ": " + bundleFolder + " has no " + name +
-                    " (name a data source with --source)"};
+    if (std::filesystem::is_directory(bundleFolder + "/" + name, ec)) return {bundleFolder + "/" + name, {}};
+    return {{},
+            "no data source for the simulated model " + model + ": " + bundleFolder + " has no " + name +
+                " (name a data source with --source)"};
 }
 
 }  // namespace twain_scan

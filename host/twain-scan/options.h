@@ -48,7 +48,7 @@ struct ScanOptions {
     std::string source;  // empty: the data source of the build
     std::string dsm;     // --dsm: a TWAIN 2 source manager library to run through; empty: ours
     std::optional<HostName> hostIdentity;
-    bool noUI = true;  // --ui: the source shows its window
+    bool noUI = true;      // --ui: the source shows its window
     std::string uiScript;  // --ui-script: actions for the window, one a line (implies --ui)
     Transfer transfer = Transfer::Memory;
     int resolution = 300;
@@ -57,10 +57,11 @@ struct ScanOptions {
     std::optional<Frame> frame;  // none: the whole area
     int orientation = 0;         // degrees the page is turned clockwise (ICAP_ORIENTATION)
     std::optional<Film> film;    // none: the platen (or the feeder)
-    int pages = 1;  // -1: every page the source has
+    int pages = 1;               // -1: every page the source has
     bool trace = false;
-    std::vector<CapSetting> caps;  // in the order given
-    std::string output = "scan.tiff";  // a TIFF (by file transfer the device's stream, scan.jpg); "%d" numbers the pages of a multi-page scan
+    std::vector<CapSetting> caps;      // in the order given
+    std::string output = "scan.tiff";  // a TIFF (by file transfer the device's stream, scan.jpg); "%d" numbers the
+                                       // pages of a multi-page scan
     bool multipage = false;            // --multipage: every page a directory of the one TIFF of -o
 
     // The simulated scanner's settings (empty: not given).

@@ -23,7 +23,8 @@ std::string numberedFileName(const std::string& pattern, int number) {
 }
 
 PageFiles::PageFiles(std::string pattern, bool multipage, bool several)
-    : pattern_(std::move(pattern)), multipage_(multipage), numbered_(several && !multipage_ && !holdsNumber(pattern_)) {}
+    : pattern_(std::move(pattern)), multipage_(multipage), numbered_(several && !multipage_ && !holdsNumber(pattern_)) {
+}
 
 PageFiles::~PageFiles() { discard(); }
 
@@ -42,8 +43,8 @@ std::string PageFiles::nameOf(int number, bool more, std::string* notice) {
     numbered_ = true;
     if (!told_) {
         told_ = true;
-        *notice = "more pages than " + pattern_ + " names: they are numbered " + numberedFileName(pattern_, 1) +
-                  ", " + numberedFileName(pattern_, 2) + ", ...";
+        *notice = "more pages than " + pattern_ + " names: they are numbered " + numberedFileName(pattern_, 1) + ", " +
+                  numberedFileName(pattern_, 2) + ", ...";
     }
     return numberedFileName(pattern_, number);
 }

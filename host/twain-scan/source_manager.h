@@ -24,8 +24,8 @@ void takeManagerMemory(TW_IDENTITY& app);
 
 // The callback to register (DAT_CALLBACK MSG_REGISTER_CALLBACK); it keeps the messages in order
 // and wakes the main run loop. The oldest message not yet taken.
-TW_UINT16 onManagerCallback(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 DG, TW_UINT16 DAT,
-                            TW_UINT16 MSG, TW_MEMREF data);
+TW_UINT16 onManagerCallback(pTW_IDENTITY origin, pTW_IDENTITY destination, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                            TW_MEMREF data);
 std::optional<TW_UINT16> takeManagerMessage();
 
 // A one-value container in the manager's memory; nullptr without memory.

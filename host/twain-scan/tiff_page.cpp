@@ -15,8 +15,8 @@ struct TiffCloser {
 
 // Why no TIFF can hold a page of this geometry, if it cannot.
 std::optional<std::string> geometryProblem(const Page& page) {
-    const bool known = (page.samplesPerPixel == 1 && (page.bitsPerSample == 1 || page.bitsPerSample == 8 ||
-                                                      page.bitsPerSample == 16)) ||
+    const bool known = (page.samplesPerPixel == 1 &&
+                        (page.bitsPerSample == 1 || page.bitsPerSample == 8 || page.bitsPerSample == 16)) ||
                        (page.samplesPerPixel == 3 && (page.bitsPerSample == 8 || page.bitsPerSample == 16));
     if (!known)
         return "no TIFF form for " + std::to_string(page.samplesPerPixel) + " samples of " +

@@ -14,9 +14,9 @@
 
 #include "host/twain-scan/options.h"
 #include "host/twain-scan/page_files.h"
-#include "host/twain-scan/twain_names.h"
 #include "host/twain-scan/source_message.h"
 #include "host/twain-scan/tiff_page.h"
+#include "host/twain-scan/twain_names.h"
 
 namespace {
 
@@ -86,9 +86,26 @@ TEST(TwainScanOptions, AFileTransferIsNotNamedAsATiff) {
 }
 
 TEST(TwainScanOptions, Values) {
-    auto parsed = parseOptions({"--source", "/b/x.plugin", "--host-identity", "Pelva//Press/gard", "--no-ui",
-                                "--transfer", "file", "--resolution", "600", "--mode", "gray", "--depth", "16",
-                                "--frame", "0,0.5,8.5,11", "--pages", "3", "--trace", "-o", "page%d.tiff"});
+    auto parsed = parseOptions({"--source",
+                                "/b/x.plugin",
+                                "--host-identity",
+                                "Pelva//Press/gard",
+                                "--no-ui",
+                                "--transfer",
+                                "file",
+                                "--resolution",
+                                "600",
+                                "--mode",
+                                "gray",
+                                "--depth",
+                                "16",
+                                "--frame",
+                                "0,0.5,8.5,11",
+                                "--pages",
+                                "3",
+                                "--trace",
+                                "-o",
+                                "page%d.tiff"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const ScanOptions& o = *parsed.options;
     EXPECT_EQ(o.source, "/b/x.plugin");
@@ -175,7 +192,8 @@ TEST(TwainScanOptions, OrientationInQuarterTurns) {
         EXPECT_FALSE(parsed.options) << bad;
         EXPECT_NE(parsed.error.find("--orientation wants 0, 90, 180 or 270"), std::string::npos) << parsed.error;
     }
-    EXPECT_NE(parseOptions({"--orientation", "90", "--orientation", "90"}).error.find("given twice"), std::string::npos);
+    EXPECT_NE(parseOptions({"--orientation", "90", "--orientation", "90"}).error.find("given twice"),
+              std::string::npos);
 }
 
 TEST(TwainScanOptions, CustomCapabilities) {
@@ -256,11 +274,17 @@ TEST(TwainScanOptions, SimulatorSetting) {
 
 TEST(TwainScanOptions, EveryTransferRoadIsAvailable) {
     const std::vector<std::vector<std::string>> available = {
-        {}, {"--trace"}, {"--source", "x.plugin", "--host-identity", "a/b/c"}, {"--transfer", "memory"},
-        {"--transfer", "native"}, {"--transfer", "file"},
+        {},
+        {"--trace"},
+        {"--source", "x.plugin", "--host-identity", "a/b/c"},
+        {"--transfer", "memory"},
+        {"--transfer", "native"},
+        {"--transfer", "file"},
         {"--no-ui", "--resolution", "300", "--pages", "2", "-o", "p%d.tif"},
         // More pages than the name holds are numbered, or go into one file.
-        {"--pages", "2", "-o", "p.tif"}, {"--pages", "-1"}, {"--pages", "3", "--multipage", "-o", "all.tiff"}};
+        {"--pages", "2", "-o", "p.tif"},
+        {"--pages", "-1"},
+        {"--pages", "3", "--multipage", "-o", "all.tiff"}};
     for (const auto& args : available) EXPECT_FALSE(unavailableOption(*parseOptions(args).options)) << args.size();
 }
 
@@ -319,7 +343,7 @@ TEST(TwainScanPages, PagesBeyondTheNameAreNumberedAndNoneToldIsTakenBack) {
     const std::string multi = (dir / "multi.tiff").string();
     struct Case {
         const char* name;
-        bool several;  // more than one page asked for from the start
+        bool several;            // more than one page asked for from the start
         std::vector<bool> more;  // what the source tells after each page
         std::vector<std::string> names;
         bool notice;
@@ -525,7 +549,9 @@ TEST(TwainScanMessages, OneLinePerMessage) {
         {{1700, {-1, 2, 3}}, &table, "the source's message 1700 (-1.2.3)"},
         {{4242, {1, 0, 0}}, &table, "the source's message 4242 (1.0.0)"},
         {{1205, {0, 30, 0}}, nullptr, "the source's message 1205 (0.30.0)"},
-        {{1256, {0, 0, 0}, "/home/a/scans"}, &table, "the source's message 1256: The folder /home/a/scans cannot be written."},
+        {{1256, {0, 0, 0}, "/home/a/scans"},
+         &table,
+         "the source's message 1256: The folder /home/a/scans cannot be written."},
         {{1256, {0, 0, 0}}, &table, "the source's message 1256: The folder %@ cannot be written."},
     };
     for (const Case& c : cases) EXPECT_EQ(describeSourceMessage(c.message, c.table), c.line);
@@ -546,7 +572,8 @@ TEST(TwainScanMessages, NoticesCarryTheirNumberInTheText) {
     const cf::StringsTable table = {{"1328", "Nothing for %d seconds;\rtrying again."}, {"1205", "Failed."}};
     EXPECT_TRUE(isSourceNotice(1328));
     EXPECT_FALSE(isSourceNotice(1205));
-    EXPECT_EQ(describeSourceNotice({1328, {15, 0, 0}}, &table), "the source's notice 1328: Nothing for 15 seconds; trying again.");
+    EXPECT_EQ(describeSourceNotice({1328, {15, 0, 0}}, &table),
+              "the source's notice 1328: Nothing for 15 seconds; trying again.");
     EXPECT_EQ(describeSourceNotice({1328, {15, 0, 0}}, nullptr), "the source's notice 1328");
 }
 
@@ -595,8 +622,9 @@ TEST(TwainScanProgram, Runs) {
         {"--source " + bundles + "/twain_source-sim-cis.plugin", 1,
          "twain-scan: opening the data source failed: TWRC_FAILURE..."},
         {"--source /nonexistent/ds.plugin", 1, "twain-scan: no data source bundle at /nonexistent/ds.plugin\n"},
-        {"--sim-model sim-nobody", 1, "twain-scan: no data source for the simulated model sim-nobody: " + bundles +
-                                          " has no twain_source-sim-nobody.plugin (name a data source with --source)\n"},
+        {"--sim-model sim-nobody", 1,
+         "twain-scan: no data source for the simulated model sim-nobody: " + bundles +
+             " has no twain_source-sim-nobody.plugin (name a data source with --source)\n"},
         {"--source " + bundles, 1, "twain-scan: cannot load the data source ..."},
         {"--frame 1,2", 2, "twain-scan: --frame wants LEFT,TOP,RIGHT,BOTTOM in inches\n"},
     };
@@ -672,8 +700,10 @@ constexpr std::uint8_t fakeSample(std::uint32_t line, std::uint32_t pixel, std::
 }
 
 TEST_F(ScanRoad, AWindowLessColourPageByMemory) {
-    ProgramRun run = runTwainScan(source() + " --no-ui --transfer memory --resolution 300 --mode color --frame 0,0,2,3"
-                                             " --trace -o " + out("page.tiff"));
+    ProgramRun run = runTwainScan(source() +
+                                  " --no-ui --transfer memory --resolution 300 --mode color --frame 0,0,2,3"
+                                  " --trace -o " +
+                                  out("page.tiff"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const char* expected[] = {
         "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS -> TWRC_SUCCESS cc=0 state=5\n",
@@ -724,7 +754,8 @@ TEST_F(ScanRoad, GrayAndBlackAndWhiteTakeTheSameRoad) {
         ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 " + c.args + " -o " + file);
         if (c.bits == 0) {
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.output, "twain-scan: the bit depth failed: TWRC_FAILURE cc=" + std::to_string(TWCC_BADVALUE) + "\n");
+            EXPECT_EQ(run.output,
+                      "twain-scan: the bit depth failed: TWRC_FAILURE cc=" + std::to_string(TWCC_BADVALUE) + "\n");
             EXPECT_FALSE(std::filesystem::exists(file));
             continue;
         }
@@ -822,8 +853,10 @@ TEST_F(ScanRoad, AFileTransferGoesToOneHostOnly) {
 TEST_F(ScanRoad, AFileTransferDeliversTheDevicesCompressedStream) {
     const std::string file = out("page.jpg");
     std::remove(file.c_str());
-    ProgramRun run = runTwainScan(source() + " --host-identity 'Maker/Family/Dravensholme EX YX' --no-ui"
-                                             " --resolution 150 --frame 0,0,1,1 --transfer file --trace -o " + file);
+    ProgramRun run = runTwainScan(source() +
+                                  " --host-identity 'Maker/Family/Dravensholme EX YX' --no-ui"
+                                  " --resolution 150 --frame 0,0,1,1 --transfer file --trace -o " +
+                                  file);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET -> TWRC_XFERDONE cc=0 state=7\n"), std::string::npos)
         << run.output;
@@ -838,8 +871,8 @@ TEST_F(ScanRoad, AFeederOfTwoSheets) {
     const std::string first = out("p1.tiff"), second = out("p2.tiff");
     std::remove(first.c_str());
     std::remove(second.c_str());
-    ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 --pages 2 --trace -o " +
-                                  out("p%d.tiff"));
+    ProgramRun run =
+        runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 --pages 2 --trace -o " + out("p%d.tiff"));
     ::unsetenv("QL_FAKE_MLD_FEEDER");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::size_t more = run.output.find("pendingxfers count=-1 state=6\n");
@@ -855,8 +888,8 @@ TEST_F(ScanRoad, AFeederOfTwoSheets) {
 
 TEST_F(ScanRoad, AFeederThatRunsOutTellsHowManyPagesItGave) {
     ::setenv("QL_FAKE_MLD_FEEDER", "60,60", 1);
-    ProgramRun run = runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 --pages 3 -o " +
-                                  out("short%d.tiff"));
+    ProgramRun run =
+        runTwainScan(source() + " --no-ui --resolution 150 --frame 0,0,1,1 --pages 3 -o " + out("short%d.tiff"));
     ::unsetenv("QL_FAKE_MLD_FEEDER");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("twain-scan: 3 pages asked, 2 scanned: the feeder is empty\n"), std::string::npos)

@@ -58,10 +58,14 @@ std::optional<std::string> unescape(std::string_view s) {
             continue;
         }
         if (++i >= s.size()) return std::nullopt;
-        if (s[i] == 'r') out += '\r';
-        else if (s[i] == 'n') out += '\n';
-        else if (s[i] == '\\') out += '\\';
-        else return std::nullopt;
+        if (s[i] == 'r')
+            out += '\r';
+        else if (s[i] == 'n')
+            out += '\n';
+        else if (s[i] == '\\')
+            out += '\\';
+        else
+            return std::nullopt;
     }
     return out;
 }
@@ -198,9 +202,12 @@ Refusal parseDragOrMove(std::string_view verb, std::string_view rest, UIAction& 
         *to[i] = *v;
     }
     if (key) {
-        if (words.back() == "cmd") a.modifiers = 0x100000;
-        else if (words.back() == "opt") a.modifiers = 0x80000;
-        else return "drag: the key is cmd or opt";
+        if (words.back() == "cmd")
+            a.modifiers = 0x100000;
+        else if (words.back() == "opt")
+            a.modifiers = 0x80000;
+        else
+            return "drag: the key is cmd or opt";
     }
     a.kind = verb == "drag" ? UIAction::Kind::Drag : UIAction::Kind::Move;
     a.text = std::string(words[0]);
@@ -221,7 +228,7 @@ Refusal parseFractionAction(std::string_view verb, std::string_view rest, UIActi
         if (!v || !(*v >= 0 && *v <= 1)) return std::string(verb) + ": shares are numbers of 0 to 1";
         *to[i] = *v;
     }
-    a.kind = drag                       ? UIAction::Kind::DragFraction
+    a.kind = drag                      ? UIAction::Kind::DragFraction
              : verb == "move-fraction" ? UIAction::Kind::MoveFraction
                                        : UIAction::Kind::ClickFraction;
     a.text = std::string(words[0]);
@@ -288,7 +295,8 @@ UIScript parseUIScript(std::string_view text) {
         line = trim(line);
         if (line.empty() || line.front() == '#') continue;
         if (hasControl(line)) return refuse("a control character");
-        if (script.actions.size() >= kMaxActions) return refuse("more than " + std::to_string(kMaxActions) + " actions");
+        if (script.actions.size() >= kMaxActions)
+            return refuse("more than " + std::to_string(kMaxActions) + " actions");
         UIAction a;
         a.line = lineNumber;
         const auto [verb, rest] = split(line);

@@ -52,19 +52,39 @@ namespace twain_scan {
 
 struct UIAction {
     enum class Kind {
-        ClickTitle, ClickTag, ClickToolTip, ClickId, ClickTab, Choose, Type, WaitIdle, WaitDone, WaitWindow, WaitSeconds,
+        ClickTitle,
+        ClickTag,
+        ClickToolTip,
+        ClickId,
+        ClickTab,
+        Choose,
+        Type,
+        WaitIdle,
+        WaitDone,
+        WaitWindow,
+        WaitSeconds,
         DragTitle,
-        Snapshot, ExpectWindow, ExpectText, WaitValue, Drag, Move, Dump, SelectAll, DragFraction, ViewRect,
-        MoveFraction, ClickFraction
+        Snapshot,
+        ExpectWindow,
+        ExpectText,
+        WaitValue,
+        Drag,
+        Move,
+        Dump,
+        SelectAll,
+        DragFraction,
+        ViewRect,
+        MoveFraction,
+        ClickFraction
     };
     enum class By { Title, Tag, ToolTip, Identifier };
     Kind kind = Kind::WaitIdle;
-    std::string text;  // title, tool tip, typed text, window title, shown text or file
-    int number = 0;    // tag, item index, seconds or drag-title's DX
-    int dy = 0;        // drag-title's DY
+    std::string text;      // title, tool tip, typed text, window title, shown text or file
+    int number = 0;        // tag, item index, seconds or drag-title's DX
+    int dy = 0;            // drag-title's DY
     By by = By::Title;     // wait-value's finder
     double threshold = 0;  // wait-value's value
-    int line = 0;      // in the script, for messages
+    int line = 0;          // in the script, for messages
     // drag and move: the points in the view named by text, and the keys held.
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     unsigned modifiers = 0;

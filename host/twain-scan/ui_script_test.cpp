@@ -53,10 +53,11 @@ TEST(TwainScanUIScript, OneActionALine) {
 }
 
 TEST(TwainScanUIScript, PointerActionsInAView) {
-    const auto s = parseUIScript("drag ZEZ1800_PreviewView 40 50.5 200 -3\n"
-                                 "drag ZEZ1800_PreviewView 1 2 3 4 cmd\n"
-                                 "drag ZEZ1800_PreviewView 1 2 3 4 opt\n"
-                                 "move ZEZ1800_PreviewView 7 8\n");
+    const auto s = parseUIScript(
+        "drag ZEZ1800_PreviewView 40 50.5 200 -3\n"
+        "drag ZEZ1800_PreviewView 1 2 3 4 cmd\n"
+        "drag ZEZ1800_PreviewView 1 2 3 4 opt\n"
+        "move ZEZ1800_PreviewView 7 8\n");
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.actions.size(), 4u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::Drag);
@@ -82,10 +83,11 @@ TEST(TwainScanUIScript, AClickOnATabByItsLabel) {
 }
 
 TEST(TwainScanUIScript, ChecksOfTheWindowLessRun) {
-    const auto s = parseUIScript("expect-window Quillora Scan\n"
-                                 "expect-text Line one.\\r\\r156.0.0 \\\\ end\n"
-                                 "wait-value tag 12 >= 50\n"
-                                 "wait-value title Scanning >= 0.5\n");
+    const auto s = parseUIScript(
+        "expect-window Quillora Scan\n"
+        "expect-text Line one.\\r\\r156.0.0 \\\\ end\n"
+        "wait-value tag 12 >= 50\n"
+        "wait-value title Scanning >= 0.5\n");
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.actions.size(), 4u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::ExpectWindow);
@@ -123,7 +125,9 @@ TEST(TwainScanUIScript, ABadLineRefusesTheWholeScript) {
         {"dump", "line 1: dump needs a file"},
         {"type", "line 1: type needs a text"},
         {"press Return", "line 1: unknown action press"},
-        {"type a\x01" "b", "line 1: a control character"},
+        {"type a\x01"
+         "b",
+         "line 1: a control character"},
         {"expect-window", "line 1: expect-window needs a title"},
         {"expect-text a\\q", "line 1: expect-text needs a text (escapes \\r \\n \\\\)"},
         {"wait-value tag 3", "line 1: wait-value needs title, tag or tooltip, a value and >= N"},
@@ -181,8 +185,9 @@ TEST(TwainScanUIScript, SelectAllTakesNothing) {
 namespace {
 
 TEST(TwainScanUIScript, SharesOfAViewAndItsRectangle) {
-    const auto s = parseUIScript("drag-fraction ZEZ1800_PreviewView 0.1 0 1 0.75\n"
-                                 "view-rect ZEZ1800_PreviewView /tmp/preview rect.txt\n");
+    const auto s = parseUIScript(
+        "drag-fraction ZEZ1800_PreviewView 0.1 0 1 0.75\n"
+        "view-rect ZEZ1800_PreviewView /tmp/preview rect.txt\n");
     ASSERT_EQ(s.error, "");
     ASSERT_EQ(s.actions.size(), 2u);
     EXPECT_EQ(s.actions[0].kind, UIAction::Kind::DragFraction);
@@ -218,9 +223,9 @@ TEST(TwainScanUIScript, AMoveOrAClickAtSharesOfAView) {
     EXPECT_EQ(s.actions[0].text, "ZEZ1800_PreviewView");
     EXPECT_EQ(s.actions[0].x1, 0.25);
     EXPECT_EQ(s.actions[0].y1, 1);
-    for (const char* bad : {"move-fraction ZEZ1800_PreviewView 0.1 1.5", "move-fraction V 0.5",
-                            "move-fraction V 0.5 0.5 0.5", "move-fraction V nan 0", "click-fraction V 0.5",
-                            "click-fraction V -0.1 0.5"})
+    for (const char* bad :
+         {"move-fraction ZEZ1800_PreviewView 0.1 1.5", "move-fraction V 0.5", "move-fraction V 0.5 0.5 0.5",
+          "move-fraction V nan 0", "click-fraction V 0.5", "click-fraction V -0.1 0.5"})
         EXPECT_NE(parseUIScript(bad).error, "") << bad;
     const auto c = parseUIScript("click-fraction ZEZ1800_PreviewView 0.5 0.125\n");
     ASSERT_EQ(c.error, "");

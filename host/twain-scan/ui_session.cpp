@@ -141,9 +141,9 @@ std::optional<ui::Point> tabLabelPoint(ui::Window* w, const std::string& label) 
 
 bool showsText(ui::Window* w, const std::string& text) {
     return w && ui::testing::Finder::first(w, [&](ui::View* v) {
-        auto* c = dynamic_cast<ui::Control*>(v);
-        return c && !v->isHidden() && c->stringValue() == text;
-    });
+               auto* c = dynamic_cast<ui::Control*>(v);
+               return c && !v->isHidden() && c->stringValue() == text;
+           });
 }
 
 bool writeDump(ui::Window* w, const std::string& path) {
@@ -226,8 +226,10 @@ void UISession::noteMessageWindow() {
     if (text.empty()) return;
     std::string line;
     for (const char c : text) {
-        if (c != '\r' && c != '\n') line += c;
-        else if (!line.empty() && line.back() != ' ') line += ' ';
+        if (c != '\r' && c != '\n')
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
     }
     sourceError_ = line;
 }
@@ -252,7 +254,8 @@ UISession::UISession(const std::string& scriptPath, std::string* error) {
     }
     if (!readScript(scriptPath, error)) return;
     driver_ = std::make_unique<ui::testing::Driver>();
-    driver_->setStallHandler([](const std::string& why) { std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str()); });
+    driver_->setStallHandler(
+        [](const std::string& why) { std::fprintf(stderr, "twain-scan: the window stalled: %s\n", why.c_str()); });
     // An action may open a modal session (a message, a dialog): the script's next actions answer
     // it from inside the session, one input a turn, the session's own work (other threads' calls,
     // its timers) running between turns.
@@ -404,8 +407,7 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
     case UIAction::Kind::ClickToolTip:
     case UIAction::Kind::ClickId:
     case UIAction::Kind::ClickTab:
-    case UIAction::Kind::Choose:
-        return clickWindowLess(w, a);
+    case UIAction::Kind::Choose: return clickWindowLess(w, a);
     case UIAction::Kind::Type:
         if (!w) return Step::NotYet;
         ++next_;
@@ -422,8 +424,7 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
     case UIAction::Kind::WaitWindow:
     case UIAction::Kind::ExpectWindow:
     case UIAction::Kind::ExpectText:
-    case UIAction::Kind::WaitValue:
-        return waitWindowLess(w, a);
+    case UIAction::Kind::WaitValue: return waitWindowLess(w, a);
     case UIAction::Kind::DragTitle:
         if (!w) return Step::NotYet;
         d.dragTitle(w, a.number, a.dy);
@@ -432,12 +433,10 @@ UISession::Step UISession::performWindowLess(const UIAction& a) {
     case UIAction::Kind::Move:
     case UIAction::Kind::DragFraction:
     case UIAction::Kind::MoveFraction:
-    case UIAction::Kind::ClickFraction:
-        return pointWindowLess(w, a);
+    case UIAction::Kind::ClickFraction: return pointWindowLess(w, a);
     case UIAction::Kind::Snapshot:
     case UIAction::Kind::Dump:
-    case UIAction::Kind::ViewRect:
-        return recordWindowLess(w, a);
+    case UIAction::Kind::ViewRect: return recordWindowLess(w, a);
     }
     return failWindowLess(a, "unknown action");
 }
@@ -456,7 +455,8 @@ UISession::Step UISession::clickWindowLess(ui::Window* w, const UIAction& a) {
     if (a.kind == UIAction::Kind::Choose) {
         auto* popUp = findPopUp(w, a.text);
         if (!popUp || !reaches(w, popUp, ui::testing::Finder::centre(popUp))) return Step::NotYet;
-        if (a.number >= popUp->numberOfItems()) return failWindowLess(a, "the pop-up has no item " + std::to_string(a.number));
+        if (a.number >= popUp->numberOfItems())
+            return failWindowLess(a, "the pop-up has no item " + std::to_string(a.number));
         ++next_;
         d.choose(popUp, a.number);
         return Step::Taken;
@@ -472,8 +472,7 @@ UISession::Step UISession::clickWindowLess(ui::Window* w, const UIAction& a) {
 
 UISession::Step UISession::waitWindowLess(ui::Window* w, const UIAction& a) {
     switch (a.kind) {
-    case UIAction::Kind::WaitDone:
-        return working() ? Step::NotYet : Step::Done;
+    case UIAction::Kind::WaitDone: return working() ? Step::NotYet : Step::Done;
     case UIAction::Kind::WaitSeconds: {
         const auto now = std::chrono::steady_clock::now();
         if (!waitEnds_) waitEnds_ = now + std::chrono::seconds(a.number);
@@ -482,8 +481,7 @@ UISession::Step UISession::waitWindowLess(ui::Window* w, const UIAction& a) {
         return Step::Done;
     }
     case UIAction::Kind::WaitWindow:
-    case UIAction::Kind::ExpectWindow:
-        return ui::testing::Finder::windowTitled(a.text) ? Step::Done : Step::NotYet;
+    case UIAction::Kind::ExpectWindow: return ui::testing::Finder::windowTitled(a.text) ? Step::Done : Step::NotYet;
     case UIAction::Kind::ExpectText:
         // Waited for like a window: inside a modal session for two minutes at most.
         return showsText(w, a.text) ? Step::Done : Step::NotYet;
@@ -505,9 +503,12 @@ UISession::Step UISession::pointWindowLess(ui::Window* w, const UIAction& a) {
     }
     ui::View* v = pointerView(w, a.text);
     if (!v) return Step::NotYet;
-    if (a.kind == UIAction::Kind::MoveFraction) pointerAction(v->window(), v, asMove(*v, a));
-    else if (a.kind == UIAction::Kind::ClickFraction) clickAtShare(*driver_, *v, a);
-    else pointerAction(v->window(), v, a);
+    if (a.kind == UIAction::Kind::MoveFraction)
+        pointerAction(v->window(), v, asMove(*v, a));
+    else if (a.kind == UIAction::Kind::ClickFraction)
+        clickAtShare(*driver_, *v, a);
+    else
+        pointerAction(v->window(), v, a);
     return Step::Done;
 }
 
@@ -540,26 +541,18 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::ClickTitle:
     case UIAction::Kind::ClickTag:
     case UIAction::Kind::ClickToolTip:
-    case UIAction::Kind::ClickId:
-        return done(clickControl(w, a));
-    case UIAction::Kind::ClickTab:
-        return done(clickTab(a));
-    case UIAction::Kind::Choose:
-        return done(chooseItem(w, a));
-    case UIAction::Kind::Type:
-        d.type(a.text);
-        return true;
-    case UIAction::Kind::SelectAll:
-        d.key("a", 0, ui::CommandKeyMask);
-        return true;
+    case UIAction::Kind::ClickId: return done(clickControl(w, a));
+    case UIAction::Kind::ClickTab: return done(clickTab(a));
+    case UIAction::Kind::Choose: return done(chooseItem(w, a));
+    case UIAction::Kind::Type: d.type(a.text); return true;
+    case UIAction::Kind::SelectAll: d.key("a", 0, ui::CommandKeyMask); return true;
     case UIAction::Kind::WaitIdle:
     case UIAction::Kind::WaitDone:
     case UIAction::Kind::WaitSeconds:
     case UIAction::Kind::WaitWindow:
     case UIAction::Kind::ExpectWindow:
     case UIAction::Kind::ExpectText:
-    case UIAction::Kind::WaitValue:
-        return done(waitInWindow(w, a));
+    case UIAction::Kind::WaitValue: return done(waitInWindow(w, a));
     case UIAction::Kind::DragTitle:
         if (!w) return fail("no window to drag");
         d.dragTitle(w, a.number, a.dy);
@@ -568,12 +561,10 @@ bool UISession::perform(const UIAction& a, std::string* error) {
     case UIAction::Kind::Move:
     case UIAction::Kind::DragFraction:
     case UIAction::Kind::MoveFraction:
-    case UIAction::Kind::ClickFraction:
-        return done(pointInWindow(w, a));
+    case UIAction::Kind::ClickFraction: return done(pointInWindow(w, a));
     case UIAction::Kind::Snapshot:
     case UIAction::Kind::Dump:
-    case UIAction::Kind::ViewRect:
-        return done(recordWindow(w, a));
+    case UIAction::Kind::ViewRect: return done(recordWindow(w, a));
     }
     return fail("unknown action");
 }
@@ -708,9 +699,12 @@ std::optional<std::string> UISession::pointInWindow(ui::Window* w, const UIActio
     }
     ui::View* v = pointerView(w, a.text);
     if (!v) return "no view of class " + a.text;
-    if (a.kind == UIAction::Kind::MoveFraction) pointerAction(v->window(), v, asMove(*v, a));
-    else if (a.kind == UIAction::Kind::ClickFraction) clickAtShare(*driver_, *v, a);
-    else pointerAction(v->window(), v, a);
+    if (a.kind == UIAction::Kind::MoveFraction)
+        pointerAction(v->window(), v, asMove(*v, a));
+    else if (a.kind == UIAction::Kind::ClickFraction)
+        clickAtShare(*driver_, *v, a);
+    else
+        pointerAction(v->window(), v, a);
     return std::nullopt;
 }
 

@@ -5,8 +5,8 @@
 extern "C" {
 
 __attribute__((visibility("default"))) twain_scan::WindowSession* QLTwainScanOpenWindow(int windowLess,
-                                                                                       const char* scriptPath,
-                                                                                       std::string* error) {
+                                                                                        const char* scriptPath,
+                                                                                        std::string* error) {
     const std::string script = scriptPath ? scriptPath : "";
     std::string why;
     std::unique_ptr<twain_scan::UISession> session =

@@ -169,9 +169,12 @@ private:
         for (int k = 0; k < 4; ++k) {
             const char c = peek();
             int v = -1;
-            if (c >= '0' && c <= '9') v = c - '0';
-            else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+            if (c >= '0' && c <= '9')
+                v = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v = c - 'A' + 10;
             if (atEnd() || v < 0) return false;
             out = (out << 4) | static_cast<char32_t>(v);
             advance();

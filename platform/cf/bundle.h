@@ -75,8 +75,7 @@ private:
     Dictionary info_;
     mutable std::mutex tablesLock_;
     // A failed table is kept as nullptr with its reason, so that a bad file is read only once.
-    mutable std::map<std::string, std::pair<std::shared_ptr<const StringsTable>, std::string>, std::less<>>
-        tables_;
+    mutable std::map<std::string, std::pair<std::shared_ptr<const StringsTable>, std::string>, std::less<>> tables_;
 };
 
 }  // namespace cf

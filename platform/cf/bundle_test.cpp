@@ -62,8 +62,9 @@ std::string utf16(std::u16string_view text, bool littleEndian) {
 }
 
 TEST_F(BundleFolder, ReadsInfoIdentifierAndExecutable) {
-    writeInfo("<key>CFBundleIdentifier</key><string>com.quillora.test</string>"
-              "<key>CFBundleExecutable</key><string>Test.so</string>");
+    writeInfo(
+        "<key>CFBundleIdentifier</key><string>com.quillora.test</string>"
+        "<key>CFBundleExecutable</key><string>Test.so</string>");
     auto b = open();
     ASSERT_TRUE(b);
     EXPECT_EQ(b->identifier(), "com.quillora.test");
@@ -157,9 +158,8 @@ TEST(CfStrings, ParsesUtf8AndUtf16WithCommentsAndEscapes) {
         "\"esc\"=\"a\\\"b\\\\c\\nd\\te\\U00e9\\UD83D\\UDE00\";\n"
         "\"raw\" = \"caf\xC3\xA9\";\n"
         "\"plain\" = \"Last wins\";";
-    const cf::StringsTable expected{{"plain", "Last wins"},
-                                    {"esc", "a\"b\\c\nd\te\xC3\xA9\xF0\x9F\x98\x80"},
-                                    {"raw", "caf\xC3\xA9"}};
+    const cf::StringsTable expected{
+        {"plain", "Last wins"}, {"esc", "a\"b\\c\nd\te\xC3\xA9\xF0\x9F\x98\x80"}, {"raw", "caf\xC3\xA9"}};
     std::string error;
     EXPECT_EQ(cf::parseStringsTable(utf8, &error), expected) << error;
     EXPECT_EQ(cf::parseStringsTable("\xEF\xBB\xBF" + utf8, &error), expected) << error;

@@ -86,7 +86,11 @@ bool validUtf8(std::string_view s) {
         while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080u) == 0)) i += 8;
         if (i >= s.size()) break;
         const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        const std::size_t n = c < 0x80             ? 0
+                              : (c & 0xE0) == 0xC0 ? 1
+                              : (c & 0xF0) == 0xE0 ? 2
+                              : (c & 0xF8) == 0xF0 ? 3
+                                                   : 4;
         if (n == 4 || n >= s.size() - i) return false;
         std::uint32_t cp = c & (0x7Fu >> n);
         for (std::size_t k = 1; k <= n; ++k) {
@@ -111,7 +115,10 @@ constexpr std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
     return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
 }
 
-struct Civil { std::int64_t y; int m, d; };
+struct Civil {
+    std::int64_t y;
+    int m, d;
+};
 
 constexpr Civil civilFromDays(std::int64_t z) {
     z += 719468;
@@ -229,13 +236,20 @@ std::optional<Bytes> decodeBase64(std::string_view s) {
     for (char c : s) {
         if (isSpace(c)) continue;
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (isDigit(c)) v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else if (c == '=') v = -1;
-        else return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (isDigit(c))
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else if (c == '=')
+            v = -1;
+        else
+            return std::nullopt;
         if (v < 0) {
             ++pad;
             v = 0;
@@ -258,8 +272,8 @@ std::optional<Bytes> decodeBase64(std::string_view s) {
 // ---- reading ----
 
 enum class Tag : std::uint8_t { Plist, Array, Dict, Key, String, Integer, Real, Date, Data, True, False };
-constexpr std::string_view kTagNames[] = {"plist", "array", "dict", "key", "string", "integer",
-                                          "real", "date", "data", "true", "false"};
+constexpr std::string_view kTagNames[] = {"plist", "array", "dict", "key",  "string", "integer",
+                                          "real",  "date",  "data", "true", "false"};
 
 std::string_view nameOf(Tag t) { return kTagNames[static_cast<int>(t)]; }
 bool isScalar(Tag t) { return t >= Tag::Key; }
@@ -275,23 +289,29 @@ bool sameName(std::string_view a, std::string_view b) {
 std::optional<Tag> tagOf(std::string_view name) {
     Tag t;
     switch (name.empty() ? 0 : name[0]) {
-        case 'p': t = Tag::Plist; break;
-        case 'a': t = Tag::Array; break;
-        case 'k': t = Tag::Key; break;
-        case 's': t = Tag::String; break;
-        case 'i': t = Tag::Integer; break;
-        case 'r': t = Tag::Real; break;
-        case 't': t = Tag::True; break;
-        case 'f': t = Tag::False; break;
-        case 'd': t = name.size() == 4 && name[1] == 'i' ? Tag::Dict : name.size() == 4 && name[2] == 't' && name[3] == 'e' ? Tag::Date : Tag::Data; break;
-        default: return std::nullopt;
+    case 'p': t = Tag::Plist; break;
+    case 'a': t = Tag::Array; break;
+    case 'k': t = Tag::Key; break;
+    case 's': t = Tag::String; break;
+    case 'i': t = Tag::Integer; break;
+    case 'r': t = Tag::Real; break;
+    case 't': t = Tag::True; break;
+    case 'f': t = Tag::False; break;
+    case 'd':
+        t = name.size() == 4 && name[1] == 'i'                     ? Tag::Dict
+            : name.size() == 4 && name[2] == 't' && name[3] == 'e' ? Tag::Date
+                                                                   : Tag::Data;
+        break;
+    default: return std::nullopt;
     }
     if (!sameName(nameOf(t), name)) return std::nullopt;
     return t;
 }
 
 // Tag names as little-endian words with their masks: a name in the document is compared in one step.
-struct NameWord { std::uint64_t word, mask; };
+struct NameWord {
+    std::uint64_t word, mask;
+};
 constexpr auto kNameWords = [] {
     std::array<NameWord, std::size(kTagNames)> t{};
     for (std::size_t k = 0; k < t.size(); ++k) {
@@ -334,7 +354,8 @@ public:
             markup();
             mark = i_;
         }
-        if (err_.empty() && !stack_.empty()) setError("truncated: <" + std::string(nameOf(stack_.back().tag)) + "> not closed");
+        if (err_.empty() && !stack_.empty())
+            setError("truncated: <" + std::string(nameOf(stack_.back().tag)) + "> not closed");
         if (err_.empty() && !rootSeen_) setError("no property list value found");
         if (!err_.empty()) return fail<std::optional<Value>>(error, err_);
         return std::move(root_);
@@ -388,16 +409,16 @@ private:
         if (i_ + 3 >= s_.size()) return std::nullopt;
         Tag t;
         switch (s_[i_]) {
-            case 'k': t = Tag::Key; break;
-            case 's': t = Tag::String; break;
-            case 'i': t = Tag::Integer; break;
-            case 'r': t = Tag::Real; break;
-            case 'a': t = Tag::Array; break;
-            case 't': t = Tag::True; break;
-            case 'f': t = Tag::False; break;
-            case 'p': t = Tag::Plist; break;
-            case 'd': t = s_[i_ + 1] == 'i' ? Tag::Dict : s_[i_ + 3] == 'e' ? Tag::Date : Tag::Data; break;
-            default: return std::nullopt;
+        case 'k': t = Tag::Key; break;
+        case 's': t = Tag::String; break;
+        case 'i': t = Tag::Integer; break;
+        case 'r': t = Tag::Real; break;
+        case 'a': t = Tag::Array; break;
+        case 't': t = Tag::True; break;
+        case 'f': t = Tag::False; break;
+        case 'p': t = Tag::Plist; break;
+        case 'd': t = s_[i_ + 1] == 'i' ? Tag::Dict : s_[i_ + 3] == 'e' ? Tag::Date : Tag::Data; break;
+        default: return std::nullopt;
         }
         if (!nameAt(i_, t)) return std::nullopt;
         return t;
@@ -442,11 +463,13 @@ private:
         const char next = i_ + 1 < s_.size() ? s_[i_ + 1] : '\0';
         if (next != '?' && next != '!' && next != '/') return openTag();
         if (next == '?') {
-            if (inScalar()) return setError("processing instruction inside <" + std::string(nameOf(stack_.back().tag)) + ">");
+            if (inScalar())
+                return setError("processing instruction inside <" + std::string(nameOf(stack_.back().tag)) + ">");
             const std::size_t from = i_;
             if (!skipPast("?>", "processing instruction")) return;
             const std::size_t quoted = findOutsideQuotes(from + 1, "?>");
-            if (quoted == std::string_view::npos || quoted + 2 != i_) setError("processing instruction with a quoted \"?>\"");
+            if (quoted == std::string_view::npos || quoted + 2 != i_)
+                setError("processing instruction with a quoted \"?>\"");
         } else if (at(i_, "<!--")) {
             if (at(i_ + 2, "-->") || at(i_ + 3, "-->")) return setError("bad comment");
             i_ += 4;
@@ -670,7 +693,8 @@ private:
     }
 
     void close(std::string_view name) {
-        if (stack_.empty() || !sameName(nameOf(stack_.back().tag), name)) return setError("unexpected end tag " + excerpt(name));
+        if (stack_.empty() || !sameName(nameOf(stack_.back().tag), name))
+            return setError("unexpected end tag " + excerpt(name));
         closeTop(name);
     }
 
@@ -690,51 +714,51 @@ private:
             const std::string_view raw = rawText();
             const std::string_view t = trim(raw);
             switch (f.tag) {
-                case Tag::True:
-                case Tag::False:
-                    if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
-                    if (f.kept) v = Value(f.tag == Tag::True);
-                    break;
-                case Tag::Integer: {
-                    const auto n = parseInteger(t);
-                    if (!n) return setError("bad integer " + excerpt(t));
-                    if (f.kept) v = Value(*n);
-                    break;
+            case Tag::True:
+            case Tag::False:
+                if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
+                if (f.kept) v = Value(f.tag == Tag::True);
+                break;
+            case Tag::Integer: {
+                const auto n = parseInteger(t);
+                if (!n) return setError("bad integer " + excerpt(t));
+                if (f.kept) v = Value(*n);
+                break;
+            }
+            case Tag::Real: {
+                const auto d = parseReal(t);
+                if (!d) return setError("bad real " + excerpt(t));
+                if (f.kept) v = Value(*d);
+                break;
+            }
+            case Tag::Data: {
+                auto bytes = decodeBase64(t);
+                if (!bytes) return setError("bad base64 data");
+                if (f.kept) v = Value(std::move(*bytes));
+                break;
+            }
+            case Tag::Date: {
+                const auto secs = parseDate(t);
+                if (!secs) return setError("bad date " + excerpt(t));
+                if (*secs < kMinDate || *secs > kMaxDate)
+                    return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
+                if (f.kept) v = Value(Date{static_cast<double>(*secs)});
+                break;
+            }
+            default: {  // key, string
+                const bool plain = runs_.size() == 1 && !runs_[0].cdata && plainText(raw);
+                if (!plain) {
+                    if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
+                    if (!resolvedText(key)) return;
                 }
-                case Tag::Real: {
-                    const auto d = parseReal(t);
-                    if (!d) return setError("bad real " + excerpt(t));
-                    if (f.kept) v = Value(*d);
-                    break;
+                if (f.tag == Tag::Key) {
+                    // A key's parent is an open dictionary: its entry starts here.
+                    stack_.pop_back();
+                    if (f.kept) entries_.emplace_back(plain ? std::string(raw) : std::move(key), Value());
+                    return;
                 }
-                case Tag::Data: {
-                    auto bytes = decodeBase64(t);
-                    if (!bytes) return setError("bad base64 data");
-                    if (f.kept) v = Value(std::move(*bytes));
-                    break;
-                }
-                case Tag::Date: {
-                    const auto secs = parseDate(t);
-                    if (!secs) return setError("bad date " + excerpt(t));
-                    if (*secs < kMinDate || *secs > kMaxDate)
-                        return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
-                    if (f.kept) v = Value(Date{static_cast<double>(*secs)});
-                    break;
-                }
-                default: {  // key, string
-                    const bool plain = runs_.size() == 1 && !runs_[0].cdata && plainText(raw);
-                    if (!plain) {
-                        if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
-                        if (!resolvedText(key)) return;
-                    }
-                    if (f.tag == Tag::Key) {
-                        // A key's parent is an open dictionary: its entry starts here.
-                        stack_.pop_back();
-                        if (f.kept) entries_.emplace_back(plain ? std::string(raw) : std::move(key), Value());
-                        return;
-                    }
-                    if (f.kept) v = plain ? Value(raw) : Value(std::move(key));
-                }
+                if (f.kept) v = plain ? Value(raw) : Value(std::move(key));
+            }
             }
             if (!f.kept) {
                 stack_.pop_back();  // checked only: inside a container that is not built
@@ -743,8 +767,9 @@ private:
         } else if (f.tag == Tag::Dict) {
             if (f.keyPending) return setError("key without a value");
             if (f.kept) {
-                std::vector<Dictionary::Entry> entries(std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
-                                                       std::make_move_iterator(entries_.end()));
+                std::vector<Dictionary::Entry> entries(
+                    std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                    std::make_move_iterator(entries_.end()));
                 entries_.resize(f.first);
                 v = Value(Dictionary::fromEntries(std::move(entries)));
             }
@@ -775,9 +800,9 @@ private:
     const int keptDepth_;
     std::size_t i_ = 0;
     std::vector<Frame> stack_;
-    std::vector<Run> runs_;        // the text of the open scalar element
+    std::vector<Run> runs_;  // the text of the open scalar element
     std::string joined_;
-    std::vector<Value> items_;     // the items of the open arrays, innermost last
+    std::vector<Value> items_;                // the items of the open arrays, innermost last
     std::vector<Dictionary::Entry> entries_;  // likewise for dictionaries
     std::optional<Value> root_;
     bool rootSeen_ = false;
@@ -790,64 +815,65 @@ class Writer {
 public:
     bool value(const Value& v, int depth) {
         // The reader counts <plist> and the innermost element too.
-        if (depth + 2 > kMaxDepth) return refuse("nested deeper than " + std::to_string(kMaxDepth) + " (a container holding itself?)");
+        if (depth + 2 > kMaxDepth)
+            return refuse("nested deeper than " + std::to_string(kMaxDepth) + " (a container holding itself?)");
         const auto indent = static_cast<std::size_t>(depth);
         out_.append(indent, '\t');
         switch (v.kind()) {
-            case Kind::Boolean: out_ += v.boolValue() ? "<true/>\n" : "<false/>\n"; return true;
-            case Kind::Integer: {
-                char buf[24];
-                const auto res = std::to_chars(buf, buf + sizeof buf, v.intValue());
-                out_ += "<integer>";
-                out_.append(buf, res.ptr);
-                out_ += "</integer>\n";
+        case Kind::Boolean: out_ += v.boolValue() ? "<true/>\n" : "<false/>\n"; return true;
+        case Kind::Integer: {
+            char buf[24];
+            const auto res = std::to_chars(buf, buf + sizeof buf, v.intValue());
+            out_ += "<integer>";
+            out_.append(buf, res.ptr);
+            out_ += "</integer>\n";
+            return true;
+        }
+        case Kind::Real: return real(v.realValue());
+        case Kind::String: return element("string", *v.string());
+        case Kind::Data:
+            out_ += "<data>";
+            base64(*v.data());
+            out_ += "</data>\n";
+            return true;
+        case Kind::Date: return date(v.date()->secondsSince2001);
+        case Kind::Array: {
+            const Array a = v.array();
+            if (a.empty()) {
+                out_ += "<array/>\n";
                 return true;
             }
-            case Kind::Real: return real(v.realValue());
-            case Kind::String: return element("string", *v.string());
-            case Kind::Data:
-                out_ += "<data>";
-                base64(*v.data());
-                out_ += "</data>\n";
-                return true;
-            case Kind::Date: return date(v.date()->secondsSince2001);
-            case Kind::Array: {
-                const Array a = v.array();
-                if (a.empty()) {
-                    out_ += "<array/>\n";
-                    return true;
-                }
-                out_ += "<array>\n";
-                std::size_t index = 0;
-                for (const Value& item : a) {
-                    path_.push_back({nullptr, index++});
-                    if (!value(item, depth + 1)) return false;
-                    path_.pop_back();
-                }
-                out_.append(indent, '\t');
-                out_ += "</array>\n";
+            out_ += "<array>\n";
+            std::size_t index = 0;
+            for (const Value& item : a) {
+                path_.push_back({nullptr, index++});
+                if (!value(item, depth + 1)) return false;
+                path_.pop_back();
+            }
+            out_.append(indent, '\t');
+            out_ += "</array>\n";
+            return true;
+        }
+        case Kind::Dictionary: {
+            const Dictionary d = v.dictionary();
+            if (d.empty()) {
+                out_ += "<dict/>\n";
                 return true;
             }
-            case Kind::Dictionary: {
-                const Dictionary d = v.dictionary();
-                if (d.empty()) {
-                    out_ += "<dict/>\n";
-                    return true;
-                }
-                out_ += "<dict>\n";
-                for (const auto& [key, item] : d) {
-                    path_.push_back({&key, 0});
-                    out_.append(indent + 1, '\t');
-                    if (!element("key", key) || !value(item, depth + 1)) return false;
-                    path_.pop_back();
-                }
-                out_.append(indent, '\t');
-                out_ += "</dict>\n";
-                return true;
+            out_ += "<dict>\n";
+            for (const auto& [key, item] : d) {
+                path_.push_back({&key, 0});
+                out_.append(indent + 1, '\t');
+                if (!element("key", key) || !value(item, depth + 1)) return false;
+                path_.pop_back();
             }
-            case Kind::Null: return refuse("a null value cannot be stored in a property list");
-            case Kind::Object: return refuse("an object value cannot be stored in a property list");
-            case Kind::Pointer: return refuse("a pointer value cannot be stored in a property list");
+            out_.append(indent, '\t');
+            out_ += "</dict>\n";
+            return true;
+        }
+        case Kind::Null: return refuse("a null value cannot be stored in a property list");
+        case Kind::Object: return refuse("an object value cannot be stored in a property list");
+        case Kind::Pointer: return refuse("a pointer value cannot be stored in a property list");
         }
         return refuse("unknown value kind");
     }
@@ -886,15 +912,15 @@ private:
             out_.append(s, plain, k - plain);
             plain = k + 1;
             switch (c) {
-                case '&': out_ += "&amp;"; break;
-                case '<': out_ += "&lt;"; break;
-                case '>': out_ += "&gt;"; break;
-                case '\r': out_ += "&#13;"; break;  // a raw CR would be read back as LF by XML parsers
-                default: {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(c));
-                    return refuse(std::string(tag) + " holds control character " + hex + ", which XML cannot carry");
-                }
+            case '&': out_ += "&amp;"; break;
+            case '<': out_ += "&lt;"; break;
+            case '>': out_ += "&gt;"; break;
+            case '\r': out_ += "&#13;"; break;  // a raw CR would be read back as LF by XML parsers
+            default: {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(c));
+                return refuse(std::string(tag) + " holds control character " + hex + ", which XML cannot carry");
+            }
             }
         }
         out_.append(s, plain, s.size() - plain);

@@ -18,8 +18,7 @@ inline constexpr int kAllDepths = std::numeric_limits<int>::max();
 // `keptDepth` (the root is at depth 0, its items at 1) are checked like the rest but read as null:
 // a listing that needs only the first levels of a large file need not build the others.
 std::optional<Value> readPlist(std::string_view xml, std::string* error = nullptr, int keptDepth = kAllDepths);
-std::optional<Value> readPlistFile(const std::string& path, std::string* error = nullptr,
-                                   int keptDepth = kAllDepths);
+std::optional<Value> readPlistFile(const std::string& path, std::string* error = nullptr, int keptDepth = kAllDepths);
 
 // True when the text holds a NUL character, raw or as a character reference. No string of ours can
 // hold one (C readers of the same files would cut it short), so a document with one is malformed

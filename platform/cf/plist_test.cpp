@@ -156,21 +156,24 @@ TEST(CfPlist, ReadsWhatOtherWritersProduce) {
 
 TEST(CfPlist, TextRunsReferencesAndEqualKeysReadAsXmlMeansThem) {
     std::string many = "<dict>";
-    for (int i = 0; i < 30; ++i) many += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
+    for (int i = 0; i < 30; ++i)
+        many += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
     many += "<key>k3</key><string>later</string></dict>";
-    const auto v = cf::readPlist(doc(
-        "<dict>\n"
-        "<key>refs</key><string>&amp;&lt;&gt;&quot;&apos;&#65;&#xe9;&#X20AC;&#x1F600;</string>\n"
-        "<key>runs</key><string> a<!-- gone -->b<![CDATA[&amp;<c>]]>&amp;d </string>\n"
-        "<key>dateRuns</key><date><!-- c -->2001-01-01T00:00:01Z<!-- c --></date>\n"
-        "<key>padded</key><date>\n\t\t\t\t\t\t2001-01-01T00:00:02Z\n\t\t\t\t\t\t</date>\n"
-        "<key>dataRuns</key><data>AA<!-- c -->EC<![CDATA[/w==]]></data>\n"
-        "<key>intRuns</key><integer>-0x<!-- c -->1F</integer>\n"
-        "<key>huge</key><real>1e400</real><key>tiny</key><real>-1e-400</real><key>nan</key><real>-NaN</real>\n"
-        "<key>empty</key><string/><key></key><data/>\n"
-        "<key>a</key><integer>1</integer><key>b</key><true/><key>a</key><array><false/></array>\n"
-        "<key>many</key>" + many + "\n"
-        "</dict>"));
+    const auto v = cf::readPlist(
+        doc("<dict>\n"
+            "<key>refs</key><string>&amp;&lt;&gt;&quot;&apos;&#65;&#xe9;&#X20AC;&#x1F600;</string>\n"
+            "<key>runs</key><string> a<!-- gone -->b<![CDATA[&amp;<c>]]>&amp;d </string>\n"
+            "<key>dateRuns</key><date><!-- c -->2001-01-01T00:00:01Z<!-- c --></date>\n"
+            "<key>padded</key><date>\n\t\t\t\t\t\t2001-01-01T00:00:02Z\n\t\t\t\t\t\t</date>\n"
+            "<key>dataRuns</key><data>AA<!-- c -->EC<![CDATA[/w==]]></data>\n"
+            "<key>intRuns</key><integer>-0x<!-- c -->1F</integer>\n"
+            "<key>huge</key><real>1e400</real><key>tiny</key><real>-1e-400</real><key>nan</key><real>-NaN</real>\n"
+            "<key>empty</key><string/><key></key><data/>\n"
+            "<key>a</key><integer>1</integer><key>b</key><true/><key>a</key><array><false/></array>\n"
+            "<key>many</key>" +
+            many +
+            "\n"
+            "</dict>"));
     ASSERT_TRUE(v);
     const cf::Dictionary d = v->dictionary();
     EXPECT_EQ(d.get("refs").stringValue(), "&<>\"'A\u00e9\u20ac\U0001F600");
@@ -186,8 +189,8 @@ TEST(CfPlist, TextRunsReferencesAndEqualKeysReadAsXmlMeansThem) {
     EXPECT_TRUE(d.get("empty") == cf::Value(""));
     EXPECT_TRUE(d.get("") == cf::Value(cf::Bytes{}));
     // The later of equal keys wins, at the place of the first.
-    EXPECT_EQ(d.keys(), (std::vector<std::string>{"refs", "runs", "dateRuns", "padded", "dataRuns", "intRuns",
-                                                  "huge", "tiny", "nan", "empty", "", "a", "b", "many"}));
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"refs", "runs", "dateRuns", "padded", "dataRuns", "intRuns", "huge",
+                                                  "tiny", "nan", "empty", "", "a", "b", "many"}));
     EXPECT_EQ(d.get("a").kind(), cf::Kind::Array);
     const cf::Dictionary m = d.get("many").dictionary();
     ASSERT_EQ(m.size(), 30u);
@@ -365,7 +368,13 @@ TEST(CfPlist, WriteRefusesWhatAPlistCannotHold) {
         {"null inside", withNull, "\"hole\""},
         {"array holding itself", cycle, "deeper"},
         {"control character", "a\x01", "0x01"},
-        {"invalid UTF-8 key", [] { cf::Dictionary d; d.set("\xff", 1); return cf::Value(d); }(), "UTF-8"},
+        {"invalid UTF-8 key",
+         [] {
+             cf::Dictionary d;
+             d.set("\xff", 1);
+             return cf::Value(d);
+         }(),
+         "UTF-8"},
         {"date beyond 32-bit seconds", cf::Date{1e10}, "date"},
     };
     for (const auto& c : cases) {
@@ -379,9 +388,7 @@ TEST(CfPlist, WriteRefusesWhatAPlistCannotHold) {
 
 class CfPlistFile : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(dir_.empty());
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
@@ -488,7 +495,8 @@ TEST_F(CfPlistFile, PythonPlistlibReadsOursAndWeReadItsOwn) {
     const std::string ours = dir_ / "ours.plist", theirs = dir_ / "theirs.plist";
     ASSERT_TRUE(cf::writePlistFile(ours, d));
 
-    const std::string command = "python3 '" + std::string(QL_TEST_DIR) + "/testdata/plistlib_interop.py' '" + ours + "' '" + theirs + "' 2>&1";
+    const std::string command =
+        "python3 '" + std::string(QL_TEST_DIR) + "/testdata/plistlib_interop.py' '" + ours + "' '" + theirs + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -94,8 +94,7 @@ std::shared_ptr<PlugIn> PlugIn::create(const std::string& bundlePath, std::strin
     if (!library) return nullptr;
     // No destructor runs when make_shared throws: hand the registry's handle back.
     try {
-        return std::make_shared<PlugIn>(Private{}, std::move(bundle), std::move(factories), std::move(types),
-                                        library);
+        return std::make_shared<PlugIn>(Private{}, std::move(bundle), std::move(factories), std::move(types), library);
     } catch (...) {
         plugin_runtime::detach(library);
         throw;
@@ -119,8 +118,8 @@ void* PlugIn::createInstance(const Uuid& factory, const Uuid& type, std::string*
     }
     const auto makers = findFactoriesForType(type);
     if (std::find(makers.begin(), makers.end(), factory) == makers.end()) {
-        fail(error, "factory " + factory.toString() + " of " + bundle_->path() + " does not make type " +
-                        type.toString());
+        fail(error,
+             "factory " + factory.toString() + " of " + bundle_->path() + " does not make type " + type.toString());
         return nullptr;
     }
     const auto executable = bundle_->executablePath();

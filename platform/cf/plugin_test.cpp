@@ -20,10 +20,10 @@ using cf_test_plugin::kType;
 
 const std::string kBundle = (std::string(QL_BINARY_DIR) + "/platform/cf/testing/CfTestPlugIn.plugin");
 const std::string kExecutable = kBundle + "/Contents/Linux/CfTestPlugIn.so";
-constexpr cf::Uuid kOtherType{cf::Uuid::Bytes{0xF4, 0x34, 0x42, 0xE9, 0x5F, 0xB7, 0x42, 0xAF, 0xB0, 0x1E, 0xD9,
-                                              0xF4, 0x3E, 0x72, 0x5B, 0x57}};
-constexpr cf::Uuid kOtherFactory{cf::Uuid::Bytes{0x2A, 0x2A, 0xC4, 0xEE, 0x13, 0x66, 0x41, 0x5E, 0x9D, 0x7A, 0x8F,
-                                                 0x5E, 0x0C, 0x80, 0x87, 0xF6}};
+constexpr cf::Uuid kOtherType{
+    cf::Uuid::Bytes{0xF4, 0x34, 0x42, 0xE9, 0x5F, 0xB7, 0x42, 0xAF, 0xB0, 0x1E, 0xD9, 0xF4, 0x3E, 0x72, 0x5B, 0x57}};
+constexpr cf::Uuid kOtherFactory{
+    cf::Uuid::Bytes{0x2A, 0x2A, 0xC4, 0xEE, 0x13, 0x66, 0x41, 0x5E, 0x9D, 0x7A, 0x8F, 0x5E, 0x0C, 0x80, 0x87, 0xF6}};
 
 // Asks the dynamic loader itself, not the registry.
 bool mapped(const std::string& executable) {
@@ -180,17 +180,15 @@ protected:
         ASSERT_FALSE(temp_.path().empty());
         root_ = temp_.path();
     }
-    void TearDown() override {
-        cf::PlugIn::unloadScheduled();
-    }
+    void TearDown() override { cf::PlugIn::unloadScheduled(); }
 
     static std::string factories(const std::string& function) {
         return "<key>CFPlugInFactories</key><dict><key>" + kFactory.toString() + "</key><string>" + function +
                "</string></dict>";
     }
     static std::string types(const cf::Uuid& type) {
-        return "<key>CFPlugInTypes</key><dict><key>" + type.toString() + "</key><array><string>" +
-               kFactory.toString() + "</string></array></dict>";
+        return "<key>CFPlugInTypes</key><dict><key>" + type.toString() + "</key><array><string>" + kFactory.toString() +
+               "</string></array></dict>";
     }
 
     std::string make(const std::string& name, const std::string& declarations, Executable exe = Executable::Copy) {
@@ -198,8 +196,7 @@ protected:
         fs::create_directories(contents / "Linux");
         std::ofstream(contents / "Info.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-            << "<key>CFBundleExecutable</key><string>" << name << ".so</string>" << declarations
-            << "</dict></plist>\n";
+            << "<key>CFBundleExecutable</key><string>" << name << ".so</string>" << declarations << "</dict></plist>\n";
         const fs::path so = contents / "Linux" / (name + ".so");
         if (exe == Executable::Copy) fs::copy_file(kExecutable, so);
         if (exe == Executable::Garbage) std::ofstream(so) << "not an ELF file";

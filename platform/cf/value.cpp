@@ -214,17 +214,17 @@ Value Value::data(const void* bytes, std::size_t n) {
 
 Kind Value::kind() const {
     switch (v_.index()) {
-        case 0: return Kind::Null;
-        case 1: return Kind::Boolean;
-        case 2: return Kind::Integer;
-        case 3: return Kind::Real;
-        case 4: return Kind::String;
-        case 5: return Kind::Data;
-        case 6: return Kind::Date;
-        case 7: return Kind::Array;
-        case 8: return Kind::Dictionary;
-        case 9: return Kind::Object;
-        default: return Kind::Pointer;
+    case 0: return Kind::Null;
+    case 1: return Kind::Boolean;
+    case 2: return Kind::Integer;
+    case 3: return Kind::Real;
+    case 4: return Kind::String;
+    case 5: return Kind::Data;
+    case 6: return Kind::Date;
+    case 7: return Kind::Array;
+    case 8: return Kind::Dictionary;
+    case 9: return Kind::Object;
+    default: return Kind::Pointer;
     }
 }
 
@@ -281,9 +281,9 @@ Value Value::deepCopy() const {
 bool Value::operator==(const Value& o) const {
     if (v_.index() != o.v_.index()) return false;
     switch (kind()) {
-        case Kind::Array: return array() == o.array();
-        case Kind::Dictionary: return dictionary() == o.dictionary();
-        default: break;
+    case Kind::Array: return array() == o.array();
+    case Kind::Dictionary: return dictionary() == o.dictionary();
+    default: break;
     }
     // Same alternative; the boxes are handled above.
     return std::visit(
@@ -300,17 +300,17 @@ bool Value::operator==(const Value& o) const {
 
 const char* kindName(Kind k) {
     switch (k) {
-        case Kind::Null: return "null";
-        case Kind::Boolean: return "boolean";
-        case Kind::Integer: return "integer";
-        case Kind::Real: return "real";
-        case Kind::String: return "string";
-        case Kind::Data: return "data";
-        case Kind::Date: return "date";
-        case Kind::Array: return "array";
-        case Kind::Dictionary: return "dictionary";
-        case Kind::Object: return "object";
-        case Kind::Pointer: return "pointer";
+    case Kind::Null: return "null";
+    case Kind::Boolean: return "boolean";
+    case Kind::Integer: return "integer";
+    case Kind::Real: return "real";
+    case Kind::String: return "string";
+    case Kind::Data: return "data";
+    case Kind::Date: return "date";
+    case Kind::Array: return "array";
+    case Kind::Dictionary: return "dictionary";
+    case Kind::Object: return "object";
+    case Kind::Pointer: return "pointer";
     }
     return "?";
 }

@@ -105,10 +105,14 @@ public:
     bool operator==(const Value& o) const;  // deep; integer 1 and real 1.0 differ
 
 private:
-    struct ArrayBox { std::shared_ptr<std::vector<Value>> p; };
-    struct DictBox { std::shared_ptr<std::vector<std::pair<std::string, Value>>> p; };
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date, ArrayBox, DictBox,
-                 ObjectRef, PointerRef>
+    struct ArrayBox {
+        std::shared_ptr<std::vector<Value>> p;
+    };
+    struct DictBox {
+        std::shared_ptr<std::vector<std::pair<std::string, Value>>> p;
+    };
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date, ArrayBox, DictBox, ObjectRef,
+                 PointerRef>
         v_;
 };
 

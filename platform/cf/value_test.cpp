@@ -62,7 +62,9 @@ TEST(CfValue, DictionaryFromEntriesMergesEqualKeysAsSetDoes) {
 }
 
 TEST(CfValue, ObjectsComeBackOnlyAsTheirOwnType) {
-    struct Carrier { int answer = 0; };
+    struct Carrier {
+        int answer = 0;
+    };
     auto c = std::make_shared<Carrier>();
     cf::Value v = cf::Value::object(c);
     EXPECT_EQ(v.objectAs<Carrier>(), c);

@@ -116,10 +116,10 @@ struct CM2Header {
 struct CMProfileIterateData {
     std::uint32_t dataVersion = 1;
     CM2Header header;
-    std::int16_t code = 0;            // script code of `name`
-    std::uint8_t name[256] = {};      // length-prefixed description, at most 255 bytes of UTF-8
+    std::int16_t code = 0;        // script code of `name`
+    std::uint8_t name[256] = {};  // length-prefixed description, at most 255 bytes of UTF-8
     CMProfileLocation location;
-    std::uint32_t uniCodeNameCount = 0;  // characters of uniCodeName with its terminating zero
+    std::uint32_t uniCodeNameCount = 0;          // characters of uniCodeName with its terminating zero
     const std::uint16_t* uniCodeName = nullptr;  // UTF-16 in the host's byte order
     const std::uint8_t* asciiName = nullptr;     // zero-terminated, or null
 };
@@ -135,12 +135,11 @@ inline constexpr char kProfileFoldersVariable[] = "QL_PROFILE_FOLDERS";
 // name order, links to folders not followed, files that are not complete profiles skipped).
 // seed and count may be null; *count receives the number of profiles handed over. A non-zero
 // answer of proc stops the iteration and is returned.
-CMError CMIterateColorSyncFolder(CMProfileIterateProcPtr proc, std::uint32_t* seed, std::uint32_t* count,
-                                 void* refCon);
+CMError CMIterateColorSyncFolder(CMProfileIterateProcPtr proc, std::uint32_t* seed, std::uint32_t* count, void* refCon);
 
 // Tags of the localised texts.
-inline constexpr OSType cmProfileDescriptionTag = 0x64657363;        // 'desc'
-inline constexpr OSType cmProfileDescriptionMLTag = 0x6473636d;      // 'dscm'
+inline constexpr OSType cmProfileDescriptionTag = 0x64657363;    // 'desc'
+inline constexpr OSType cmProfileDescriptionMLTag = 0x6473636d;  // 'dscm'
 // A text tag of the profile as UTF-8 (the first language the tag holds); cmProfileError when the
 // tag is absent, not text or empty.
 CMError CMCopyProfileLocalizedString(CMProfileRef prof, OSType tag, std::string* text);

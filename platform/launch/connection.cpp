@@ -223,8 +223,8 @@ struct ConnectionProxy::State {
         connection.send(request);
         std::unique_lock lock(mutex);
         const auto deadline =
-            std::chrono::steady_clock::now() +
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(timeoutSeconds));
         arrived.wait_until(lock, deadline, [&] { return dead || replies.count(serial) != 0; });
         const auto it = replies.find(serial);
         if (it == replies.end()) return std::nullopt;  // a late reply is dropped when it comes

@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "platform/cf/value.h"
 

@@ -32,15 +32,13 @@ cf::Value toValue(const Descriptor& d) {
         for (const auto& item : d.items) items.push_back(toValue(item));
         return items;
     }
-    case typeUnicodeText:
-        return d.text;
+    case typeUnicodeText: return d.text;
     case typeType: {
         cf::Dictionary code;
         code.set(kTypeKey, fourCharText(d.typeCode));
         return code;
     }
-    default:
-        return cf::Value(std::int64_t{d.integer});
+    default: return cf::Value(std::int64_t{d.integer});
     }
 }
 
@@ -63,8 +61,7 @@ std::optional<Descriptor> fromValue(const cf::Value& v, int depth) {
         }
         return list;
     }
-    case cf::Kind::String:
-        return Descriptor::utxt(*v.string());
+    case cf::Kind::String: return Descriptor::utxt(*v.string());
     case cf::Kind::Integer: {
         const auto n = v.intValue();
         if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
@@ -76,8 +73,7 @@ std::optional<Descriptor> fromValue(const cf::Value& v, int depth) {
         if (!code) return std::nullopt;
         return Descriptor::type(*code);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -216,8 +212,7 @@ std::string describe(const Descriptor& d) {
         for (std::size_t i = 0; i < d.items.size(); ++i) s += (i ? ", " : "") + describe(d.items[i]);
         return s + "]";
     }
-    case typeUnicodeText:
-        return "\"" + d.text + "\"";
+    case typeUnicodeText: return "\"" + d.text + "\"";
     case typeType: {
         // Appended piecewise: GCC 12 at -O3 warns falsely on "'" + std::string.
         std::string s(1, '\'');
@@ -225,8 +220,7 @@ std::string describe(const Descriptor& d) {
         s += '\'';
         return s;
     }
-    default:
-        return std::to_string(d.integer);
+    default: return std::to_string(d.integer);
     }
 }
 

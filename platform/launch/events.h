@@ -69,8 +69,8 @@ struct AppleEvent {
     OSType eventID = 0;
     std::int32_t returnID = 0;  // 0 never names a real event (receivers skip it)
     std::uint32_t launchFlags = 0;
-    std::optional<Descriptor> propData;  // 'prdt'
-    std::vector<std::string> files;      // 'odoc'
+    std::optional<Descriptor> propData;       // 'prdt'
+    std::vector<std::string> files;           // 'odoc'
     std::optional<std::int32_t> errorNumber;  // 'errn' of a reply
     bool operator==(const AppleEvent&) const = default;
 };

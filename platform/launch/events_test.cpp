@@ -52,15 +52,20 @@ TEST(LaunchEvents, BoundsOfDepthAndSize) {
 
 TEST(LaunchEvents, DecoderRefusesMalformedAndDeepDocuments) {
     const auto good = *encodeEvent(makeEvent(kAEQuitApplication));
-    std::string deep = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>class</key><string>aevt</string>"
-                       "<key>id</key><string>oapp</string><key>returnID</key><integer>1</integer><key>prdt</key>";
+    std::string deep =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>class</key><string>aevt</string>"
+        "<key>id</key><string>oapp</string><key>returnID</key><integer>1</integer><key>prdt</key>";
     for (int i = 0; i < 1000; ++i) deep += "<array>";
     for (int i = 0; i < 1000; ++i) deep += "</array>";
     deep += "</dict></plist>";
     std::string wrongId = good;
     wrongId.replace(wrongId.find("quit"), 4, "quitx");
     const std::string rows[] = {
-        "", "not xml", deep, wrongId, good.substr(0, good.size() / 2),
+        "",
+        "not xml",
+        deep,
+        wrongId,
+        good.substr(0, good.size() / 2),
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>",
     };
     for (const auto& row : rows) EXPECT_FALSE(decodeEvent(row)) << row.substr(0, 80);

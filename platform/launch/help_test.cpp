@@ -37,7 +37,8 @@ protected:
                   "<key>CFBundleHelpBookName</key><string>Plain Name</string>"
                   "<key>CFBundleHelpBookFolder</key><string>pages</string>"
                   "<key>HPDBookAccessPath</key><string>start.html</string></dict></plist>\n");
-        writeFile(fs::path(book_) / "Contents/Resources/InfoPlist.strings", "\"CFBundleHelpBookName\" = \"Scanner Help\";\n");
+        writeFile(fs::path(book_) / "Contents/Resources/InfoPlist.strings",
+                  "\"CFBundleHelpBookName\" = \"Scanner Help\";\n");
         pages_ = fs::canonical(fs::path(book_) / "Contents/Resources").string() + "/pages";
         writeFile(fs::path(pages_) / "start.html", "<html><body>start</body></html>");
         writeFile(fs::path(pages_) / "b/placing.htm", "<html><a name=\"placing\">Placing</a><p id='grid'></p></html>");
@@ -64,7 +65,8 @@ TEST_F(HelpTest, ARegisteredBookOpensItsStartPageAPageAndAnAnchor) {
     ASSERT_EQ(gotoHelpPage(std::string("Scanner Help"), std::nullopt, std::nullopt), kAHNoErr);
     const std::string opener = bin_ / "xdg-open";
     EXPECT_EQ(lastArgv(), (std::vector<std::string>{opener, fileURLOfPath(pages_ + "/start.html")}));
-    ASSERT_EQ(gotoHelpPage(std::string("Scanner Help"), std::string("b/placing.htm"), std::string("placing")), kAHNoErr);
+    ASSERT_EQ(gotoHelpPage(std::string("Scanner Help"), std::string("b/placing.htm"), std::string("placing")),
+              kAHNoErr);
     EXPECT_EQ(lastArgv().back(), fileURLOfPath(pages_ + "/b/placing.htm") + "#placing");
     ASSERT_EQ(lookupHelpAnchor("Scanner Help", "placing"), kAHNoErr);
     EXPECT_EQ(lastArgv().back(), fileURLOfPath(pages_ + "/b/placing.htm") + "#placing");
@@ -72,8 +74,10 @@ TEST_F(HelpTest, ARegisteredBookOpensItsStartPageAPageAndAnAnchor) {
     EXPECT_EQ(lookupHelpAnchor("Scanner Help", "nowhere"), kAHAnchorNotFoundErr);
     EXPECT_EQ(lookupHelpAnchor("Scanner Help", "rid"), kAHAnchorNotFoundErr) << "\"id=\" inside \"grid\" is no anchor";
     EXPECT_EQ(gotoHelpPage(std::string("Scanner Help"), std::string("../../../../outside.html"), std::nullopt),
-              kAHPageNotFoundErr) << "a page outside the book";
-    EXPECT_EQ(gotoHelpPage(std::string("Scanner Help"), std::string("/etc/hostname"), std::nullopt), kAHPageNotFoundErr);
+              kAHPageNotFoundErr)
+        << "a page outside the book";
+    EXPECT_EQ(gotoHelpPage(std::string("Scanner Help"), std::string("/etc/hostname"), std::nullopt),
+              kAHPageNotFoundErr);
     EXPECT_EQ(spawner_->requests.size(), started);
     EXPECT_EQ(registerHelpBook(books_ / "none.help"), kAHBookNotFoundErr);
 }

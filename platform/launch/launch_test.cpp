@@ -37,8 +37,10 @@ public:
         ::setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
     }
     ~ScopedRuntime() {
-        if (old_) ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (old_)
+            ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
     const std::string& path() const { return folder_.path(); }
 
@@ -51,8 +53,11 @@ using ql_testing::writeFile;
 
 std::string infoPlist(const std::string& id, const std::string& exe) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>CFBundleIdentifier</key><string>" + id + "</string>"
-           "<key>CFBundleExecutable</key><string>" + exe + "</string></dict></plist>\n";
+           "<key>CFBundleIdentifier</key><string>" +
+           id +
+           "</string>"
+           "<key>CFBundleExecutable</key><string>" +
+           exe + "</string></dict></plist>\n";
 }
 
 // A bundle whose executable is a plain file (the fake spawner never runs it).
@@ -301,8 +306,8 @@ TEST(ProcessList, TerminateChecksTheExecutableThenEscalates) {
     EXPECT_TRUE(terminate(41, exe));
     proc.add(42, exe, ::getuid());
     EXPECT_FALSE(terminate(42, exe)) << "a kill that was refused";
-    const std::vector<std::pair<pid_t, int>> expected = {{40, SIGTERM}, {41, SIGTERM}, {41, SIGKILL},
-                                                         {42, SIGTERM}, {42, SIGKILL}};
+    const std::vector<std::pair<pid_t, int>> expected = {
+        {40, SIGTERM}, {41, SIGTERM}, {41, SIGKILL}, {42, SIGTERM}, {42, SIGKILL}};
     EXPECT_EQ(sent, expected);
 }
 

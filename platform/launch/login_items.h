@@ -18,9 +18,9 @@ inline constexpr char kLoginItemHideKey[] = "X-QL-HideOnLaunch";
 inline constexpr char kLoginItemBundleKey[] = "X-QL-BundlePath";
 
 struct LoginItem {
-    std::string name;   // the bundle's name without ".app"
-    std::string file;   // the .desktop file
-    std::string path;   // the bundle, resolved
+    std::string name;  // the bundle's name without ".app"
+    std::string file;  // the .desktop file
+    std::string path;  // the bundle, resolved
     bool hide = false;
     bool disabled = false;  // "Hidden=true": the user turned it off; the desktop does not start it
 };

@@ -1,7 +1,7 @@
 #include "platform/launch/login_items.h"
 
-#include <stdlib.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,14 +36,17 @@ protected:
         ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
     }
     void TearDown() override {
-        if (old_) ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
+        if (old_)
+            ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
     }
     std::string bundle(const std::string& name) {
         const std::string path = apps_ / (name + ".app");
         fs::create_directories(path + "/Contents/Linux");
         std::ofstream(path + "/Contents/Info.plist")
-            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>" << "run"
+            << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>"
+            << "run"
             << "</string></dict></plist>";
         std::ofstream(path + "/Contents/Linux/run") << "x";
         return fs::canonical(path).string();
@@ -71,7 +74,8 @@ TEST_F(LoginItems, ExecLineGivesBackTheArgumentsAndItemsCanBeRemoved) {
     EXPECT_TRUE(items[1].hide);
 
     std::string otherCase = app;
-    std::transform(otherCase.begin(), otherCase.end(), otherCase.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(otherCase.begin(), otherCase.end(), otherCase.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     EXPECT_EQ(removeLoginItemsOf(otherCase), 2);
     EXPECT_TRUE(loginItemsSnapshot().empty());
 }
@@ -142,8 +146,8 @@ TEST(ExecSplitting, TheDesktopsReadingOfExec) {
 
 TEST(ExecQuoting, ReservedCharactersAreQuotedAndPercentDoubled) {
     const std::pair<const char*, const char*> rows[] = {
-        {"plain", "plain"},          {"a b", "\"a b\""},         {"100%", "100%%"},
-        {"a\"b", "\"a\\\"b\""},      {"$x", "\"\\$x\""},         {"back\\slash", "\"back\\\\slash\""},
+        {"plain", "plain"},     {"a b", "\"a b\""}, {"100%", "100%%"},
+        {"a\"b", "\"a\\\"b\""}, {"$x", "\"\\$x\""}, {"back\\slash", "\"back\\\\slash\""},
         {"", "\"\""},
     };
     for (const auto& [in, out] : rows) EXPECT_EQ(quoteExecArgument(in), out) << in;

@@ -97,8 +97,7 @@ private:
         {
             std::lock_guard<std::mutex> hold(lock_);
             commands_.push_back(std::move(command));
-            if (!pump_.joinable() && commands_.back().kind != Command::Quit)
-                pump_ = std::thread([this] { run(); });
+            if (!pump_.joinable() && commands_.back().kind != Command::Quit) pump_ = std::thread([this] { run(); });
         }
         const char byte = 1;
         if (wake_[1] >= 0) (void)!::write(wake_[1], &byte, 1);
@@ -135,9 +134,8 @@ void DNSSD_API browseReply(DNSServiceRef, DNSServiceFlags flags, std::uint32_t, 
     static_cast<DnsSdBackend*>(context)->onBrowse(flags, error, name, type, domain);
 }
 
-void DNSSD_API resolveReply(DNSServiceRef, DNSServiceFlags, std::uint32_t index, DNSServiceErrorType error,
-                            const char*, const char* host, std::uint16_t port, std::uint16_t, const unsigned char*,
-                            void* context) {
+void DNSSD_API resolveReply(DNSServiceRef, DNSServiceFlags, std::uint32_t index, DNSServiceErrorType error, const char*,
+                            const char* host, std::uint16_t port, std::uint16_t, const unsigned char*, void* context) {
     auto* r = static_cast<Resolving*>(context);
     r->owner->onResolve(*r, error, host, port, index);
 }
@@ -224,9 +222,7 @@ void DnsSdBackend::apply(Command& c) {
             });
         }
         break;
-    case Command::StopBrowse:
-        release(browseRef_);
-        break;
+    case Command::StopBrowse: release(browseRef_); break;
     case Command::Resolve: {
         for (auto it = resolving_.begin(); it != resolving_.end();)
             if (it->key == c.key) {
@@ -240,9 +236,10 @@ void DnsSdBackend::apply(Command& c) {
         r.service = c.service;
         r.key = c.key;
         r.name = c.name;
-        r.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(c.timeout));
-        if (DNSServiceResolve(&r.resolveRef, 0, 0, c.name.c_str(), c.type.c_str(), c.domain.c_str(), resolveReply, &r) !=
-            kDNSServiceErr_NoError)
+        r.deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(c.timeout));
+        if (DNSServiceResolve(&r.resolveRef, 0, 0, c.name.c_str(), c.type.c_str(), c.domain.c_str(), resolveReply,
+                              &r) != kDNSServiceErr_NoError)
             r.resolveRef = nullptr;  // reported as a time-out when it is due
         break;
     }
@@ -255,8 +252,7 @@ void DnsSdBackend::apply(Command& c) {
                 ++it;
             }
         break;
-    case Command::Quit:
-        break;
+    case Command::Quit: break;
     }
 }
 

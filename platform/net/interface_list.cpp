@@ -49,8 +49,7 @@ public:
             if (!a->ifa_name || !a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
             const std::string name = a->ifa_name;
             // The first address of an interface stands for it; later ones are skipped.
-            if (std::any_of(out.begin(), out.end(), [&](const InterfaceEntry& e) { return e.name == name; }))
-                continue;
+            if (std::any_of(out.begin(), out.end(), [&](const InterfaceEntry& e) { return e.name == name; })) continue;
             InterfaceEntry e;
             e.name = name;
             e.flags = a->ifa_flags;

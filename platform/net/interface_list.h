@@ -17,8 +17,8 @@ inline constexpr int kLinkTypeEthernet = 1;  // ARPHRD_ETHER, /sys/class/net/<if
 
 struct InterfaceEntry {
     std::string name;
-    unsigned flags = 0;   // IFF_*; IFF_RUNNING stands for an active medium (carrier)
-    int linkType = 0;     // ARPHRD_* of the interface
+    unsigned flags = 0;  // IFF_*; IFF_RUNNING stands for an active medium (carrier)
+    int linkType = 0;    // ARPHRD_* of the interface
     bool hasAddress = false;
     in_addr address{};
     in_addr netmask{};

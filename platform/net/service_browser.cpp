@@ -124,7 +124,8 @@ void ScriptedServiceBackend::removed(const std::string& name, bool moreComing) {
 
 void ScriptedServiceBackend::resolved(const std::string& name, std::vector<sockaddr_storage> addresses) {
     auto s = service(name);
-    ns::RunLoop::main().perform([s, addresses = std::move(addresses)]() mutable { s->deliverResolved(std::move(addresses)); });
+    ns::RunLoop::main().perform(
+        [s, addresses = std::move(addresses)]() mutable { s->deliverResolved(std::move(addresses)); });
 }
 
 void ScriptedServiceBackend::timedOut(const std::string& name) {

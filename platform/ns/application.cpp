@@ -40,8 +40,7 @@ std::optional<Event> Application::take(std::uint64_t mask, bool dequeue) {
     return event;
 }
 
-std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue,
-                                             RunLoopModes mode) {
+std::optional<Event> Application::nextEvent(std::uint64_t mask, double untilSeconds, bool dequeue, RunLoopModes mode) {
     if (!MainThread::isMainThread() || waitsInterrupted()) return std::nullopt;
     RunLoop& loop = RunLoop::main();
     loop.runPending(mode);
@@ -135,7 +134,8 @@ void Application::postPeriodic() {
 void Application::startPeriodicEvents(double delaySeconds, double periodSeconds) {
     RunLoop& loop = RunLoop::main();
     const Clock::TimePoint first = deadlineAfter(currentClock().now(), toDuration(delaySeconds));
-    Timer timer = loop.addTimer(first, periodSeconds, true, [this] { postPeriodic(); }, kCommonRunLoopModes);
+    Timer timer = loop.addTimer(
+        first, periodSeconds, true, [this] { postPeriodic(); }, kCommonRunLoopModes);
     Timer previous;
     {
         std::lock_guard lock(mutex_);
@@ -149,9 +149,9 @@ void Application::stopPeriodicEvents() {
     {
         std::lock_guard lock(mutex_);
         timer = std::exchange(periodic_, Timer{});
-        queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                    [](const Event& e) { return e.type == Event::Periodic; }),
-                     queue_.end());
+        queue_.erase(
+            std::remove_if(queue_.begin(), queue_.end(), [](const Event& e) { return e.type == Event::Periodic; }),
+            queue_.end());
     }
     timer.invalidate();
 }

@@ -37,25 +37,23 @@ struct Event {
     static constexpr int ScrollWheel = 22;
 
     int type = 0;
-    int windowNumber = 0;    // 0: no window
-    double x = 0, y = 0;     // location, in the window's coordinates
+    int windowNumber = 0;             // 0: no window
+    double x = 0, y = 0;              // location, in the window's coordinates
     double screenX = 0, screenY = 0;  // the pointer on the screen when the event was made
     unsigned modifierFlags = 0;
     int keyCode = 0;
     std::string characters;  // typed text of a key event
     std::int64_t data1 = 0, data2 = 0;
-    double timestamp = 0;    // seconds on currentClock(), set by postEvent when 0
-    std::uint64_t sequence = 0;  // set by postEvent: the order of posting (0: never posted)
-    int clickCount = 0;      // mouse down and up: 1 for a single click, 2 for a double click, ...
+    double timestamp = 0;           // seconds on currentClock(), set by postEvent when 0
+    std::uint64_t sequence = 0;     // set by postEvent: the order of posting (0: never posted)
+    int clickCount = 0;             // mouse down and up: 1 for a single click, 2 for a double click, ...
     double deltaX = 0, deltaY = 0;  // scroll wheel
-    int trackingNumber = 0;  // entered and exited: the tag of the tracking rectangle
-    void* userData = nullptr;  // entered and exited: the rectangle's user data, never dereferenced here
+    int trackingNumber = 0;         // entered and exited: the tag of the tracking rectangle
+    void* userData = nullptr;       // entered and exited: the rectangle's user data, never dereferenced here
 };
 
 // Mask bit of one event type (1 << 16 for Periodic); 0 for a type outside 0..63.
-constexpr std::uint64_t eventMask(int type) {
-    return type >= 0 && type < 64 ? std::uint64_t{1} << type : 0;
-}
+constexpr std::uint64_t eventMask(int type) { return type >= 0 && type < 64 ? std::uint64_t{1} << type : 0; }
 inline constexpr std::uint64_t kAnyEventMask = ~std::uint64_t{0};  // also matches types outside 0..63
 
 // Codes of a modal loop that was stopped without one, or could not run.

@@ -146,7 +146,8 @@ TEST_F(NsApplication, ModalLoopStopsFromAnEventOrATimerAndHoldsBackDefaultModeCa
     ns::RunLoop::main().runOnce(0);
     EXPECT_TRUE(defaultCallRan);
 
-    ns::RunLoop::main().addTimer(2.0, false, [&] { app.stopModal(9); }, ns::kModalPanelRunLoopMode);
+    ns::RunLoop::main().addTimer(
+        2.0, false, [&] { app.stopModal(9); }, ns::kModalPanelRunLoopMode);
     EXPECT_EQ(app.runModal(), 9);
     EXPECT_EQ(clock.elapsed(), 2s);
     EXPECT_EQ(app.modalDepth(), 0);

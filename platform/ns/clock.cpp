@@ -17,9 +17,7 @@ std::atomic<Clock*>& installed() {
 
 }  // namespace
 
-double Clock::nowSeconds() const {
-    return std::chrono::duration<double>(now().time_since_epoch()).count();
-}
+double Clock::nowSeconds() const { return std::chrono::duration<double>(now().time_since_epoch()).count(); }
 
 Clock::TimePoint RealClock::now() const { return std::chrono::steady_clock::now(); }
 

@@ -12,8 +12,8 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 bool NotificationCenter::addObserver(const void* observer, std::string name, const void* object, Handler handler) {
     if (!observer || !handler) return false;
-    auto reg = std::make_shared<Registration>(
-        Registration{observer, std::move(name), object, std::move(handler), true, {}});
+    auto reg =
+        std::make_shared<Registration>(Registration{observer, std::move(name), object, std::move(handler), true, {}});
     std::lock_guard lock(mutex_);
     registrations_.push_back(std::move(reg));
     return true;
@@ -30,8 +30,8 @@ void NotificationCenter::removeMatching(const void* observer, std::string_view n
     std::unique_lock lock(mutex_);
     auto kept = registrations_.begin();
     for (auto& reg : registrations_) {
-        const bool match = reg->observer == observer && (name.empty() || reg->name == name) &&
-                           (!object || reg->object == object);
+        const bool match =
+            reg->observer == observer && (name.empty() || reg->name == name) && (!object || reg->object == object);
         if (!match) {
             *kept++ = std::move(reg);
             continue;

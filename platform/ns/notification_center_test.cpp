@@ -37,11 +37,8 @@ TEST_F(NsNotificationCenter, DeliversByNameAndSenderInRegistrationOrder) {
         Log expected;
     };
     const Case cases[] = {
-        {"x", &s1, {"A", "B", "D"}},
-        {"x", &s2, {"A", "C", "D"}},
-        {"x", nullptr, {"A", "D"}},
-        {"y", &s1, {"D"}},
-        {"y", &s2, {"C", "D"}},
+        {"x", &s1, {"A", "B", "D"}}, {"x", &s2, {"A", "C", "D"}}, {"x", nullptr, {"A", "D"}},
+        {"y", &s1, {"D"}},           {"y", &s2, {"C", "D"}},
     };
     for (const Case& c : cases) {
         log.clear();

@@ -96,8 +96,7 @@ public:
     // timeoutSeconds have passed on currentClock() (answers false; negative or infinite: no
     // limit). done() is tested before every turn, so a predicate that already holds runs nothing;
     // a loop woken by wake() or by queued work tests it again.
-    bool runUntil(const std::function<bool()>& done, double timeoutSeconds,
-                  RunLoopModes mode = kDefaultRunLoopMode);
+    bool runUntil(const std::function<bool()>& done, double timeoutSeconds, RunLoopModes mode = kDefaultRunLoopMode);
 
     // Any thread: ends the current wait of the loop so that runUntil tests its predicate again.
     void wake();

@@ -109,7 +109,8 @@ TEST_F(NsRunLoopVirtualTime, CallsAndTimersRunOnlyInTheirModes) {
     std::vector<char> log;
     main.perform([&] { log.push_back('d'); });
     main.perform([&] { log.push_back('c'); }, ns::kCommonRunLoopModes);
-    ns::Timer modalTimer = main.addTimer(1, false, [&] { log.push_back('m'); }, ns::kModalPanelRunLoopMode);
+    ns::Timer modalTimer = main.addTimer(
+        1, false, [&] { log.push_back('m'); }, ns::kModalPanelRunLoopMode);
 
     EXPECT_FALSE(main.runUntil(never, 5, ns::kEventTrackingRunLoopMode));
     EXPECT_EQ(log, (std::vector<char>{'c'}));

@@ -1,5 +1,5 @@
-#include "platform/plugin/plugin_object.h"
 #include "platform/plugin/plugin_loader.h"
+#include "platform/plugin/plugin_object.h"
 
 void freePluginInfo(PlugInInfo** info) {
     if (!info || !*info) return;

@@ -1,5 +1,5 @@
-#include "platform/plugin/plugin_object.h"
 #include "platform/cf/value.h"
+#include "platform/plugin/plugin_object.h"
 
 std::int32_t getNumber(const cf::Dictionary& dictionary, std::string_view key, std::int32_t defaultValue) {
     if (!dictionary) return defaultValue;

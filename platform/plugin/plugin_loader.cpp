@@ -80,8 +80,7 @@ std::int32_t getPluginInfo(const cf::Value& entry, PlugInInfo** info, std::strin
     // Only the two paths resolve against the list's folder; the identifiers are copied as they are.
     if (!readText(d, kPlugInKeyPlugin, &record->Plugin, baseFolder) ||
         !readText(d, kPlugInKeyFactory, &record->Factory, {}) ||
-        !readText(d, kPlugInKeyInterface, &record->Interface, {}) ||
-        !readText(d, kPlugInKeyType, &record->Type, {}) ||
+        !readText(d, kPlugInKeyInterface, &record->Interface, {}) || !readText(d, kPlugInKeyType, &record->Type, {}) ||
         !readText(d, kPlugInKeyParameter, &record->Parameter, baseFolder)) {
         freePluginInfo(record);
         return forUI ? kPlugInLoadFailed : kPlugInNoMemory;

@@ -26,11 +26,11 @@ struct PlugInHandle;
 extern "C" {
 
 struct PlugInInfo {
-    char* Plugin;     // bundle path
-    char* Factory;    // identifier texts, 8-4-4-4-12
+    char* Plugin;   // bundle path
+    char* Factory;  // identifier texts, 8-4-4-4-12
     char* Interface;
     char* Type;
-    char* Parameter;  // path of the plug-in's parameter file; start functions may put the loaded file here
+    char* Parameter;       // path of the plug-in's parameter file; start functions may put the loaded file here
     PlugInHandle* plugin;  // the loaded plug-in, null when not loaded
     void* interface;       // the queried interface object; its first word points at its table
 };

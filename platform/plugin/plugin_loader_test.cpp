@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/cf/plugin.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/plugin/testing/loader_test_plugin.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 

@@ -123,8 +123,8 @@ template <class Table, class Function>
 void setTableSlot(void** slots, Function Table::*member, Function function) noexcept {
     static_assert(std::is_standard_layout_v<Table> && sizeof(Function) == sizeof(void*));
     const Table probe{};
-    const auto offset = reinterpret_cast<const unsigned char*>(&(probe.*member)) -
-                        reinterpret_cast<const unsigned char*>(&probe);
+    const auto offset =
+        reinterpret_cast<const unsigned char*>(&(probe.*member)) - reinterpret_cast<const unsigned char*>(&probe);
     std::memcpy(&slots[static_cast<std::size_t>(offset) / sizeof(void*)], &function, sizeof(void*));
 }
 

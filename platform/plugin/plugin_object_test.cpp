@@ -133,8 +133,8 @@ TEST(GetNumber, ReadsASigned32BitNumberOrTheDefault) {
         const char* key;
         std::int32_t expected;
     };
-    for (const Case& k : {Case{"count", 12}, Case{"negative", -3}, Case{"real", 2}, Case{"wide", 5},
-                          Case{"text", 77}, Case{"flag", 77}, Case{"missing", 77}})
+    for (const Case& k : {Case{"count", 12}, Case{"negative", -3}, Case{"real", 2}, Case{"wide", 5}, Case{"text", 77},
+                          Case{"flag", 77}, Case{"missing", 77}})
         EXPECT_EQ(getNumber(d, k.key, 77), k.expected) << k.key;
     EXPECT_EQ(getNumber(cf::Dictionary::null(), "count", 77), 77);
 }

@@ -71,10 +71,10 @@ std::uint32_t PictRowBytes(const PictPage& page) {
     const auto w = static_cast<std::uint64_t>(std::max(page.width, 0));
     std::uint64_t bytes = 0;
     switch (page.bitsPerPixel) {
-        case 1: bytes = (w + 15) / 16 * 2; break;
-        case 8: bytes = (w + 1) / 2 * 2; break;
-        case 24: bytes = w * 4; break;  // stored as 32-bit pixels
-        default: return 0;
+    case 1: bytes = (w + 15) / 16 * 2; break;
+    case 8: bytes = (w + 1) / 2 * 2; break;
+    case 24: bytes = w * 4; break;  // stored as 32-bit pixels
+    default: return 0;
     }
     return bytes > std::numeric_limits<std::uint32_t>::max() ? 0 : static_cast<std::uint32_t>(bytes);
 }
@@ -242,8 +242,7 @@ bool finishPict(std::FILE* out, std::uint64_t pixelBytes, std::uint64_t& total) 
 
 }  // namespace
 
-std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSource& rows,
-                           std::uint64_t& fileSize) {
+std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSource& rows, std::uint64_t& fileSize) {
     fileSize = 0;
     Rect frame;
     if (out == nullptr || !PictFrameFor(page, frame)) return -1;

@@ -46,7 +46,6 @@ void PackBits(const std::uint8_t* src, std::size_t n, std::vector<std::uint8_t>&
 // Writes the file form of the page's picture at the stream's position: 512 zero bytes, picSize
 // and picFrame, then the opcodes. `fileSize` receives the bytes written. 0, or -1 for a page
 // PictFrameFor refuses, a failed row source or a failed write.
-std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSource& rows,
-                           std::uint64_t& fileSize);
+std::int32_t WritePictFile(std::FILE* out, const PictPage& page, const PictRowSource& rows, std::uint64_t& fileSize);
 
 }  // namespace qd

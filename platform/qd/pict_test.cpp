@@ -46,7 +46,8 @@ TEST(PackBits, EncodesRunsAndLiteralsWithinTheirLimits) {
     }
     // Long literals split at 128 bytes and everything unpacks to the input.
     Bytes noise(1000);
-    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7 + (i % 5 == 0 ? 0 : i / 3));
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<std::uint8_t>(i * 7 + (i % 5 == 0 ? 0 : i / 3));
     Bytes out;
     qd::PackBits(noise.data(), noise.size(), out);
     EXPECT_EQ(unpackBits(out), noise);
@@ -74,9 +75,9 @@ TEST(PictFrame, IsThePageAtSeventyTwoDpiWithinTheFormatsLimits) {
         {{10, 32768, 8, 300, 100000}, false, 0, 0},
         {{400, 200, 8, 1, 300}, true, 48, 28800},
         {{400, 200, 8, 300, 0}, false, 0, 0},
-        {{8000, 200, 8, 17, 300}, false, 0, 0},      // frame right 33882
+        {{8000, 200, 8, 17, 300}, false, 0, 0},  // frame right 33882
         {{8191, 10, 24, 600, 600}, true, 1, 982},
-        {{8192, 10, 24, 600, 600}, false, 0, 0},     // 32-bit rows beyond the row-length limit
+        {{8192, 10, 24, 600, 600}, false, 0, 0},  // 32-bit rows beyond the row-length limit
     };
     for (const auto& c : cases) {
         qd::Rect frame;
@@ -100,7 +101,8 @@ Bytes encode(const qd::PictPage& page, const Bytes& pixels, std::int32_t& result
     const std::size_t rowLen = page.bitsPerPixel == 1 ? (static_cast<std::size_t>(page.width) + 7) / 8
                                                       : static_cast<std::size_t>(page.width) * page.bitsPerPixel / 8;
     std::uint64_t size = 0;
-    result = qd::WritePictFile(f.get(), page, [&](std::int32_t y) { return pixels.data() + rowLen * y; }, size);
+    result = qd::WritePictFile(
+        f.get(), page, [&](std::int32_t y) { return pixels.data() + rowLen * y; }, size);
     std::fseek(f.get(), 0, SEEK_END);
     Bytes out(static_cast<std::size_t>(std::ftell(f.get())));
     std::rewind(f.get());
@@ -145,7 +147,9 @@ TEST(PictFile, RefusesWhatTheFormatCannotHoldAndFailingRows) {
     EXPECT_EQ(result, -1);
     std::unique_ptr<std::FILE, CloseFile> f(std::tmpfile());
     std::uint64_t size = 1;
-    EXPECT_EQ(qd::WritePictFile(f.get(), {10, 10, 8, 300, 300}, [](std::int32_t) { return nullptr; }, size), -1);
+    EXPECT_EQ(qd::WritePictFile(
+                  f.get(), {10, 10, 8, 300, 300}, [](std::int32_t) { return nullptr; }, size),
+              -1);
     EXPECT_EQ(size, 0u);
 }
 

@@ -61,7 +61,9 @@ struct ErrorText {
     DBusError error;
     ErrorText() { dbus_error_init(&error); }
     ~ErrorText() { dbus_error_free(&error); }
-    std::string text() const { return dbus_error_is_set(&error) ? std::string(error.message ? error.message : error.name) : ""; }
+    std::string text() const {
+        return dbus_error_is_set(&error) ? std::string(error.message ? error.message : error.name) : "";
+    }
 };
 
 void closeConnection(DBusConnection* c) {
@@ -103,8 +105,8 @@ DBusMessage* call(DBusConnection* c, DBusMessage* message, std::string* why) {
 
 struct Inhibitor {
     KeepAwakeHolder holder = KeepAwakeHolder::none;
-    int fd = -1;                          // logind: the inhibitor lasts while this is open
-    DBusConnection* session = nullptr;    // ScreenSaver: the cookie lasts while this is open
+    int fd = -1;                        // logind: the inhibitor lasts while this is open
+    DBusConnection* session = nullptr;  // ScreenSaver: the cookie lasts while this is open
     dbus_uint32_t cookie = 0;
 };
 
@@ -166,11 +168,14 @@ bool inhibitThroughScreenSaver(Inhibitor& held, std::string* why) {
 void release(Inhibitor& held) {
     if (held.fd >= 0) ::close(held.fd);
     if (held.session != nullptr) {
-        DBusMessage* m = dbus_message_new_method_call(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "UnInhibit");
+        DBusMessage* m =
+            dbus_message_new_method_call(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "UnInhibit");
         if (m && dbus_message_append_args(m, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID)) {
             std::string why;
-            if (DBusMessage* reply = call(held.session, m, &why)) dbus_message_unref(reply);
-            else debugLog("keep-awake: UnInhibit failed: " + why);
+            if (DBusMessage* reply = call(held.session, m, &why))
+                dbus_message_unref(reply);
+            else
+                debugLog("keep-awake: UnInhibit failed: " + why);
         } else if (m) {
             dbus_message_unref(m);
         }

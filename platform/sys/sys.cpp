@@ -27,7 +27,7 @@ constexpr SInt32 kDefaultSystemVersion = 0x1068;
 
 std::atomic<SInt32> systemVersion{kDefaultSystemVersion};
 std::atomic<OSErr> gestaltError{noErr};
-std::atomic<int> metricOverride{-1};  // -1 the locale decides, else 0 or 1
+std::atomic<int> metricOverride{-1};       // -1 the locale decides, else 0 or 1
 std::atomic<double> screenScaleFactor{0};  // 0: no main screen
 
 std::mutex tickLock;
@@ -168,22 +168,16 @@ std::string computerName() {
 
 namespace testing {
 
-void setSystemVersion(SInt32 version) {
-    systemVersion.store(version);
-}
+void setSystemVersion(SInt32 version) { systemVersion.store(version); }
 
-void setGestaltError(OSErr error) {
-    gestaltError.store(error);
-}
+void setGestaltError(OSErr error) { gestaltError.store(error); }
 
 void setTickSource(std::function<UInt32()> source) {
     std::lock_guard<std::mutex> guard(tickLock);
     tickSource = std::move(source);
 }
 
-void setMetric(std::optional<bool> metric) {
-    metricOverride.store(metric.has_value() ? (*metric ? 1 : 0) : -1);
-}
+void setMetric(std::optional<bool> metric) { metricOverride.store(metric.has_value() ? (*metric ? 1 : 0) : -1); }
 
 void setUserName(std::optional<std::string> name) {
     std::lock_guard<std::mutex> guard(namesLock);

@@ -43,8 +43,7 @@ TEST_F(Sys, GestaltAnswersTheSystemVersion) {
     SInt32 version = 0;
     ASSERT_EQ(Gestalt(gestaltSystemVersion, &version), noErr);
     EXPECT_EQ(version, 0x1068);
-    EXPECT_EQ(gestaltSystemVersion,
-              OSType('s') << 24 | OSType('y') << 16 | OSType('s') << 8 | OSType('v'));
+    EXPECT_EQ(gestaltSystemVersion, OSType('s') << 24 | OSType('y') << 16 | OSType('s') << 8 | OSType('v'));
 
     sys::testing::setSystemVersion(0x1029);
     ASSERT_EQ(Gestalt(gestaltSystemVersion, &version), noErr);
@@ -102,12 +101,8 @@ TEST_F(Sys, MetricFollowsTheMeasurementLocale) {
         const char* locale;
         bool metric;
     } rows[] = {
-        {"C", true},
-        {"de_DE.UTF-8", true},
-        {"en_GB.UTF-8", true},
-        {"en_US.UTF-8", false},
-        {"en_US", false},
-        {"es_US.UTF-8@euro", false},
+        {"C", true},      {"de_DE.UTF-8", true},       {"en_GB.UTF-8", true}, {"en_US.UTF-8", false},
+        {"en_US", false}, {"es_US.UTF-8@euro", false},
     };
     // Holds whether or not the locale is installed: an absent one is judged by its name.
     for (const auto& row : rows) {

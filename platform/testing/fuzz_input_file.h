@@ -24,11 +24,9 @@ public:
         folder.makeParents(name);
         path_ = folder.path + "/" + name;
         FILE* file = std::fopen(path_.c_str(), "wb");
-        if (!file)
-            std::abort();
+        if (!file) std::abort();
         const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-        if (std::fclose(file) != 0 || !written)
-            std::abort();
+        if (std::fclose(file) != 0 || !written) std::abort();
     }
     ~FuzzInputFile() { std::remove(path_.c_str()); }
     FuzzInputFile(const FuzzInputFile&) = delete;
@@ -44,23 +42,19 @@ private:
 
         Folder() {
             char name[] = "/tmp/ql_fuzz.XXXXXX";
-            if (!mkdtemp(name))
-                std::abort();
+            if (!mkdtemp(name)) std::abort();
             path = name;
         }
         ~Folder() {
-            for (auto it = made.rbegin(); it != made.rend(); ++it)
-                rmdir(it->c_str());
+            for (auto it = made.rbegin(); it != made.rend(); ++it) rmdir(it->c_str());
             rmdir(path.c_str());
         }
         void makeParents(const std::string& name) {
             for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
                 const std::string sub = path + "/" + name.substr(0, slash);
                 struct stat st {};
-                if (stat(sub.c_str(), &st) == 0)
-                    continue;
-                if (mkdir(sub.c_str(), 0700) != 0)
-                    std::abort();
+                if (stat(sub.c_str(), &st) == 0) continue;
+                if (mkdir(sub.c_str(), 0700) != 0) std::abort();
                 made.push_back(sub);
             }
         }

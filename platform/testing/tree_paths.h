@@ -5,12 +5,12 @@
 // roots (ql_tree_program in cmake/QLHelpers.cmake); every source of a test program sees this first.
 #pragma once
 
+#include <unistd.h>
 #include <climits>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace ql::testing {
 
@@ -39,8 +39,7 @@ inline const char* treePath(const char* relative) {
     auto [it, fresh] = answers.paths.try_emplace(relative);
     if (fresh) {
         std::string path = (answers.programFolder / relative).lexically_normal().string();
-        while (path.size() > 1 && path.back() == '/')
-            path.pop_back();
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
         it->second = std::move(path);
     }
     return it->second.c_str();

@@ -1,11 +1,11 @@
 // Whether a daemon of a test listens on a Unix socket yet.
 #pragma once
 
-#include <cstdio>
-#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdio>
+#include <string>
 
 namespace ql_testing {
 

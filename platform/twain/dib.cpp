@@ -63,7 +63,7 @@ void writeHeader(const Format& f, std::uint8_t* out) {
     put<std::uint32_t>(out, kInfoHeaderBytes);
     put<std::int32_t>(out + 4, f.width);
     put<std::int32_t>(out + 8, f.height);  // positive: bottom-up
-    put<std::uint16_t>(out + 12, 1);         // planes
+    put<std::uint16_t>(out + 12, 1);       // planes
     put<std::uint16_t>(out + 14, static_cast<std::uint16_t>(f.bitsPerPixel));
     put<std::uint32_t>(out + 16, 0);  // no compression
     put<std::uint32_t>(out + 20, static_cast<std::uint32_t>(bitmapRowBytes(f) * static_cast<std::size_t>(f.height)));
@@ -106,8 +106,9 @@ std::string readFormat(const std::uint8_t* data, std::size_t size, Format& forma
     f.xResolution = perInch(get<std::int32_t>(data + 24));
     f.yResolution = perInch(get<std::int32_t>(data + 28));
     const auto bytes = imageBytes(f);
-    if (!bytes) return "unsupported bitmap " + std::to_string(f.width) + " x " + std::to_string(f.height) + ", " +
-                       std::to_string(f.bitsPerPixel) + " bits";
+    if (!bytes)
+        return "unsupported bitmap " + std::to_string(f.width) + " x " + std::to_string(f.height) + ", " +
+               std::to_string(f.bitsPerPixel) + " bits";
     const auto used = get<std::uint32_t>(data + 32);
     if (used != paletteEntries(f.bitsPerPixel) && !(used == 0 && f.bitsPerPixel == 24))
         return "palette of " + std::to_string(used) + " entries for " + std::to_string(f.bitsPerPixel) + " bits";

@@ -41,7 +41,7 @@ TEST(TwainDib, LayoutOfEachDepth) {
 // The header fields and the bottom-up, blue-first rows as any BMP reader expects them.
 TEST(TwainDib, HeaderAndRowsAsABitmapReaderSeesThem) {
     const Format f{2, 2, 24, 150, 150};
-    const std::vector<std::uint8_t> rows = {1, 2, 3, 4, 5, 6,  // top row: two RGB pixels
+    const std::vector<std::uint8_t> rows = {1, 2, 3, 4,  5,  6,  // top row: two RGB pixels
                                             7, 8, 9, 10, 11, 12};
     const auto bmp = encode(f, rows);
     std::int32_t width, height, perMetre;

@@ -106,13 +106,9 @@ void setLocked(Handle h, bool locked) {
 
 extern "C" {
 
-Handle NewHandle(Size size) QL_HANDLES_NOEXCEPT {
-    return allocate(size, false);
-}
+Handle NewHandle(Size size) QL_HANDLES_NOEXCEPT { return allocate(size, false); }
 
-Handle NewHandleClear(Size size) QL_HANDLES_NOEXCEPT {
-    return allocate(size, true);
-}
+Handle NewHandleClear(Size size) QL_HANDLES_NOEXCEPT { return allocate(size, true); }
 
 void DisposeHandle(Handle h) QL_HANDLES_NOEXCEPT {
     if (h == nullptr) {
@@ -175,13 +171,9 @@ OSErr SetHandleSize(Handle h, Size size) QL_HANDLES_NOEXCEPT {
     return setError(noErr);
 }
 
-void HLock(Handle h) QL_HANDLES_NOEXCEPT {
-    setLocked(h, true);
-}
+void HLock(Handle h) QL_HANDLES_NOEXCEPT { setLocked(h, true); }
 
-void HUnlock(Handle h) QL_HANDLES_NOEXCEPT {
-    setLocked(h, false);
-}
+void HUnlock(Handle h) QL_HANDLES_NOEXCEPT { setLocked(h, false); }
 
 OSErr PtrToHand(const void* src, Handle* dst, long size) QL_HANDLES_NOEXCEPT {
     if (dst == nullptr) return setError(paramErr);
@@ -195,9 +187,7 @@ OSErr PtrToHand(const void* src, Handle* dst, long size) QL_HANDLES_NOEXCEPT {
     return setError(noErr);
 }
 
-OSErr MemError(void) QL_HANDLES_NOEXCEPT {
-    return lastError;
-}
+OSErr MemError(void) QL_HANDLES_NOEXCEPT { return lastError; }
 
 void QLHandlesFailAfter(int n) QL_HANDLES_NOEXCEPT {
     Registry& r = registry();

@@ -190,8 +190,8 @@ typedef struct {
 
 // The source manager's entry and memory calls, handed to a TWAIN 2 application (MSG_GET) and to
 // a DF_DS2 source (MSG_SET). On Linux a handle is the memory itself; lock answers it.
-typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG,
-                                  TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData);
+typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                  TW_MEMREF pData);
 typedef TW_HANDLE (*DSM_MEMALLOCATE)(TW_UINT32 size);
 typedef void (*DSM_MEMFREE)(TW_HANDLE handle);
 typedef TW_MEMREF (*DSM_MEMLOCK)(TW_HANDLE handle);
@@ -477,17 +477,13 @@ extern "C" {
 #endif
 
 // A data source's one exported entry, implemented by each data source bundle.
-__attribute__((visibility("default"))) TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG,
-                                                          TW_UINT16 DAT, TW_UINT16 MSG,
-                                                          TW_MEMREF pData);
-typedef TW_UINT16 (*DSENTRYPROC)(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT,
-                                 TW_UINT16 MSG, TW_MEMREF pData);
+__attribute__((visibility("default"))) TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT,
+                                                          TW_UINT16 MSG, TW_MEMREF pData);
+typedef TW_UINT16 (*DSENTRYPROC)(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData);
 
 // The source manager's entry, implemented by the source manager that loads the data source.
-__attribute__((visibility("default"))) TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin,
-                                                           pTW_IDENTITY pDest, TW_UINT32 DG,
-                                                           TW_UINT16 DAT, TW_UINT16 MSG,
-                                                           TW_MEMREF pData);
+__attribute__((visibility("default"))) TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG,
+                                                           TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData);
 
 #ifdef __cplusplus
 }

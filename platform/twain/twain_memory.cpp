@@ -34,8 +34,7 @@ Handle asLibraryHandle(TW_HANDLE handle) {
 
 void setEntryPoints(const TW_ENTRYPOINT* points) {
     Calls calls;
-    if (points && points->DSM_MemAllocate && points->DSM_MemFree && points->DSM_MemLock &&
-        points->DSM_MemUnlock) {
+    if (points && points->DSM_MemAllocate && points->DSM_MemFree && points->DSM_MemLock && points->DSM_MemUnlock) {
         calls = {points->DSM_Entry, points->DSM_MemAllocate, points->DSM_MemFree, points->DSM_MemLock,
                  points->DSM_MemUnlock};
     } else if (points) {

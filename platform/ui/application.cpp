@@ -194,7 +194,9 @@ void Application::windowOrderedOut(Window* window) {
     setKeyWindow(nullptr);
 }
 
-void Application::postEvent(const ns::Event& event, bool atStart) { ns::Application::shared().postEvent(event, atStart); }
+void Application::postEvent(const ns::Event& event, bool atStart) {
+    ns::Application::shared().postEvent(event, atStart);
+}
 
 std::shared_ptr<Event> Application::nextEventMatchingMask(EventMask mask, double untilSeconds, ns::RunLoopModes mode,
                                                           bool dequeue) {
@@ -383,7 +385,8 @@ int Application::runModalForWindow(Window* window) {
     ns::Timer answer;
     if (!hooks_) {
         // Headless outside tests: nobody will answer, so the session gets the configured answer.
-        answer = ns::RunLoop::main().addTimer(1.0, false, [this, id] { headlessAnswer(id); }, ns::kModalPanelRunLoopMode);
+        answer = ns::RunLoop::main().addTimer(
+            1.0, false, [this, id] { headlessAnswer(id); }, ns::kModalPanelRunLoopMode);
     }
     ++nestedLoops_;
     const int code = ns::Application::shared().runModal();

@@ -189,7 +189,8 @@ void BezierPath::addClip() const {
     GraphicsContext* c = GraphicsContext::currentContext();
     if (!c) return;
     trace();
-    cairo_set_fill_rule(c->cairo(), winding_ == EvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(c->cairo(),
+                        winding_ == EvenOddWindingRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(c->cairo());
 }
 

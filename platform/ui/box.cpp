@@ -15,8 +15,10 @@ void Box::setBoxType(BoxType type) {
     if (type_ == BoxSeparator) {
         // A separator is a line as thick as the box's narrow side allows, 5 points across.
         Size s = frame().size;
-        if (s.width >= s.height) s.height = kSeparatorThickness;
-        else s.width = kSeparatorThickness;
+        if (s.width >= s.height)
+            s.height = kSeparatorThickness;
+        else
+            s.width = kSeparatorThickness;
         setFrameSize(s);
     }
     layoutContent();
@@ -115,8 +117,9 @@ void Box::drawRect(const Rect&) {
         return;
     }
     if (border_ != NoBorder) {
-        BezierPath frame = BezierPath::bezierPathWithRoundedRect(InsetRect(IntegralRect(borderRect()), 0.5, 0.5),
-                                                                 border_ == LineBorder ? 0 : 3, border_ == LineBorder ? 0 : 3);
+        BezierPath frame =
+            BezierPath::bezierPathWithRoundedRect(InsetRect(IntegralRect(borderRect()), 0.5, 0.5),
+                                                  border_ == LineBorder ? 0 : 3, border_ == LineBorder ? 0 : 3);
         if (type_ == BoxPrimary) {
             Color::colorWithCalibratedWhite(0.9, 1).setFill();
             frame.fill();

@@ -11,7 +11,15 @@ namespace ui {
 
 enum BoxType { BoxPrimary = 0, BoxSecondary = 1, BoxSeparator = 2, BoxOldStyle = 3, BoxCustom = 4 };
 enum BorderType { NoBorder = 0, LineBorder = 1, BezelBorder = 2, GrooveBorder = 3 };
-enum TitlePosition { NoTitle = 0, AboveTop = 1, AtTop = 2, BelowTop = 3, AboveBottom = 4, AtBottom = 5, BelowBottom = 6 };
+enum TitlePosition {
+    NoTitle = 0,
+    AboveTop = 1,
+    AtTop = 2,
+    BelowTop = 3,
+    AboveBottom = 4,
+    AtBottom = 5,
+    BelowBottom = 6
+};
 
 class Box : public View {
 public:

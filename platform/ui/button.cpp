@@ -18,9 +18,9 @@ namespace {
 constexpr double kPushTitleInset = 14;  // each side of a bezelled title
 constexpr double kPushHeight = 21;
 constexpr double kSmallPushHeight = 18;
-constexpr double kMarkSize = 14;        // the check box's box, the radio button's circle
+constexpr double kMarkSize = 14;  // the check box's box, the radio button's circle
 constexpr double kSmallMarkSize = 12;
-constexpr double kMarkGap = 4;          // between the mark and the title
+constexpr double kMarkGap = 4;  // between the mark and the title
 
 const Color kAccent = Color::colorWithCalibratedRed(0.23, 0.51, 0.86, 1);
 const Color kBorder = Color::colorWithCalibratedWhite(0.55, 1);
@@ -123,22 +123,27 @@ Size ButtonCell::cellSize() const {
     }
     if (bordered_) {
         w += 2 * kPushTitleInset;
-        if (bezel_ == RoundedBezelStyle) h = std::max(h, controlSize() == SmallControlSize ? kSmallPushHeight : kPushHeight);
-        else h += 6;
+        if (bezel_ == RoundedBezelStyle)
+            h = std::max(h, controlSize() == SmallControlSize ? kSmallPushHeight : kPushHeight);
+        else
+            h += 6;
     }
     return Size{w, h};
 }
 
 void ButtonCell::drawBezel(const Rect& frame, View* controlView) const {
     // Both push-on/push-off and on/off buttons show their on state by the pressed background.
-    const bool pressed = isHighlighted() || ((type_ == PushOnPushOffButton || type_ == OnOffButton) && state() == OnState);
+    const bool pressed =
+        isHighlighted() || ((type_ == PushOnPushOffButton || type_ == OnOffButton) && state() == OnState);
     const bool isDefault = isDefaultButton() && controlView->window() && controlView->window()->isKeyWindow();
     Color fill = Color::whiteColor();
     if (isDefault) fill = kAccent;
-    if (pressed) fill = isDefault ? Color::colorWithCalibratedRed(0.15, 0.38, 0.7, 1) : Color::colorWithCalibratedWhite(0.78, 1);
+    if (pressed)
+        fill = isDefault ? Color::colorWithCalibratedRed(0.15, 0.38, 0.7, 1) : Color::colorWithCalibratedWhite(0.78, 1);
     if (!isEnabled()) fill = Color::colorWithCalibratedWhite(0.96, 1);
     const Rect r = halfInset(frame);
-    BezierPath path = bezel_ == RoundedBezelStyle ? BezierPath::bezierPathWithRoundedRect(r, 4, 4) : BezierPath::bezierPathWithRect(r);
+    BezierPath path = bezel_ == RoundedBezelStyle ? BezierPath::bezierPathWithRoundedRect(r, 4, 4)
+                                                  : BezierPath::bezierPathWithRect(r);
     fill.setFill();
     path.fill();
     (isEnabled() ? kBorder : Color::colorWithCalibratedWhite(0.75, 1)).setStroke();
@@ -168,7 +173,8 @@ void ButtonCell::drawCheckBox(const Rect& frame, View* controlView) const {
     mark.setStroke();
     const bool flipped = controlView->isFlipped();
     auto at = [&](double fx, double fy) {  // fractions of the box, from its top-left
-        return Point{box.minX() + fx * box.width(), flipped ? box.minY() + fy * box.height() : box.maxY() - fy * box.height()};
+        return Point{box.minX() + fx * box.width(),
+                     flipped ? box.minY() + fy * box.height() : box.maxY() - fy * box.height()};
     };
     if (on) {
         BezierPath tick;
@@ -184,9 +190,10 @@ void ButtonCell::drawCheckBox(const Rect& frame, View* controlView) const {
         dash.setLineWidth(2);
         dash.stroke();
     }
-    drawTitle(title(), Rect(box.maxX() + kMarkGap, frame.minY(), std::max(0.0, frame.maxX() - box.maxX() - kMarkGap),
-                            frame.height()),
-              controlView);
+    drawTitle(
+        title(),
+        Rect(box.maxX() + kMarkGap, frame.minY(), std::max(0.0, frame.maxX() - box.maxX() - kMarkGap), frame.height()),
+        controlView);
 }
 
 void ButtonCell::drawRadio(const Rect& frame, View* controlView) const {
@@ -205,9 +212,10 @@ void ButtonCell::drawRadio(const Rect& frame, View* controlView) const {
         (isEnabled() ? Color::whiteColor() : Color::darkGrayColor()).setFill();
         BezierPath::bezierPathWithOvalInRect(InsetRect(dot, s * 0.3, s * 0.3)).fill();
     }
-    drawTitle(title(), Rect(dot.maxX() + kMarkGap, frame.minY(), std::max(0.0, frame.maxX() - dot.maxX() - kMarkGap),
-                            frame.height()),
-              controlView);
+    drawTitle(
+        title(),
+        Rect(dot.maxX() + kMarkGap, frame.minY(), std::max(0.0, frame.maxX() - dot.maxX() - kMarkGap), frame.height()),
+        controlView);
 }
 
 void ButtonCell::drawWithFrame(const Rect& cellFrame, View* controlView) {
@@ -218,7 +226,7 @@ void ButtonCell::drawWithFrame(const Rect& cellFrame, View* controlView) {
     Rect content = bordered_ ? InsetRect(cellFrame, 4, 2) : cellFrame;
     const std::shared_ptr<Image>& shownImage =
         alternateImage_ && (isHighlighted() || state() == OnState) && type_ != MomentaryPushInButton ? alternateImage_
-                                                                                                   : image();
+                                                                                                     : image();
     if (shownImage && imagePosition_ != NoImage) {
         const Size is = shownImage->size();
         Rect ir(content.midX() - is.width / 2, content.midY() - is.height / 2, is.width, is.height);
@@ -245,7 +253,9 @@ void ButtonCell::drawWithFrame(const Rect& cellFrame, View* controlView) {
     double x = content.minX();
     if (alignment() == CenterTextAlignment || alignment() == NaturalTextAlignment) x = content.midX() - w / 2;
     if (alignment() == RightTextAlignment) x = content.maxX() - w;
-    const Color colour = !isEnabled() ? Color::disabledControlTextColor() : isDefault ? Color::whiteColor() : Color::controlTextColor();
+    const Color colour = !isEnabled() ? Color::disabledControlTextColor()
+                         : isDefault  ? Color::whiteColor()
+                                      : Color::controlTextColor();
     drawString(shown, Point{std::round(x), content.minY() + std::floor((content.height() - h) / 2)}, font(), colour);
 }
 
@@ -276,7 +286,8 @@ bool Button::performKeyEquivalent(const Event& e) {
     const std::string& key = keyEquivalent();
     if (key.empty() || !isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
     const unsigned relevant = ShiftKeyMask | ControlKeyMask | AlternateKeyMask | CommandKeyMask;
-    if (e.characters() != key || (e.modifierFlags() & relevant) != (buttonCell()->keyEquivalentModifierMask() & relevant)) {
+    if (e.characters() != key ||
+        (e.modifierFlags() & relevant) != (buttonCell()->keyEquivalentModifierMask() & relevant)) {
         return false;
     }
     performClick(this);

@@ -162,6 +162,8 @@ void Cell::drawTitle(const std::string& title, const Rect& r, View* controlView)
 
 void Cell::drawWithFrame(const Rect& cellFrame, View* controlView) { drawInteriorWithFrame(cellFrame, controlView); }
 
-void Cell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView) { drawTitle(title_, cellFrame, controlView); }
+void Cell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView) {
+    drawTitle(title_, cellFrame, controlView);
+}
 
 }  // namespace ui

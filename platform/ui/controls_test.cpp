@@ -10,18 +10,18 @@
 #include "platform/ui/application.h"
 #include "platform/ui/box.h"
 #include "platform/ui/button.h"
-#include "platform/ui/image_view.h"
 #include "platform/ui/graphics_context.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/matrix.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/pop_up_button.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/tab_view.h"
-#include "platform/ui/text_field.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
+#include "platform/ui/text_field.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ struct UiControls : ::testing::Test {
         driver.runUntilIdle();
     }
     template <class B = ui::Button>
-    std::shared_ptr<B> button(const Rect& frame, const std::string& title, ui::ButtonType type = ui::MomentaryPushInButton,
-                              ui::Window* in = nullptr) {
+    std::shared_ptr<B> button(const Rect& frame, const std::string& title,
+                              ui::ButtonType type = ui::MomentaryPushInButton, ui::Window* in = nullptr) {
         auto b = std::make_shared<B>(frame);
         b->setTitle(title);
         b->setButtonType(type);
@@ -206,10 +206,11 @@ TEST_F(UiControls, ReturnAndEscapePressTheirButtonsOnlyInTheKeyOrModalWindow) {
     EXPECT_TRUE(log.empty());
 
     // The modal window gets them while another window stays key.
-    driver.onModal([&](ui::Window* w) { return w == window.get(); }, [&](ui::testing::Driver& d) {
-        other->makeKeyWindow();
-        d.key("\r");
-    });
+    driver.onModal([&](ui::Window* w) { return w == window.get(); },
+                   [&](ui::testing::Driver& d) {
+                       other->makeKeyWindow();
+                       d.key("\r");
+                   });
     ok->setAction({"ok:", [&](ui::Responder*) {
                        log.push_back("OK action 0");
                        ui::App().stopModalWithCode(ui::kOKButton);
@@ -235,7 +236,8 @@ TEST_F(UiControls, AStepperClampsAtItsLimitAndRepeatsWhileHeldOnTrackingTimers) 
     stepper->setValueWraps(false);
     stepper->setIntValue(10);
     std::vector<int> values;
-    stepper->setAction({"stepped:", [&](ui::Responder* s) { values.push_back(static_cast<ui::Stepper*>(s)->intValue()); }});
+    stepper->setAction(
+        {"stepped:", [&](ui::Responder* s) { values.push_back(static_cast<ui::Stepper*>(s)->intValue()); }});
     window->contentView()->addSubview(stepper);
 
     driver.click(window.get(), {27, 37});  // the upper half: up, but 10 is the maximum
@@ -281,7 +283,8 @@ TEST_F(UiControls, AContinuousSliderActsAtThePressEveryDragAndTheRelease) {
     cell->log = &log;
     slider->setCell(cell);
     std::vector<double> values;
-    slider->setAction({"moved:", [&](ui::Responder* s) { values.push_back(static_cast<ui::Slider*>(s)->doubleValue()); }});
+    slider->setAction(
+        {"moved:", [&](ui::Responder* s) { values.push_back(static_cast<ui::Slider*>(s)->doubleValue()); }});
     window->contentView()->addSubview(slider);
     driver.runUntilIdle();
     EXPECT_EQ(log, (Log{"bar flipped", "knob"}));
@@ -550,7 +553,7 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
         std::function<std::shared_ptr<ui::View>()> make;
         Point click;  // in the window
         std::function<bool(ui::View*)> changed;
-        bool acts = true;  // a control whose open click sends its action
+        bool acts = true;                                           // a control whose open click sends its action
         std::function<void(ui::testing::Driver&, ui::View*)> open;  // scripted before an open click
     };
     const Kind kinds[] = {
@@ -560,23 +563,47 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
              b->setButtonType(ui::SwitchButton);
              return b;
          },
-         {30, 30}, [](ui::View* v) { return static_cast<ui::Button*>(v)->state() == ui::OnState; }, true, {}},
+         {30, 30},
+         [](ui::View* v) { return static_cast<ui::Button*>(v)->state() == ui::OnState; },
+         true,
+         {}},
         {"RADIO_DOWN",
-         [] { return std::make_shared<Gated<ui::Matrix>>(Rect(20, 20, 120, 40), ui::RadioModeMatrix, radioCell, 2, 1); },
-         {30, 25}, [](ui::View* v) { return static_cast<ui::Matrix*>(v)->selectedRow() == 1; }, true, {}},
-        {"STEPPER_DOWN", [] { return std::make_shared<Gated<ui::Stepper>>(Rect(20, 20, 15, 22)); }, {27, 37},
-         [](ui::View* v) { return static_cast<ui::Stepper*>(v)->intValue() == 1; }, true, {}},
-        {"SLIDER_MOVE", [] { return std::make_shared<Gated<ui::Slider>>(Rect(20, 20, 214, 21)); }, {127, 30},
-         [](ui::View* v) { return static_cast<ui::Slider*>(v)->doubleValue() == 50; }, true, {}},
-        {"TAB_DOWN", [] { return tabs(Rect(20, 20, 280, 100), {"One", "Two"}); }, {0, 0},
-         [](ui::View* v) { return static_cast<ui::TabView*>(v)->indexOfSelectedTabViewItem() == 1; }, true, {}},
+         [] {
+             return std::make_shared<Gated<ui::Matrix>>(Rect(20, 20, 120, 40), ui::RadioModeMatrix, radioCell, 2, 1);
+         },
+         {30, 25},
+         [](ui::View* v) { return static_cast<ui::Matrix*>(v)->selectedRow() == 1; },
+         true,
+         {}},
+        {"STEPPER_DOWN",
+         [] { return std::make_shared<Gated<ui::Stepper>>(Rect(20, 20, 15, 22)); },
+         {27, 37},
+         [](ui::View* v) { return static_cast<ui::Stepper*>(v)->intValue() == 1; },
+         true,
+         {}},
+        {"SLIDER_MOVE",
+         [] { return std::make_shared<Gated<ui::Slider>>(Rect(20, 20, 214, 21)); },
+         {127, 30},
+         [](ui::View* v) { return static_cast<ui::Slider*>(v)->doubleValue() == 50; },
+         true,
+         {}},
+        {"TAB_DOWN",
+         [] {
+             return tabs(Rect(20, 20, 280, 100), {"One", "Two"});
+         },
+         {0, 0},
+         [](ui::View* v) { return static_cast<ui::TabView*>(v)->indexOfSelectedTabViewItem() == 1; },
+         true,
+         {}},
         {"POPUP_DOWN",
          [] {
              auto p = std::make_shared<Gated<ui::PopUpButton>>(Rect(20, 20, 160, 26));
              p->addItemsWithTitles({"One", "Two"});
              return p;
          },
-         {60, 33}, [](ui::View* v) { return static_cast<ui::PopUpButton*>(v)->indexOfSelectedItem() == 1; }, true,
+         {60, 33},
+         [](ui::View* v) { return static_cast<ui::PopUpButton*>(v)->indexOfSelectedItem() == 1; },
+         true,
          [](ui::testing::Driver& d, ui::View* v) {
              ui::Menu* menu = static_cast<ui::PopUpButton*>(v)->menu();
              d.onMenu([menu](ui::testing::Driver& dd, ui::Window* w) {
@@ -596,7 +623,8 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
              ui::FieldEditor* e = static_cast<ui::TextField*>(v)->currentEditor();
              return e && e->selectionLength() == 0 && e->selectionStart() == e->string().size();
          },
-         false, {}},
+         false,
+         {}},
     };
     for (const Kind& k : kinds) {
         for (const char* how : {"open", "closed", "disabled"}) {
@@ -629,13 +657,20 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
                 click = Point{20 + second.midX(), 20 + second.midY()};
             }
             auto setGate = [&](bool open) {
-                if (auto* g = dynamic_cast<Gated<ui::Button>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
-                if (auto* g = dynamic_cast<Gated<ui::Matrix>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
-                if (auto* g = dynamic_cast<Gated<ui::Stepper>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
-                if (auto* g = dynamic_cast<Gated<ui::Slider>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
-                if (auto* g = dynamic_cast<Gated<ui::TabView>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
-                if (auto* g = dynamic_cast<Gated<ui::PopUpButton>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
-                if (auto* g = dynamic_cast<Gated<ui::TextField>*>(gated.get())) g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::Button>*>(gated.get()))
+                    g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::Matrix>*>(gated.get()))
+                    g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::Stepper>*>(gated.get()))
+                    g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::Slider>*>(gated.get()))
+                    g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::TabView>*>(gated.get()))
+                    g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::PopUpButton>*>(gated.get()))
+                    g->gate = open, g->announcement = k.announcement;
+                if (auto* g = dynamic_cast<Gated<ui::TextField>*>(gated.get()))
+                    g->gate = open, g->announcement = k.announcement;
             };
             setGate(true);
             const bool close = std::string(how) == "closed";
@@ -644,7 +679,8 @@ TEST_F(UiControls, EveryKindOfControlChangesNothingWhenItsOverrideSwallowsTheCli
                 log.push_back(n.name);
                 if (close) setGate(false);
             });
-            center.addObserver(&log, "CONTROL_YES", gated.get(), [&](const ns::Notification& n) { log.push_back(n.name); });
+            center.addObserver(&log, "CONTROL_YES", gated.get(),
+                               [&](const ns::Notification& n) { log.push_back(n.name); });
             driver.advance(1);  // a single click each time
             if (std::string(how) == "open" && k.open) k.open(driver, gated.get());
             driver.click(window.get(), click);
@@ -680,7 +716,8 @@ TEST_F(UiControls, ButtonsSizeThemselvesFromTheTitleAndTheirKind) {
 TEST_F(UiControls, ButtonsSlidersAndSteppersLookAsTheirGoldens) {
     auto shot = [&](const char* name, ui::Window& w) {
         driver.runUntilIdle();
-        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, (std::string(QL_TEST_DIR) + "/testdata/goldens/") + name + ".png"))
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w,
+                                               (std::string(QL_TEST_DIR) + "/testdata/goldens/") + name + ".png"))
             << name;
     };
     auto pushes = std::make_shared<ui::Window>(Rect(100, 500, 460, 44), ui::TitledWindowMask);

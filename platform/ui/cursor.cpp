@@ -35,8 +35,8 @@ void crosshairShape(cairo_t* cr) {
 }
 
 void pointingHandShape(cairo_t* cr) {
-    cairo_rectangle(cr, 4, 0, 3, 9);   // the finger, its tip at the hot spot
-    cairo_rectangle(cr, 4, 7, 9, 8);   // the hand
+    cairo_rectangle(cr, 4, 0, 3, 9);    // the finger, its tip at the hot spot
+    cairo_rectangle(cr, 4, 7, 9, 8);    // the hand
     cairo_rectangle(cr, 7, 5.5, 6, 2);  // the other fingers' knuckles
 }
 

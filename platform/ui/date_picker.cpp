@@ -114,8 +114,9 @@ void DatePicker::stepped() {
     // The element the caret stood in when the field was edited last.
     if (FieldEditor* e = field_->currentEditor(); e && e->hasBegun()) {
         const std::size_t colon = e->string().find(':');
-        element_ = colon != std::string::npos && e->selectionStart() <= colon && e->selectionLength() == 0 ? HourElement
-                                                                                                          : MinuteElement;
+        element_ = colon != std::string::npos && e->selectionStart() <= colon && e->selectionLength() == 0
+                       ? HourElement
+                       : MinuteElement;
         commitText();
     }
     const int direction = stepper_->intValue() > 0 ? 1 : -1;

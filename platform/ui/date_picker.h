@@ -1,8 +1,8 @@
 // Date pickers for a time of day in hours and minutes: an editable "HH:MM" field with a stepper.
 //
 // Typed text is read when editing ends; the stepper steps the selected element (the minutes unless
-// set otherwise, or the element the caret stands in while text is being typed). Every value, typed or stepped, is kept within 00:00-23:59
-// and the picker's minimum and maximum; each change sends the action.
+// set otherwise, or the element the caret stands in while text is being typed). Every value, typed or stepped, is kept
+// within 00:00-23:59 and the picker's minimum and maximum; each change sends the action.
 #pragma once
 
 #include <memory>

@@ -10,15 +10,15 @@
 #include "platform/ui/bezier_path.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/graphics_context.h"
-#include "platform/ui/image.h"
 #include "platform/ui/headless_backend.h"
+#include "platform/ui/image.h"
 #include "platform/ui/matrix.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/menu_bar.h"
-#include "platform/ui/tool_tip.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/probe_view.h"
+#include "platform/ui/tool_tip.h"
 
 namespace {
 
@@ -88,12 +88,13 @@ TEST_F(UiDisplay, TrackingRectanglesReportOnlyCrossingsWhateverTheKeyState) {
     EXPECT_GT(b, a);
     EXPECT_TRUE(log.empty());  // adding sends nothing
     auto other = std::make_shared<ui::Window>(Rect(600, 600, 100, 100), ui::TitledWindowMask);
-    other->makeKeyAndOrderFront();  // ours is not key: rectangles report all the same
+    other->makeKeyAndOrderFront();            // ours is not key: rectangles report all the same
     driver.moveTo(window.get(), {100, 100});  // outside both: b was assumed inside
     driver.moveTo(window.get(), {20, 20});
     driver.moveTo(window.get(), {30, 30});
     driver.moveTo(window.get(), {100, 30});
-    EXPECT_EQ(log, (Log{"V exited " + std::to_string(b), "V entered " + std::to_string(a), "V exited " + std::to_string(a)}));
+    EXPECT_EQ(
+        log, (Log{"V exited " + std::to_string(b), "V entered " + std::to_string(a), "V exited " + std::to_string(a)}));
     log.clear();
     view->removeTrackingRect(a);
     driver.moveTo(window.get(), {20, 20});
@@ -138,9 +139,10 @@ struct CursorRectView : ui::View {
         ++resets;
         const double x = outline.minX(), y = outline.minY(), w = outline.width(), h = outline.height();
         const std::pair<Rect, int> edges[] = {
-            {Rect(x - 3, y - 3, 6, 6), 10},     {Rect(x - 3, y + 3, 6, h - 6), 8}, {Rect(x - 3, y + h - 3, 6, 6), 9},
-            {Rect(x + 3, y + h - 3, w - 6, 6), 7}, {Rect(x + w - 3, y + h - 3, 6, 6), 10},
-            {Rect(x + w - 3, y + 3, 6, h - 6), 8}, {Rect(x + w - 3, y - 3, 6, 6), 9}, {Rect(x + 3, y - 3, w - 6, 6), 7},
+            {Rect(x - 3, y - 3, 6, 6), 10},         {Rect(x - 3, y + 3, 6, h - 6), 8},
+            {Rect(x - 3, y + h - 3, 6, 6), 9},      {Rect(x + 3, y + h - 3, w - 6, 6), 7},
+            {Rect(x + w - 3, y + h - 3, 6, 6), 10}, {Rect(x + w - 3, y + 3, 6, h - 6), 8},
+            {Rect(x + w - 3, y - 3, 6, 6), 9},      {Rect(x + 3, y - 3, w - 6, 6), 7},
         };
         for (const auto& [r, i] : edges) addCursorRect(r, cursors[i]);
         addCursorRect(Rect(x + 3, y + 3, w - 6, h - 6), cursors[6]);
@@ -150,7 +152,8 @@ struct CursorRectView : ui::View {
 
 TEST_F(UiDisplay, TheFirstAddedCursorRectangleWinsOnlyInTheKeyWindow) {
     auto v = std::make_shared<CursorRectView>(Rect(0, 0, 300, 200));
-    for (int i = 0; i < 15; ++i) v->cursors.push_back(std::make_shared<ui::Cursor>(nullptr, Point{7, 7}, std::to_string(i)));
+    for (int i = 0; i < 15; ++i)
+        v->cursors.push_back(std::make_shared<ui::Cursor>(nullptr, Point{7, 7}, std::to_string(i)));
     window->contentView()->addSubview(v);
     window->invalidateCursorRectsForView(v.get());
     auto cursorAt = [&](Point p) {
@@ -211,7 +214,7 @@ TEST_F(UiDisplay, AutoresizingGivesEachFlexiblePartItsAxisChangeRecursively) {
         Rect after;
     };
     const Case cases[] = {
-        {8, Rect(20, 60, 100, 50)},  {32, Rect(20, 10, 100, 50)},  {2, Rect(20, 10, 200, 50)},
+        {8, Rect(20, 60, 100, 50)},   {32, Rect(20, 10, 100, 50)}, {2, Rect(20, 10, 200, 50)},
         {16, Rect(20, 10, 100, 100)}, {10, Rect(20, 60, 200, 50)}, {17, Rect(120, 10, 100, 100)},
         {18, Rect(20, 10, 200, 100)},
     };
@@ -306,7 +309,8 @@ TEST_F(UiDisplay, ToolTipsShowAfterTheDelayAndHideOnMoveOrPress) {
     auto tipped = std::make_shared<ProbeView>(Rect(10, 10, 100, 50), log, "T");
     tipped->setToolTip("Scans the page.");
     view->addSubview(tipped);
-    auto matrix = std::make_shared<ui::Matrix>(Rect(150, 10, 100, 80), ui::RadioModeMatrix, ui::Matrix::CellFactory{}, 2, 1);
+    auto matrix =
+        std::make_shared<ui::Matrix>(Rect(150, 10, 100, 80), ui::RadioModeMatrix, ui::Matrix::CellFactory{}, 2, 1);
     matrix->setToolTipForCell("the second", matrix->cellAtRow(1, 0));
     view->addSubview(matrix);
     driver.runUntilIdle();

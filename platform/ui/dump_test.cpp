@@ -53,13 +53,14 @@ TEST(UiDumps, EveryKindOfControlDumpsAsItsGolden) {
          }},
         {"matrix",
          [](ui::View& c) {
-             auto m = std::make_shared<ui::Matrix>(Rect(10, 10, 120, 40), ui::RadioModeMatrix,
-                                                   [] {
-                                                       auto cell = std::make_shared<ui::ButtonCell>("Radio");
-                                                       cell->setButtonType(ui::RadioButton);
-                                                       return std::static_pointer_cast<ui::Cell>(cell);
-                                                   },
-                                                   2, 1);
+             auto m = std::make_shared<ui::Matrix>(
+                 Rect(10, 10, 120, 40), ui::RadioModeMatrix,
+                 [] {
+                     auto cell = std::make_shared<ui::ButtonCell>("Radio");
+                     cell->setButtonType(ui::RadioButton);
+                     return std::static_pointer_cast<ui::Cell>(cell);
+                 },
+                 2, 1);
              m->selectCellAtRow(1, 0);
              c.addSubview(m);
          }},

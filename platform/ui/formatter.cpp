@@ -20,6 +20,8 @@ bool Formatter::getObjectValue(cf::Value* value, const std::string& text, std::s
     return true;
 }
 
-bool Formatter::isPartialStringValid(const std::string&, std::optional<std::string>*, std::string*) const { return true; }
+bool Formatter::isPartialStringValid(const std::string&, std::optional<std::string>*, std::string*) const {
+    return true;
+}
 
 }  // namespace ui

@@ -14,7 +14,9 @@ public:
     virtual ~Formatter() = default;
     // The text shown for an object value (strings as they are, numbers in their shortest form).
     virtual std::string stringForObjectValue(const cf::Value& value) const;
-    virtual std::string editingStringForObjectValue(const cf::Value& value) const { return stringForObjectValue(value); }
+    virtual std::string editingStringForObjectValue(const cf::Value& value) const {
+        return stringForObjectValue(value);
+    }
     // The object value of a finished text; false (with a reason) when the text is not one.
     virtual bool getObjectValue(cf::Value* value, const std::string& text, std::string* error) const;
     // Judges the whole proposed text of a keystroke, paste or deletion: true takes it; false

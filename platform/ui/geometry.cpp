@@ -51,7 +51,9 @@ Rect InsetRect(const Rect& r, double dx, double dy) {
     return Rect(r.origin.x + dx, r.origin.y + dy, r.size.width - 2 * dx, r.size.height - 2 * dy);
 }
 
-Rect OffsetRect(const Rect& r, double dx, double dy) { return Rect(r.origin.x + dx, r.origin.y + dy, r.size.width, r.size.height); }
+Rect OffsetRect(const Rect& r, double dx, double dy) {
+    return Rect(r.origin.x + dx, r.origin.y + dy, r.size.width, r.size.height);
+}
 
 Rect IntegralRect(const Rect& r) {
     if (IsEmptyRect(r)) return Rect();

@@ -23,9 +23,9 @@ void expectPoint(const Point& got, const Point& want, double tol = 1e-9) {
 TEST(UiGeometry, RectFunctionsAreHalfOpenAndIntegralRoundsOutwards) {
     const Rect r(10, 20, 30, 40);
     EXPECT_TRUE(ui::PointInRect({10, 20}, r));
-    EXPECT_FALSE(ui::PointInRect({40, 30}, r));  // max x is outside
-    EXPECT_FALSE(ui::PointInRect({20, 60}, r));  // max y is outside
-    EXPECT_TRUE(ui::MouseInRect({20, 60}, r, false));   // unflipped: (min, max] on y
+    EXPECT_FALSE(ui::PointInRect({40, 30}, r));        // max x is outside
+    EXPECT_FALSE(ui::PointInRect({20, 60}, r));        // max y is outside
+    EXPECT_TRUE(ui::MouseInRect({20, 60}, r, false));  // unflipped: (min, max] on y
     EXPECT_FALSE(ui::MouseInRect({20, 20}, r, false));
     EXPECT_TRUE(ui::MouseInRect({20, 20}, r, true));
 
@@ -71,7 +71,10 @@ TEST(UiGeometry, TransformStepsPrependAndSetTransformStructSetsTheMatrix) {
 // The display transform of a turned and mirrored preview: set the mirror first, then translate by
 // the turn's move and rotate, so a point is turned, moved, then mirrored across the width.
 AffineTransform displayTransform(bool mirror, int degrees, double w, double h) {
-    const Point move = degrees == 90 ? Point{w, 0} : degrees == 180 ? Point{w, h} : degrees == 270 ? Point{0, h} : Point{};
+    const Point move = degrees == 90    ? Point{w, 0}
+                       : degrees == 180 ? Point{w, h}
+                       : degrees == 270 ? Point{0, h}
+                                        : Point{};
     AffineTransform t;
     if (mirror) t.setTransformStruct({-1, 0, 0, 1, w, 0});
     t.translateXBy(move.x, move.y);
@@ -88,12 +91,9 @@ TEST(UiGeometry, TurnMirrorAndScaleTransformsGiveTheWorkedExamplesExactly) {
     };
     // (w, h) is the size of the turned image as shown.
     const Case cases[] = {
-        {false, 0, 100, 50, {10, 20}, {10, 20}},
-        {false, 90, 100, 50, {10, 20}, {80, 10}},
-        {true, 90, 100, 50, {10, 20}, {20, 10}},
-        {false, 180, 100, 50, {10, 20}, {90, 30}},
-        {true, 180, 100, 50, {10, 20}, {10, 30}},
-        {false, 270, 50, 100, {10, 20}, {20, 90}},
+        {false, 0, 100, 50, {10, 20}, {10, 20}},  {false, 90, 100, 50, {10, 20}, {80, 10}},
+        {true, 90, 100, 50, {10, 20}, {20, 10}},  {false, 180, 100, 50, {10, 20}, {90, 30}},
+        {true, 180, 100, 50, {10, 20}, {10, 30}}, {false, 270, 50, 100, {10, 20}, {20, 90}},
         {true, 0, 63, 63, {0, 0}, {63, 0}},
     };
     for (const Case& c : cases) {
@@ -118,8 +118,7 @@ struct FlippedView : ui::View {
 
 struct UiViewGeometry : ::testing::Test {
     ui::testing::Driver driver;
-    std::shared_ptr<ui::Window> window =
-        std::make_shared<ui::Window>(Rect(100, 100, 400, 300), ui::TitledWindowMask);
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(Rect(100, 100, 400, 300), ui::TitledWindowMask);
 };
 
 TEST_F(UiViewGeometry, ConversionsGoThroughAFlippedDocumentInAScrolledClipView) {

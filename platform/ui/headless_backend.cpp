@@ -59,8 +59,8 @@ std::uint32_t HeadlessBackend::pixel(int number, double x, double y) const {
     const int py = h - 1 - static_cast<int>(std::floor(y));
     if (px < 0 || py < 0 || px >= w || py >= h) return 0;
     const unsigned char* data = cairo_image_surface_get_data(s);
-    return *reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(py) * cairo_image_surface_get_stride(s) +
-                                                   static_cast<std::size_t>(px) * 4);
+    return *reinterpret_cast<const std::uint32_t*>(
+        data + static_cast<std::size_t>(py) * cairo_image_surface_get_stride(s) + static_cast<std::size_t>(px) * 4);
 }
 
 bool HeadlessBackend::writePNG(int number, const std::string& path) const {

@@ -122,7 +122,8 @@ std::shared_ptr<Image> iconForFile(const std::string& path) {
         if (auto bundle = cf::Bundle::open(path)) {
             const std::string name = bundle->infoDictionary().get(kBundleIconFileKey).stringValue();
             if (!name.empty()) {
-                const auto file = endsWithIcns(name) ? bundle->resourcePath(name, "") : bundle->resourcePath(name, "icns");
+                const auto file =
+                    endsWithIcns(name) ? bundle->resourcePath(name, "") : bundle->resourcePath(name, "icns");
                 if (file) {
                     auto image = Image::initWithContentsOfFile(*file, true);
                     if (image->isValid()) return image;
@@ -132,7 +133,8 @@ std::shared_ptr<Image> iconForFile(const std::string& path) {
         }
         return std::make_shared<Image>();
     }
-    if (std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0) return genericApplicationIcon();
+    if (std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0)
+        return genericApplicationIcon();
     return std::make_shared<Image>();
 }
 

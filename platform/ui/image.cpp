@@ -166,7 +166,8 @@ void BitmapImageRep::drawInRect(const Rect& dst, CompositingOperation op, double
 void BitmapImageRep::drawInRect(const Rect& dst, const Rect& srcIn, CompositingOperation op, double fraction) const {
     GraphicsContext* c = GraphicsContext::currentContext();
     if (!c || width_ == 0 || IsEmptyRect(dst)) return;
-    const Rect src = IsEmptyRect(srcIn) ? Rect(0, 0, width_, height_) : IntersectionRect(srcIn, Rect(0, 0, width_, height_));
+    const Rect src =
+        IsEmptyRect(srcIn) ? Rect(0, 0, width_, height_) : IntersectionRect(srcIn, Rect(0, 0, width_, height_));
     if (IsEmptyRect(src)) return;
     cairo_t* cr = c->cairo();
     // Device pixels per source pixel along each axis of the destination.

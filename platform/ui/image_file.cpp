@@ -1,9 +1,9 @@
 #include "platform/ui/image_file.h"
 
-#include <png.h>
-#include <tiffio.h>
 #include <fcntl.h>
+#include <png.h>
 #include <sys/stat.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +37,8 @@ bool withinLimits(std::int64_t w, std::int64_t h, std::int64_t bytesPerPixel, co
     }
     if (w * h * bytesPerPixel > kMaxDecodedBytes) {
         m.add("image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels refused (" +
-              std::to_string(w * h * bytesPerPixel) + " bytes decoded, at most " + std::to_string(kMaxDecodedBytes) + ")");
+              std::to_string(w * h * bytesPerPixel) + " bytes decoded, at most " + std::to_string(kMaxDecodedBytes) +
+              ")");
         return false;
     }
     return true;
@@ -60,8 +61,10 @@ void unpremultiply(BitmapImageRep& rep) {
         for (int x = 0; x < rep.pixelsWide(); ++x, p += spp * bs) {
             auto get = [&](int s) { return bs == 2 ? getBig16(p + 2 * s) : unsigned{p[s]}; };
             auto put = [&](int s, unsigned v) {
-                if (bs == 2) putBig16(p + 2 * s, v);
-                else p[s] = static_cast<std::uint8_t>(v);
+                if (bs == 2)
+                    putBig16(p + 2 * s, v);
+                else
+                    p[s] = static_cast<std::uint8_t>(v);
             };
             const unsigned a = get(spp - 1);
             if (a == maxValue) continue;
@@ -91,8 +94,8 @@ tmsize_t tiffRead(thandle_t h, void* buf, tmsize_t n) {
     if (m->fd >= 0) {
         std::uint64_t done = 0;
         while (done < count) {
-            const ssize_t got = ::pread(m->fd, static_cast<std::uint8_t*>(buf) + done, count - done,
-                                        static_cast<off_t>(m->pos + done));
+            const ssize_t got =
+                ::pread(m->fd, static_cast<std::uint8_t*>(buf) + done, count - done, static_cast<off_t>(m->pos + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             done += static_cast<std::uint64_t>(got);
@@ -132,7 +135,8 @@ void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
     char text[512];
     std::vsnprintf(text, sizeof text, fmt, ap);
-    static_cast<const Messages*>(user)->add(std::string("libtiff: ") + (module ? module : "") + (module ? ": " : "") + text);
+    static_cast<const Messages*>(user)->add(std::string("libtiff: ") + (module ? module : "") + (module ? ": " : "") +
+                                            text);
     return 1;  // handled: the process-wide handlers (stderr) stay silent
 }
 
@@ -268,7 +272,8 @@ std::shared_ptr<BitmapImageRep> decodeTiff(TiffMemory& memory, const Messages& m
     TiffPtr t = openTiff(memory, "rm", m);
     if (!t) return nullptr;
     TiffLayout l;
-    if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &l.width) || !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &l.height)) {
+    if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &l.width) ||
+        !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &l.height)) {
         m.add("TIFF without width or length");
         return nullptr;
     }
@@ -296,8 +301,9 @@ std::shared_ptr<BitmapImageRep> decodeTiff(std::span<const std::uint8_t> bytes, 
 }
 
 bool isTiff(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0 ||
-                                 std::memcmp(bytes.data(), "II+\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0+", 4) == 0);
+    return bytes.size() >= 4 &&
+           (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0 ||
+            std::memcmp(bytes.data(), "II+\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0+", 4) == 0);
 }
 
 // ---- PNG ----
@@ -320,7 +326,8 @@ std::shared_ptr<BitmapImageRep> decodePng(std::span<const std::uint8_t> bytes, c
         return nullptr;
     }
     image.format = (colour ? PNG_FORMAT_FLAG_COLOR : 0) | (alpha ? PNG_FORMAT_FLAG_ALPHA : 0);
-    auto rep = std::make_shared<BitmapImageRep>(static_cast<int>(image.width), static_cast<int>(image.height), 8, spp, alpha);
+    auto rep =
+        std::make_shared<BitmapImageRep>(static_cast<int>(image.width), static_cast<int>(image.height), 8, spp, alpha);
     if (rep->pixelsWide() == 0) {
         png_image_free(&image);
         return nullptr;
@@ -334,7 +341,8 @@ std::shared_ptr<BitmapImageRep> decodePng(std::span<const std::uint8_t> bytes, c
 }
 
 bool isPng(std::span<const std::uint8_t> bytes) {
-    return bytes.size() >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
+    return bytes.size() >= kPngSignature.size() &&
+           std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
 }
 
 // ---- ICNS ----
@@ -403,7 +411,8 @@ std::optional<std::vector<std::uint8_t>> readWhole(int fd, std::uint64_t size) {
 
 }  // namespace
 
-std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithData(std::span<const std::uint8_t> bytes, std::string* messages) {
+std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithData(std::span<const std::uint8_t> bytes,
+                                                               std::string* messages) {
     const Messages m{messages};
     std::vector<std::shared_ptr<BitmapImageRep>> reps;
     if (isTiff(bytes)) {
@@ -426,7 +435,8 @@ std::shared_ptr<BitmapImageRep> BitmapImageRep::imageRepWithData(std::span<const
     return reps.empty() ? nullptr : reps.front();
 }
 
-std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithContentsOfFile(const std::string& path, std::string* messages) {
+std::vector<std::shared_ptr<BitmapImageRep>> imageRepsWithContentsOfFile(const std::string& path,
+                                                                         std::string* messages) {
     const Messages m{messages};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -541,12 +551,13 @@ std::vector<std::uint8_t> encodePNG(const BitmapImageRep& rep) {
 }
 
 std::vector<std::uint8_t> encodeICNS(const std::vector<const BitmapImageRep*>& reps) {
-    static constexpr std::pair<int, const char*> kTypes[] = {{16, "icp4"},  {32, "icp5"},  {64, "icp6"}, {128, "ic07"},
+    static constexpr std::pair<int, const char*> kTypes[] = {{16, "icp4"},  {32, "icp5"},  {64, "icp6"},  {128, "ic07"},
                                                              {256, "ic08"}, {512, "ic09"}, {1024, "ic10"}};
     std::vector<std::uint8_t> out{'i', 'c', 'n', 's', 0, 0, 0, 0};
     for (const BitmapImageRep* rep : reps) {
         if (!rep || rep->pixelsWide() != rep->pixelsHigh()) return {};
-        const auto type = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& t) { return t.first == rep->pixelsWide(); });
+        const auto type = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                       [&](const auto& t) { return t.first == rep->pixelsWide(); });
         if (type == std::end(kTypes)) return {};
         const std::vector<std::uint8_t> png = encodePNG(*rep);
         if (png.empty()) return {};

@@ -1,10 +1,10 @@
 // Image files: TIFF (libtiff), PNG (libpng) and ICNS with PNG entries, read from memory or a file,
 // and the named pictures of a bundle.
 //
-// Every reader chooses the decoder by content, never by the file name. Anything wrong (a truncated or corrupt file, a side over kMaxImageSide, more than
-// kMaxDecodedBytes of samples, an unsupported layout) gives no representation at all, and the
-// libraries' messages go to the caller's string, never to the terminal: a missing or unreadable
-// picture is an empty image, not an error.
+// Every reader chooses the decoder by content, never by the file name. Anything wrong (a truncated or corrupt file, a
+// side over kMaxImageSide, more than kMaxDecodedBytes of samples, an unsupported layout) gives no representation at
+// all, and the libraries' messages go to the caller's string, never to the terminal: a missing or unreadable picture is
+// an empty image, not an error.
 #pragma once
 
 #include <cstdint>

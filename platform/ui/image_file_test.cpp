@@ -20,7 +20,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A sample of the test pattern: 8-bit value at (x, y) for sample s.
-std::uint8_t pattern(std::uint32_t x, std::uint32_t y, int s) { return static_cast<std::uint8_t>(x * 7 + y * 13 + s * 50); }
+std::uint8_t pattern(std::uint32_t x, std::uint32_t y, int s) {
+    return static_cast<std::uint8_t>(x * 7 + y * 13 + s * 50);
+}
 
 struct TiffLayout {
     const char* name;
@@ -116,12 +118,16 @@ TEST(UiImageFile, TiffLayoutsDecodeWithTheirSizeSamplesAndFirstPixels) {
          {8, 4, true, 12, {0, 50, 100, 150}, {7, 57, 107, 157}}},
         {{"gray8-packbits", 9, 5, 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS}, {8, 1, false, 9, {0}, {7}}},
         {{"gray8-white-is-zero", 9, 5, 8, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE}, {8, 1, false, 9, {255}, {248}}},
-        {{"bw1-white-is-zero", 10, 3, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS}, {8, 1, false, 10, {255}, {0}}},
+        {{"bw1-white-is-zero", 10, 3, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_PACKBITS},
+         {8, 1, false, 10, {255}, {0}}},
         {{"bw1-lzw", 10, 3, 1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW}, {8, 1, false, 10, {0}, {255}}},
         {{"gray16", 3, 2, 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE}, {16, 1, false, 6, {0, 1}, {7, 8}}},
-        {{"rgb16-lzw", 3, 2, 16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW}, {16, 3, false, 18, {0, 1, 50, 51, 100, 101}, {7, 8, 57, 58, 107, 108}}},
-        {{"palette8", 4, 4, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE}, {8, 3, false, 12, {0, 255, 128}, {7, 248, 128}}},
-        {{"palette4-packbits", 6, 2, 4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS}, {8, 3, false, 18, {0, 255, 128}, {17, 238, 128}}},
+        {{"rgb16-lzw", 3, 2, 16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW},
+         {16, 3, false, 18, {0, 1, 50, 51, 100, 101}, {7, 8, 57, 58, 107, 108}}},
+        {{"palette8", 4, 4, 8, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE},
+         {8, 3, false, 12, {0, 255, 128}, {7, 248, 128}}},
+        {{"palette4-packbits", 6, 2, 4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS},
+         {8, 3, false, 18, {0, 255, 128}, {17, 238, 128}}},
     };
     ql_testing::TempFolder folder("ui-image");
     for (const auto& [layout, want] : cases) {
@@ -308,7 +314,8 @@ TEST(UiImageFile, TiffRepresentationRoundTripsTheSamplesExactly) {
     };
     for (auto& rep : reps) {
         SCOPED_TRACE(std::to_string(rep->bitsPerSample()) + "x" + std::to_string(rep->samplesPerPixel()));
-        for (std::size_t i = 0; i < rep->byteCount(); ++i) rep->bitmapData()[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        for (std::size_t i = 0; i < rep->byteCount(); ++i)
+            rep->bitmapData()[i] = static_cast<std::uint8_t>(i * 37 + 11);
         // Unassociated alpha keeps colour under any alpha; an alpha of 0 keeps nothing to compare.
         if (rep->hasAlpha()) {
             for (std::size_t i = 3; i < rep->byteCount(); i += 4) rep->bitmapData()[i] = 255;
@@ -321,7 +328,8 @@ TEST(UiImageFile, TiffRepresentationRoundTripsTheSamplesExactly) {
         EXPECT_EQ(back->bytesPerRow(), rep->bytesPerRow());
         EXPECT_EQ(Bytes(back->bitmapData(), back->bitmapData() + back->byteCount()),
                   Bytes(rep->bitmapData(), rep->bitmapData() + rep->byteCount()));
-        for (auto compression : {ui::TiffCompression::LZW, ui::TiffCompression::PackBits, ui::TiffCompression::Deflate}) {
+        for (auto compression :
+             {ui::TiffCompression::LZW, ui::TiffCompression::PackBits, ui::TiffCompression::Deflate}) {
             auto packed = ui::BitmapImageRep::imageRepWithData(ui::encodeTIFF(*rep, compression));
             ASSERT_NE(packed, nullptr);
             EXPECT_EQ(0, std::memcmp(packed->bitmapData(), rep->bitmapData(), rep->byteCount()));
@@ -337,9 +345,12 @@ struct BundleFixture {
         std::filesystem::create_directories(path + "/Contents/Resources");
         std::ofstream(path + "/Contents/Info.plist")
             << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
-               "<string>com.quillora.ui.test-pictures</string><key>CFBundleIconFile</key><string>App</string></dict></plist>";
+               "<string>com.quillora.ui.test-pictures</string><key>CFBundleIconFile</key><string>App</string></dict></"
+               "plist>";
     }
-    void add(const std::string& name, const Bytes& bytes) const { writeFile(path + "/Contents/Resources/" + name, bytes); }
+    void add(const std::string& name, const Bytes& bytes) const {
+        writeFile(path + "/Contents/Resources/" + name, bytes);
+    }
 };
 
 TEST(UiImageFile, NamedPicturesAreFoundAsGivenThenByType) {

@@ -47,10 +47,13 @@ Rect ImageView::imageRect() const {
     }
     // Alignment: horizontal then vertical part of the code, y up (top = max y unless flipped).
     double x = area.midX() - s.width / 2, y = area.midY() - s.height / 2;
-    const bool left = alignment_ == ImageAlignLeft || alignment_ == ImageAlignTopLeft || alignment_ == ImageAlignBottomLeft;
-    const bool right = alignment_ == ImageAlignRight || alignment_ == ImageAlignTopRight || alignment_ == ImageAlignBottomRight;
+    const bool left =
+        alignment_ == ImageAlignLeft || alignment_ == ImageAlignTopLeft || alignment_ == ImageAlignBottomLeft;
+    const bool right =
+        alignment_ == ImageAlignRight || alignment_ == ImageAlignTopRight || alignment_ == ImageAlignBottomRight;
     const bool top = alignment_ == ImageAlignTop || alignment_ == ImageAlignTopLeft || alignment_ == ImageAlignTopRight;
-    const bool bottom = alignment_ == ImageAlignBottom || alignment_ == ImageAlignBottomLeft || alignment_ == ImageAlignBottomRight;
+    const bool bottom =
+        alignment_ == ImageAlignBottom || alignment_ == ImageAlignBottomLeft || alignment_ == ImageAlignBottomRight;
     if (left) x = area.minX();
     if (right) x = area.maxX() - s.width;
     if (top) y = isFlipped() ? area.minY() : area.maxY() - s.height;
@@ -109,7 +112,8 @@ void ProgressIndicator::drawRect(const Rect&) {
         Color fill = indeterminate_ ? Color::colorWithCalibratedRed(0.6, 0.74, 0.93, 1)
                                     : Color::colorWithCalibratedRed(0.23, 0.51, 0.86, 1);
         fill.setFill();
-        BezierPath::bezierPathWithRoundedRect(Rect(track.minX(), track.minY(), track.width() * t, track.height()), 3, 3).fill();
+        BezierPath::bezierPathWithRoundedRect(Rect(track.minX(), track.minY(), track.width() * t, track.height()), 3, 3)
+            .fill();
     }
     Color::colorWithCalibratedWhite(0.62, 1).setStroke();
     body.setLineWidth(1);

@@ -8,13 +8,30 @@
 
 namespace ui {
 
-enum ImageScaling { ImageScaleProportionallyDown = 0, ImageScaleAxesIndependently = 1, ImageScaleNone = 2,
-                    ImageScaleProportionallyUpOrDown = 3 };
-enum ImageAlignment { ImageAlignCenter = 0, ImageAlignTop = 1, ImageAlignTopLeft = 2, ImageAlignTopRight = 3,
-                      ImageAlignLeft = 4, ImageAlignBottom = 5, ImageAlignBottomLeft = 6, ImageAlignBottomRight = 7,
-                      ImageAlignRight = 8 };
-enum ImageFrameStyle { ImageFrameNone = 0, ImageFramePhoto = 1, ImageFrameGrayBezel = 2, ImageFrameGroove = 3,
-                       ImageFrameButton = 4 };
+enum ImageScaling {
+    ImageScaleProportionallyDown = 0,
+    ImageScaleAxesIndependently = 1,
+    ImageScaleNone = 2,
+    ImageScaleProportionallyUpOrDown = 3
+};
+enum ImageAlignment {
+    ImageAlignCenter = 0,
+    ImageAlignTop = 1,
+    ImageAlignTopLeft = 2,
+    ImageAlignTopRight = 3,
+    ImageAlignLeft = 4,
+    ImageAlignBottom = 5,
+    ImageAlignBottomLeft = 6,
+    ImageAlignBottomRight = 7,
+    ImageAlignRight = 8
+};
+enum ImageFrameStyle {
+    ImageFrameNone = 0,
+    ImageFramePhoto = 1,
+    ImageFrameGrayBezel = 2,
+    ImageFrameGroove = 3,
+    ImageFrameButton = 4
+};
 
 class ImageView : public Control {
 public:

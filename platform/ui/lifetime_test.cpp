@@ -29,8 +29,8 @@ TEST_F(UiLifetime, AMouseDownThatDropsItsWindowsLastOwnerEndsCleanly) {
     ui::Window* window = holder.get();
     raw->onMouseDown = [&](const ui::Event&) {
         holder->close();
-        holder.reset();                    // the window's last owner goes inside the handler
-        raw->removeFromSuperview();        // and the view leaves its tree
+        holder.reset();              // the window's last owner goes inside the handler
+        raw->removeFromSuperview();  // and the view leaves its tree
         log.push_back(raw->window() ? "still in a window" : "handler done");
     };
     driver.click(window, {50, 50});

@@ -53,8 +53,10 @@ void Matrix::removeRow(int row) {
     for (auto it = first; it != first + columns_; ++it) cellToolTips_.erase(it->get());
     cells_.erase(first, first + columns_);
     --rows_;
-    if (selectedRow_ == row) selectedRow_ = selectedColumn_ = -1;
-    else if (selectedRow_ > row) --selectedRow_;
+    if (selectedRow_ == row)
+        selectedRow_ = selectedColumn_ = -1;
+    else if (selectedRow_ > row)
+        --selectedRow_;
     setNeedsDisplay(true);
 }
 
@@ -141,8 +143,10 @@ void Matrix::deselectAllCells() {
 
 void Matrix::setToolTipForCell(const std::string& tip, const Cell* cell) {
     if (!cell) return;
-    if (tip.empty()) cellToolTips_.erase(cell);
-    else cellToolTips_[cell] = tip;
+    if (tip.empty())
+        cellToolTips_.erase(cell);
+    else
+        cellToolTips_[cell] = tip;
 }
 
 std::string Matrix::toolTipForCell(const Cell* cell) const {

@@ -67,14 +67,15 @@ public:
                 kHighlight.setFill();
                 RectFill(Rect(r.minX() + 1, r.minY(), r.width() - 2, r.height()));
             }
-            const Color text = !item->isEnabled() ? Color::disabledControlTextColor() : lit ? Color::whiteColor()
-                                                                                             : Color::controlTextColor();
+            const Color text = !item->isEnabled() ? Color::disabledControlTextColor()
+                               : lit              ? Color::whiteColor()
+                                                  : Color::controlTextColor();
             const double h = m.lineHeight(font);
             const double y = r.minY() + std::floor((r.height() - h) / 2);
             if (item->state() == OnState) drawString("\u2713", Point{r.minX() + 5, y}, font, text);
             const double room = r.width() - kMenuLeftInset - kMenuRightInset;
-            drawString(m.truncate(item->title(), font, room, LineBreakByTruncatingTail), Point{r.minX() + kMenuLeftInset, y},
-                       font, text);
+            drawString(m.truncate(item->title(), font, room, LineBreakByTruncatingTail),
+                       Point{r.minX() + kMenuLeftInset, y}, font, text);
             if (item->hasSubmenu()) drawString("\u25B8", Point{r.maxX() - 14, y}, font, text);
         }
     }
@@ -153,7 +154,8 @@ int Menu::indexOfItem(const MenuItem* item) const {
 
 int Menu::indexOfItemWithTitle(const std::string& title) const {
     for (int i = 0; i < numberOfItems(); ++i) {
-        if (!items_[static_cast<std::size_t>(i)]->isSeparatorItem() && items_[static_cast<std::size_t>(i)]->title() == title)
+        if (!items_[static_cast<std::size_t>(i)]->isSeparatorItem() &&
+            items_[static_cast<std::size_t>(i)]->title() == title)
             return i;
     }
     return -1;
@@ -235,7 +237,8 @@ bool Menu::performKeyEquivalent(const Event& e) {
     for (const auto& item : items_) {
         if (item->submenu() && item->submenu()->performKeyEquivalent(e)) return true;
         if (item->isSeparatorItem() || item->keyEquivalent().empty()) continue;
-        if (item->keyEquivalent() != e.characters() || (item->keyEquivalentModifierMask() & relevant) != (e.modifierFlags() & relevant))
+        if (item->keyEquivalent() != e.characters() ||
+            (item->keyEquivalentModifierMask() & relevant) != (e.modifierFlags() & relevant))
             continue;
         update();
         if (!item->isEnabled() || !item->action()) return false;

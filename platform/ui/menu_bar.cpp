@@ -113,8 +113,8 @@ int MenuBar::openMenu(int index, const Point& p) {
     std::shared_ptr<Menu> keepMain = menu->shared_from_this();
     std::shared_ptr<Menu> sub = menu->itemAtIndex(index)->submenu();
     if (!sub) return -1;
-    auto* view = dynamic_cast<MenuBarView*>(bar->contentView()->subviews().empty() ? nullptr
-                                                                                    : bar->contentView()->subviews().front().get());
+    auto* view = dynamic_cast<MenuBarView*>(
+        bar->contentView()->subviews().empty() ? nullptr : bar->contentView()->subviews().front().get());
     const Rect r = titleRect(index);
     const Rect anchor(bar->frame().minX() + r.minX(), bar->frame().minY(), r.width(), 0);
     ns::Event raw;

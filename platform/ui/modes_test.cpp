@@ -55,7 +55,8 @@ std::pair<Log, Log> runMatrix(ui::testing::Driver& driver, ui::Window& window, C
         EXPECT_EQ(window.nextEventMatchingMask(ui::LeftMouseUpMask, 0.2, ns::kEventTrackingRunLoopMode), nullptr);
         break;
     case Context::ModalSession: {
-        ns::RunLoop::main().addTimer(0.2, false, [] { ui::App().stopModalWithCode(7); }, ns::kModalPanelRunLoopMode);
+        ns::RunLoop::main().addTimer(
+            0.2, false, [] { ui::App().stopModalWithCode(7); }, ns::kModalPanelRunLoopMode);
         EXPECT_EQ(ui::App().runModalForWindow(&window), 7);
         break;
     }
@@ -73,12 +74,8 @@ TEST_F(UiModes, EachKindOfWorkRunsOnlyInItsModesAndHeldWorkRunsLaterInOrder) {
         Log inside, after;
     };
     const Case cases[] = {
-        {Context::DefaultPass,
-         {"thread", "waiting", "zero", "timer default+tracking", "0.1 default+modal"},
-         {}},
-        {Context::TrackingLoop,
-         {"waiting", "timer default+tracking"},
-         {"thread", "zero", "0.1 default+modal"}},
+        {Context::DefaultPass, {"thread", "waiting", "zero", "timer default+tracking", "0.1 default+modal"}, {}},
+        {Context::TrackingLoop, {"waiting", "timer default+tracking"}, {"thread", "zero", "0.1 default+modal"}},
         {Context::ModalSession,
          {"waiting", "0.1 default+modal", "0.1 modal"},
          {"thread", "zero", "timer default+tracking"}},
@@ -97,7 +94,8 @@ TEST_F(UiModes, MainThreadCallsKeepEachCallersOrderAndAWaitingCallOnMainRunsInli
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&ran, t] {
-            for (int i = 0; i < kCalls; ++i) ns::MainThread::performOnMainThread([&ran, t, i] { ran.emplace_back(t, i); }, false);
+            for (int i = 0; i < kCalls; ++i)
+                ns::MainThread::performOnMainThread([&ran, t, i] { ran.emplace_back(t, i); }, false);
         });
     }
     for (auto& t : threads) t.join();
@@ -133,7 +131,9 @@ TEST_F(UiModes, NestedSessionsStoppedFromNotificationHandlersReturnInnermostFirs
             log.push_back("after stop " + std::to_string(code) + " at depth " + std::to_string(ui::App().modalDepth()));
         });
     }
-    auto inModal = [](std::function<void()> fn) { ns::RunLoop::main().perform(std::move(fn), ns::kModalPanelRunLoopMode); };
+    auto inModal = [](std::function<void()> fn) {
+        ns::RunLoop::main().perform(std::move(fn), ns::kModalPanelRunLoopMode);
+    };
     inModal([&] {
         inModal([&] {
             inModal([&] { centre.post("stop 3"); });
@@ -156,8 +156,11 @@ TEST_F(UiModes, OnlyTheModalWindowItsChildAndPanelsThatWorkWhenModalGetClicks) {
     works->setWorksWhenModal(true);
     auto plainPanel = std::make_shared<ui::Panel>(Rect(700, 300, 100, 100), ui::TitledWindowMask);
     std::vector<std::shared_ptr<ProbeView>> views;
-    for (auto& [w, name] : std::vector<std::pair<ui::Window*, std::string>>{
-             {window.get(), "modal"}, {other.get(), "other"}, {child.get(), "child"}, {works.get(), "works"}, {plainPanel.get(), "panel"}}) {
+    for (auto& [w, name] : std::vector<std::pair<ui::Window*, std::string>>{{window.get(), "modal"},
+                                                                            {other.get(), "other"},
+                                                                            {child.get(), "child"},
+                                                                            {works.get(), "works"},
+                                                                            {plainPanel.get(), "panel"}}) {
         w->orderFront();
         auto v = std::make_shared<ProbeView>(Rect(0, 0, 100, 100), log, name);
         v->firstMouseAnswer = true;
@@ -170,14 +173,16 @@ TEST_F(UiModes, OnlyTheModalWindowItsChildAndPanelsThatWorkWhenModalGetClicks) {
     };
     driver.onModal([&](ui::Window* w) { return w == window.get(); },
                    [&](ui::testing::Driver& d) {
-                       for (ui::Window* w : std::vector<ui::Window*>{other.get(), child.get(), works.get(), plainPanel.get(), window.get()}) {
+                       for (ui::Window* w : std::vector<ui::Window*>{other.get(), child.get(), works.get(),
+                                                                     plainPanel.get(), window.get()}) {
                            d.click(w, {50, 50});
                        }
                        d.click(window.get(), {50, 50});  // the second click in place: a double click stops it
                    });
     EXPECT_EQ(ui::App().runModalForWindow(window.get()), 1);
     Log downs;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(downs), [](const std::string& s) { return s.ends_with(" down"); });
+    std::copy_if(log.begin(), log.end(), std::back_inserter(downs),
+                 [](const std::string& s) { return s.ends_with(" down"); });
     EXPECT_EQ(downs, (Log{"child down", "works down", "modal down", "modal down"}));
     EXPECT_FALSE(plainPanel->isKeyWindow());
 }
@@ -215,10 +220,13 @@ TEST_F(UiModes, ATrackingLoopLeavesOtherEventsInPlaceAndThePumpReturnsInATenthOf
     in.pointerMoved(window->convertBaseToScreen({60, 50}));
     in.buttonUp(window->convertBaseToScreen({60, 50}));
     driver.runUntilIdle();
-    EXPECT_EQ(log, (Log{"V accepts?", "V accepts?", "V become", "V down (first responder)", "loop dragged", "loop up", "V key k"}));
+    EXPECT_EQ(log, (Log{"V accepts?", "V accepts?", "V become", "V down (first responder)", "loop dragged", "loop up",
+                        "V key k"}));
 
     bool workRan = false;
-    std::thread([&] { ns::MainThread::performOnMainThread([&] { workRan = true; }, false, ns::kDefaultRunLoopMode); }).join();
+    std::thread([&] {
+        ns::MainThread::performOnMainThread([&] { workRan = true; }, false, ns::kDefaultRunLoopMode);
+    }).join();
     const auto start = driver.clock().now();
     ui::App().performMethods();
     EXPECT_TRUE(workRan);
@@ -228,8 +236,8 @@ TEST_F(UiModes, ATrackingLoopLeavesOtherEventsInPlaceAndThePumpReturnsInATenthOf
 
 TEST_F(UiModes, ATimerFiresOncePerDueTimeInDefaultAndTrackingButNotInAModalSession) {
     int fires = 0;
-    ns::Timer timer = ns::RunLoop::main().addTimer(0.2, true, [&] { ++fires; },
-                                                   ns::kDefaultRunLoopMode | ns::kEventTrackingRunLoopMode);
+    ns::Timer timer = ns::RunLoop::main().addTimer(
+        0.2, true, [&] { ++fires; }, ns::kDefaultRunLoopMode | ns::kEventTrackingRunLoopMode);
     driver.advance(1.0);
     EXPECT_EQ(fires, 5);
 
@@ -245,7 +253,8 @@ TEST_F(UiModes, ATimerFiresOncePerDueTimeInDefaultAndTrackingButNotInAModalSessi
     EXPECT_EQ(fires, 5);
 
     fires = 0;
-    ns::RunLoop::main().addTimer(1.0, false, [] { ui::App().stopModalWithCode(0); }, ns::kModalPanelRunLoopMode);
+    ns::RunLoop::main().addTimer(
+        1.0, false, [] { ui::App().stopModalWithCode(0); }, ns::kModalPanelRunLoopMode);
     ui::App().runModalForWindow(window.get());
     EXPECT_EQ(fires, 0);
     driver.runUntilIdle();

@@ -50,12 +50,14 @@ struct OpenPanel::Source : TableViewDataSource, TableViewDelegate {
         }
     }
     bool shouldSelectRow(TableView*, int row) override {
-        return row >= 0 && row < static_cast<int>(panel->items_.size()) && panel->items_[static_cast<std::size_t>(row)].enabled;
+        return row >= 0 && row < static_cast<int>(panel->items_.size()) &&
+               panel->items_[static_cast<std::size_t>(row)].enabled;
     }
 };
 
 OpenPanel::OpenPanel()
-    : Panel(Rect(0, 0, kWidth, kBaseHeight), TitledWindowMask | ClosableWindowMask), source_(std::make_unique<Source>(this)) {
+    : Panel(Rect(0, 0, kWidth, kBaseHeight), TitledWindowMask | ClosableWindowMask),
+      source_(std::make_unique<Source>(this)) {
     setTitle("Open");
     folders_ = std::make_shared<PopUpButton>(Rect());
     folders_->setTarget(this);

@@ -46,7 +46,7 @@ struct LoggingPanel : ui::OpenPanel, ui::OpenPanelDelegate {
     Names log;
     std::string hide;  // a name the filter hides
     std::string disable;
-    int vetoes = 0;    // ok: calls to refuse
+    int vetoes = 0;  // ok: calls to refuse
     LoggingPanel() { setDelegate(static_cast<ui::OpenPanelDelegate*>(this)); }
     bool panelShouldShowFilename(ui::OpenPanel*, const std::string& path) override {
         const std::string name = fs::path(path).filename().string();

@@ -24,7 +24,8 @@ bool checkFace(FcConfig* config, const std::string& file, bool bold, std::string
     FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
     for (int i = 0; set && i < set->nfont; ++i) {
         FcChar8* path = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch || file != reinterpret_cast<char*>(path)) {
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) != FcResultMatch ||
+            file != reinterpret_cast<char*>(path)) {
             continue;
         }
         FcChar8* family = nullptr;

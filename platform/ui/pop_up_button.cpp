@@ -172,8 +172,9 @@ void PopUpButtonCell::drawWithFrame(const Rect& cellFrame, View* controlView) {
     const Rect r = InsetRect(IntegralRect(cellFrame), 0.5, 0.5);
     if (isBordered()) {
         BezierPath path = BezierPath::bezierPathWithRoundedRect(r, 4, 4);
-        (isHighlighted() ? Color::colorWithCalibratedWhite(0.82, 1) : isEnabled() ? Color::whiteColor()
-                                                                                  : Color::colorWithCalibratedWhite(0.96, 1))
+        (isHighlighted() ? Color::colorWithCalibratedWhite(0.82, 1)
+         : isEnabled()   ? Color::whiteColor()
+                         : Color::colorWithCalibratedWhite(0.96, 1))
             .setFill();
         path.fill();
         (isEnabled() ? kBorder : Color::colorWithCalibratedWhite(0.75, 1)).setStroke();
@@ -206,7 +207,8 @@ void PopUpButtonCell::drawWithFrame(const Rect& cellFrame, View* controlView) {
             chevron(-3, false);
         }
     }
-    const Rect titleRect(r.minX() + kTitleInset, r.minY(), std::max(0.0, r.width() - kTitleInset - kArrowsWidth), r.height());
+    const Rect titleRect(r.minX() + kTitleInset, r.minY(), std::max(0.0, r.width() - kTitleInset - kArrowsWidth),
+                         r.height());
     drawTitle(shownTitle(), titleRect, controlView);
 }
 

@@ -50,7 +50,9 @@ public:
     int indexOfItem(const MenuItem* item) const { return menu_->indexOfItem(item); }
     int indexOfItemWithTitle(const std::string& t) const { return menu_->indexOfItemWithTitle(t); }
     int indexOfItemWithTag(int tag) const { return menu_->indexOfItemWithTag(tag); }
-    int indexOfItemWithRepresentedObject(const cf::Value& o) const { return menu_->indexOfItemWithRepresentedObject(o); }
+    int indexOfItemWithRepresentedObject(const cf::Value& o) const {
+        return menu_->indexOfItemWithRepresentedObject(o);
+    }
 
     // Selection: -1 clears it; indexOfSelectedItem is -1 when nothing is selected.
     void selectItemAtIndex(int index);

@@ -94,7 +94,8 @@ Rect Scroller::knobRect() const {
     const double length = isVertical() ? b.height() : b.width();
     const double knob = std::min(length, std::max(kMinKnobLength, length * proportion_));
     const double at = (length - knob) * value_;
-    return isVertical() ? Rect(b.minX() + 2, b.minY() + at, b.width() - 4, knob) : Rect(b.minX() + at, b.minY() + 2, knob, b.height() - 4);
+    return isVertical() ? Rect(b.minX() + 2, b.minY() + at, b.width() - 4, knob)
+                        : Rect(b.minX() + at, b.minY() + 2, knob, b.height() - 4);
 }
 
 ScrollerPart Scroller::testPart(const Point& p) const {
@@ -212,14 +213,16 @@ Size ScrollView::frameSizeForContentSize(const Size& content, bool hasHorizontal
 Size ScrollView::contentSizeForFrameSize(const Size& frame, bool hasHorizontal, bool hasVertical, BorderType border,
                                          ControlSize size) {
     const double w = Scroller::scrollerWidthForControlSize(size), b = 2 * borderInset(border);
-    return Size{std::max(0.0, frame.width - b - (hasVertical ? w : 0)), std::max(0.0, frame.height - b - (hasHorizontal ? w : 0))};
+    return Size{std::max(0.0, frame.width - b - (hasVertical ? w : 0)),
+                std::max(0.0, frame.height - b - (hasHorizontal ? w : 0))};
 }
 
 bool ScrollView::showsVertical() const {
     if (!hasVertical_) return false;
     if (!autohides_) return true;
     const View* d = documentView();
-    return d && d->frame().height() > contentSizeForFrameSize(frame().size, false, false, border_, scrollerSize_).height;
+    return d &&
+           d->frame().height() > contentSizeForFrameSize(frame().size, false, false, border_, scrollerSize_).height;
 }
 
 bool ScrollView::showsHorizontal() const {
@@ -235,7 +238,8 @@ void ScrollView::tile() {
     const double w = Scroller::scrollerWidthForControlSize(scrollerSize_);
     const bool v = showsVertical(), h = showsHorizontal();
     const double vw = v ? w : 0, hw = h ? w : 0;
-    clip_->setFrame(Rect(inner.minX(), inner.minY() + hw, std::max(0.0, inner.width() - vw), std::max(0.0, inner.height() - hw)));
+    clip_->setFrame(
+        Rect(inner.minX(), inner.minY() + hw, std::max(0.0, inner.width() - vw), std::max(0.0, inner.height() - hw)));
     if (vertical_) {
         vertical_->setHidden(!v);
         vertical_->setFrame(Rect(inner.maxX() - w, inner.minY() + hw, w, std::max(0.0, inner.height() - hw)));

@@ -43,7 +43,13 @@ private:
     Color background_ = Color::whiteColor();
 };
 
-enum ScrollerPart { ScrollerNoPart = 0, ScrollerDecrementPage = 1, ScrollerKnob = 2, ScrollerIncrementPage = 3, ScrollerKnobSlot = 6 };
+enum ScrollerPart {
+    ScrollerNoPart = 0,
+    ScrollerDecrementPage = 1,
+    ScrollerKnob = 2,
+    ScrollerIncrementPage = 3,
+    ScrollerKnobSlot = 6
+};
 
 class Scroller : public Control {
 public:

@@ -42,8 +42,9 @@ void SliderCell::setValue(double v) {
 }
 
 Rect SliderCell::barRectFlipped(const Rect& f) const {
-    if (isVertical(f)) return Rect(f.midX() - kBarThickness / 2, f.minY() + kKnobThickness / 2, kBarThickness,
-                                   std::max(0.0, f.height() - kKnobThickness));
+    if (isVertical(f))
+        return Rect(f.midX() - kBarThickness / 2, f.minY() + kKnobThickness / 2, kBarThickness,
+                    std::max(0.0, f.height() - kKnobThickness));
     return Rect(f.minX() + kKnobThickness / 2, f.midY() - kBarThickness / 2, std::max(0.0, f.width() - kKnobThickness),
                 kBarThickness);
 }
@@ -79,7 +80,8 @@ void SliderCell::drawBarInside(const Rect& rect, bool) {
 
 void SliderCell::drawKnob(const Rect& knobRect) {
     BezierPath knob = BezierPath::bezierPathWithOvalInRect(InsetRect(knobRect, 0.5, 0.5));
-    (isEnabled() ? (isHighlighted() ? kAccent : Color::whiteColor()) : Color::colorWithCalibratedWhite(0.9, 1)).setFill();
+    (isEnabled() ? (isHighlighted() ? kAccent : Color::whiteColor()) : Color::colorWithCalibratedWhite(0.9, 1))
+        .setFill();
     knob.fill();
     kBorder.setStroke();
     knob.setLineWidth(1);
@@ -104,8 +106,10 @@ bool SliderCell::trackMouse(const Event& e, const Rect& cellFrame, View* control
     const bool onKnob = PointInRect(last, knob);
     const double grip = onKnob ? (isVertical(cellFrame) ? last.y - knob.midY() : last.x - knob.midX()) : 0;
     auto follow = [&](Point p) {
-        if (isVertical(cellFrame)) p.y -= grip;
-        else p.x -= grip;
+        if (isVertical(cellFrame))
+            p.y -= grip;
+        else
+            p.x -= grip;
         setValue(valueAt(p, cellFrame));
     };
     if (!onKnob) follow(last);

@@ -75,7 +75,9 @@ SoundBackend chooseBackend() {
         if (std::strcmp(name, kSoundPlayer) == 0) return SoundBackend::Player;
         if (std::strcmp(name, "none") != 0) {
             static bool told = false;
-            if (!told) std::fprintf(stderr, "ui: %s=\"%s\" is not a sound backend; sounds stay silent\n", kSoundBackendVariable, name);
+            if (!told)
+                std::fprintf(stderr, "ui: %s=\"%s\" is not a sound backend; sounds stay silent\n",
+                             kSoundBackendVariable, name);
             told = true;
         }
         return SoundBackend::None;
@@ -97,7 +99,7 @@ std::vector<std::string>& soundRecording() {
 }
 
 Sound::Sound(const std::string& path, bool) : path_(path), backend_(soundBackend()) {
-    struct stat st{};
+    struct stat st {};
     valid_ = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 

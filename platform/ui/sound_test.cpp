@@ -21,7 +21,8 @@ namespace {
 pid_t spawnReal(std::vector<const char*> argv) {
     argv.push_back(nullptr);
     pid_t pid = -1;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) == 0 ? pid : -1;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) == 0 ? pid
+                                                                                                              : -1;
 }
 
 class UiSound : public ::testing::Test {
@@ -111,7 +112,8 @@ TEST_F(UiSound, ThePlayerGetsExactlyItsArgumentsAndStopSignalsOnlyItsChild) {
 TEST_F(UiSound, APlayerThatEndsByItselfIsReapedAndAFailedStartAnswersNo) {
     ui::setSoundBackend(ui::SoundBackend::Player);
     bool fail = false;
-    ui::setSoundProcessHooks({[&](const std::vector<std::string>&) { return fail ? -1 : spawnReal({"true"}); }, nullptr, nullptr});
+    ui::setSoundProcessHooks(
+        {[&](const std::vector<std::string>&) { return fail ? -1 : spawnReal({"true"}); }, nullptr, nullptr});
     ui::Sound sound(file, true);
     EXPECT_TRUE(sound.play());
     // Generous bound; ends as soon as the child has gone.

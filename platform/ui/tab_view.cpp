@@ -36,7 +36,9 @@ void TabViewItem::drawLabel(bool, const Rect& labelRect) {
 
 TabView::TabView(const Rect& frame) : View(frame) {}
 
-void TabView::addTabViewItem(std::shared_ptr<TabViewItem> item) { insertTabViewItem(std::move(item), numberOfTabViewItems()); }
+void TabView::addTabViewItem(std::shared_ptr<TabViewItem> item) {
+    insertTabViewItem(std::move(item), numberOfTabViewItems());
+}
 
 void TabView::insertTabViewItem(std::shared_ptr<TabViewItem> item, int index) {
     if (!item) return;
@@ -150,7 +152,8 @@ TabViewItem* TabView::tabViewItemAtPoint(const Point& p) const {
 
 void TabView::mouseDown(const Event& e) {
     std::shared_ptr<Responder> keep = keepAlive();
-    if (TabViewItem* item = tabViewItemAtPoint(convertPointFromView(e.locationInWindow(), nullptr))) selectTabViewItem(item);
+    if (TabViewItem* item = tabViewItemAtPoint(convertPointFromView(e.locationInWindow(), nullptr)))
+        selectTabViewItem(item);
 }
 
 void TabView::setFrameSize(const Size& size) {
@@ -162,9 +165,9 @@ void TabView::drawRect(const Rect&) {
     const Rect b = bounds();
     // The box under the strip.
     const double stripMid = isFlipped() ? b.minY() + kTabHeight / 2 : b.maxY() - kTabHeight / 2;
-    const Rect box = InsetRect(IntegralRect(Rect(b.minX(), isFlipped() ? stripMid : b.minY(), b.width(),
-                                                 b.height() - kTabHeight / 2)),
-                               0.5, 0.5);
+    const Rect box = InsetRect(
+        IntegralRect(Rect(b.minX(), isFlipped() ? stripMid : b.minY(), b.width(), b.height() - kTabHeight / 2)), 0.5,
+        0.5);
     BezierPath frame = BezierPath::bezierPathWithRoundedRect(box, 4, 4);
     Color::colorWithCalibratedWhite(0.9, 1).setFill();
     frame.fill();
@@ -181,7 +184,8 @@ void TabView::drawRect(const Rect&) {
         tab.setLineWidth(1);
         tab.stroke();
         TabViewItem* item = tabViewItemAtIndex(i);
-        const double w = std::max(0.0, std::min(item->sizeOfLabel(false).width, labelRect(i).width() - 2 * kLabelInset));
+        const double w =
+            std::max(0.0, std::min(item->sizeOfLabel(false).width, labelRect(i).width() - 2 * kLabelInset));
         const double h = m.lineHeight(font_);
         const Rect text(r.minX() + std::floor((r.width() - w) / 2), r.minY() + std::floor((r.height() - h) / 2), w, h);
         item->drawLabel(false, text);

@@ -125,10 +125,9 @@ TEST_F(UiTables, EverySelectionChangePostsBeforeTheCallReturnsAndAClickActsAtThe
     table->setAction({"clicked:", [&](ui::Responder* s) {
                           log.push_back("action " + std::to_string(static_cast<ui::TableView*>(s)->clickedRow()));
                       }});
-    ns::NotificationCenter::defaultCenter().addObserver(&log, ui::kTableViewSelectionDidChangeNotification, table.get(),
-                                                        [&](const ns::Notification&) {
-                                                            log.push_back("changed " + std::to_string(table->selectedRow()));
-                                                        });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        &log, ui::kTableViewSelectionDidChangeNotification, table.get(),
+        [&](const ns::Notification&) { log.push_back("changed " + std::to_string(table->selectedRow())); });
     // Only the visible rows are pulled: 200 - 2 points of border, rows of 19.
     driver.runUntilIdle();
     names.pulls = 0;
@@ -145,7 +144,8 @@ TEST_F(UiTables, EverySelectionChangePostsBeforeTheCallReturnsAndAClickActsAtThe
     // A click: selection at the press, action at the release; again on the same row: the action only.
     log.clear();
     const Point row1 = table->convertPointToView(Point{50, 19 + 9}, nullptr);
-    ns::Timer probe = ns::RunLoop::main().addTimer(0.25, false, [&] { log.push_back("pressed"); }, ns::kEventTrackingRunLoopMode);
+    ns::Timer probe = ns::RunLoop::main().addTimer(
+        0.25, false, [&] { log.push_back("pressed"); }, ns::kEventTrackingRunLoopMode);
     driver.hold(window.get(), row1, 0.5);
     driver.advance(1);
     driver.click(window.get(), row1);
@@ -245,7 +245,8 @@ TEST_F(UiTables, AnOutlineTogglesItsCheckColumnThroughTheDataSourceAndExpandsEve
 TEST_F(UiTables, APopUpAndATableWithASelectionLookAsTheirGoldens) {
     auto shot = [&](const char* name, ui::Window& w) {
         driver.runUntilIdle();
-        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w, (std::string(QL_TEST_DIR) + "/testdata/goldens/") + name + ".png"))
+        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), w,
+                                               (std::string(QL_TEST_DIR) + "/testdata/goldens/") + name + ".png"))
             << name;
     };
     auto pops = std::make_shared<ui::Window>(Rect(100, 500, 400, 46), ui::TitledWindowMask);

@@ -128,8 +128,10 @@ void TableView::noteNumberOfRowsChanged() {
     rows_ = countRows();
     // Rows that are gone leave the selection quietly.
     for (auto it = selected_.begin(); it != selected_.end();) it = *it >= rows_ ? selected_.erase(it) : std::next(it);
-    if (selected_.empty()) lastSelected_ = -1;
-    else if (!selected_.count(lastSelected_)) lastSelected_ = *selected_.rbegin();
+    if (selected_.empty())
+        lastSelected_ = -1;
+    else if (!selected_.count(lastSelected_))
+        lastSelected_ = *selected_.rbegin();
     tile();
     setNeedsDisplay(true);
 }
@@ -171,14 +173,17 @@ Rect TableView::rectOfRow(int row) {
 
 Rect TableView::rectOfColumn(int column) {
     double x = 0;
-    for (int i = 0; i < column && i < numberOfColumns(); ++i) x += columns_[static_cast<std::size_t>(i)]->width() + spacing_.width;
-    const double w = column >= 0 && column < numberOfColumns() ? columns_[static_cast<std::size_t>(column)]->width() : 0;
+    for (int i = 0; i < column && i < numberOfColumns(); ++i)
+        x += columns_[static_cast<std::size_t>(i)]->width() + spacing_.width;
+    const double w =
+        column >= 0 && column < numberOfColumns() ? columns_[static_cast<std::size_t>(column)]->width() : 0;
     return Rect(x, 0, w + spacing_.width, bounds().height());
 }
 
 Rect TableView::frameOfCellAtColumn(int column, int row) {
     const Rect c = rectOfColumn(column), r = rectOfRow(row);
-    return Rect(c.minX() + spacing_.width / 2, r.minY() + spacing_.height / 2, std::max(0.0, c.width() - spacing_.width), rowHeight_);
+    return Rect(c.minX() + spacing_.width / 2, r.minY() + spacing_.height / 2,
+                std::max(0.0, c.width() - spacing_.width), rowHeight_);
 }
 
 int TableView::rowAtPoint(const Point& p) {
@@ -213,8 +218,10 @@ void TableView::scrollRowToVisible(int row) {
     const Rect r = clip->convertRectFromView(rectOfRow(row), this);
     const Rect b = clip->bounds();
     Point to = b.origin;
-    if (r.minY() < b.minY()) to.y = r.minY();
-    else if (r.maxY() > b.maxY()) to.y = r.maxY() - b.height();
+    if (r.minY() < b.minY())
+        to.y = r.minY();
+    else if (r.maxY() > b.maxY())
+        to.y = r.maxY() - b.height();
     clip->scrollToPoint(to);
     s->reflectScrolledClipView(clip);
 }
@@ -439,7 +446,9 @@ int OutlineView::levelForRow(int row) {
 
 int OutlineView::levelForItem(void* item) { return levelForRow(rowForItem(item)); }
 
-bool OutlineView::isExpandable(void* item) { return item && outlineSource_ && outlineSource_->isItemExpandable(this, item); }
+bool OutlineView::isExpandable(void* item) {
+    return item && outlineSource_ && outlineSource_->isItemExpandable(this, item);
+}
 
 void OutlineView::expandItem(void* item, bool expandChildren) {
     if (!isExpandable(item)) return;
@@ -488,7 +497,9 @@ void OutlineView::willDisplay(Cell* cell, TableColumn* column, int row) {
     if (outlineDelegate_) outlineDelegate_->willDisplayCell(this, cell, column, itemAtRow(row));
 }
 
-bool OutlineView::shouldSelect(int row) { return !outlineDelegate_ || outlineDelegate_->shouldSelectItem(this, itemAtRow(row)); }
+bool OutlineView::shouldSelect(int row) {
+    return !outlineDelegate_ || outlineDelegate_->shouldSelectItem(this, itemAtRow(row));
+}
 
 void OutlineView::postSelectionDidChange() {
     ns::NotificationCenter::defaultCenter().post(kOutlineViewSelectionDidChangeNotification, this);

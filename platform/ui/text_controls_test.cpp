@@ -11,11 +11,11 @@
 #include "platform/ui/matrix.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/pop_up_button.h"
-#include "platform/ui/text_field.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/testing/probe_view.h"
+#include "platform/ui/text_field.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ struct UiText : ::testing::Test {
     }
     void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(&log); }
     void observe(const std::string& name) {
-        ns::NotificationCenter::defaultCenter().addObserver(&log, name, nullptr,
-                                                            [this](const ns::Notification& n) { log.push_back(n.name); });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            &log, name, nullptr, [this](const ns::Notification& n) { log.push_back(n.name); });
     }
 };
 
@@ -76,7 +76,8 @@ TEST_F(UiText, APopUpValidatesTracksInTheTrackingModeThenSelectsBeforeItsAction)
     validator->refuse = "Legal";
     popUp->setTarget(validator.get());
     popUp->setAction({"sizeChosen:", [&](ui::Responder* s) {
-                          log.push_back("action " + std::to_string(static_cast<ui::PopUpButton*>(s)->indexOfSelectedItem()));
+                          log.push_back("action " +
+                                        std::to_string(static_cast<ui::PopUpButton*>(s)->indexOfSelectedItem()));
                       }});
     window->contentView()->addSubview(popUp);
     for (const char* n : {ui::kPopUpButtonWillPopUpNotification, ui::kMenuDidEndTrackingNotification,
@@ -100,7 +101,8 @@ TEST_F(UiText, APopUpValidatesTracksInTheTrackingModeThenSelectsBeforeItsAction)
             ui::App().input().buttonUp(at);
         },
         ns::kEventTrackingRunLoopMode);
-    driver.onMenu([&](ui::testing::Driver&, ui::Window*) { ns::RunLoop::main().perform([&] { defaultCallRan = true; }); });
+    driver.onMenu(
+        [&](ui::testing::Driver&, ui::Window*) { ns::RunLoop::main().perform([&] { defaultCallRan = true; }); });
     driver.click(window.get(), ui::testing::Finder::centre(popUp.get()));
     blink.invalidate();
     EXPECT_EQ(log, (Log{"override", "gate", ui::kPopUpButtonWillPopUpNotification, "validate Letter", "validate A4",
@@ -305,13 +307,12 @@ TEST_F(UiText, ClickingAFieldMakesItsEditorFirstResponderAndEveryChangePassesThe
 
     // Cmd-A selects the whole text and still reaches the application's did-update.
     bool sawCommandA = false;
-    ns::NotificationCenter::defaultCenter().addObserver(&sawCommandA, ui::kApplicationDidUpdateNotification, nullptr,
-                                                        [&](const ns::Notification&) {
-                                                            const ui::Event* e = ui::App().currentEvent();
-                                                            if (e && e->type() == ui::KeyDown && e->characters() == "a" &&
-                                                                (e->modifierFlags() & ui::CommandKeyMask))
-                                                                sawCommandA = true;
-                                                        });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        &sawCommandA, ui::kApplicationDidUpdateNotification, nullptr, [&](const ns::Notification&) {
+            const ui::Event* e = ui::App().currentEvent();
+            if (e && e->type() == ui::KeyDown && e->characters() == "a" && (e->modifierFlags() & ui::CommandKeyMask))
+                sawCommandA = true;
+        });
     driver.key("a", 0, ui::CommandKeyMask);
     ns::NotificationCenter::defaultCenter().removeObserver(&sawCommandA);
     EXPECT_TRUE(sawCommandA);
@@ -361,7 +362,8 @@ TEST_F(UiText, EditingEndsOnReturnTabNilAndCloseAndARefusalKeepsTheFocus) {
     disabled->setNextKeyView(label.get());
     label->setNextKeyView(second.get());
     second->setNextKeyView(first.get());
-    for (auto v : std::vector<std::shared_ptr<ui::View>>{first, second, hidden, disabled, label}) window->contentView()->addSubview(v);
+    for (auto v : std::vector<std::shared_ptr<ui::View>>{first, second, hidden, disabled, label})
+        window->contentView()->addSubview(v);
     auto ok = std::make_shared<ui::Button>(Rect(250, 20, 90, 24));
     ok->setTitle("OK");
     ok->setAction({"ok:", [&](ui::Responder*) { log.push_back("OK pressed"); }});
@@ -506,13 +508,14 @@ TEST_F(UiText, ViewsAndMatrixCellsKeepTheirToolTipsUntilRemoved) {
     field.removeAllToolTips();
     EXPECT_FALSE(field.hasToolTip());
 
-    ui::Matrix radios(Rect(0, 0, 100, 40), ui::RadioModeMatrix,
-                      [] {
-                          auto c = std::make_shared<ui::ButtonCell>("Radio");
-                          c->setButtonType(ui::RadioButton);
-                          return std::static_pointer_cast<ui::Cell>(c);
-                      },
-                      2, 1);
+    ui::Matrix radios(
+        Rect(0, 0, 100, 40), ui::RadioModeMatrix,
+        [] {
+            auto c = std::make_shared<ui::ButtonCell>("Radio");
+            c->setButtonType(ui::RadioButton);
+            return std::static_pointer_cast<ui::Cell>(c);
+        },
+        2, 1);
     radios.setToolTipForCell("Reflective", radios.cellAtRow(0, 0));
     radios.setToolTip("Source");
     EXPECT_TRUE(radios.hasToolTipForCell(radios.cellAtRow(0, 0)));

@@ -161,8 +161,10 @@ void TextFieldCell::setTitle(const std::string& title) {
 
 Rect TextFieldCell::titleRectForBounds(const Rect& bounds) const {
     double x = kPlainInsetX, y = kPlainInsetY;
-    if (bezeled_) x = kBezelInsetX, y = kBezelInsetY;
-    else if (bordered_) x = kBorderInsetX, y = kBorderInsetY;
+    if (bezeled_)
+        x = kBezelInsetX, y = kBezelInsetY;
+    else if (bordered_)
+        x = kBorderInsetX, y = kBorderInsetY;
     return Rect(bounds.minX() + x, bounds.minY() + y, std::max(0.0, bounds.width() - 2 * x),
                 std::max(0.0, bounds.height() - 2 * y));
 }
@@ -184,13 +186,16 @@ Size TextFieldCell::cellSizeForBounds(const Rect& bounds) const {
 
 const std::vector<std::string>& TextFieldCell::shownLines(const std::string& text, double width) const {
     const int mode = wraps_ ? -2 : lineBreak_;
-    if (layout_.text == text && layout_.width == width && layout_.font == font() && layout_.mode == mode) return layout_.lines;
+    if (layout_.text == text && layout_.width == width && layout_.font == font() && layout_.mode == mode)
+        return layout_.lines;
     ++layouts_;
     TextMetrics& m = TextMetrics::shared();
     layout_ = Layout{text, width, font(), mode, {}};
     if (wraps_) {
-        for (const TextLine& line : m.wrap(text, font(), width)) layout_.lines.push_back(TextMetrics::substring(text, line.range));
-    } else if (lineBreak_ == LineBreakByClipping || lineBreak_ == LineBreakByWordWrapping || lineBreak_ == LineBreakByCharWrapping) {
+        for (const TextLine& line : m.wrap(text, font(), width))
+            layout_.lines.push_back(TextMetrics::substring(text, line.range));
+    } else if (lineBreak_ == LineBreakByClipping || lineBreak_ == LineBreakByWordWrapping ||
+               lineBreak_ == LineBreakByCharWrapping) {
         layout_.lines.push_back(text);
     } else {
         layout_.lines.push_back(m.truncate(text, font(), width, lineBreak_));
@@ -203,8 +208,9 @@ void TextFieldCell::drawWithFrame(const Rect& cellFrame, View* controlView) {
     const Rect r = InsetRect(IntegralRect(cellFrame), 0.5, 0.5);
     if (bezeled_) {
         (drawsBackground_ ? background_ : Color::whiteColor()).setFill();
-        BezierPath path = bezelStyle_ == TextFieldRoundedBezel ? BezierPath::bezierPathWithRoundedRect(r, r.height() / 2, r.height() / 2)
-                                                              : BezierPath::bezierPathWithRect(r);
+        BezierPath path = bezelStyle_ == TextFieldRoundedBezel
+                              ? BezierPath::bezierPathWithRoundedRect(r, r.height() / 2, r.height() / 2)
+                              : BezierPath::bezierPathWithRect(r);
         path.fill();
         (isEnabled() ? kBezelBorder : Color::colorWithCalibratedWhite(0.8, 1)).setStroke();
         path.setLineWidth(1);
@@ -223,14 +229,17 @@ void TextFieldCell::drawWithFrame(const Rect& cellFrame, View* controlView) {
 }
 
 void TextFieldCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView) {
-    if (auto* field = dynamic_cast<TextField*>(controlView); field && field->currentEditor()) return;  // the editor draws
+    if (auto* field = dynamic_cast<TextField*>(controlView); field && field->currentEditor())
+        return;  // the editor draws
     const Rect r = titleRectForBounds(cellFrame);
     const bool placeholder = title().empty();
     const std::string& text = placeholder ? placeholder_ : title();
     if (text.empty() || r.width() <= 0) return;
     TextMetrics& m = TextMetrics::shared();
     const double h = m.lineHeight(font());
-    const Color colour = placeholder ? Color::disabledControlTextColor() : isEnabled() ? textColor_ : Color::disabledControlTextColor();
+    const Color colour = placeholder   ? Color::disabledControlTextColor()
+                         : isEnabled() ? textColor_
+                                       : Color::disabledControlTextColor();
     const bool flipped = controlView->isFlipped();
     GraphicsContext::saveGraphicsState();
     RectClip(cellFrame);
@@ -313,7 +322,8 @@ bool TextField::textShouldEndEditing(FieldEditor* editor) {
     if (Formatter* f = formatter()) {
         cf::Value v;
         std::string error;
-        if (!f->getObjectValue(&v, editor->string(), &error) && !(delegate_ && delegate_->didFailToFormatString(this, editor->string(), error)))
+        if (!f->getObjectValue(&v, editor->string(), &error) &&
+            !(delegate_ && delegate_->didFailToFormatString(this, editor->string(), error)))
             return false;
     }
     return !delegate_ || delegate_->controlTextShouldEndEditing(this, editor);
@@ -337,7 +347,8 @@ void TextField::textDidEndEditing(int movement) {
     info.set("NSTextMovement", cf::Value(movement));
     postField(kControlTextDidEndEditingNotification, this, info);
     if (delegate_) delegate_->controlTextDidEndEditing(this, movement);
-    if (movement == ReturnTextMovement || textFieldCell()->sendsActionOnEndEditing()) sendAction(cell()->action(), target());
+    if (movement == ReturnTextMovement || textFieldCell()->sendsActionOnEndEditing())
+        sendAction(cell()->action(), target());
 }
 
 void TextField::mouseDown(const Event& e) {
@@ -525,7 +536,8 @@ void FieldEditor::keyDown(const Event& e) {
         deleteForward();
         return;
     }
-    if (k == kLeftArrowKey || k == kRightArrowKey || k == kHomeKey || k == kEndKey || k == kUpArrowKey || k == kDownArrowKey) {
+    if (k == kLeftArrowKey || k == kRightArrowKey || k == kHomeKey || k == kEndKey || k == kUpArrowKey ||
+        k == kDownArrowKey) {
         std::size_t caret = selStart_;
         if (k == kLeftArrowKey) caret = selLength_ > 0 ? selStart_ : previousBoundary(text_, selStart_);
         if (k == kRightArrowKey) caret = selLength_ > 0 ? selStart_ + selLength_ : nextBoundary(text_, selStart_);
@@ -595,7 +607,8 @@ void FieldEditor::drawRect(const Rect&) {
         (key ? Color::selectedControlColor() : Color::colorWithCalibratedWhite(0.85, 1)).setFill();
         RectFill(Rect(x0 + a, y, z - a, h));
     }
-    drawString(text_, Point{std::round(x0), y}, font, f->isEnabled() ? f->textColor() : Color::disabledControlTextColor());
+    drawString(text_, Point{std::round(x0), y}, font,
+               f->isEnabled() ? f->textColor() : Color::disabledControlTextColor());
     if (selLength_ == 0 && key) {
         const double cx = std::round(x0 + m.width(text_.substr(0, selStart_), font));
         Color::blackColor().setFill();

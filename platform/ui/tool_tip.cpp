@@ -98,7 +98,8 @@ void ToolTips::show() {
     if (Screen* screen = Screen::mainScreen()) {
         // Inside the screen: left of the pointer at the right edge, above it at the bottom.
         const Rect visible = screen->visibleFrame();
-        place.origin.x = std::clamp(place.origin.x, visible.minX(), std::max(visible.minX(), visible.maxX() - size.width));
+        place.origin.x =
+            std::clamp(place.origin.x, visible.minX(), std::max(visible.minX(), visible.maxX() - size.width));
         if (place.origin.y < visible.minY()) place.origin.y = pointer_.y + kPad;
     }
     field->setFrame(Rect(0, 0, size.width, size.height));
@@ -108,7 +109,8 @@ void ToolTips::show() {
         window_->setHasShadow(true);
     }
     window_->setFrame(place, false);
-    for (const auto& v : std::vector<std::shared_ptr<View>>(window_->contentView()->subviews())) v->removeFromSuperview();
+    for (const auto& v : std::vector<std::shared_ptr<View>>(window_->contentView()->subviews()))
+        v->removeFromSuperview();
     window_->contentView()->addSubview(field);
     window_->orderFront();
     shown_ = pending_;

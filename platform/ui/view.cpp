@@ -59,7 +59,8 @@ void View::addSubview(std::shared_ptr<View> view, WindowOrderingMode place, View
     if (view->superview_) view->removeFromSuperview();
     auto at = subviews_.end();
     if (relativeTo) {
-        auto rel = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == relativeTo; });
+        auto rel =
+            std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == relativeTo; });
         if (rel != subviews_.end()) at = place == WindowBelow ? rel : rel + 1;
     } else if (place == WindowBelow) {
         at = subviews_.begin();
@@ -236,7 +237,9 @@ Size View::convertSizeFromView(const Size& s, const View* from) const {
     return r.size;
 }
 
-Size View::convertSizeToView(const Size& s, const View* to) const { return convertRectToView(Rect(Point{}, s), to).size; }
+Size View::convertSizeToView(const Size& s, const View* to) const {
+    return convertRectToView(Rect(Point{}, s), to).size;
+}
 
 Rect View::visibleRect() const {
     if (!window_ && !superview_) return bounds_;

@@ -23,9 +23,7 @@ namespace {
 int gNextWindowNumber = 1;
 int gNextTrackingTag = 1;
 
-void post(const char* name, const Window* window) {
-    ns::NotificationCenter::defaultCenter().post(name, window);
-}
+void post(const char* name, const Window* window) { ns::NotificationCenter::defaultCenter().post(name, window); }
 
 // Button slots: the left edge of each of the three, and their square size, per title bar.
 constexpr double kButtonX[3] = {8, 28, 48};
@@ -607,7 +605,8 @@ void Window::pointerMoved(const Point& screenPoint) {
     std::vector<int> tags;
     for (const auto& t : trackingRects_) tags.push_back(t.tag);
     for (int tag : tags) {
-        auto it = std::find_if(trackingRects_.begin(), trackingRects_.end(), [&](const TrackingRect& t) { return t.tag == tag; });
+        auto it = std::find_if(trackingRects_.begin(), trackingRects_.end(),
+                               [&](const TrackingRect& t) { return t.tag == tag; });
         if (it == trackingRects_.end()) continue;
         View* v = it->view.get();
         if (!v) continue;
@@ -772,7 +771,8 @@ void Window::handleMouseDown(const Event& e) {
     View* hit = contentView_ ? contentView_->hitTest(p) : nullptr;
     std::shared_ptr<Responder> keepHit = hit ? hit->keepAlive() : nullptr;
     bool madeKey = false;
-    if (!isKeyWindow() && canBecomeKeyWindow() && (!becomesKeyOnlyIfNeeded() || (hit && hit->needsPanelToBecomeKey()))) {
+    if (!isKeyWindow() && canBecomeKeyWindow() &&
+        (!becomesKeyOnlyIfNeeded() || (hit && hit->needsPanelToBecomeKey()))) {
         makeKeyWindow();
         if (!isPanel_) orderFront();
         madeKey = isKeyWindow();

@@ -21,13 +21,16 @@ using ui::testing::Log;
 using ui::testing::ProbeDelegate;
 using ui::testing::ProbeView;
 
-bool contains(const Log& log, const std::string& entry) { return std::find(log.begin(), log.end(), entry) != log.end(); }
+bool contains(const Log& log, const std::string& entry) {
+    return std::find(log.begin(), log.end(), entry) != log.end();
+}
 
 struct UiWindows : ::testing::Test {
     ui::testing::Driver driver;
     Log log;
 
-    std::shared_ptr<ui::Window> makeWindow(const Rect& content, unsigned mask = ui::TitledWindowMask | ui::ClosableWindowMask) {
+    std::shared_ptr<ui::Window> makeWindow(const Rect& content,
+                                           unsigned mask = ui::TitledWindowMask | ui::ClosableWindowMask) {
         auto w = std::make_shared<ui::Window>(content, mask);
         w->orderFront();
         return w;
@@ -74,8 +77,8 @@ TEST_F(UiWindows, FirstResponderIsAskedOfTheOldThenTheNewAndAClickMakesItBeforeM
     driver.click(w.get(), {225, 35});
     driver.click(w.get(), {325, 35});
     // AppKit asks again inside makeFirstResponder.
-    EXPECT_EQ(log, (Log{"C accepts?", "C accepts?", "C become", "C down (first responder)", "C up", "N accepts?", "N down",
-                        "N up"}));
+    EXPECT_EQ(log, (Log{"C accepts?", "C accepts?", "C become", "C down (first responder)", "C up", "N accepts?",
+                        "N down", "N up"}));
     EXPECT_EQ(w->firstResponder(), c.get());  // no-focus views never take it
 }
 
@@ -92,7 +95,8 @@ TEST_F(UiWindows, AClickOnANonKeyWindowMakesItKeyAndReachesTheViewOnlyWithFirstM
     log.clear();
     driver.click(w2.get(), {50, 50});
     Log delivered;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(delivered), [](const std::string& s) { return s.find("update") == std::string::npos; });
+    std::copy_if(log.begin(), log.end(), std::back_inserter(delivered),
+                 [](const std::string& s) { return s.find("update") == std::string::npos; });
     EXPECT_EQ(delivered, (Log{"W1 resignKey", "W2 becomeKey"}));
     EXPECT_TRUE(w2->isKeyWindow());
     log.clear();
@@ -158,7 +162,8 @@ struct TitleLockedWindow : ui::Window {
 };
 
 TEST_F(UiWindows, ASendEventOverrideDropsATitleBarPressWithItsRelease) {
-    auto w = std::make_shared<TitleLockedWindow>(Rect(100, 100, 300, 200), ui::TitledWindowMask | ui::ClosableWindowMask);
+    auto w =
+        std::make_shared<TitleLockedWindow>(Rect(100, 100, 300, 200), ui::TitledWindowMask | ui::ClosableWindowMask);
     w->log = &log;
     w->orderFront();
     const Rect before = w->frame();
@@ -185,10 +190,8 @@ TEST_F(UiWindows, TitleBarButtonsAreFramedPerStyleMask) {
         double zoomX;
     };
     const Case cases[] = {
-        {1, false, false, false, 0, 0, 0},
-        {11, true, false, true, 14, 4, 48},
-        {15, true, true, true, 14, 4, 48},
-        {27, true, false, true, 11, 2.5, 35},  // utility: a smaller bar
+        {1, false, false, false, 0, 0, 0},    {11, true, false, true, 14, 4, 48},
+        {15, true, true, true, 14, 4, 48},    {27, true, false, true, 11, 2.5, 35},  // utility: a smaller bar
         {19, true, false, false, 11, 2.5, 0},
     };
     for (const Case& c : cases) {
@@ -215,7 +218,8 @@ TEST_F(UiWindows, TheTitleBarIsDrawnAsItsGoldenForEachKindOfWindow) {
         bool key;
     };
     const Case cases[] = {
-        {"title_bar_key", ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask | ui::ResizableWindowMask, true},
+        {"title_bar_key",
+         ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask | ui::ResizableWindowMask, true},
         {"title_bar_not_key", ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask, false},
         {"title_bar_utility", ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask, true},
     };
@@ -282,7 +286,8 @@ TEST_F(UiWindows, FrameAndContentRectsFollowTheStyleMask) {
 }
 
 TEST_F(UiWindows, ResizesAskFirstAndStayWithinLimitsAndOnePointMoreIsOneResize) {
-    auto w = makeWindow(Rect(100, 100, 300, 200), ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask);
+    auto w =
+        makeWindow(Rect(100, 100, 300, 200), ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask);
     auto d = std::make_shared<ProbeDelegate>(log, "W");
     w->setDelegate(d);
     w->makeKeyWindow();

@@ -66,8 +66,8 @@ unsigned flagsOfState(std::uint16_t state) {
 }
 
 bool isModifierKey(xkb_keysym_t s) {
-    return (s >= XKB_KEY_Shift_L && s <= XKB_KEY_Hyper_R) || s == XKB_KEY_ISO_Level3_Shift || s == XKB_KEY_Mode_switch ||
-           s == XKB_KEY_Num_Lock;
+    return (s >= XKB_KEY_Shift_L && s <= XKB_KEY_Hyper_R) || s == XKB_KEY_ISO_Level3_Shift ||
+           s == XKB_KEY_Mode_switch || s == XKB_KEY_Num_Lock;
 }
 
 // The characters of a key as the views compare them: function keys in the private-use code
@@ -198,7 +198,9 @@ X11Backend::Impl::~Impl() {
     if (c) xcb_disconnect(c);
 }
 
-std::unique_ptr<Backend> makeX11Backend(const char* display, std::string* why) { return X11Backend::open(display, why); }
+std::unique_ptr<Backend> makeX11Backend(const char* display, std::string* why) {
+    return X11Backend::open(display, why);
+}
 
 X11Backend::X11Backend(std::shared_ptr<Impl> impl) : d_(std::move(impl)) { d_->owner = this; }
 
@@ -233,8 +235,7 @@ std::string X11Backend::Impl::connectTrueColourScreen(const char* name) {
     screen = it.data;
     rootW = screen->width_in_pixels;
     rootH = screen->height_in_pixels;
-    for (xcb_depth_iterator_t di = xcb_screen_allowed_depths_iterator(screen); di.rem && !visual;
-         xcb_depth_next(&di)) {
+    for (xcb_depth_iterator_t di = xcb_screen_allowed_depths_iterator(screen); di.rem && !visual; xcb_depth_next(&di)) {
         for (xcb_visualtype_iterator_t vi = xcb_depth_visuals_iterator(di.data); vi.rem; xcb_visualtype_next(&vi)) {
             if (vi.data->visual_id == screen->root_visual) {
                 visual = vi.data;
@@ -250,10 +251,20 @@ std::string X11Backend::Impl::connectTrueColourScreen(const char* name) {
 
 // Atoms, asked all at once before the first answer is awaited.
 std::string X11Backend::Impl::internAtoms() {
-    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WORKAREA",
-                           "_NET_WM_NAME", "UTF8_STRING", "_QL_UI_READER_QUIT"};
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "_MOTIF_WM_HINTS",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_NORMAL",
+                           "_NET_WM_WINDOW_TYPE_UTILITY",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_ABOVE",
+                           "_NET_WORKAREA",
+                           "_NET_WM_NAME",
+                           "UTF8_STRING",
+                           "_QL_UI_READER_QUIT"};
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const char* n : names) cookies.push_back(xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(n)), n));
     for (std::size_t i = 0; i < cookies.size(); ++i) {
@@ -282,8 +293,8 @@ std::string X11Backend::Impl::setUpKeyboard() {
                                    XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                                    XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                    XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events(c, static_cast<xcb_xkb_device_spec_t>(keyboard), xkbEvents, 0, xkbEvents, mapParts,
-                          mapParts, nullptr);
+    xcb_xkb_select_events(c, static_cast<xcb_xkb_device_spec_t>(keyboard), xkbEvents, 0, xkbEvents, mapParts, mapParts,
+                          nullptr);
     const std::uint32_t repeatFlag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     std::free(xcb_xkb_per_client_flags_reply(
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, repeatFlag, repeatFlag, 0, 0, 0), nullptr));
@@ -324,8 +335,8 @@ void X11Backend::Impl::openCursors() {
 // The reader's stop message goes to a window nobody sees.
 std::string X11Backend::Impl::createHiddenWindow() {
     hidden = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, hidden, screen->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, hidden, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_flush(c);
     if (xcb_connection_has_error(c)) return "the connection broke while it was set up";
     return {};
@@ -427,7 +438,8 @@ void X11Backend::Impl::translateKeyboardState(xcb_generic_event_t* ev, std::vect
     auto* x = reinterpret_cast<XkbEvent*>(ev);
     if (x->any.xkbType == XCB_XKB_STATE_NOTIFY) {
         const auto& s = x->state;
-        xkb_state_update_mask(kstate, s.baseMods, s.latchedMods, s.lockedMods, static_cast<xkb_layout_index_t>(s.baseGroup),
+        xkb_state_update_mask(kstate, s.baseMods, s.latchedMods, s.lockedMods,
+                              static_cast<xkb_layout_index_t>(s.baseGroup),
                               static_cast<xkb_layout_index_t>(s.latchedGroup), s.lockedGroup);
         unsigned f = 0;
         if (xkb_state_mod_name_is_active(kstate, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0) f |= ShiftKeyMask;
@@ -592,18 +604,18 @@ void X11Backend::Impl::create(Window& w, Win& win) {
     geometry(w, &x, &y, &wd, &ht);
     win.id = xcb_generate_id(c);
     // Menus and the menu bar are the toolkit's own windows: no window manager places or focuses them.
-    const std::uint32_t overrideRedirect = w.level() >= PopUpMenuWindowLevel || w.level() == MainMenuWindowLevel ? 1 : 0;
-    const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                 XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+    const std::uint32_t overrideRedirect =
+        w.level() >= PopUpMenuWindowLevel || w.level() == MainMenuWindowLevel ? 1 : 0;
+    const std::uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                  XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, overrideRedirect, events, cursor};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, win.id, screen->root, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(wd), static_cast<std::uint16_t>(ht), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK |
-                          XCB_CW_CURSOR,
-                      values);
+    xcb_create_window(
+        c, XCB_COPY_FROM_PARENT, win.id, screen->root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+        static_cast<std::uint16_t>(wd), static_cast<std::uint16_t>(ht), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        screen->root_visual,
+        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
+        values);
     const xcb_atom_t protocols[] = {atom("WM_DELETE_WINDOW")};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win.id, atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, protocols);
     // Motif hints: decorations off, our title bar is the only one.
@@ -644,10 +656,10 @@ void X11Backend::Impl::updateProperties(Window& w, Win& win) {
                         size.data());
     Application& app = Application::sharedApplication();
     const bool modal = app.modalWindow() == &w;
-    const char* kind = w.level() >= PopUpMenuWindowLevel         ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
-                       : (w.styleMask() & UtilityWindowMask)     ? "_NET_WM_WINDOW_TYPE_UTILITY"
-                       : (w.isPanel() || modal)                  ? "_NET_WM_WINDOW_TYPE_DIALOG"
-                                                                 : "_NET_WM_WINDOW_TYPE_NORMAL";
+    const char* kind = w.level() >= PopUpMenuWindowLevel     ? "_NET_WM_WINDOW_TYPE_POPUP_MENU"
+                       : (w.styleMask() & UtilityWindowMask) ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                       : (w.isPanel() || modal)              ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                             : "_NET_WM_WINDOW_TYPE_NORMAL";
     const xcb_atom_t type = atom(kind);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win.id, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
     // Child windows stay with their parent; a modal window with the window it interrupts.

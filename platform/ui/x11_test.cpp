@@ -71,7 +71,8 @@ struct UiX11 : ::testing::Test {
         ASSERT_FALSE(xcb_connection_has_error(tc));
         root = xcb_setup_roots_iterator(xcb_get_setup(tc)).data->root;
         ASSERT_TRUE(xkb_x11_setup_xkb_extension(tc, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr));
+                                                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                                nullptr));
     }
     void TearDown() override {
         if (!server) return;
@@ -99,7 +100,8 @@ struct UiX11 : ::testing::Test {
         });
     }
 
-    std::shared_ptr<ui::Window> showWindow(const Rect& content, unsigned mask = ui::TitledWindowMask | ui::ClosableWindowMask) {
+    std::shared_ptr<ui::Window> showWindow(const Rect& content,
+                                           unsigned mask = ui::TitledWindowMask | ui::ClosableWindowMask) {
         auto w = std::make_shared<ui::Window>(content, mask);
         w->makeKeyAndOrderFront();
         EXPECT_TRUE(pumpUntil([&] { return x->isShown(w->windowNumber()); })) << "the window was never exposed";
@@ -135,9 +137,11 @@ struct UiX11 : ::testing::Test {
         const std::int32_t dev = xkb_x11_get_core_keyboard_device_id(tc);
         xkb_keymap* km = dev < 0 ? nullptr : xkb_x11_keymap_new_from_device(ctx, tc, dev, XKB_KEYMAP_COMPILE_NO_FLAGS);
         std::uint8_t found = 0;
-        for (xkb_keycode_t k = km ? xkb_keymap_min_keycode(km) : 1; km && k <= xkb_keymap_max_keycode(km) && !found; ++k) {
+        for (xkb_keycode_t k = km ? xkb_keymap_min_keycode(km) : 1; km && k <= xkb_keymap_max_keycode(km) && !found;
+             ++k) {
             const xkb_keysym_t* syms = nullptr;
-            if (xkb_keymap_key_get_syms_by_level(km, k, 0, 0, &syms) > 0 && syms[0] == sym) found = static_cast<std::uint8_t>(k);
+            if (xkb_keymap_key_get_syms_by_level(km, k, 0, 0, &syms) > 0 && syms[0] == sym)
+                found = static_cast<std::uint8_t>(k);
         }
         if (km) xkb_keymap_unref(km);
         xkb_context_unref(ctx);
@@ -151,7 +155,8 @@ struct UiX11 : ::testing::Test {
     }
     std::vector<std::uint32_t> property(xcb_window_t w, xcb_atom_t prop) {
         std::vector<std::uint32_t> out;
-        auto* r = xcb_get_property_reply(tc, xcb_get_property(tc, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        auto* r =
+            xcb_get_property_reply(tc, xcb_get_property(tc, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
         if (r && r->format == 32) {
             const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
             out.assign(v, v + xcb_get_property_value_length(r) / 4);
@@ -160,7 +165,8 @@ struct UiX11 : ::testing::Test {
         return out;
     }
     xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(tc, xcb_intern_atom(tc, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        auto* r = xcb_intern_atom_reply(tc, xcb_intern_atom(tc, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr);
         const xcb_atom_t a = r ? r->atom : 0;
         std::free(r);
         return a;
@@ -221,7 +227,8 @@ TEST_F(UiX11, AWindowMapsInXCoordinatesAndShowsItsHeadlessPixels) {
     const int fw = cairo_image_surface_get_width(s), fh = cairo_image_surface_get_height(s);
     std::vector<std::uint32_t> reference;
     for (int y = 0; y < fh; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                 y * cairo_image_surface_get_stride(s));
         reference.insert(reference.end(), row, row + fw);
     }
     w->orderOut();
@@ -243,17 +250,19 @@ TEST_F(UiX11, AWindowMapsInXCoordinatesAndShowsItsHeadlessPixels) {
     // on its way when a capture is taken, so look again until it matches or the bound passes.
     double ratio = 0;
     pumpUntil([&] {
-        auto* img = xcb_get_image_reply(tc,
-                                        xcb_get_image(tc, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<std::uint16_t>(fw),
-                                                      static_cast<std::uint16_t>(fh), ~0u),
-                                        nullptr);
+        auto* img =
+            xcb_get_image_reply(tc,
+                                xcb_get_image(tc, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<std::uint16_t>(fw),
+                                              static_cast<std::uint16_t>(fh), ~0u),
+                                nullptr);
         if (!img) return false;
         const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
         std::size_t same = 0;
         if (xcb_get_image_data_length(img) >= fw * fh * 4) {
             for (std::size_t i = 0; i < reference.size(); ++i) {
                 bool near = true;
-                for (int sh : {0, 8, 16}) near = near && std::abs(int((reference[i] >> sh) & 0xff) - int((px[i] >> sh) & 0xff)) <= 2;
+                for (int sh : {0, 8, 16})
+                    near = near && std::abs(int((reference[i] >> sh) & 0xff) - int((px[i] >> sh) & 0xff)) <= 2;
                 same += near;
             }
         }
@@ -386,14 +395,20 @@ TEST_F(UiX11, WindowsAreUndecoratedTypedLevelledTransientAndScreensComeFromTheSe
     ASSERT_TRUE(m && f && ch);
     // Our requests and the test's travel on different connections: look until they are there.
     auto eventually = [&](const std::function<bool()>& ok) { return pumpUntil(ok); };
-    EXPECT_TRUE(eventually([&] { return property(m, atom("_MOTIF_WM_HINTS")) == (std::vector<std::uint32_t>{2, 0, 0, 0, 0}); }));
-    EXPECT_TRUE(eventually([&] { return property(f, atom("_NET_WM_STATE")) == (std::vector<std::uint32_t>{atom("_NET_WM_STATE_ABOVE")}); }));
+    EXPECT_TRUE(eventually([&] {
+        return property(m, atom("_MOTIF_WM_HINTS")) == (std::vector<std::uint32_t>{2, 0, 0, 0, 0});
+    }));
+    EXPECT_TRUE(eventually([&] {
+        return property(f, atom("_NET_WM_STATE")) == (std::vector<std::uint32_t>{atom("_NET_WM_STATE_ABOVE")});
+    }));
     EXPECT_TRUE(property(m, atom("_NET_WM_STATE")).empty());
     EXPECT_TRUE(eventually([&] {
-        return property(f, atom("_NET_WM_WINDOW_TYPE")) == (std::vector<std::uint32_t>{atom("_NET_WM_WINDOW_TYPE_UTILITY")});
+        return property(f, atom("_NET_WM_WINDOW_TYPE")) ==
+               (std::vector<std::uint32_t>{atom("_NET_WM_WINDOW_TYPE_UTILITY")});
     }));
     EXPECT_TRUE(eventually([&] { return property(ch, XCB_ATOM_WM_TRANSIENT_FOR) == (std::vector<std::uint32_t>{m}); }));
-    EXPECT_TRUE(eventually([&] { return property(m, atom("WM_PROTOCOLS")) == (std::vector<std::uint32_t>{atom("WM_DELETE_WINDOW")}); }));
+    EXPECT_TRUE(eventually(
+        [&] { return property(m, atom("WM_PROTOCOLS")) == (std::vector<std::uint32_t>{atom("WM_DELETE_WINDOW")}); }));
 
     // requestUserAttention: the urgency hint, until cancelled.
     const int request = ui::App().requestUserAttention(ui::CriticalRequest);
@@ -440,7 +455,10 @@ TEST_F(UiX11, ATitleDragMovesTheXWindowAndFocusChangesActivate) {
     for (int i = 1; i <= 5; ++i) move(w.get(), Point{60 + 10.0 * i, fh - 8 - 6.0 * i});
     fake(XCB_BUTTON_RELEASE, 1);
     xcb_flush(tc);
-    ASSERT_TRUE(pumpUntil([&] { return w->frame().origin == Point{150, 70}; })) << w->frame().origin.x << ", " << w->frame().origin.y;
+    ASSERT_TRUE(pumpUntil([&] {
+        return w->frame().origin == Point{150, 70};
+    })) << w->frame().origin.x
+        << ", " << w->frame().origin.y;
     EXPECT_TRUE(pumpUntil([&] {
         auto* tr = xcb_translate_coordinates_reply(tc, xcb_translate_coordinates(tc, xid, root, 0, 0), nullptr);
         const bool there = tr && tr->dst_x == 150 && tr->dst_y == kHeight - 70 - static_cast<int>(fh);
@@ -472,12 +490,15 @@ TEST_F(UiX11, DuringAModalSessionClicksOnOtherWindowsReachNothing) {
     dialog->contentView()->addSubview(done);
     // Inside the session: a click on the other window's box, then one on the dialog's button.
     bool sent = false;
-    ns::Timer t = ns::RunLoop::main().addTimer(0.01, true, [&] {
-        if (sent || !x->isShown(dialog->windowNumber())) return;
-        sent = true;
-        click(other.get(), Point{20, 69});
-        click(dialog.get(), Point{145, 26});
-    }, ns::kModalPanelRunLoopMode);
+    ns::Timer t = ns::RunLoop::main().addTimer(
+        0.01, true,
+        [&] {
+            if (sent || !x->isShown(dialog->windowNumber())) return;
+            sent = true;
+            click(other.get(), Point{20, 69});
+            click(dialog.get(), Point{145, 26});
+        },
+        ns::kModalPanelRunLoopMode);
     EXPECT_EQ(ui::App().runModalForWindow(dialog.get()), ui::kOKButton);
     t.invalidate();
     EXPECT_EQ(c.checkActions, 0);

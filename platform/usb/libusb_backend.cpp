@@ -16,51 +16,31 @@ constexpr unsigned kControlTimeoutMs = 5000;
 // The one translation of libusb's errors.
 Result fromLibusb(int error) {
     switch (error) {
-    case LIBUSB_SUCCESS:
-        return kIOReturnSuccess;
-    case LIBUSB_ERROR_INVALID_PARAM:
-        return kIOReturnBadArgument;
-    case LIBUSB_ERROR_ACCESS:
-        return kIOReturnNotPrivileged;
-    case LIBUSB_ERROR_NO_DEVICE:
-        return kIOReturnNoDevice;
-    case LIBUSB_ERROR_NOT_FOUND:
-        return kIOReturnNotFound;
-    case LIBUSB_ERROR_BUSY:
-        return kIOReturnExclusiveAccess;
-    case LIBUSB_ERROR_TIMEOUT:
-        return kIOUSBTransactionTimeout;
-    case LIBUSB_ERROR_OVERFLOW:
-        return kIOReturnOverrun;
-    case LIBUSB_ERROR_PIPE:
-        return kIOUSBPipeStalled;
-    case LIBUSB_ERROR_INTERRUPTED:
-        return kIOReturnAborted;
-    case LIBUSB_ERROR_NO_MEM:
-        return kIOReturnNoMemory;
-    case LIBUSB_ERROR_NOT_SUPPORTED:
-        return kIOReturnUnsupported;
-    default:
-        return kIOReturnError;
+    case LIBUSB_SUCCESS: return kIOReturnSuccess;
+    case LIBUSB_ERROR_INVALID_PARAM: return kIOReturnBadArgument;
+    case LIBUSB_ERROR_ACCESS: return kIOReturnNotPrivileged;
+    case LIBUSB_ERROR_NO_DEVICE: return kIOReturnNoDevice;
+    case LIBUSB_ERROR_NOT_FOUND: return kIOReturnNotFound;
+    case LIBUSB_ERROR_BUSY: return kIOReturnExclusiveAccess;
+    case LIBUSB_ERROR_TIMEOUT: return kIOUSBTransactionTimeout;
+    case LIBUSB_ERROR_OVERFLOW: return kIOReturnOverrun;
+    case LIBUSB_ERROR_PIPE: return kIOUSBPipeStalled;
+    case LIBUSB_ERROR_INTERRUPTED: return kIOReturnAborted;
+    case LIBUSB_ERROR_NO_MEM: return kIOReturnNoMemory;
+    case LIBUSB_ERROR_NOT_SUPPORTED: return kIOReturnUnsupported;
+    default: return kIOReturnError;
     }
 }
 
 Result fromTransferStatus(libusb_transfer_status status) {
     switch (status) {
-    case LIBUSB_TRANSFER_COMPLETED:
-        return kIOReturnSuccess;
-    case LIBUSB_TRANSFER_TIMED_OUT:
-        return kIOUSBTransactionTimeout;
-    case LIBUSB_TRANSFER_CANCELLED:
-        return kIOReturnAborted;
-    case LIBUSB_TRANSFER_STALL:
-        return kIOUSBPipeStalled;
-    case LIBUSB_TRANSFER_NO_DEVICE:
-        return kIOReturnNoDevice;
-    case LIBUSB_TRANSFER_OVERFLOW:
-        return kIOReturnOverrun;
-    default:
-        return kIOReturnError;
+    case LIBUSB_TRANSFER_COMPLETED: return kIOReturnSuccess;
+    case LIBUSB_TRANSFER_TIMED_OUT: return kIOUSBTransactionTimeout;
+    case LIBUSB_TRANSFER_CANCELLED: return kIOReturnAborted;
+    case LIBUSB_TRANSFER_STALL: return kIOUSBPipeStalled;
+    case LIBUSB_TRANSFER_NO_DEVICE: return kIOReturnNoDevice;
+    case LIBUSB_TRANSFER_OVERFLOW: return kIOReturnOverrun;
+    default: return kIOReturnError;
     }
 }
 
@@ -103,10 +83,7 @@ class LibusbInterface final : public Interface {
 public:
     LibusbInterface(ContextRef context, libusb_device_handle* handle, std::uint8_t number, std::uint8_t alternate,
                     std::vector<Endpoint> endpoints)
-        : context_(std::move(context)),
-          handle_(handle),
-          number_(number),
-          alternate_(alternate),
+        : context_(std::move(context)), handle_(handle), number_(number), alternate_(alternate),
           endpoints_(std::move(endpoints)) {}
 
     ~LibusbInterface() override {
@@ -174,9 +151,9 @@ public:
 
     Result deviceRequestIn(const DeviceRequest& request, void* buffer, std::uint32_t& size) override {
         const std::uint16_t length = size > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(size);
-        const int r = libusb_control_transfer(handle_, request.bmRequestType, request.bRequest, request.wValue,
-                                              request.wIndex, static_cast<unsigned char*>(buffer), length,
-                                              kControlTimeoutMs);
+        const int r =
+            libusb_control_transfer(handle_, request.bmRequestType, request.bRequest, request.wValue, request.wIndex,
+                                    static_cast<unsigned char*>(buffer), length, kControlTimeoutMs);
         if (r < 0) {
             size = 0;
             return fromLibusb(r);
@@ -186,19 +163,12 @@ public:
     }
     Result getDeviceSpeed(std::uint8_t& speed) override {
         switch (libusb_get_device_speed(libusb_get_device(handle_))) {
-        case LIBUSB_SPEED_LOW:
-            speed = kUSBDeviceSpeedLow;
-            return kIOReturnSuccess;
-        case LIBUSB_SPEED_FULL:
-            speed = kUSBDeviceSpeedFull;
-            return kIOReturnSuccess;
+        case LIBUSB_SPEED_LOW: speed = kUSBDeviceSpeedLow; return kIOReturnSuccess;
+        case LIBUSB_SPEED_FULL: speed = kUSBDeviceSpeedFull; return kIOReturnSuccess;
         case LIBUSB_SPEED_HIGH:
         case LIBUSB_SPEED_SUPER:
-        case LIBUSB_SPEED_SUPER_PLUS:
-            speed = kUSBDeviceSpeedHigh;
-            return kIOReturnSuccess;
-        default:
-            return kIOReturnUnsupported;
+        case LIBUSB_SPEED_SUPER_PLUS: speed = kUSBDeviceSpeedHigh; return kIOReturnSuccess;
+        default: return kIOReturnUnsupported;
         }
     }
 

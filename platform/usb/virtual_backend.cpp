@@ -45,22 +45,14 @@ const QlVirtualDeviceTable* simLibrary() {
 // The one translation of the simulator's results.
 Result fromSim(std::int32_t r) {
     switch (r) {
-    case QL_VDEV_OK:
-        return kIOReturnSuccess;
-    case QL_VDEV_TIMEOUT:
-        return kIOUSBTransactionTimeout;
-    case QL_VDEV_ABORTED:
-        return kIOReturnAborted;
-    case QL_VDEV_NO_DEVICE:
-        return kIOReturnNoDevice;
-    case QL_VDEV_BUSY:
-        return kIOReturnExclusiveAccess;
-    case QL_VDEV_STALL:
-        return kIOUSBPipeStalled;
-    case QL_VDEV_BAD_ARGUMENT:
-        return kIOReturnBadArgument;
-    default:
-        return kIOReturnError;
+    case QL_VDEV_OK: return kIOReturnSuccess;
+    case QL_VDEV_TIMEOUT: return kIOUSBTransactionTimeout;
+    case QL_VDEV_ABORTED: return kIOReturnAborted;
+    case QL_VDEV_NO_DEVICE: return kIOReturnNoDevice;
+    case QL_VDEV_BUSY: return kIOReturnExclusiveAccess;
+    case QL_VDEV_STALL: return kIOUSBPipeStalled;
+    case QL_VDEV_BAD_ARGUMENT: return kIOReturnBadArgument;
+    default: return kIOReturnError;
     }
 }
 
@@ -142,8 +134,8 @@ public:
     Result deviceRequestIn(const DeviceRequest& r, void* buffer, std::uint32_t& size) override {
         const std::uint32_t capacity = size;
         size = 0;
-        return fromSim(library_.controlIn(sim_, r.bmRequestType, r.bRequest, r.wValue, r.wIndex, buffer, capacity,
-                                          &size));
+        return fromSim(
+            library_.controlIn(sim_, r.bmRequestType, r.bRequest, r.wValue, r.wIndex, buffer, capacity, &size));
     }
     Result getDeviceSpeed(std::uint8_t& speed) override {
         speed = highSpeed_ ? kUSBDeviceSpeedHigh : kUSBDeviceSpeedFull;

@@ -10,9 +10,9 @@
 #include <new>
 #include <optional>
 
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/chain/stage_qlgip.h"
 #include "scan_module/files/sm_bitmap.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_codes.h"
 
 // The module bytes are those of scan_module/session/sm_codes.h.
@@ -119,4 +119,6 @@ std::uint8_t* SMBitmapNextReadLine(smBITMAP_5& bitmap);
 // The facts of an input source that several adapters pass on: a feeder or film source (3 to 7),
 // and the film holders 3 and 5.
 inline bool SMFeederOrFilm(std::int64_t source) { return source >= kSMSourceFilmFirst && source <= kSMSourceFilmLast; }
-inline bool SMSource35(std::int64_t source) { return source == kSMSourceFilmNegative || source == kSMSourceFilmNegative2; }
+inline bool SMSource35(std::int64_t source) {
+    return source == kSMSourceFilmNegative || source == kSMSourceFilmNegative2;
+}

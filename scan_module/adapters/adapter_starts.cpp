@@ -18,7 +18,9 @@ std::int32_t ScanInterface_5::startAG(std::int32_t version) {
 
 std::int32_t ScanInterface_5::startKTFSHLIB() { return ::startKTFSHLIB(spam ? spam->KTFSHLIB.get() : nullptr); }
 
-std::int32_t ScanInterface_5::startMC(std::int32_t version) { return ::startMC(spam ? spam->MC.get() : nullptr, version); }
+std::int32_t ScanInterface_5::startMC(std::int32_t version) {
+    return ::startMC(spam ? spam->MC.get() : nullptr, version);
+}
 
 std::int32_t ScanInterface_5::startCAPS(std::int32_t version) {
     return ::startCAPS(spam ? spam->CAPS.get() : nullptr, version);

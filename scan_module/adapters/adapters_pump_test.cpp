@@ -4,8 +4,8 @@
 
 #include "filters/tone_colour/hsl/hsl_filter.h"
 
-#include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/adapters/geometry_adapters.h"
+#include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/session/scan_interface.h"
@@ -94,7 +94,8 @@ TEST_F(AdaptersInThePump, BacklightAndHueAfterTheFusedTone) {
     ASSERT_EQ(to->GetBitmapSize(), from->GetBitmapSize());
     for (std::int64_t i = 0; i < to->GetBitmapSize(); ++i)
         ASSERT_EQ(to->GetBitmapPointer()[i], expected[static_cast<std::size_t>(i)]) << "byte " << i;
-    EXPECT_NE(expected, std::vector<std::uint8_t>(from->GetBitmapPointer(), from->GetBitmapPointer() + from->GetBitmapSize()))
+    EXPECT_NE(expected,
+              std::vector<std::uint8_t>(from->GetBitmapPointer(), from->GetBitmapPointer() + from->GetBitmapSize()))
         << "the settings change the page";
     EXPECT_EQ(ops("DIVUR"), (std::vector<int>{3, 4, 5, 6})) << "the whole image once";
     EXPECT_EQ(m.divurWork, nullptr) << "the pump ends the chain";

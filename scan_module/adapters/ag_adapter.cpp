@@ -31,8 +31,7 @@ SmBlock identityTable() {
     SmBlock block = SmAllocate(kTableBytes);
     if (!block) return block;
     auto* t = reinterpret_cast<std::uint16_t*>(block.get());
-    for (std::size_t i = 0; i < kEntries; ++i)
-        t[3 * i] = t[3 * i + 1] = t[3 * i + 2] = static_cast<std::uint16_t>(i);
+    for (std::size_t i = 0; i < kEntries; ++i) t[3 * i] = t[3 * i + 1] = t[3 * i + 2] = static_cast<std::uint16_t>(i);
     return block;
 }
 
@@ -49,8 +48,8 @@ std::int32_t startAG(PlugInInfo* entry, std::int32_t version) {
     return SMPlugInError(kSMModuleAG, r);
 }
 
-std::int32_t aggammma_initialize(void** slot, PlugInInfo* entry, std::int32_t width, std::int32_t,
-                                 std::int32_t samples, std::int32_t version) {
+std::int32_t aggammma_initialize(void** slot, PlugInInfo* entry, std::int32_t width, std::int32_t, std::int32_t samples,
+                                 std::int32_t version) {
     SMStoreWork(slot, nullptr);
     auto* w = SMNewWork<AGWork>();
     if (!w) return SMMemoryError(kSMModuleAG);
@@ -126,7 +125,8 @@ namespace {
 // The sample at (x, y), channel c, of an 8- or 16-bit store as a 16-bit value.
 std::uint32_t sample16(const smBITMAP_5& b, std::int32_t x, std::int32_t y, std::int32_t c) {
     const std::uint8_t* row = b.GetBitmapPointer() + static_cast<std::uint64_t>(y) * b.lineBytes;
-    const std::size_t at = static_cast<std::size_t>(x) * static_cast<std::size_t>(b.samples) + static_cast<std::size_t>(c);
+    const std::size_t at =
+        static_cast<std::size_t>(x) * static_cast<std::size_t>(b.samples) + static_cast<std::size_t>(c);
     if (b.depth == 16) {
         std::uint16_t v;
         std::memcpy(&v, row + 2 * at, 2);
@@ -179,8 +179,10 @@ std::int32_t agNegativeInitialize(void** slot, std::int32_t width, std::int32_t 
         std::vector<std::uint32_t> counts(256, 0);
         std::uint64_t total = 0;
         for (std::int32_t row = y; row < y + h; row += step)
-            for (std::int32_t col = x; col < x + w; col += step, ++total) ++counts[sample16(*bitmap, col, row, from) >> 8];
-        const double lo = percentile(counts, total, 0.001), hi = std::max<double>(lo + 256, percentile(counts, total, 0.999));
+            for (std::int32_t col = x; col < x + w; col += step, ++total)
+                ++counts[sample16(*bitmap, col, row, from) >> 8];
+        const double lo = percentile(counts, total, 0.001),
+                     hi = std::max<double>(lo + 256, percentile(counts, total, 0.999));
         for (std::size_t i = 0; i < kEntries; ++i) {
             const double v = std::clamp((hi - static_cast<double>(i)) / (hi - lo), 0.0, 1.0);
             t[3 * i + static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(std::lround(v * 65535));

@@ -63,7 +63,8 @@ std::int32_t ausm_initialize(void** slot, PlugInInfo* entry, QLGIP_struct* gip) 
                               static_cast<std::uint8_t>(gip->depth),
                               {0, 0}};
     w->out = w->in;
-    const bool actionFlag = gip->ActionMode == kSMActionPreview || gip->ActionMode == kSMActionZoomPreview || gip->ActionMode == kSMActionFilmPreview;
+    const bool actionFlag = gip->ActionMode == kSMActionPreview || gip->ActionMode == kSMActionZoomPreview ||
+                            gip->ActionMode == kSMActionFilmPreview;
     w->options = AUSMOptions{static_cast<std::uint8_t>(SMFeederOrFilm(gip->InputSource) ? 1 : 0),
                              static_cast<std::uint8_t>(actionFlag ? 2 : 0),
                              static_cast<std::uint8_t>(SMSource35(gip->InputSource) ? 1 : 0),
@@ -72,9 +73,8 @@ std::int32_t ausm_initialize(void** slot, PlugInInfo* entry, QLGIP_struct* gip) 
                              static_cast<std::int16_t>(gip->level != 0 ? 1 : 0),
                              1};
     auto init = SMOperation<AUSMInitializeFn>(w->interface, kAUSMOpInitialize);
-    const std::int32_t r = init ? init(gip->param_buffer, gip->param_size, gip->param_deviceName, &w->options,
-                                       &w->in, &w->out)
-                                : -1;
+    const std::int32_t r =
+        init ? init(gip->param_buffer, gip->param_size, gip->param_deviceName, &w->options, &w->in, &w->out) : -1;
     if (r != 0) {
         SMDiscardWork(w);
         return SMPlugInError(kSMModuleAUSM, r);

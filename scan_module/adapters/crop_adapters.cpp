@@ -15,7 +15,6 @@
 
 namespace {
 
-
 std::int32_t composed(std::int64_t r) { return r == 0 ? 0 : SMAdapterError(kSMModuleMC, 0, r); }
 std::int32_t storeError(std::int32_t code) { return SMModuleCode(kSMModuleMC, code); }
 

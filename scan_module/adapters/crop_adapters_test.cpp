@@ -124,8 +124,8 @@ TEST_F(CropAdapters, StartLoadsTheParameterFromVersionTwo) {
 }
 
 TEST_F(CropAdapters, ALoadedFileShorterThanItsHeaderOrSizeFieldIsRefused) {
-    for (const auto& [content, expected] : {std::pair{tagFile(16, 15), 0x0400FFFF}, std::pair{tagFile(64, 40), 0x0400FFFF},
-                                            std::pair{tagFile(40, 64), 0}}) {
+    for (const auto& [content, expected] : {std::pair{tagFile(16, 15), 0x0400FFFF},
+                                            std::pair{tagFile(64, 40), 0x0400FFFF}, std::pair{tagFile(40, 64), 0}}) {
         clearCalls();
         auto mc = fake_filters::load("MC", parameterFile(content), 0);
         EXPECT_EQ(startMC(mc.get(), 3), expected) << content.size();

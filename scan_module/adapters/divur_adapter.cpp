@@ -140,11 +140,11 @@ std::int32_t divur_main(void* work, std::int32_t level) {
         w->bitmap.reset();
         source = DIVURSource{tiff.c_str(), kTiffPixelOffset, kFileKind, 0};
     }
-    std::int32_t r = init(memory.get(), w->sourceKind, level, 0, w->param_deviceName, &description, w->param_size,
-                          w->param_buffer);
+    std::int32_t r =
+        init(memory.get(), w->sourceKind, level, 0, w->param_deviceName, &description, w->param_size, w->param_buffer);
     if (success(r))
-        r = correct(memory.get(), w->sourceKind, level, 0, w->param_deviceName, &source, &source, &description,
-                    nullptr, nullptr, kProgressInterval, w->param_size, w->param_buffer);
+        r = correct(memory.get(), w->sourceKind, level, 0, w->param_deviceName, &source, &source, &description, nullptr,
+                    nullptr, kProgressInterval, w->param_size, w->param_buffer);
     term(memory.get());
     const std::int32_t result = success(r) ? 0 : SMPlugInError(kSMModuleDIVUR, r);
     if (!throughFile) return result;

@@ -78,9 +78,9 @@ std::int32_t Filter_Initialize(void** slot, PlugInInfo* entry, const void* kerne
     w->interface = entry->interface;
     auto init = SMOperation<FilterInitializeFn>(w->interface, kFilterOpInitialize);
     const std::int32_t bytesPerPixel = samples * ((depth + 7) / 8);
-    const std::int32_t r = init ? init(w->handle, lineBufferSize, width, height, bytesPerPixel,
-                                       static_cast<const std::uint8_t*>(kernel))
-                                : -1;
+    const std::int32_t r =
+        init ? init(w->handle, lineBufferSize, width, height, bytesPerPixel, static_cast<const std::uint8_t*>(kernel))
+             : -1;
     if (r != 0) {
         SMDiscardWork(w);
         return SMModuleSum(kSMModuleFILTER, r);

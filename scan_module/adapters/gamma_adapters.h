@@ -24,8 +24,8 @@ std::int32_t GetImageSourceType(std::int32_t inputSource);
 // The adaptive gamma of the whole bitmap; the document type found replaces *documentType. When the
 // plug-in fails, the answer of sm2ndBaseGamma_Initialize with that type and the bitmap's samples.
 std::int32_t smSTAD_Init(SmBlock* table, PlugInInfo* entry, std::int32_t inputSource, smBITMAP_5* bitmap,
-                         std::int32_t extra, void* param_buffer, std::int32_t param_size,
-                         const char* param_deviceName, std::int32_t* documentType);
+                         std::int32_t extra, void* param_buffer, std::int32_t param_size, const char* param_deviceName,
+                         std::int32_t* documentType);
 std::int32_t sm2ndBaseGamma_Initialize(SmBlock* table, PlugInInfo* entry, void* param_buffer, std::int32_t param_size,
                                        const char* param_deviceName, std::int32_t inputSource,
                                        std::int32_t documentType, std::int32_t channels);
@@ -66,5 +66,5 @@ std::int32_t RACS_CopyGamma_Initialize(SmBlock* table, PlugInInfo* entry, std::i
                                        std::int32_t documentType, std::int32_t type);
 std::int32_t RACS_sm2ndBaseGamma_Initialize(SmBlock* table);
 std::int32_t RACS_GetDocumentType(PlugInInfo* entry, std::int32_t inputSource, smBITMAP_5* bitmap, std::int32_t x,
-                                  std::int32_t y, std::int32_t width, std::int32_t height,
-                                  std::int32_t* documentType, std::int32_t flag);
+                                  std::int32_t y, std::int32_t width, std::int32_t height, std::int32_t* documentType,
+                                  std::int32_t flag);

@@ -22,8 +22,8 @@ const std::uint16_t* plane(const SmBlock& t, int c) {
 std::uint16_t maskReference(const std::int32_t m[9], std::uint32_t r, std::uint32_t g, std::uint32_t b, bool linear) {
     std::int64_t d = std::int64_t{r} * m[0] + std::int64_t{g} * m[1] + std::int64_t{b} * m[2];
     if (!linear) {
-        const std::int64_t q[6] = {r * r / 65535, g * g / 65535, b * b / 65535, r * g / 65535, g * b / 65535,
-                                   r * b / 65535};
+        const std::int64_t q[6] = {r * r / 65535, g * g / 65535, b * b / 65535,
+                                   r * g / 65535, g * b / 65535, r * b / 65535};
         for (int k = 0; k < 6; ++k) d += q[k] * m[3 + k];
     }
     const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(d & 0xFFFFFFFF));
@@ -144,7 +144,8 @@ TEST_F(GammaAdapters, STADDocumentType) {
 TEST_F(GammaAdapters, ColourMaskingMatrixFormsAndKernel) {
     auto entry = fake_filters::load("STAD");
     // Only the first three coefficients of each row: the linear form.
-    ctl().matrix = {1.0, 0.25, -0.125, 0, 0, 0, 0, 0, 0, -0.5, 1.5, 0, 0, 0, 0, 0, 0, 0, 0.1, 0.2, 0.7, 0, 0, 0, 0, 0, 0};
+    ctl().matrix = {1.0, 0.25, -0.125, 0, 0,   0,   0,   0, 0, -0.5, 1.5, 0, 0, 0,
+                    0,   0,    0,      0, 0.1, 0.2, 0.7, 0, 0, 0,    0,   0, 0};
     void* work = nullptr;
     ASSERT_EQ(rgbmask_initialize(&work, entry.get(), 3, container, 8, deviceName, 64), 0);
     auto* w = static_cast<SMRgbMaskWork*>(work);
@@ -172,7 +173,8 @@ TEST_F(GammaAdapters, ColourMaskingMatrixFormsAndKernel) {
         EXPECT_EQ(rgbmask_set_and_get_line(work, reinterpret_cast<std::uint8_t*>(line.data())), 1);
         for (int i = 0; i < 64; ++i)
             for (int j = 0; j < 3; ++j)
-                ASSERT_EQ(line[3 * i + j], maskReference(w->matrix[j], in[3 * i], in[3 * i + 1], in[3 * i + 2], form == 0))
+                ASSERT_EQ(line[3 * i + j],
+                          maskReference(w->matrix[j], in[3 * i], in[3 * i + 1], in[3 * i + 2], form == 0))
                     << "form " << form << " pixel " << i << " channel " << j;
     }
     rgbmask_terminate(&work);
@@ -217,8 +219,8 @@ TEST_F(GammaAdapters, RACSAdaptiveGammaAndCopyGamma) {
     EXPECT_EQ(image.sourceCode, 0x4000) << "input source 7";
     EXPECT_EQ(image.documentType, 0x1000);
 
-    const std::tuple<std::int32_t, std::int64_t, std::int32_t> rows[] = {{1, 16, 0}, {2, 32, 0}, {0, -1, 0x30000000},
-                                                                         {3, -1, 0x30000000}};
+    const std::tuple<std::int32_t, std::int64_t, std::int32_t> rows[] = {
+        {1, 16, 0}, {2, 32, 0}, {0, -1, 0x30000000}, {3, -1, 0x30000000}};
     for (auto [copyType, mode, want] : rows) {
         clearCalls();
         EXPECT_EQ(RACS_CopyGamma_Initialize(&table, entry.get(), 1, 0, copyType), want) << copyType;

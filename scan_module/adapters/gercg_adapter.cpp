@@ -46,9 +46,9 @@ std::int32_t GercG_Init(void** slot, PlugInInfo* entry, QLGIP_struct* gip) {
     const GercGOptions options{static_cast<std::uint16_t>(SMFeederOrFilm(gip->InputSource) ? 1 : 0),
                                static_cast<std::uint16_t>(SMSource35(gip->InputSource) ? 1 : 0),
                                static_cast<std::uint16_t>(gip->DocumentType)};
-    const GercGImage image{static_cast<std::int32_t>(gip->width), static_cast<std::int32_t>(gip->height),
+    const GercGImage image{static_cast<std::int32_t>(gip->width),        static_cast<std::int32_t>(gip->height),
                            static_cast<std::int32_t>(gip->resolution_x), static_cast<std::int32_t>(gip->resolution_y),
-                           static_cast<std::uint16_t>(gip->samples), static_cast<std::uint16_t>(gip->depth)};
+                           static_cast<std::uint16_t>(gip->samples),     static_cast<std::uint16_t>(gip->depth)};
     auto init = SMOperation<GercGInitializeFn>(w->interface, kGercGOpInitialize);
     const std::int32_t r = init ? init(gip->param_buffer, gip->param_size, gip->param_deviceName, &options, &image,
                                        static_cast<std::uint16_t>(gip->level), &w->lines)

@@ -153,25 +153,16 @@ InfraredGeometry geometry(std::int32_t mode, std::int32_t w, std::int32_t h, std
     g.offsetX = offsetX;
     if (mode != 1) return g;
     switch (res) {
-        case 400:
-        case 600:
-            g.margin = 30;
-            break;
-        case 800:
-        case 1200:
-            g.margin = 60;
-            break;
-        case 1600:
-        case 2400:
-            g.margin = 120;
-            break;
-        case 3200:
-        case 4800:
-        case 9600:
-            g.margin = 240;
-            break;
-        default:
-            return g;
+    case 400:
+    case 600: g.margin = 30; break;
+    case 800:
+    case 1200: g.margin = 60; break;
+    case 1600:
+    case 2400: g.margin = 120; break;
+    case 3200:
+    case 4800:
+    case 9600: g.margin = 240; break;
+    default: return g;
     }
     if (res <= 1200) {
         g.readWidth = g.width = w + 2 * g.margin;
@@ -197,7 +188,8 @@ void reportBytes(IRWork& w, std::chrono::steady_clock::time_point* last, bool fo
     const auto now = std::chrono::steady_clock::now();
     if (!force && *last != std::chrono::steady_clock::time_point{} && now - *last < kEstimateInterval) return;
     *last = now;
-    w.progress->smif_setEstimatedRemainingTime(static_cast<double>(std::atomic_ref<std::int64_t>(*w.byteCounter).load()));
+    w.progress->smif_setEstimatedRemainingTime(
+        static_cast<double>(std::atomic_ref<std::int64_t>(*w.byteCounter).load()));
 }
 
 // Every line the zoom has ready, into the infrared bitmap (never past its last line).

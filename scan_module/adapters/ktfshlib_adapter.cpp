@@ -69,15 +69,13 @@ std::int32_t startKTFSHLIB(PlugInInfo* entry) {
     return SMLoadEntryParameter(entry) == 0 ? 0 : SMAdapterError(kSMModuleDDT, 0, 0xFFFF);
 }
 
-std::int32_t ktfshlib_initialize(void** slot, PlugInInfo* entry, std::int32_t, std::int32_t tableId,
-                                 std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t samples,
-                                 std::int32_t grayOut) {
+std::int32_t ktfshlib_initialize(void** slot, PlugInInfo* entry, std::int32_t, std::int32_t tableId, std::int32_t width,
+                                 std::int32_t height, std::int32_t depth, std::int32_t samples, std::int32_t grayOut) {
     SMStoreWork(slot, nullptr);
     const std::optional<std::size_t> size = SMEntryParameterSize(entry);
-    const std::optional<Lattice> lattice =
-        size ? findTable(reinterpret_cast<const std::uint8_t*>(entry->Parameter), *size,
-                         static_cast<std::uint16_t>(tableId))
-             : std::nullopt;
+    const std::optional<Lattice> lattice = size ? findTable(reinterpret_cast<const std::uint8_t*>(entry->Parameter),
+                                                            *size, static_cast<std::uint16_t>(tableId))
+                                                : std::nullopt;
     if (!lattice) return SMAdapterError(kSMModuleKTFSHLIB, kSMCatNoTableId, 0);
     auto* w = SMNewWork<KTFWork>();
     if (!w) return SMMemoryError(kSMModuleKTFSHLIB);
@@ -107,11 +105,19 @@ std::int32_t ktfshlib_initialize(void** slot, PlugInInfo* entry, std::int32_t, s
             std::memcpy(w->copy.get(), lattice->data, 2 * points);
         else
             for (std::size_t i = 0; i < points; ++i)
-                w->copy.get()[i] = static_cast<std::uint8_t>((readAt<std::uint16_t>(lattice->data, 2 * i) + 128u) / 257u);
+                w->copy.get()[i] =
+                    static_cast<std::uint8_t>((readAt<std::uint16_t>(lattice->data, 2 * i) + 128u) / 257u);
         w->table = w->copy.get();
     }
-    const FSHParam mode{depth == 16 ? kModeFlags16 : kModeFlags8, static_cast<std::uint16_t>(depth), 3, lattice->grid,
-                        lattice->grid, lattice->grid, nullptr, nullptr, nullptr};
+    const FSHParam mode{depth == 16 ? kModeFlags16 : kModeFlags8,
+                        static_cast<std::uint16_t>(depth),
+                        3,
+                        lattice->grid,
+                        lattice->grid,
+                        lattice->grid,
+                        nullptr,
+                        nullptr,
+                        nullptr};
     auto alloc = SMOperation<FSHAllocFn>(w->interface, kFSHOpAlloc);
     const std::int32_t r = alloc ? alloc(&w->handle, &mode) : -1;
     if (r != 0) {

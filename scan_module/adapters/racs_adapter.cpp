@@ -17,16 +17,12 @@ std::int32_t racsError(std::int32_t r) { return SMPlugInError(kSMModuleSTAD, r);
 std::uint16_t racsSourceCode(std::int32_t inputSource) {
     switch (inputSource) {
     case kSMSourceFilmPositive:
-    case kSMSourceFilmPositive2:
-        return 0x2000;
+    case kSMSourceFilmPositive2: return 0x2000;
     case kSMSourceFilmNegative:
-    case kSMSourceFilmNegative2:
-        return 0x1000;
+    case kSMSourceFilmNegative2: return 0x1000;
     case kSMSourceFeeder:
-    case kSMSourceFeederDuplex:
-        return 0x8000;
-    default:
-        return 0x4000;
+    case kSMSourceFeederDuplex: return 0x8000;
+    default: return 0x4000;
     }
 }
 
@@ -135,12 +131,12 @@ std::int32_t RACS_sm2ndBaseGamma_Initialize(SmBlock* table) {
 }
 
 std::int32_t RACS_GetDocumentType(PlugInInfo* entry, std::int32_t inputSource, smBITMAP_5* bitmap, std::int32_t x,
-                                  std::int32_t y, std::int32_t width, std::int32_t height,
-                                  std::int32_t* documentType, std::int32_t flag) {
+                                  std::int32_t y, std::int32_t width, std::int32_t height, std::int32_t* documentType,
+                                  std::int32_t flag) {
     if (!documentType) return racsError(-1);
     std::int32_t found = *documentType;
-    const std::int32_t r = GetRACS(entry, kRACSModeDocumentType, &found, nullptr, inputSource, bitmap, x,
-                                   x + width - 1, y, y + height - 1, flag);
+    const std::int32_t r = GetRACS(entry, kRACSModeDocumentType, &found, nullptr, inputSource, bitmap, x, x + width - 1,
+                                   y, y + height - 1, flag);
     if (r == 0) *documentType = found;
     return r;
 }

@@ -16,11 +16,11 @@
 #include "filters/crop_geometry/ktf/ktf_filter.h"
 #include "filters/crop_geometry/rotate/rotate_filter.h"
 #include "filters/crop_geometry/zoom/zoom_scaler.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/adapters/tone_adapters.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_commands.h"
 #include "scan_module/session/sm_keys.h"
@@ -31,8 +31,8 @@ using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<Bytes>;
 
 // A parameter-list entry of a built bundle, loaded.
-PlugInInfoPtr load(const std::string& bundle, std::string_view factory, std::string_view type,
-                   std::string_view iid, const std::string& parameter = "") {
+PlugInInfoPtr load(const std::string& bundle, std::string_view factory, std::string_view type, std::string_view iid,
+                   const std::string& parameter = "") {
     PlugInInfoPtr info(static_cast<PlugInInfo*>(std::calloc(1, sizeof(PlugInInfo))));
     info->Plugin = getStringInfo((std::string(QL_BUNDLE_DIR) + "/") + bundle);
     info->Factory = getStringInfo(std::string(factory));
@@ -76,9 +76,10 @@ TEST(RealPlugIns, ColourTableStageEqualsTheConversion) {
     const auto tables = parseKTFSource("0x8001 1.10 0.92 1.04 1.08\n0x8011 0.95 1.0 1.0 1.0\n", &error);
     ASSERT_TRUE(tables) << error;
     const Bytes file = writeKTFTables(*tables);
-    std::ofstream(t / "KTFSHLIB.ktf", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                              static_cast<std::streamsize>(file.size()));
-    PlugInInfoPtr entry = load("ktf_filter.plugin", kKTFFactoryID, kKTFPlugInTypeID, kKTFInterfaceID, t / "KTFSHLIB.ktf");
+    std::ofstream(t / "KTFSHLIB.ktf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    PlugInInfoPtr entry =
+        load("ktf_filter.plugin", kKTFFactoryID, kKTFPlugInTypeID, kKTFInterfaceID, t / "KTFSHLIB.ktf");
     ASSERT_TRUE(entry->interface);
     ASSERT_EQ(startKTFSHLIB(entry.get()), 0);
     const std::vector<std::uint16_t> lattice = ktfTableLattice((*tables)[0]);
@@ -94,8 +95,15 @@ TEST(RealPlugIns, ColourTableStageEqualsTheConversion) {
 
         // The conversion run here: 16-bit lines through the file's lattice, 8-bit lines through it
         // in bytes.
-        const FSHParam p{static_cast<std::uint16_t>(depth == 16 ? 0xF101 : 0xF100), static_cast<std::uint16_t>(depth),
-                         3, 17, 17, 17, nullptr, nullptr, nullptr};
+        const FSHParam p{static_cast<std::uint16_t>(depth == 16 ? 0xF101 : 0xF100),
+                         static_cast<std::uint16_t>(depth),
+                         3,
+                         17,
+                         17,
+                         17,
+                         nullptr,
+                         nullptr,
+                         nullptr};
         void* h = nullptr;
         ASSERT_EQ(FSHAlloc(&h, &p), 0);
         Bytes expected(line.size());
@@ -103,7 +111,8 @@ TEST(RealPlugIns, ColourTableStageEqualsTheConversion) {
             ASSERT_EQ(FSHExec(&h, line.data(), expected.data(), lattice.data(), kWidth, 3, 3), 0);
         } else {
             Bytes bytes(lattice.size());
-            for (std::size_t i = 0; i < lattice.size(); ++i) bytes[i] = static_cast<std::uint8_t>((lattice[i] + 128) / 257);
+            for (std::size_t i = 0; i < lattice.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>((lattice[i] + 128) / 257);
             ASSERT_EQ(FSHExec(&h, line.data(), expected.data(), bytes.data(), kWidth, 3, 3), 0);
         }
         FSHFree(&h);
@@ -157,8 +166,8 @@ TEST(RealPlugIns, ResizeBitmapEqualsThePlugIn) {
     struct Case {
         std::int32_t sw, sh, dw, dh;
     };
-    for (const Case c : {Case{40, 30, 20, 15}, Case{13, 9, 40, 27}, Case{31, 17, 12, 50}, Case{64, 1, 64, 3},
-                         Case{7, 11, 7, 11}}) {
+    for (const Case c :
+         {Case{40, 30, 20, 15}, Case{13, 9, 40, 27}, Case{31, 17, 12, 50}, Case{64, 1, 64, 3}, Case{7, 11, 7, 11}}) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
         const std::size_t inBytes = std::size_t(c.sw) * 3, outBytes = std::size_t(c.dw) * 3;
         const Lines in = patternLines(c.sh, inBytes, c.sw + c.dh);
@@ -252,7 +261,8 @@ TEST(RealPlugIns, ModelListsNameTheBundlesAndCarryTheirTables) {
     };
     for (const char* model : {"sim-ccd2", "sim-cis", "sim-ccd4"}) {
         SCOPED_TRACE(model);
-        const std::string resources = std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources";
+        const std::string resources =
+            std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources";
         const auto list = LoadSMParam((resources + "/SMPARAM.plist").c_str());
         ASSERT_TRUE(list);
         const cf::Dictionary root = list->dictionary();
@@ -265,7 +275,8 @@ TEST(RealPlugIns, ModelListsNameTheBundlesAndCarryTheirTables) {
             EXPECT_EQ(d.get("Interface").stringValue(), e.iid);
         }
         // Only sim-ccd4 converts through its tables, so that sim-ccd2's pages stay as they were.
-        EXPECT_EQ(root.get("D2007").dictionary().get("USEKTFSHLIB").intValue(-1), std::string(model) == "sim-ccd4" ? 1 : 0);
+        EXPECT_EQ(root.get("D2007").dictionary().get("USEKTFSHLIB").intValue(-1),
+                  std::string(model) == "sim-ccd4" ? 1 : 0);
         const std::string table = resources + "/" + root.get("KTFSHLIB").dictionary().get("Parameter").stringValue();
         std::ifstream in(table, std::ios::binary);
         const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 struct ResizeWork {
     std::int32_t result;  // the last send's
     void* handle;

@@ -41,8 +41,8 @@ std::int32_t rgbmask_set_and_get_line_3x9(void* work, std::uint8_t* line) {
     auto* px = reinterpret_cast<std::uint16_t*>(line);
     for (std::int32_t i = 0; i < w->pixels; ++i, px += 3) {
         const std::uint32_t r = px[0], g = px[1], b = px[2];
-        const std::uint32_t t[9] = {r, g, b, r * r / 65535u, g * g / 65535u, b * b / 65535u,
-                                    r * g / 65535u, g * b / 65535u, r * b / 65535u};
+        const std::uint32_t t[9] = {
+            r, g, b, r * r / 65535u, g * g / 65535u, b * b / 65535u, r * g / 65535u, g * b / 65535u, r * b / 65535u};
         for (int j = 0; j < 3; ++j) {
             std::uint32_t d = 0;
             for (int k = 0; k < 9; ++k) d += t[k] * m[j][k];

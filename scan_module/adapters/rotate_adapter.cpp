@@ -17,7 +17,6 @@
 
 namespace {
 
-
 struct RotateWork {
     std::int32_t rotation;
     std::int32_t mirror;
@@ -59,21 +58,11 @@ bool banded(const RotateWork& w) { return w.version >= 2 && w.input && w.input->
 // One pixel of 1, 2, 3 or 6 bytes.
 inline void copyPixel(std::uint8_t* to, const std::uint8_t* from, std::int32_t bytes) {
     switch (bytes) {
-        case 1:
-            *to = *from;
-            break;
-        case 2:
-            std::memcpy(to, from, 2);
-            break;
-        case 3:
-            std::memcpy(to, from, 3);
-            break;
-        case 6:
-            std::memcpy(to, from, 6);
-            break;
-        default:
-            std::memcpy(to, from, static_cast<std::size_t>(bytes));
-            break;
+    case 1: *to = *from; break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 3: std::memcpy(to, from, 3); break;
+    case 6: std::memcpy(to, from, 6); break;
+    default: std::memcpy(to, from, static_cast<std::size_t>(bytes)); break;
     }
 }
 
@@ -93,12 +82,12 @@ void scatter(RotateWork& w, const std::uint8_t* line) {
     std::uint8_t* to = w.writeAt;
     const std::int32_t f = w.bytesPerPixel;
     switch (f) {
-        case 1: scatterLine<1>(to, line, w.pixels, w.nextPixel); break;
-        case 3: scatterLine<3>(to, line, w.pixels, w.nextPixel); break;
-        case 6: scatterLine<6>(to, line, w.pixels, w.nextPixel); break;
-        default:
-            for (std::int32_t x = 0; x < w.pixels; ++x, line += f, to += w.nextPixel) copyPixel(to, line, f);
-            break;
+    case 1: scatterLine<1>(to, line, w.pixels, w.nextPixel); break;
+    case 3: scatterLine<3>(to, line, w.pixels, w.nextPixel); break;
+    case 6: scatterLine<6>(to, line, w.pixels, w.nextPixel); break;
+    default:
+        for (std::int32_t x = 0; x < w.pixels; ++x, line += f, to += w.nextPixel) copyPixel(to, line, f);
+        break;
     }
     w.writeAt += w.nextLine;
 }
@@ -129,17 +118,17 @@ void turnBand(RotateWork& w) {
     const std::size_t row = w.mirrorBytes;
     const std::int32_t f = w.bytesPerPixel;
     switch (f) {
-        case 1: turnTiles<1>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
-        case 2: turnTiles<2>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
-        case 3: turnTiles<3>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
-        case 6: turnTiles<6>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
-        default:
-            for (std::int32_t x = 0; x < w.pixels; ++x) {
-                std::uint8_t* to = w.writeAt + x * w.nextPixel;
-                const std::uint8_t* from = band + static_cast<std::size_t>(x) * static_cast<std::size_t>(f);
-                for (std::int32_t k = 0; k < lines; ++k, to += w.nextLine, from += row) copyPixel(to, from, f);
-            }
-            break;
+    case 1: turnTiles<1>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+    case 2: turnTiles<2>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+    case 3: turnTiles<3>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+    case 6: turnTiles<6>(band, row, lines, w.pixels, w.writeAt, w.nextLine, w.nextPixel); break;
+    default:
+        for (std::int32_t x = 0; x < w.pixels; ++x) {
+            std::uint8_t* to = w.writeAt + x * w.nextPixel;
+            const std::uint8_t* from = band + static_cast<std::size_t>(x) * static_cast<std::size_t>(f);
+            for (std::int32_t k = 0; k < lines; ++k, to += w.nextLine, from += row) copyPixel(to, from, f);
+        }
+        break;
     }
     w.writeAt += lines * w.nextLine;
     w.turnHas = 0;
@@ -220,21 +209,21 @@ std::int32_t rotate_initialze(void** slot, PlugInInfo* entry, QLGIP_struct* gip)
             const std::int64_t f = w->bytesPerPixel;
             std::uint8_t* image = out->GetBitmapPointer();
             switch (w->rotation) {
-                case 1:
-                    w->writeAt = image + (width - 1) * row;
-                    w->nextLine = f;
-                    w->nextPixel = -row;
-                    break;
-                case 2:
-                    w->writeAt = image + (height - 1) * row + (width - 1) * f;
-                    w->nextLine = -row;
-                    w->nextPixel = -f;
-                    break;
-                default:
-                    w->writeAt = image + (height - 1) * f;
-                    w->nextLine = -f;
-                    w->nextPixel = row;
-                    break;
+            case 1:
+                w->writeAt = image + (width - 1) * row;
+                w->nextLine = f;
+                w->nextPixel = -row;
+                break;
+            case 2:
+                w->writeAt = image + (height - 1) * row + (width - 1) * f;
+                w->nextLine = -row;
+                w->nextPixel = -f;
+                break;
+            default:
+                w->writeAt = image + (height - 1) * f;
+                w->nextLine = -f;
+                w->nextPixel = row;
+                break;
             }
             if (!half) {
                 w->turnBand = SmAllocate(w->mirrorBytes * kTurnBandLines);

@@ -84,8 +84,8 @@ std::int32_t MakePreviewBitmap(PlugInInfo* zoom, smBITMAP_5* bitmap, std::unique
     const std::int32_t width = bitmap->width / factor, height = bitmap->height / factor;
     auto reduced = std::make_unique<smBITMAP_5>();
     if (const std::int32_t r =
-            reduced->CreateSMBitmap(0, 4, width, height, bitmap->samples, bitmap->depth,
-                                    bitmap->resolution_x / factor, bitmap->resolution_y / factor, "");
+            reduced->CreateSMBitmap(0, 4, width, height, bitmap->samples, bitmap->depth, bitmap->resolution_x / factor,
+                                    bitmap->resolution_y / factor, "");
         r != 0)
         return r;
     reduced->Reset();
@@ -124,9 +124,8 @@ std::int32_t MakePreviewBitmap(PlugInInfo* zoom, smBITMAP_5* bitmap, std::unique
     return 0;
 }
 
-std::int32_t pRuZE_Initialzie(PlugInInfo* ruze, PlugInInfo* zoom, void** slot, std::int32_t level,
-                              smBITMAP_5* preview, void* param_buffer, double gamma, std::int32_t param_size,
-                              const char* param_deviceName) {
+std::int32_t pRuZE_Initialzie(PlugInInfo* ruze, PlugInInfo* zoom, void** slot, std::int32_t level, smBITMAP_5* preview,
+                              void* param_buffer, double gamma, std::int32_t param_size, const char* param_deviceName) {
     SMStoreWork(slot, nullptr);
     if (!ruze || !preview) return composed(-1);
     std::unique_ptr<smBITMAP_5> copy;
@@ -172,7 +171,8 @@ std::int32_t pRuZE_Initialzie(PlugInInfo* ruze, PlugInInfo* zoom, void** slot, s
                          preview->resolution_x, preview->resolution_y, gamma, preview->samples, preview->depth,
                          preview->height);
     }
-    if (r == 0 && !reduced && !makeBand(w, preview->height, preview->height, static_cast<std::int32_t>(preview->lineBytes)))
+    if (r == 0 && !reduced &&
+        !makeBand(w, preview->height, preview->height, static_cast<std::int32_t>(preview->lineBytes)))
         r = SMMemoryError(kSMModuleRuZE);
     if (r != 0) {
         term(w->area, w->handle);

@@ -12,9 +12,8 @@ struct PlugInInfo;
 // MakePreviewBitmap's out-of-memory answer.
 inline constexpr std::int32_t kRuZEPreviewNoMemory = 0x10000;
 
-std::int32_t pRuZE_Initialzie(PlugInInfo* ruze, PlugInInfo* zoom, void** work, std::int32_t level,
-                              smBITMAP_5* preview, void* param_buffer, double gamma, std::int32_t param_size,
-                              const char* param_deviceName);
+std::int32_t pRuZE_Initialzie(PlugInInfo* ruze, PlugInInfo* zoom, void** work, std::int32_t level, smBITMAP_5* preview,
+                              void* param_buffer, double gamma, std::int32_t param_size, const char* param_deviceName);
 // A copy of a memory bitmap reduced by resolution_x / 75 in both directions (a factor below 1
 // counts as 1) through the zoom plug-in; the zoom's and the store's codes are returned unchanged.
 std::int32_t MakePreviewBitmap(PlugInInfo* zoom, smBITMAP_5* bitmap, std::unique_ptr<smBITMAP_5>* copy);

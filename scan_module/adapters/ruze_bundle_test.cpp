@@ -16,8 +16,8 @@
 #include "filters/book_shadow/testing/book_checks.h"
 #include "filters/common/ipp_container.h"
 #include "platform/cf/plugin.h"
-#include "platform/cf/value.h"
 #include "platform/cf/uuid.h"
+#include "platform/cf/value.h"
 #include "scan_module/adapters/ruze_adapter.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
 #include "scan_module/session/sm_param.h"
@@ -230,7 +230,8 @@ TEST_F(RuZEBundle, ASlantedBookIsCorrectedAlongItsGutterWithSimCcd2sContainer) {
     EXPECT_EQ(again, one);
     // Corrected straight, this page's gutter is off by over 30 %. Along the slant it comes to 4.2 %
     // at 300 dpi (the measure takes the gutter's core at 4 positions either side).
-    const double deviation = ruze_testing::gutterDeviation(big, one), upright = ruze_testing::gutterDeviation(big, straight);
+    const double deviation = ruze_testing::gutterDeviation(big, one),
+                 upright = ruze_testing::gutterDeviation(big, straight);
     EXPECT_LE(deviation, 0.05);
     EXPECT_LE(deviation, upright / 2);
 }
@@ -239,7 +240,8 @@ TEST(RuZEModels, EachListLoadsTheFilterAndItsContainer) {
     const cf::Uuid factory = *cf::Uuid::parse(std::string(kRuZEFactoryID));
     for (const char* model : kModels) {
         SCOPED_TRACE(model);
-        const std::string resources = std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
+        const std::string resources =
+            std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
         std::unique_ptr<SPAM> spam = GetSMParameters((resources + "SMPARAM.plist").c_str());
         ASSERT_TRUE(spam);
         ASSERT_TRUE(spam->RUZE);

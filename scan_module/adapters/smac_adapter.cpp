@@ -61,19 +61,14 @@ std::int32_t smSMAC_Initialize(void** slot, PlugInInfo* entry, std::int32_t mode
         return SMMemoryError(kSMModuleSMAC);
     }
     w->bufferSize = static_cast<std::int32_t>(buffer);
-    w->in = SMPlugInImageInfo{static_cast<std::uint32_t>(width),
-                              static_cast<std::uint32_t>(w->stride),
-                              static_cast<std::uint32_t>(height),
-                              static_cast<std::uint32_t>(resolution_x),
-                              static_cast<std::uint32_t>(resolution_y),
-                              static_cast<std::uint8_t>(samples),
-                              static_cast<std::uint8_t>(depth),
-                              {0, 0}};
+    w->in = SMPlugInImageInfo{static_cast<std::uint32_t>(width),        static_cast<std::uint32_t>(w->stride),
+                              static_cast<std::uint32_t>(height),       static_cast<std::uint32_t>(resolution_x),
+                              static_cast<std::uint32_t>(resolution_y), static_cast<std::uint8_t>(samples),
+                              static_cast<std::uint8_t>(depth),         {0, 0}};
     w->out = w->in;
     w->options = SMACOptions{static_cast<std::uint16_t>(mode), static_cast<std::uint16_t>(documentType)};
     auto init = SMOperation<SMACInitializeFn>(w->interface, kSMACOpInitialize);
-    const std::int32_t r =
-        init ? init(param_buffer, param_size, param_deviceName, &w->options, &w->in, &w->out) : -1;
+    const std::int32_t r = init ? init(param_buffer, param_size, param_deviceName, &w->options, &w->in, &w->out) : -1;
     if (r != 0) {
         SMDiscardWork(w);
         return composed(r);

@@ -39,8 +39,13 @@ STADImage imageRecord(std::int32_t inputSource, const smBITMAP_5& b, std::int32_
 }
 
 STADParamTone toneParam(std::int32_t inputSource, std::int32_t documentType) {
-    return STADParamTone{kSTADParamTag, static_cast<std::uint16_t>(GetImageSourceType(inputSource)),
-                         static_cast<std::uint16_t>(documentType), 1, 777, 0, 216};
+    return STADParamTone{kSTADParamTag,
+                         static_cast<std::uint16_t>(GetImageSourceType(inputSource)),
+                         static_cast<std::uint16_t>(documentType),
+                         1,
+                         777,
+                         0,
+                         216};
 }
 
 std::int32_t tableGamma(int op, SmBlock* table, PlugInInfo* entry, void* param_buffer, std::int32_t param_size,
@@ -80,22 +85,18 @@ std::int32_t GetImageSourceType(std::int32_t inputSource) {
     switch (inputSource) {
     case kSMSourcePlaten:
     case kSMSourceFeeder:
-    case kSMSourceFeederDuplex:
-        return 0x1080;
+    case kSMSourceFeederDuplex: return 0x1080;
     case kSMSourceFilmNegative:
-    case kSMSourceFilmNegative2:
-        return 0x3200;
+    case kSMSourceFilmNegative2: return 0x3200;
     case kSMSourceFilmPositive:
-    case kSMSourceFilmPositive2:
-        return 0x3100;
-    default:
-        return 0;
+    case kSMSourceFilmPositive2: return 0x3100;
+    default: return 0;
     }
 }
 
 std::int32_t smSTAD_Init(SmBlock* table, PlugInInfo* entry, std::int32_t inputSource, smBITMAP_5* bitmap,
-                         std::int32_t extra, void* param_buffer, std::int32_t param_size,
-                         const char* param_deviceName, std::int32_t* documentType) {
+                         std::int32_t extra, void* param_buffer, std::int32_t param_size, const char* param_deviceName,
+                         std::int32_t* documentType) {
     if (!table || !documentType || !bitmap) return stadError(0xFF);
     table->reset();
     auto fn = SMOperation<STADAdaptiveFn>(entry, kSTADOpAdaptiveGamma);

@@ -13,10 +13,10 @@
 #include "filters/tone_colour/tdg/tdg_filter.h"
 #include "platform/cf/plugin.h"
 #include "platform/cf/uuid.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/adapters/testing/adapter_test_support.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "sim/scene/scene.h"
 

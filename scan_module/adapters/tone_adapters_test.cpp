@@ -56,9 +56,12 @@ TEST(AdapterRules, ErrorCompositionAndOperations) {
         std::int32_t got, want;
     };
     const Row rows[] = {
-        {SMPlugInError(kSMModuleAUSM, 26), 0x0500001A},     {SMPlugInError(kSMModuleDIVUR, 0x1234), 0x0E001234},
-        {SMPlugInError(kSMModuleAG, -1), 0x0C00FFFF},       {SMPlugInError(kSMModuleHSL, 0), 0},
-        {SMPlugInError(kSMModuleSMAC, 0x70005), 0x06000005}, {SMMemoryError(kSMModuleSTAD), 0x30010000},
+        {SMPlugInError(kSMModuleAUSM, 26), 0x0500001A},
+        {SMPlugInError(kSMModuleDIVUR, 0x1234), 0x0E001234},
+        {SMPlugInError(kSMModuleAG, -1), 0x0C00FFFF},
+        {SMPlugInError(kSMModuleHSL, 0), 0},
+        {SMPlugInError(kSMModuleSMAC, 0x70005), 0x06000005},
+        {SMMemoryError(kSMModuleSTAD), 0x30010000},
         {SMAdapterError(kSMModuleAUSM, kSMCatNoLine, 0), 0x05030000},
         {SMAdapterError(kSMModuleKTFSHLIB, kSMCatNoTableId, 0), 0x500A0000},
     };
@@ -133,22 +136,22 @@ TEST_P(HeldBack, GivesEveryLineInOrderAndEndsOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stages, HeldBack,
-    ::testing::Values(
-        FedPair{"AUSM", [](void** w, PlugInInfo* e, QLGIP_struct g) { return ausm_initialize(w, e, &g); },
-                ausm_set_line, ausm_get_line, ausm_terminate},
-        FedPair{"SMAC",
-                [](void** w, PlugInInfo* e, const QLGIP_struct&) {
-                    return smSMAC_Initialize(w, e, 0, 0x1000, 5, 6, 3, 8, 300, 300, 15, nullptr, 0, "ABCDE");
-                },
-                SMAC_set_line, SMAC_get_line, smSMAC_Terminate},
-        FedPair{"GERCG", [](void** w, PlugInInfo* e, QLGIP_struct g) { return GercG_Init(w, e, &g); },
-                GercG_set_line, GercG_get_line, GercG_Terminate},
-        FedPair{"FILTER",
-                [](void** w, PlugInInfo* e, const QLGIP_struct&) {
-                    static const SMFilterKernel k{};
-                    return Filter_Initialize(w, e, &k.CountX, 5, 6, 3, 8, 64);
-                },
-                Filter_set_line, Filter_get_line, Filter_Terminate}),
+    ::testing::Values(FedPair{"AUSM", [](void** w, PlugInInfo* e, QLGIP_struct g) { return ausm_initialize(w, e, &g); },
+                              ausm_set_line, ausm_get_line, ausm_terminate},
+                      FedPair{"SMAC",
+                              [](void** w, PlugInInfo* e, const QLGIP_struct&) {
+                                  return smSMAC_Initialize(w, e, 0, 0x1000, 5, 6, 3, 8, 300, 300, 15, nullptr, 0,
+                                                           "ABCDE");
+                              },
+                              SMAC_set_line, SMAC_get_line, smSMAC_Terminate},
+                      FedPair{"GERCG", [](void** w, PlugInInfo* e, QLGIP_struct g) { return GercG_Init(w, e, &g); },
+                              GercG_set_line, GercG_get_line, GercG_Terminate},
+                      FedPair{"FILTER",
+                              [](void** w, PlugInInfo* e, const QLGIP_struct&) {
+                                  static const SMFilterKernel k{};
+                                  return Filter_Initialize(w, e, &k.CountX, 5, 6, 3, 8, 64);
+                              },
+                              Filter_set_line, Filter_get_line, Filter_Terminate}),
     [](const auto& info) { return std::string(info.param.kind); });
 
 TEST_F(ToneAdapters, AUSMRecordsAndOperations) {
@@ -401,8 +404,8 @@ TEST_F(ToneAdapters, FadingCorrectionDocumentTypeAndOrder) {
         ASSERT_EQ(GercC_Init(&work, entry.get(), &gip), 0);
         const auto c = calls("RSTCOL");
         ASSERT_EQ(ops("RSTCOL"), (std::vector<int>{5, 3}));
-        EXPECT_EQ(c[0].records[0], std::vector<std::uint8_t>({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                                                                0, 0, 1, 0, 0, 0}));
+        EXPECT_EQ(c[0].records[0],
+                  std::vector<std::uint8_t>({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
         const auto options = as<GercCOptions>(c[1].records[1]);
         EXPECT_EQ(options.documentType, row.reaches) << std::hex << row.type << " from " << row.source;
         EXPECT_EQ(options.film, row.film);
@@ -522,8 +525,8 @@ protected:
         }
         if (size) bytes.resize(size);
         const std::string path = tmp / ("ktf" + std::to_string(serial++));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     int serial = 0;
@@ -647,7 +650,8 @@ TEST_F(ToneAdapters, AutomaticGamma) {
     EXPECT_EQ(region.y, 2);
     EXPECT_EQ(c[0].ints, (std::vector<std::int64_t>{1, 0, 9, 128}));
     EXPECT_EQ(c[1].ints, (std::vector<std::int64_t>{0xB2, 1})) << "keep 1: the second half";
-    EXPECT_EQ(std::vector<std::uint8_t>(agGetAGInfo(work), agGetAGInfo(work) + 44), std::vector<std::uint8_t>(44, 0x44));
+    EXPECT_EQ(std::vector<std::uint8_t>(agGetAGInfo(work), agGetAGInfo(work) + 44),
+              std::vector<std::uint8_t>(44, 0x44));
     std::uint16_t px[12] = {0, 10, 65535};  // a line of the stage's 4 pixels
     EXPECT_EQ(aggamma_set_and_get_line(work, reinterpret_cast<std::uint8_t*>(px)), 1);
     EXPECT_EQ(px[0], 65535);
@@ -692,7 +696,8 @@ TEST_F(ToneAdapters, ANegativeIsTurnedOverOnItsOwnFrame) {
     std::uint8_t* b = bitmap->GetBitmapPointer();
     for (std::int32_t y = 0; y < 3; ++y)
         for (std::int32_t x = 0; x < 5; ++x)
-            for (int c = 0; c < 3; ++c) b[y * bitmap->lineBytes + std::size_t(x) * 3 + std::size_t(c)] = (x + y) % 2 ? 255 : 0;
+            for (int c = 0; c < 3; ++c)
+                b[y * bitmap->lineBytes + std::size_t(x) * 3 + std::size_t(c)] = (x + y) % 2 ? 255 : 0;
     // Mask-coloured film: dense (dark) and clear (bright) parts with red above blue.
     const std::uint8_t frame[3][3] = {{220, 150, 100}, {120, 90, 60}, {20, 30, 10}};
     for (int x = 0; x < 3; ++x) std::memcpy(b + bitmap->lineBytes + std::size_t(x + 1) * 3, frame[x], 3);

@@ -37,8 +37,8 @@ std::int32_t descreenRatio(const ScanInterface_5& m, const CropSetting& crop, co
     // An image coarser than the crop has nothing to reduce (and a ratio of 0 would divide by 0).
     if (ratio <= 1) return 1;
     if (image.height % ratio != 0) return 1;
-    if (crop.RangeMode && (Trunc32(crop.ScanRect.width) != image.width / ratio ||
-                           Trunc32(crop.ScanRect.height) != image.height / ratio))
+    if (crop.RangeMode &&
+        (Trunc32(crop.ScanRect.width) != image.width / ratio || Trunc32(crop.ScanRect.height) != image.height / ratio))
         return 1;
     return ratio;
 }
@@ -70,9 +70,7 @@ struct CropChainBuild {
     const std::int32_t onePass;
     std::int32_t ratio = 1;  // the descreen ratio
 
-    std::string temporaryName() const {
-        return m.FileUtility ? m.FileUtility->GetTemporaryFileName() : std::string();
-    }
+    std::string temporaryName() const { return m.FileUtility ? m.FileUtility->GetTemporaryFileName() : std::string(); }
 };
 
 // Four temporary file names, or false when one cannot be had.
@@ -123,15 +121,14 @@ std::int32_t prepareSourceBitmaps(CropChainBuild& b) {
         const std::int32_t lines =
             m.FA_ADF_ReadLines > 0 && m.FA_ADF_ReadLines < page.height ? m.FA_ADF_ReadLines : page.height;
         const std::int64_t L = std::int64_t{lines} * 9600 / page.resolution_y;
-        const std::int32_t w = std::clamp(
-            Trunc32(page.resolution_x * static_cast<double>(onePassPageWidth(L)) / 9600.0), 0, page.width);
+        const std::int32_t w =
+            std::clamp(Trunc32(page.resolution_x * static_cast<double>(onePassPageWidth(L)) / 9600.0), 0, page.width);
         m.OnePassPageWindow[0] = (page.width - w) / 2;
         m.OnePassPageWindow[1] = 0;
         m.OnePassPageWindow[2] = w;
         m.OnePassPageWindow[3] = lines;
     }
-    page.SetWindow(0, m.OnePassPageWindow[0], m.OnePassPageWindow[1], m.OnePassPageWindow[2],
-                   m.OnePassPageWindow[3]);
+    page.SetWindow(0, m.OnePassPageWindow[0], m.OnePassPageWindow[1], m.OnePassPageWindow[2], m.OnePassPageWindow[3]);
     return 0;
 }
 
@@ -144,8 +141,7 @@ std::int32_t chooseCropBuffer16(CropChainBuild& b) {
         b.request.OnePass = onePass;
     } else if (am == kSMActionScan && onePass != kSMKindPlain) {
         if (m.FA_ADF_MODE == 0 && onePass != kSMKindMultiCrop) {
-            m.smCropBuffer16 =
-                m.previewForSTAD ? m.previewForSTAD : m.createCroppedBitmapCopyOnlyInitialize(b.request);
+            m.smCropBuffer16 = m.previewForSTAD ? m.previewForSTAD : m.createCroppedBitmapCopyOnlyInitialize(b.request);
             if (!m.smCropBuffer16) return kNoBitmap;
         }
     } else {
@@ -293,8 +289,9 @@ std::int32_t initDescreenStage(CropChainBuild& b) {
         tone.table[2] = user->blue;
         tone.count = user->count;
     }
-    const std::int32_t e = InitDescriptorStage(a.moire_initialize, a.moire_terminate, m.moireWork, m.spam->MOIRE.get(),
-                                               m.gip_raw, b.ratio, toned ? kQLGIPMoireTone : 0, toned ? &tone : nullptr);
+    const std::int32_t e =
+        InitDescriptorStage(a.moire_initialize, a.moire_terminate, m.moireWork, m.spam->MOIRE.get(), m.gip_raw, b.ratio,
+                            toned ? kQLGIPMoireTone : 0, toned ? &tone : nullptr);
     if (e != 0) return e;
     if (b.ratio != 1) m.resize_flag = 1;
     return 0;
@@ -365,8 +362,12 @@ std::int32_t initFadingStage(CropChainBuild& b) {
         const std::int32_t e = conv16to8_initialize(m.conv16to8_work, ref.width, ref.height, ref.samples);
         if (e != 0) return e;
     }
-    QLGIPFadingOption o{ref.width,  ref.height, ref.resolution_x, ref.resolution_y,
-                        static_cast<std::int64_t>(ref.lineBytes), ref.GetBitmapPointer()};
+    QLGIPFadingOption o{ref.width,
+                        ref.height,
+                        ref.resolution_x,
+                        ref.resolution_y,
+                        static_cast<std::int64_t>(ref.lineBytes),
+                        ref.GetBitmapPointer()};
     const std::int32_t e = InitDescriptorStage(a.GercC_Init, a.GercC_Terminate, m.GercCWork, m.spam->RSTCOL.get(),
                                                m.gip_resize, b.crop.FadingCorrect - 2, kQLGIPFading, &o);
     m.previewForRSTCOL.reset();
@@ -505,7 +506,7 @@ std::int32_t initRotationStage(CropChainBuild& b) {
     if (m.spam->ROTATE && !a.rotate_initialze) return kSMErrorStartUp;
     // The rotation's own result does not stop the chain.
     (void)m.InitCancellableStage(a.rotate_initialze, a.rotate_terminate, m.rotateWork, m.spam->ROTATE.get(),
-                               m.gip_resize, 0, kQLGIPRotate, &o);
+                                 m.gip_resize, 0, kQLGIPRotate, &o);
     // Only a rotation stage that exists turns the page: without one (no ROTATE entry, or its
     // set-up failed) the result keeps its shape, or its bytes would be labelled as turned.
     if (m.rotateWork && (crop.Rotation == 1 || crop.Rotation == 3)) return turnResultImage(b);

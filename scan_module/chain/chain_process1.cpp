@@ -9,8 +9,8 @@ using namespace sm_chain;
 namespace {
 
 // The 3D-table plug-in's table id from the request.
-std::int32_t ktfFlags(std::int32_t generation, std::int32_t source, std::int32_t colorMode,
-                      std::int32_t colorSetting, bool autoTone) {
+std::int32_t ktfFlags(std::int32_t generation, std::int32_t source, std::int32_t colorMode, std::int32_t colorSetting,
+                      bool autoTone) {
     if (generation < 2008) {
         if (isFilmHolder35(source)) return 0x2001;
         if (isPositiveFilmSource(source)) return 0x4001;
@@ -182,8 +182,20 @@ std::int32_t ScanInterface_5::Process1Init(ScanInfo& request, std::int32_t width
     CropSetting* crop = TargetCrop(request);
     if (!crop || !spam) return kSMErrorStartUp;
     const std::int32_t source = request.InputSource;
-    Process1Plan plan{*this, request, *crop, width, height, samples, scanGamma, mode, cropCorrect, Generation(*this),
-                      source, request.Setting.ColorMode, request.Setting.ColorSetting, isFilmSource(source)};
+    Process1Plan plan{*this,
+                      request,
+                      *crop,
+                      width,
+                      height,
+                      samples,
+                      scanGamma,
+                      mode,
+                      cropCorrect,
+                      Generation(*this),
+                      source,
+                      request.Setting.ColorMode,
+                      request.Setting.ColorSetting,
+                      isFilmSource(source)};
     LineBufferSizeNB = width * samples;
     if (const std::int32_t e = setUpGutterShadowStage(plan, raw); e != 0) return e;
     if (const std::int32_t e = setUpFilmAutoGamma(plan); e != 0) return e;

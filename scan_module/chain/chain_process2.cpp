@@ -17,8 +17,7 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
     const std::int32_t colorSetting = request.Setting.ColorSetting;
     // The monitor gamma in the domain of the tables: from 2008 on relative to 2.2, unless the data
     // stays at gamma 1.0.
-    const double monitorGamma =
-        request.Setting.MonitorGamma / (generation >= 2008 && colorSetting != 2 ? 2.2 : 1.0);
+    const double monitorGamma = request.Setting.MonitorGamma / (generation >= 2008 && colorSetting != 2 ? 2.2 : 1.0);
 
     // 1.
     LineBufferSizeNB = width * samples;
@@ -62,7 +61,8 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
     user_gamma_8_terminate(user_gamma_8_work);
 
     // 4. Film live previews get no user tone of their own.
-    const bool skipUserTone = livePreview && film && (ActionMode == kSMActionPreview || ActionMode == kSMActionCropCorrect);
+    const bool skipUserTone =
+        livePreview && film && (ActionMode == kSMActionPreview || ActionMode == kSMActionCropCorrect);
     // 5.
     if (!skipUserTone && colorSetting != 1 && colorMode != kSMColourBlackWhite) {
         SmBlock table;
@@ -86,7 +86,8 @@ std::int32_t ScanInterface_5::Process2Init(ScanInfo& request, std::int32_t width
 
     // 7.
     conv16to8_terminate(conv16to8_work);
-    if ((ActionMode != kSMActionScan || colorMode != kSMColourBlackWhite) && OutputBitDepth == 8 && (generation < 2008 || livePreview)) {
+    if ((ActionMode != kSMActionScan || colorMode != kSMColourBlackWhite) && OutputBitDepth == 8 &&
+        (generation < 2008 || livePreview)) {
         if (const std::int32_t e = conv16to8_initialize(conv16to8_work, width, height, samples); e != 0) return e;
     }
 

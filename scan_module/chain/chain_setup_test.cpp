@@ -20,8 +20,25 @@ namespace {
 
 // ---- the recorder behind the adapter table ----
 
-enum Stage { kRuZE, kKtf, kMask, kTiva, kIR, kSIR, kMoire, kResize, kFading, kDivur, kHSL, kGrain, kAusm, kDoc,
-             kPhoto, kRotate, kStageCount };
+enum Stage {
+    kRuZE,
+    kKtf,
+    kMask,
+    kTiva,
+    kIR,
+    kSIR,
+    kMoire,
+    kResize,
+    kFading,
+    kDivur,
+    kHSL,
+    kGrain,
+    kAusm,
+    kDoc,
+    kPhoto,
+    kRotate,
+    kStageCount
+};
 
 struct Call {
     Stage stage;
@@ -68,38 +85,37 @@ void terminate(void** work) {
 Call descriptorCall(Stage stage, PlugInInfo* entry, QLGIP_struct* gip) {
     Call c{stage, entry, *gip, {}, {}};
     switch (gip->optionType) {
-        case kQLGIPResize: {
-            auto* o = static_cast<QLGIPResizeOption*>(gip->options);
-            c.args = {double(o->width), double(o->height)};
-            break;
-        }
-        case kQLGIPHSL: {
-            auto* o = static_cast<QLGIPHSLOption*>(gip->options);
-            c.args = {double(o->cyanRed), double(o->magentaGreen), double(o->yellowBlue), double(o->saturation)};
-            break;
-        }
-        case kQLGIPInfrared: {
-            auto* o = static_cast<QLGIPInfraredOption*>(gip->options);
-            c.args = {double(o->progressStart), double(o->progressSpan), o->gamma, double(o->film)};
-            for (const char* p : o->path) c.paths.push_back(p);
-            break;
-        }
-        case kQLGIPTiva: {
-            auto* o = static_cast<QLGIPTivaOption*>(gip->options);
-            c.args = {o->gamma, double(o->version)};
-            break;
-        }
-        case kQLGIPAutoFix:
-            if (stage == kDoc) c.args = {static_cast<QLGIPDocumentFixOption*>(gip->options)->monitorGamma};
-            if (stage == kPhoto) c.paths = {static_cast<QLGIPPhotoFixOption*>(gip->options)->path};
-            break;
-        case kQLGIPRotate: {
-            auto* o = static_cast<QLGIPRotateOption*>(gip->options);
-            c.args = {double(o->rotation), double(o->mirror), double(o->version)};
-            break;
-        }
-        default:
-            break;
+    case kQLGIPResize: {
+        auto* o = static_cast<QLGIPResizeOption*>(gip->options);
+        c.args = {double(o->width), double(o->height)};
+        break;
+    }
+    case kQLGIPHSL: {
+        auto* o = static_cast<QLGIPHSLOption*>(gip->options);
+        c.args = {double(o->cyanRed), double(o->magentaGreen), double(o->yellowBlue), double(o->saturation)};
+        break;
+    }
+    case kQLGIPInfrared: {
+        auto* o = static_cast<QLGIPInfraredOption*>(gip->options);
+        c.args = {double(o->progressStart), double(o->progressSpan), o->gamma, double(o->film)};
+        for (const char* p : o->path) c.paths.push_back(p);
+        break;
+    }
+    case kQLGIPTiva: {
+        auto* o = static_cast<QLGIPTivaOption*>(gip->options);
+        c.args = {o->gamma, double(o->version)};
+        break;
+    }
+    case kQLGIPAutoFix:
+        if (stage == kDoc) c.args = {static_cast<QLGIPDocumentFixOption*>(gip->options)->monitorGamma};
+        if (stage == kPhoto) c.paths = {static_cast<QLGIPPhotoFixOption*>(gip->options)->path};
+        break;
+    case kQLGIPRotate: {
+        auto* o = static_cast<QLGIPRotateOption*>(gip->options);
+        c.args = {double(o->rotation), double(o->mirror), double(o->version)};
+        break;
+    }
+    default: break;
     }
     return c;
 }
@@ -118,13 +134,16 @@ SMStageAdapters recorderTable() {
     t.pRuZE_Terminate = terminate;
     t.ktfshlib_initialize = [](void** work, PlugInInfo* entry, std::int32_t source, std::int32_t id, std::int32_t w,
                                std::int32_t h, std::int32_t d, std::int32_t s, std::int32_t last) {
-        return rec->record({kKtf, entry, {}, {double(source), double(id), double(w), double(h), double(d), double(s),
-                                              double(last)}, {}},
+        return rec->record({kKtf,
+                            entry,
+                            {},
+                            {double(source), double(id), double(w), double(h), double(d), double(s), double(last)},
+                            {}},
                            work);
     };
     t.ktfshlib_terminate = terminate;
-    t.rgbmask_initialize = [](void** work, PlugInInfo* entry, std::int32_t source, void*, std::int32_t,
-                              const char*, std::int32_t pixels) {
+    t.rgbmask_initialize = [](void** work, PlugInInfo* entry, std::int32_t source, void*, std::int32_t, const char*,
+                              std::int32_t pixels) {
         return rec->record({kMask, entry, {}, {double(source), double(pixels)}, {}}, work);
     };
     t.rgbmask_terminate = terminate;
@@ -229,23 +248,130 @@ TEST_F(ChainSetup, FirstGroupByColourModeSettingAndGeneration) {
         {"2007 gray preview", 2007, 0, 0, 1, 0, 0, 0, 0, 8, 0, 1.8, false, false, false, false, 0, 0, 0, 16},
         {"2007 black and white scan", 2007, 0, 0, 0, 0, 2, 0, 0, 8, 0, 0, false, false, false, false, 0, 0, 0, 8},
         {"2007 black and white one-pass", 2007, 0, 0, 0, 0, 2, 0, 0, 8, 1, 1.8, false, false, false, false, 0, 0, 0, 8},
-        {"2008 colour scan through the 3D table", 2008, 1, 0, 2, 0, 2, 0, 0, 16, 0, 0, true, false, true, false,
-         0x8001, 3, 3, 0},
+        {"2008 colour scan through the 3D table",
+         2008,
+         1,
+         0,
+         2,
+         0,
+         2,
+         0,
+         0,
+         16,
+         0,
+         0,
+         true,
+         false,
+         true,
+         false,
+         0x8001,
+         3,
+         3,
+         0},
         {"2008 gray scan", 2008, 1, 0, 1, 0, 2, 0, 0, 16, 0, 0, true, false, true, false, 0x8011, 3, 1, 0},
         {"2008 gray film preview", 2008, 1, 0, 1, 0, 0, 0, 3, 16, 0, 0, true, true, true, false, 0x2011, 3, 1, 0},
-        {"2008 colour film preview: no 3D table", 2008, 1, 0, 2, 0, 0, 0, 3, 16, 0, 0, false, false, false, false, 0,
-         0, 0, 0},
-        {"2008 matching colour: 3D table only for gray", 2008, 1, 0, 1, 1, 0, 0, 1, 16, 0, 0, false, false, true, false,
-         0x9011, 3, 1, 0},
-        {"2008 linear colour: nothing", 2008, 1, 0, 2, 2, 2, 0, 4, 16, 0, 0, false, false, false, false, 0, 0, 0,
+        {"2008 colour film preview: no 3D table",
+         2008,
+         1,
+         0,
+         2,
+         0,
+         0,
+         0,
+         3,
+         16,
+         0,
+         0,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
          0},
+        {"2008 matching colour: 3D table only for gray",
+         2008,
+         1,
+         0,
+         1,
+         1,
+         0,
+         0,
+         1,
+         16,
+         0,
+         0,
+         false,
+         false,
+         true,
+         false,
+         0x9011,
+         3,
+         1,
+         0},
+        {"2008 linear colour: nothing", 2008, 1, 0, 2, 2, 2, 0, 4, 16, 0, 0, false, false, false, false, 0, 0, 0, 0},
         // Without the 3D-table list nothing else makes the gray line of a three-sample preview.
-        {"2008 gray crop correction, no 3D-table list", 2008, 0, 0, 1, 0, 6, 1, 0, 8, 0, 1.8, false, false, false,
-         false, 0, 0, 0, 16},
-        {"2008 black and white preview, no 3D-table list", 2008, 0, 0, 0, 0, 0, 0, 0, 8, 0, 1.8, false, false, false,
-         false, 0, 0, 0, 16},
-        {"2007 3D-table list, gray scan with STAD", 2007, 1, 1, 1, 0, 2, 0, 0, 8, 0, -1, false, false, false, false, 0,
-         0, 0, 16},
+        {"2008 gray crop correction, no 3D-table list",
+         2008,
+         0,
+         0,
+         1,
+         0,
+         6,
+         1,
+         0,
+         8,
+         0,
+         1.8,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         16},
+        {"2008 black and white preview, no 3D-table list",
+         2008,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         8,
+         0,
+         1.8,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         16},
+        {"2007 3D-table list, gray scan with STAD",
+         2007,
+         1,
+         1,
+         1,
+         0,
+         2,
+         0,
+         0,
+         8,
+         0,
+         -1,
+         false,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         16},
     };
     for (const auto& c : cases) {
         recorder.calls.clear();
@@ -526,8 +652,8 @@ TEST_F(ChainSetup, BlackAndWhiteByColourModeAndGeneration) {
         {"colour never", 2008, 2, 2, 0, 128, false, 0, 0},
         {"2007 scan packs", 2007, 0, 2, 0, 128, true, 1, 128},
         {"2008 shifts T", 2008, 0, 2, 0, 128, true, 1, 128 << 8},
-        {"2007 one-pass moves T", 2007, 0, 2, 1, 128,
-         true, 1, std::int32_t(65535 * std::pow(128 * 256.0 / 65535, 1 / 2.2) / 256)},
+        {"2007 one-pass moves T", 2007, 0, 2, 1, 128, true, 1,
+         std::int32_t(65535 * std::pow(128 * 256.0 / 65535, 1 / 2.2) / 256)},
     };
     for (const auto& c : cases) {
         scanOf(16, 8, 1, 300);

@@ -75,7 +75,8 @@ std::int32_t ScanInterface_5::InitCancellableStage(SMAdapterDescriptorInit init,
                                                    std::int32_t level, std::int32_t optionType, void* options) {
     TerminateCancellableStage(terminate, slot);
     void* fresh = nullptr;
-    const std::int32_t e = sm_chain::InitDescriptorStage(init, terminate, fresh, entry, gip, level, optionType, options);
+    const std::int32_t e =
+        sm_chain::InitDescriptorStage(init, terminate, fresh, entry, gip, level, optionType, options);
     std::lock_guard<std::mutex> guard(cancel_stage_lock);
     slot = fresh;
     return e;

@@ -23,11 +23,7 @@ struct Image {
     std::vector<std::uint8_t> bytes;
 
     Image(std::int32_t w, std::int32_t h, std::int32_t s, std::int32_t d, std::int32_t pad = 3)
-        : width(w),
-          height(h),
-          samples(s),
-          depth(d),
-          stride(std::int64_t{w} * s * (d / 8) + pad),
+        : width(w), height(h), samples(s), depth(d), stride(std::int64_t{w} * s * (d / 8) + pad),
           bytes(static_cast<std::size_t>(stride * h), 0) {}
     int pixelBytes() const { return samples * depth / 8; }
     int get(std::int64_t x, std::int64_t y, int c) const {

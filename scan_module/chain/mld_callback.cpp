@@ -36,18 +36,14 @@ std::int32_t post(ns::NotificationCenter& nc, const Form& form, std::int32_t mes
         }
         return answer;
     }
-    case kMLDMessageCalibrationWindow:
-        nc.post(kDisplayCalibrationProcWindowPost, form.object, displayMode(0));
-        break;
+    case kMLDMessageCalibrationWindow: nc.post(kDisplayCalibrationProcWindowPost, form.object, displayMode(0)); break;
     case kMLDMessageCalibrationWindowFAU:
         nc.post(kDisplayCalibrationProcWindowPost, form.object, displayMode(1));
         break;
     case kMLDMessageCalibrationMessage:
         nc.post(kDisplayCalibrationProcWindowPost, form.object, displayMode(value));
         break;
-    case kMLDMessageCloseCalibrationWindow:
-        nc.post(kCloseCalibrationProcWindowPost, form.object);
-        break;
+    case kMLDMessageCloseCalibrationWindow: nc.post(kCloseCalibrationProcWindowPost, form.object); break;
     case kMLDMessageLampWait: {
         cf::Dictionary info;
         info.set(kProgressTitle, kPROGRESS_CAPTION);
@@ -76,20 +72,11 @@ std::int32_t post(ns::NotificationCenter& nc, const Form& form, std::int32_t mes
         nc.post(kDisplayScannerTestStatusPost, form.object, info);
         break;
     }
-    case kMLDMessageEndScannerTest:
-        nc.post(kEndScannerTestPost, form.object);
-        break;
-    case kMLDMessageConnectWindow:
-        nc.post(kDisplayScannerConnectWindow, form.object);
-        break;
-    case kMLDMessageCloseConnectWindow:
-        nc.post(kCloseScannerConnectWindow, form.object);
-        break;
-    case kMLDMessageCheckConnectWindow:
-        nc.post(kCheckScannerConnectWindow, form.object);
-        break;
-    default:
-        break;
+    case kMLDMessageEndScannerTest: nc.post(kEndScannerTestPost, form.object); break;
+    case kMLDMessageConnectWindow: nc.post(kDisplayScannerConnectWindow, form.object); break;
+    case kMLDMessageCloseConnectWindow: nc.post(kCloseScannerConnectWindow, form.object); break;
+    case kMLDMessageCheckConnectWindow: nc.post(kCheckScannerConnectWindow, form.object); break;
+    default: break;
     }
     return 0;
 }

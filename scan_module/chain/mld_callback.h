@@ -18,12 +18,12 @@ inline constexpr char kCheckScannerConnectWindow[] = "checkScannerConnectWindow"
 
 inline constexpr char kErrorNumber[] = "ErrorNumber";
 inline constexpr char kDisplayMode[] = "DisplayMode";
-using progress::kProgressTitle;
-using progress::kPROGRESS_CAPTION;
-using progress::kMessageID;
-using progress::kProgressBar;
-using progress::kDetailInfo;
 using progress::kCancelButton;
+using progress::kDetailInfo;
+using progress::kMessageID;
+using progress::kPROGRESS_CAPTION;
+using progress::kProgressBar;
+using progress::kProgressTitle;
 inline constexpr char kTestStatus[] = "TestStatus";
 inline constexpr char kNumber1[] = "Number1";
 inline constexpr char kNumber2[] = "Number2";

@@ -333,8 +333,7 @@ std::int32_t setCropFrameArea(ScanInterface_5& si, const CropSetting* crop, int 
 void roundToDescreenFactor(ScanInterface_5& si, const CropSetting* crop, std::int32_t kind) {
     if (!crop || !crop->Descreen || !si.spam) return;
     const double m = crop->Resolution * crop->Scale / 100;
-    const bool output =
-        si.spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
+    const bool output = si.spam->RESTYPE == 0 ? (m == 75 || m == 150 || m == 300) : (m == 100 || m == 200 || m == 400);
     if (!output || kind != kSMKindPlain) return;
     // A factor of 0 (read below the output resolution) leaves the sizes as they are.
     const std::int32_t n = truncInt(si.ResolutionX / m);
@@ -398,7 +397,8 @@ std::int32_t ScanInterface_5::CalcRealScan(const ScanInfo& request) {
     // 2.
     std::int32_t shiftX = 0, shiftY = 0;
     const CropSetting* crop0 = cropAt(request, 0);
-    if ((request.OnePass == kSMKindOnePass || request.OnePass == kSMKindMultiCrop) && spam && spam->MC2USEOFFSET && crop0)
+    if ((request.OnePass == kSMKindOnePass || request.OnePass == kSMKindMultiCrop) && spam && spam->MC2USEOFFSET &&
+        crop0)
         shiftX = truncInt(crop0->ScanRect.x), shiftY = truncInt(crop0->ScanRect.y);
     // 3. The corner points 0, 1 and 3 of the crop's shape.
     std::int32_t p[8];

@@ -39,9 +39,9 @@ struct SMStageAdapters {
 
     // 3D-table colour conversion (KTFSHLIB): the table id is the set-up's flags word; the last
     // argument is the gray-out value the set-up gives (1 or 3).
-    std::int32_t (*ktfshlib_initialize)(void** work, PlugInInfo* entry, std::int32_t inputSource,
-                                        std::int32_t tableId, std::int32_t width, std::int32_t height,
-                                        std::int32_t depth, std::int32_t samples, std::int32_t grayOut) = nullptr;
+    std::int32_t (*ktfshlib_initialize)(void** work, PlugInInfo* entry, std::int32_t inputSource, std::int32_t tableId,
+                                        std::int32_t width, std::int32_t height, std::int32_t depth,
+                                        std::int32_t samples, std::int32_t grayOut) = nullptr;
     SMAdapterLine ktfshlib_set_and_get_line = nullptr;
     SMAdapterTerminate ktfshlib_terminate = nullptr;
 
@@ -62,9 +62,9 @@ struct SMStageAdapters {
 
     // Sensor correction (SMAC), set up by the device scan set-up.
     std::int32_t (*smSMAC_Initialize)(void** work, PlugInInfo* entry, std::int32_t mode, std::int32_t documentType,
-                                      std::int32_t width, std::int32_t height, std::int32_t samples,
-                                      std::int32_t depth, std::int32_t resolution_x, std::int32_t resolution_y,
-                                      std::int32_t lineBytes, void* param_buffer, std::int32_t param_size,
+                                      std::int32_t width, std::int32_t height, std::int32_t samples, std::int32_t depth,
+                                      std::int32_t resolution_x, std::int32_t resolution_y, std::int32_t lineBytes,
+                                      void* param_buffer, std::int32_t param_size,
                                       const char* param_deviceName) = nullptr;
     SMAdapterLine SMAC_set_line = nullptr;
     SMAdapterLine SMAC_get_line = nullptr;

@@ -211,8 +211,7 @@ void rgbToGray_terminate(std::unique_ptr<SMRgbToGrayWork>& slot);
 // Threshold T; with `pack`, one bit per pixel (set above T, most significant first) from the start
 // of the line, one byte after every eighth pixel and one more after the last.
 std::int32_t blackwhite_initialize(std::unique_ptr<SMBlackWhiteWork>& slot, std::int32_t width, std::int32_t height,
-                                   std::int32_t samples, std::int32_t threshold, std::int32_t pack,
-                                   std::int32_t depth);
+                                   std::int32_t samples, std::int32_t threshold, std::int32_t pack, std::int32_t depth);
 std::int32_t blackwhite_set_and_get_line(SMBlackWhiteWork* work, std::uint8_t* line);
 void blackwhite_terminate(std::unique_ptr<SMBlackWhiteWork>& slot);
 

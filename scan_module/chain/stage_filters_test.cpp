@@ -71,7 +71,8 @@ std::vector<std::uint8_t> referenceGamma(std::int32_t count, std::int32_t range,
     std::vector<std::uint8_t> first;
     for (std::int32_t i = 0; i < count; ++i) {
         if (range == 256) {
-            first.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(std::pow(i / last, e) * 65535.0) >> 8));
+            first.push_back(
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(std::pow(i / last, e) * 65535.0) >> 8));
             continue;
         }
         auto v = static_cast<std::uint16_t>(static_cast<std::uint32_t>(std::pow(i / last, e) * (range - 1.0)));
@@ -295,8 +296,8 @@ TEST(BlackWhite, PackingMatchesTheReference) {
     std::mt19937 rng(5);
     for (std::int32_t depth : {8, 16}) {
         for (std::int32_t width = 1; width <= 40; ++width) {
-            const std::int32_t t = depth == 8 ? static_cast<std::int32_t>(rng() % 256)
-                                              : static_cast<std::int32_t>(rng() % 65536);
+            const std::int32_t t =
+                depth == 8 ? static_cast<std::int32_t>(rng() % 256) : static_cast<std::int32_t>(rng() % 65536);
             Line line(static_cast<std::size_t>(width) * 2 + 2);
             for (std::int32_t i = 0; i < width; ++i) line.words()[i] = static_cast<std::uint16_t>(rng());
             std::vector<std::uint8_t> expected(static_cast<std::size_t>(width) / 8 + 1, 0);

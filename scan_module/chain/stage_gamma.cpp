@@ -10,8 +10,7 @@ namespace {
 // As CreateGamma: a gamma that is not finite or not above 0 counts as 1.0.
 double usableGamma(double gamma) { return std::isfinite(gamma) && gamma > 0.0 ? gamma : 1.0; }
 
-std::unique_ptr<SMGammaWork> newGammaWork(std::int32_t width, std::int32_t height, std::int32_t samples,
-                                          double gamma) {
+std::unique_ptr<SMGammaWork> newGammaWork(std::int32_t width, std::int32_t height, std::int32_t samples, double gamma) {
     auto w = std::unique_ptr<SMGammaWork>(new (std::nothrow) SMGammaWork);
     if (!w) return nullptr;
     w->width = width;

@@ -90,7 +90,7 @@ struct QLGIPInfraredOption {
     PlugInInfo* zoom = nullptr;
     MLDWork* mldWork = nullptr;
     double offsetX = 0;
-    std::int32_t film = 0;  // 1 for input sources 3 and 5
+    std::int32_t film = 0;          // 1 for input sources 3 and 5
     std::int32_t irResolution = 0;  // "IR" of "RESOLUTION"
     const char* path[4] = {};
     smif_progress_5* progress = nullptr;

@@ -28,9 +28,8 @@ TEST(StageTables, SizesAndChoiceByGeneration) {
     const struct {
         std::int32_t scanflow;
         std::span<const SMStageEntry> table;
-    } cases[] = {{0, ip_standard},         {2007, ip_standard},      {2008, ip_standard_2008},
-                 {2009, ip_standard_2008}, {2010, ip_standard_2010}, {2011, ip_standard_2011},
-                 {2012, ip_standard_2011}};
+    } cases[] = {{0, ip_standard},         {2007, ip_standard},      {2008, ip_standard_2008}, {2009, ip_standard_2008},
+                 {2010, ip_standard_2010}, {2011, ip_standard_2011}, {2012, ip_standard_2011}};
     for (const auto& c : cases) EXPECT_EQ(SelectStageTable(c.scanflow).data(), c.table.data()) << c.scanflow;
 }
 

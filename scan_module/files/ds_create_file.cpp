@@ -12,8 +12,7 @@ std::string DSCreateFile_KV582N_180100::GetTemporaryFileName() {
     const std::lock_guard<std::mutex> hold(TemporaryNumber_LOCK);
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char time[24];

@@ -32,8 +32,7 @@ struct LineMetrics {
     std::uint64_t nl = 0;  // stored row length in sample units
 };
 
-bool lineMetrics(std::int32_t depth, std::int32_t width, std::int32_t samples, std::int32_t boundary,
-                 LineMetrics& m) {
+bool lineMetrics(std::int32_t depth, std::int32_t width, std::int32_t samples, std::int32_t boundary, LineMetrics& m) {
     if (depth < 0 || width < 0 || samples < 0) return false;
     std::uint64_t bits = 0;
     std::uint64_t nb = 0;
@@ -196,8 +195,7 @@ void smBITMAP_5::writePending() {
     pendingWrite_ = false;
     if (error != 0) return;
     const std::uint64_t n = ioBytes(1);
-    const int err =
-        smPWriteAll(fpx, buffer_write.get(), n, WriteFilePosition64 - static_cast<std::int64_t>(lineBytes));
+    const int err = smPWriteAll(fpx, buffer_write.get(), n, WriteFilePosition64 - static_cast<std::int64_t>(lineBytes));
     if (err != 0) recordError(error, err == EBADF ? kSmErrOpen : kSmErrWrite);
 }
 
@@ -289,8 +287,8 @@ std::int32_t smBITMAP_5::DuplicateSMBitmap(const smBITMAP_5& src) {
     return r;
 }
 
-std::int32_t smBITMAP_5::CopySMBitmapImage(const smBITMAP_5& src, std::int32_t sx, std::int32_t sy,
-                                           std::int32_t dx, std::int32_t dy, std::int32_t w, std::int32_t h) {
+std::int32_t smBITMAP_5::CopySMBitmapImage(const smBITMAP_5& src, std::int32_t sx, std::int32_t sy, std::int32_t dx,
+                                           std::int32_t dy, std::int32_t w, std::int32_t h) {
     // Both stores must hold their pixels in memory with the same layout of samples.
     if (!image || !src.image || samples != src.samples) return -1;
     if (sx < 0 || sy < 0 || dx < 0 || dy < 0) return -1;
@@ -343,8 +341,7 @@ std::uint8_t* smBITMAP_5::nextWriteLine() {
 
 std::int32_t smBITMAP_5::ConvertGray(std::unique_ptr<smBITMAP_5>& out, std::string_view file) {
     auto gray = std::make_unique<smBITMAP_5>();
-    const std::int32_t r =
-        gray->CreateSMBitmap(0, 1, width, height, 1, depth, resolution_x, resolution_y, file);
+    const std::int32_t r = gray->CreateSMBitmap(0, 1, width, height, 1, depth, resolution_x, resolution_y, file);
     if (r != 0) {
         out.reset();
         return r;
@@ -394,9 +391,9 @@ std::int32_t smBITMAP_5::fillBitmap(std::uint16_t value) {
         std::memset(buffer_write.get(), 0, n);
         fillLine(buffer_write.get());
         for (std::int32_t y = 0; y < height && error == 0; ++y) {
-            const int err = smPWriteAll(fpx, buffer_write.get(), n,
-                                        WriteFilePosition64 + static_cast<std::int64_t>(y) *
-                                                                  static_cast<std::int64_t>(lineBytes));
+            const int err =
+                smPWriteAll(fpx, buffer_write.get(), n,
+                            WriteFilePosition64 + static_cast<std::int64_t>(y) * static_cast<std::int64_t>(lineBytes));
             if (err != 0) recordError(error, err == EBADF ? kSmErrOpen : kSmErrWrite);
         }
     }

@@ -44,7 +44,7 @@ std::int64_t getTemporaryVolumeSize(std::string_view path);
 
 class smBITMAP_5 {
 public:
-    smBITMAP_5();  // init: no storage, memory mode
+    smBITMAP_5();   // init: no storage, memory mode
     ~smBITMAP_5();  // closes the descriptor and removes the file (file mode), frees what it owns
     smBITMAP_5(const smBITMAP_5&) = delete;
     smBITMAP_5& operator=(const smBITMAP_5&) = delete;

@@ -26,9 +26,9 @@ struct Filled {
 };
 
 void fill(Filled& f, const Shape& s, const std::string& file, unsigned seed) {
-    ASSERT_EQ(f.store.CreateSMBitmap(file.empty() ? 0 : 1, s.boundary, s.width, s.height, s.samples, s.depth, 300,
-                                     300, file),
-              0);
+    ASSERT_EQ(
+        f.store.CreateSMBitmap(file.empty() ? 0 : 1, s.boundary, s.width, s.height, s.samples, s.depth, 300, 300, file),
+        0);
     ASSERT_EQ(f.store.fp != 0, !file.empty());
     f.rows = smtest::randomBytes(f.store.lineBytesNB * static_cast<std::size_t>(s.height), seed);
     smtest::writeRows(f.store, f.rows);
@@ -61,8 +61,8 @@ TEST(SmBitmap, MetricsFollowDepthSamplesAndBoundary) {
         SCOPED_TRACE(r.shape.width);
         FakeFreeSpace plenty;
         smBITMAP_5 b;
-        ASSERT_EQ(b.CreateSMBitmap(-1, r.shape.boundary, r.shape.width, r.shape.height, r.shape.samples,
-                                   r.shape.depth, 300, 300, {}),
+        ASSERT_EQ(b.CreateSMBitmap(-1, r.shape.boundary, r.shape.width, r.shape.height, r.shape.samples, r.shape.depth,
+                                   300, 300, {}),
                   0);
         EXPECT_EQ(b.pixelBytes, r.pixelBytes);
         EXPECT_EQ(b.lineBytesNB, r.nb);
@@ -138,10 +138,9 @@ TEST(SmBitmap, FileWriterIsOneLineBehindUntilReset) {
     for (int y = 0; y < 4; ++y) std::memset(b.WriteNext(), 'a' + y, 8);
     EXPECT_EQ(smtest::readFile(path).size(), 24u);  // the last line is still in the buffer
     b.Reset();
-    EXPECT_EQ(smtest::readFile(path), std::vector<std::uint8_t>({'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a',
-                                                                  'b', 'b', 'b', 'b', 'b', 'b', 'b', 'b',
-                                                                  'c', 'c', 'c', 'c', 'c', 'c', 'c', 'c',
-                                                                  'd', 'd', 'd', 'd', 'd', 'd', 'd', 'd'}));
+    EXPECT_EQ(smtest::readFile(path), std::vector<std::uint8_t>({'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'b', 'b', 'b',
+                                                                 'b', 'b', 'b', 'b', 'b', 'c', 'c', 'c', 'c', 'c', 'c',
+                                                                 'c', 'c', 'd', 'd', 'd', 'd', 'd', 'd', 'd', 'd'}));
 
     // On a window too, a second Reset has nothing left to write.
     b.SetWindow(0, 2, 1, 4, 2);
@@ -182,8 +181,8 @@ TEST(SmBitmap, ReadBlockTakesAtMostTwoLines) {
     FakeFreeSpace plenty;
     smBITMAP_5 b;
     ASSERT_EQ(b.CreateSMBitmap(1, 1, 4, 4, 1, 8, 300, 300, dir.file("block")), 0);
-    smtest::writeRows(b, std::vector<std::uint8_t>({'a', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'c', 'c', 'c', 'c',
-                                                    'd', 'd', 'd', 'd'}));
+    smtest::writeRows(
+        b, std::vector<std::uint8_t>({'a', 'a', 'a', 'a', 'b', 'b', 'b', 'b', 'c', 'c', 'c', 'c', 'd', 'd', 'd', 'd'}));
     EXPECT_EQ(std::memcmp(b.ReadBlock(2), "aaaabbbb", 8), 0);
     EXPECT_EQ(b.ReadFilePosition64, 8);
     std::memset(b.buffer_read.get(), 'z', 8);
@@ -202,14 +201,10 @@ TEST(SmBitmap, CopyClipsConvertsAndRefusesOutsideRequests) {
     };
     // Destination 12 x 8, source 10 x 6, three samples.
     const Row rows[] = {
-        {"8 to 8 inside", 8, 8, 1, 1, 2, 3, 4, 2, 0},
-        {"16 to 16 clipped by both", 16, 16, 3, 2, 5, 4, 100, 100, 0},
-        {"8 to 16", 16, 8, 0, 0, 0, 0, 10, 6, 0},
-        {"16 to 8", 8, 16, 2, 0, 1, 1, 5, 5, 0},
-        {"dx at width", 8, 8, 0, 0, 12, 0, 1, 1, -1},
-        {"dy at height", 8, 8, 0, 0, 0, 8, 1, 1, -1},
-        {"sx at width", 8, 8, 10, 0, 0, 0, 1, 1, -1},
-        {"sy at height", 8, 8, 0, 6, 0, 0, 1, 1, -1},
+        {"8 to 8 inside", 8, 8, 1, 1, 2, 3, 4, 2, 0}, {"16 to 16 clipped by both", 16, 16, 3, 2, 5, 4, 100, 100, 0},
+        {"8 to 16", 16, 8, 0, 0, 0, 0, 10, 6, 0},     {"16 to 8", 8, 16, 2, 0, 1, 1, 5, 5, 0},
+        {"dx at width", 8, 8, 0, 0, 12, 0, 1, 1, -1}, {"dy at height", 8, 8, 0, 0, 0, 8, 1, 1, -1},
+        {"sx at width", 8, 8, 10, 0, 0, 0, 1, 1, -1}, {"sy at height", 8, 8, 0, 6, 0, 0, 1, 1, -1},
         {"1-bit source", 8, 1, 0, 0, 0, 0, 1, 1, -1},
     };
     FakeFreeSpace plenty;
@@ -227,7 +222,8 @@ TEST(SmBitmap, CopyClipsConvertsAndRefusesOutsideRequests) {
         const std::int32_t w = std::min({r.w, 12 - r.dx, 10 - r.sx}), h = std::min({r.h, 8 - r.dy, 6 - r.sy});
         const auto sample = [](const smBITMAP_5& b, const std::uint8_t* base, std::int32_t x, std::int32_t y,
                                std::int32_t c) -> std::uint32_t {
-            const std::uint64_t i = static_cast<std::uint64_t>(y) * b.lineBytesNL + static_cast<std::uint64_t>(x) * 3 + c;
+            const std::uint64_t i =
+                static_cast<std::uint64_t>(y) * b.lineBytesNL + static_cast<std::uint64_t>(x) * 3 + c;
             if (b.depth == 8) return base[i];
             std::uint16_t v;
             std::memcpy(&v, base + 2 * i, 2);
@@ -239,7 +235,8 @@ TEST(SmBitmap, CopyClipsConvertsAndRefusesOutsideRequests) {
                     const bool inside = r.result == 0 && x >= r.dx && x < r.dx + w && y >= r.dy && y < r.dy + h;
                     std::uint32_t want = sample(dst, before.data(), x, y, c);
                     if (inside) {
-                        const std::uint32_t v = sample(src, src.GetBitmapPointer(), x - r.dx + r.sx, y - r.dy + r.sy, c);
+                        const std::uint32_t v =
+                            sample(src, src.GetBitmapPointer(), x - r.dx + r.sx, y - r.dy + r.sy, c);
                         want = r.dstDepth == r.srcDepth ? v : r.dstDepth == 16 ? v * 256 : v >> 8;
                     }
                     ASSERT_EQ(sample(dst, dst.GetBitmapPointer(), x, y, c), want) << x << "," << y << "," << c;
@@ -387,13 +384,10 @@ TEST(SmBitmap, FreeSpaceThresholds) {
     };
     // A 100 x 100 8-bit gray image: 10,000 bytes, so file mode wants 20,000 on the temporary volume.
     const Row rows[] = {
-        {10485760, FakeFreeSpace::kPlenty, false, 0},
-        {10485759, FakeFreeSpace::kPlenty, false, kSmErrMemory},
+        {10485760, FakeFreeSpace::kPlenty, false, 0}, {10485759, FakeFreeSpace::kPlenty, false, kSmErrMemory},
         {-1, FakeFreeSpace::kPlenty, false, 0},  // unknown passes
-        {FakeFreeSpace::kPlenty, 20000, true, 0},
-        {FakeFreeSpace::kPlenty, 19999, true, kSmErrMemory},
-        {FakeFreeSpace::kPlenty, -1, true, 0},
-        {10485759, FakeFreeSpace::kPlenty, true, kSmErrMemory},
+        {FakeFreeSpace::kPlenty, 20000, true, 0},     {FakeFreeSpace::kPlenty, 19999, true, kSmErrMemory},
+        {FakeFreeSpace::kPlenty, -1, true, 0},        {10485759, FakeFreeSpace::kPlenty, true, kSmErrMemory},
     };
     int n = 0;
     for (const Row& r : rows) {

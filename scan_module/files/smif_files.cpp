@@ -93,7 +93,8 @@ std::int32_t smif_files_5::LoadStadInfo(SmStadTable& table, std::int32_t number)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     SmStadTable block(reinterpret_cast<std::uint16_t*>(SmAllocate(kStadTableBytes).release()));
-    const bool whole = block && smReadAll(fd, block.get(), kStadTableBytes) == static_cast<std::int64_t>(kStadTableBytes);
+    const bool whole =
+        block && smReadAll(fd, block.get(), kStadTableBytes) == static_cast<std::int64_t>(kStadTableBytes);
     ::close(fd);
     if (!whole) return -1;
     table = std::move(block);

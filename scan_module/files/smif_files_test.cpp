@@ -10,8 +10,8 @@
 
 #include "scan_module/files/ds_create_file.h"
 #include "scan_module/files/temporary_folder.h"
-#include "scan_module/testing/file_test_support.h"
 #include "scan_module/files/tiff.h"
+#include "scan_module/testing/file_test_support.h"
 
 namespace {
 
@@ -136,7 +136,10 @@ TEST(SmTemporaryFiles, DefaultFolderIsPrivateAndMadeOnce) {
     const std::string saved = old ? old : "";
     ::setenv("TMPDIR", dir.path().c_str(), 1);
     const std::string folder = DefaultTemporaryFolder();
-    if (old) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.rfind(dir.path(), 0), 0u);
     EXPECT_EQ(folder.back(), '/');

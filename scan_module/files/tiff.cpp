@@ -141,8 +141,8 @@ void buildHeaderAt(std::uint8_t* h, const TiffHeaderInfo& b, bool big, std::uint
 }
 
 void buildHeader(Header& h, const smBITMAP_5& b, bool big, std::uint32_t strip) {
-    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),  static_cast<std::uint32_t>(b.height),
-                              static_cast<std::uint32_t>(b.samples), static_cast<std::uint32_t>(b.depth),
+    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),       static_cast<std::uint32_t>(b.height),
+                              static_cast<std::uint32_t>(b.samples),     static_cast<std::uint32_t>(b.depth),
                               static_cast<std::int32_t>(b.resolution_x), static_cast<std::int32_t>(b.resolution_y)};
     buildHeaderAt(h.data(), info, big, strip);
 }
@@ -172,51 +172,62 @@ std::int32_t parseHeader(const Header& h, bool& big, TiffImage& img) {
         const std::uint32_t offset = o.get32(e + 8);
         const std::uint32_t value = type == kLong ? offset : o.get16(e + 8);
         switch (tag) {
-            case 254:
-                if (value != 0) return kSmErrFormat;
-                break;
-            case 256:
-            case 257:
-                if (type != kShort && type != kLong) return kSmErrFormat;
-                (tag == 256 ? img.width : img.height) = value;
-                break;
-            case 258:
-                if (n == 1) {
-                    img.depth = value;
-                } else if (n == 3 || n == 4) {
-                    if (offset > kTiffPixelOffset - 2 * n) return kSmErrFormat;
-                    img.depth = o.get16(&h[offset]);
-                    for (std::uint32_t k = 1; k < n; ++k)
-                        if (o.get16(&h[offset + 2 * k]) != img.depth) return kSmErrFormat;
-                } else {
-                    return kSmErrFormat;
-                }
-                break;
-            case 259:
-                if (value != 1) return kSmErrFormat;
-                break;
-            case 262:
-                switch (value) {
-                    case 0: img.samples = 1; img.invert = true; break;
-                    case 1: img.samples = 1; img.invert = false; break;
-                    case 2: img.samples = 3; img.invert = false; break;
-                    case 5: img.samples = 4; img.invert = false; break;
-                    default: return kSmErrFormat;
-                }
-                break;
-            case 282:
-            case 283: {
-                if (offset > kTiffPixelOffset - 8) return kSmErrFormat;
-                const std::uint32_t num = o.get32(&h[offset]), den = o.get32(&h[offset + 4]);
-                if (den == 0) return kSmErrFormat;
-                (tag == 282 ? img.resolutionX : img.resolutionY) = static_cast<std::int32_t>(num / den);
-                break;
+        case 254:
+            if (value != 0) return kSmErrFormat;
+            break;
+        case 256:
+        case 257:
+            if (type != kShort && type != kLong) return kSmErrFormat;
+            (tag == 256 ? img.width : img.height) = value;
+            break;
+        case 258:
+            if (n == 1) {
+                img.depth = value;
+            } else if (n == 3 || n == 4) {
+                if (offset > kTiffPixelOffset - 2 * n) return kSmErrFormat;
+                img.depth = o.get16(&h[offset]);
+                for (std::uint32_t k = 1; k < n; ++k)
+                    if (o.get16(&h[offset + 2 * k]) != img.depth) return kSmErrFormat;
+            } else {
+                return kSmErrFormat;
             }
-            case 296:
-                if (value != 2) return kSmErrFormat;
+            break;
+        case 259:
+            if (value != 1) return kSmErrFormat;
+            break;
+        case 262:
+            switch (value) {
+            case 0:
+                img.samples = 1;
+                img.invert = true;
                 break;
-            default:
-                break;  // 273, 278, 279 and the rest are implied by the fixed layout
+            case 1:
+                img.samples = 1;
+                img.invert = false;
+                break;
+            case 2:
+                img.samples = 3;
+                img.invert = false;
+                break;
+            case 5:
+                img.samples = 4;
+                img.invert = false;
+                break;
+            default: return kSmErrFormat;
+            }
+            break;
+        case 282:
+        case 283: {
+            if (offset > kTiffPixelOffset - 8) return kSmErrFormat;
+            const std::uint32_t num = o.get32(&h[offset]), den = o.get32(&h[offset + 4]);
+            if (den == 0) return kSmErrFormat;
+            (tag == 282 ? img.resolutionX : img.resolutionY) = static_cast<std::int32_t>(num / den);
+            break;
+        }
+        case 296:
+            if (value != 2) return kSmErrFormat;
+            break;
+        default: break;  // 273, 278, 279 and the rest are implied by the fixed layout
         }
     }
     // The writer always states the size and the sample layout; the store's fields are 32-bit and its
@@ -244,8 +255,8 @@ class RowWriter {
 public:
     RowWriter(smBITMAP_5& bitmap, bool invert, bool swap)
         : bitmap_(bitmap), invert_(invert), swap_(swap), row_(bitmap.lineBytesNB),
-          runRows_(std::max<std::uint64_t>(1, (direct() ? kDirectRunBytes : kWriteRunBytes) /
-                                                   std::max<std::uint64_t>(row_, 1))) {}
+          runRows_(std::max<std::uint64_t>(
+              1, (direct() ? kDirectRunBytes : kWriteRunBytes) / std::max<std::uint64_t>(row_, 1))) {}
 
     // A memory store whose rows lie back to back with nothing to change is written in place.
     bool direct() const { return bitmap_.fp == 0 && !invert_ && !swap_ && bitmap_.lineBytes == row_; }
@@ -328,10 +339,10 @@ std::uint64_t TiffStripBytes(std::int32_t width, std::int32_t height, std::int32
     const auto s = static_cast<std::uint64_t>(samples), h = static_cast<std::uint64_t>(height),
                w = static_cast<std::uint64_t>(width);
     switch (depth) {
-        case 8: return s * h * w;
-        case 16: return s * h * w * 2;
-        case 1: return s * h * ((w + 7) / 8);
-        default: return 0;
+    case 8: return s * h * w;
+    case 16: return s * h * w * 2;
+    case 1: return s * h * ((w + 7) / 8);
+    default: return 0;
     }
 }
 
@@ -346,8 +357,7 @@ std::int32_t SaveTiff(const std::string& path, smBITMAP_5& bitmap, std::int32_t 
     return saveTiff(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, bitmap, order, invert);
 }
 
-std::int32_t SaveTiffToNewFile(const std::string& path, smBITMAP_5& bitmap, std::int32_t order,
-                               std::int32_t invert) {
+std::int32_t SaveTiffToNewFile(const std::string& path, smBITMAP_5& bitmap, std::int32_t order, std::int32_t invert) {
     return saveTiff(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, bitmap, order, invert);
 }
 

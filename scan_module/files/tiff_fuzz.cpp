@@ -12,11 +12,9 @@ volatile unsigned sink;  // keeps the reads of every row
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ql_testing::FuzzInputFile file(data, size, "page.tif");
-    if (file.path().empty())
-        return 0;
+    if (file.path().empty()) return 0;
     std::unique_ptr<smBITMAP_5> page;
-    if (LoadTiff(file.path(), page, {}) != 0 || !page)
-        return 0;
+    if (LoadTiff(file.path(), page, {}) != 0 || !page) return 0;
     page->Reset();
     unsigned sum = 0;
     for (std::int32_t y = 0; y < page->height; ++y) {

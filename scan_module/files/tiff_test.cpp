@@ -83,8 +83,8 @@ TEST(SmTiff, WriteThenReadIsIdentityInBothByteOrders) {
 std::vector<std::uint8_t> rowByRowFile(smBITMAP_5& b, std::int32_t order, bool invert) {
     std::vector<std::uint8_t> file(kTiffPixelOffset);
     const std::uint64_t strip = b.lineBytesNB * static_cast<std::uint64_t>(b.height);
-    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width), static_cast<std::uint32_t>(b.height),
-                              static_cast<std::uint32_t>(b.samples), static_cast<std::uint32_t>(b.depth),
+    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),       static_cast<std::uint32_t>(b.height),
+                              static_cast<std::uint32_t>(b.samples),     static_cast<std::uint32_t>(b.depth),
                               static_cast<std::int32_t>(b.resolution_x), static_cast<std::int32_t>(b.resolution_y)};
     BuildTiffHeader(file.data(), info, order != 0, static_cast<std::uint32_t>(strip));
     std::vector<std::uint8_t> rows = smtest::readRows(b);
@@ -105,16 +105,16 @@ TEST(SmTiff, PagesOfManyWriteRunsAreTheRowByRowFile) {
     // Pages of several write runs and a short last run; rows that are padded in memory, longer than
     // a run, swapped, inverted, or read back through a file store.
     const Case cases[] = {
-        {0, 1, 301, 97, 3, 8, 0, 0},  {0, 4, 301, 97, 3, 8, 0, 0},  {0, 1, 301, 97, 3, 16, 1, 0},
-        {0, 1, 301, 97, 3, 16, 0, 0}, {0, 1, 1001, 400, 3, 16, 1, 0}, {1, 1, 1001, 400, 3, 8, 0, 0},
-        {0, 1, 3001, 1000, 3, 8, 0, 0}, {0, 1, 517, 130, 1, 8, 0, 1}, {0, 1, 999, 70, 1, 1, 0, 1},
-        {0, 1, 23000, 3, 3, 8, 0, 0}, {1, 1, 301, 97, 3, 8, 0, 0},  {1, 1, 301, 97, 3, 16, 1, 0},
+        {0, 1, 301, 97, 3, 8, 0, 0},    {0, 4, 301, 97, 3, 8, 0, 0},    {0, 1, 301, 97, 3, 16, 1, 0},
+        {0, 1, 301, 97, 3, 16, 0, 0},   {0, 1, 1001, 400, 3, 16, 1, 0}, {1, 1, 1001, 400, 3, 8, 0, 0},
+        {0, 1, 3001, 1000, 3, 8, 0, 0}, {0, 1, 517, 130, 1, 8, 0, 1},   {0, 1, 999, 70, 1, 1, 0, 1},
+        {0, 1, 23000, 3, 3, 8, 0, 0},   {1, 1, 301, 97, 3, 8, 0, 0},    {1, 1, 301, 97, 3, 16, 1, 0},
         {0, 1, 5, 1, 1, 8, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "store " << c.store << " boundary " << c.boundary << " " << c.width
-                                          << "x" << c.height << "x" << c.samples << " depth " << c.depth
-                                          << " order " << c.order << " invert " << c.invert);
+        SCOPED_TRACE(::testing::Message()
+                     << "store " << c.store << " boundary " << c.boundary << " " << c.width << "x" << c.height << "x"
+                     << c.samples << " depth " << c.depth << " order " << c.order << " invert " << c.invert);
         smBITMAP_5 probe;
         ASSERT_EQ(probe.CreateSMBitmap(-1, c.boundary, c.width, c.height, c.samples, c.depth, 300, 300, {}), 0);
         const auto rows = smtest::randomBytes(probe.lineBytesNB * static_cast<std::uint64_t>(c.height),
@@ -250,17 +250,14 @@ TEST(SmTiff, GoldenFilesMatchByteForByte) {
         const auto at = static_cast<std::ptrdiff_t>(smtest::tiffEntry(b, 258));
         return std::vector<std::uint8_t>(b.begin() + at, b.begin() + at + 12);
     };
-    EXPECT_EQ(bits(ii),
-              (std::vector<std::uint8_t>{2, 1, 3, 0, 3, 0, 0, 0, 232, 0, 0, 0}));  // BitsPerSample: 3 at 232
+    EXPECT_EQ(bits(ii), (std::vector<std::uint8_t>{2, 1, 3, 0, 3, 0, 0, 0, 232, 0, 0, 0}));  // BitsPerSample: 3 at 232
     EXPECT_EQ(std::vector<std::uint8_t>(ii.begin() + 232, ii.begin() + 248),
               (std::vector<std::uint8_t>{8, 0, 8, 0, 8, 0, 8, 0, 0x2C, 1, 0, 0, 1, 0, 0, 0}));
     // In "MM" the offset of BitsPerSample is a 32-bit number like every offset.
     const auto mm = smtest::readFile(kTestData + "rgb8_100x50_mm.tif");
-    EXPECT_EQ(bits(mm),
-              (std::vector<std::uint8_t>{1, 2, 0, 3, 0, 0, 0, 3, 0, 0, 0, 232}));
+    EXPECT_EQ(bits(mm), (std::vector<std::uint8_t>{1, 2, 0, 3, 0, 0, 0, 3, 0, 0, 0, 232}));
     const auto bw = smtest::readFile(kTestData + "bw1_10x4_ii.tif");
-    EXPECT_EQ(bits(bw),
-              (std::vector<std::uint8_t>{2, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0}));  // BitsPerSample inline 1
+    EXPECT_EQ(bits(bw), (std::vector<std::uint8_t>{2, 1, 3, 0, 1, 0, 0, 0, 1, 0, 0, 0}));  // BitsPerSample inline 1
 }
 
 TEST(SmTiff, BigEndianSixteenBitSamplesAreHighByteFirst) {
@@ -333,7 +330,8 @@ TEST(SmTiff, HostileFilesAreRefused) {
              }
          },
          kSmErrFormat},
-        {"width beyond 32-bit fields", [&](auto& b) {
+        {"width beyond 32-bit fields",
+         [&](auto& b) {
              put16(b, entry(256) + 2, 4);
              put32(b, entry(256) + 8, 0x80000000u);
          },
@@ -408,8 +406,8 @@ TEST(SmTiff, StripBytesAndSampleSwapFollowTheDepth) {
         std::int32_t width, height, samples, depth;
         std::uint64_t strip;
     };
-    for (const Case& c : {Case{37, 5, 3, 8, 555}, Case{37, 5, 3, 16, 1110}, Case{37, 5, 1, 1, 25},
-                          Case{8, 2, 1, 1, 2}, Case{37, 5, 3, 4, 0}, Case{70000, 70000, 1, 16, 9800000000ULL}})
+    for (const Case& c : {Case{37, 5, 3, 8, 555}, Case{37, 5, 3, 16, 1110}, Case{37, 5, 1, 1, 25}, Case{8, 2, 1, 1, 2},
+                          Case{37, 5, 3, 4, 0}, Case{70000, 70000, 1, 16, 9800000000ULL}})
         EXPECT_EQ(TiffStripBytes(c.width, c.height, c.samples, c.depth), c.strip) << c.width << "x" << c.depth;
     const std::uint16_t one = 1;
     const bool bigMachine = *reinterpret_cast<const std::uint8_t*>(&one) == 0;

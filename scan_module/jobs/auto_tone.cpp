@@ -25,21 +25,17 @@ std::int32_t RetainSlot(std::int32_t n) { return n >= 1 && n < kScanInfoMaxCrops
 // The copy-gamma kind a document type asks for; `current` for a type that names none.
 std::int32_t CopyGammaOfDocument(std::int32_t D, std::int32_t current) {
     switch (D & 0xf00f) {
-        case 1:
-        case 0x1000:
-        case 0x1001:
-            return 1;
-        case 2:
-        case 0x2000:
-        case 0x2002:
-            return 2;
-        case 0:
-        case 3:
-        case 0x3000:
-        case 0x3003:
-            return 0;
-        default:
-            return current;
+    case 1:
+    case 0x1000:
+    case 0x1001: return 1;
+    case 2:
+    case 0x2000:
+    case 0x2002: return 2;
+    case 0:
+    case 3:
+    case 0x3000:
+    case 0x3003: return 0;
+    default: return current;
     }
 }
 
@@ -50,7 +46,8 @@ namespace {
 // Without an automatic-tone plug-in: the copy gamma of the parameter files in all three channels,
 // when the request asks for it.
 std::int32_t CopyGammaWithoutAnalysis(const ScanInterface_5& m, const ScanInfo& request, SmBlock& table) {
-    if (!request.CopyGamma || !m.param_cg_buffer || m.param_cg_size < static_cast<std::int32_t>(kSMToneTableEntries * 2))
+    if (!request.CopyGamma || !m.param_cg_buffer ||
+        m.param_cg_size < static_cast<std::int32_t>(kSMToneTableEntries * 2))
         return 0;
     SmBlock t = SmAllocate(kSMToneTableBytes);
     if (!t) return kToneNoMemory;
@@ -206,9 +203,9 @@ std::int32_t ScanInterface_5::getAutoToneTable(ScanInfo& request, SmBlock& table
                            spam->DOCUMENTTYPE != 0};
     std::int32_t r = 0;
     switch (request.Setting.ColorSetting) {
-        case 1: r = choice.colourSyncTable(); break;
-        case 0: r = bitmap && crop->AutoTone ? choice.analysedOrKeptTable() : choice.baseOrCopyGamma(); break;
-        default: break;  // colour setting 2 and unknown settings get no table.
+    case 1: r = choice.colourSyncTable(); break;
+    case 0: r = bitmap && crop->AutoTone ? choice.analysedOrKeptTable() : choice.baseOrCopyGamma(); break;
+    default: break;  // colour setting 2 and unknown settings get no table.
     }
     if (choice.abandoned) return r;
     if (r != 0) table.reset();

@@ -68,10 +68,8 @@ TEST_F(AutoTone, CopyGammaKindFromTheDocumentType) {
         std::vector<std::int64_t> modes;  // 16 copy gamma 1, 32 copy gamma 2; none: the base gamma
     };
     const Case cases[] = {
-        {0x2002, 0, 1, 2, {32}},
-        {0x2002, 2, 0, 1, {16}},  // a document setting without a preview takes kind 1
-        {0x1001, 0, 1, 1, {16}},
-        {0x3003, 0, 1, 0, {}},
+        {0x2002, 0, 1, 2, {32}}, {0x2002, 2, 0, 1, {16}},  // a document setting without a preview takes kind 1
+        {0x1001, 0, 1, 1, {16}}, {0x3003, 0, 1, 0, {}},
         {0x0045, 0, 1, 1, {16}},  // a type that names no kind keeps the request's
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <set>
 
-#include "scan_module/testing/scan_thread_fixture.h"
 #include "scan_module/session/error_decode.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(CompressedScan, BrokenStreamLeavesNoFile) {
         blocks(c.blocks);
         {
             std::lock_guard<std::mutex> guard(fake().lock);
-            fake().compressedCopyLimit = buffer;  // the fake writes no further than the buffer
+            fake().compressedCopyLimit = buffer;               // the fake writes no further than the buffer
             if (c.cancel) fake().callbacks[kRead] = {{3, 0}};  // a message during the first read
         }
         EventLog log(&m, kJobEvents);

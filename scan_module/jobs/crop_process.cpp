@@ -13,7 +13,6 @@ using namespace sm_chain;
 
 namespace {
 
-
 // A new memory bitmap, or null.
 std::shared_ptr<smBITMAP_5> NewMemoryBitmap(std::int32_t boundary, std::int32_t w, std::int32_t h, std::int32_t s,
                                             std::int32_t d, std::int32_t rx, std::int32_t ry) {
@@ -62,58 +61,55 @@ std::shared_ptr<smBITMAP_5> ScanInterface_5::GetCropImageCopy2(ScanInfo& request
     std::shared_ptr<smBITMAP_5> source;
     std::int32_t X = 0, Y = 0, W = 0, H = 0;
     switch (onePass) {
-        case kSMKindPlain:
-            if (isFilmSource(request.InputSource)) {
-                source = smBitmapRAW;
-                if (GetFilmXYWH(request, f, &X, &Y, &W, &H, &source) != 0) return nullptr;
+    case kSMKindPlain:
+        if (isFilmSource(request.InputSource)) {
+            source = smBitmapRAW;
+            if (GetFilmXYWH(request, f, &X, &Y, &W, &H, &source) != 0) return nullptr;
+        } else {
+            source = smBitmapRAW;
+            if (ActionMode == kSMActionScan) {
+                if (PreviewResolutionX <= 0 || PreviewResolutionY <= 0 || crop->Resolution == 0 || ScaleResolution == 0)
+                    return nullptr;
+                X = Trunc32(f.x / (crop->Resolution / PreviewResolutionX));
+                Y = Trunc32(f.y / (crop->Resolution / PreviewResolutionY));
+                W = Trunc32(f.width / (ScaleResolution / PreviewResolutionX));
+                H = Trunc32(f.height / (ScaleResolution / PreviewResolutionY));
             } else {
-                source = smBitmapRAW;
-                if (ActionMode == kSMActionScan) {
-                    if (PreviewResolutionX <= 0 || PreviewResolutionY <= 0 || crop->Resolution == 0 ||
-                        ScaleResolution == 0)
-                        return nullptr;
-                    X = Trunc32(f.x / (crop->Resolution / PreviewResolutionX));
-                    Y = Trunc32(f.y / (crop->Resolution / PreviewResolutionY));
-                    W = Trunc32(f.width / (ScaleResolution / PreviewResolutionX));
-                    H = Trunc32(f.height / (ScaleResolution / PreviewResolutionY));
-                } else {
-                    X = Trunc32(f.x), Y = Trunc32(f.y), W = Trunc32(f.width), H = Trunc32(f.height);
-                }
+                X = Trunc32(f.x), Y = Trunc32(f.y), W = Trunc32(f.width), H = Trunc32(f.height);
             }
-            break;
-        case kSMKindOnePass:
-        case kSMKindMultiScan:
-        case kSMKindAutoSource:
-        case kSMKindMultiCrop: {
-            MCINFO info{};
-            info.min = {Trunc32(f.x), Trunc32(f.y)};
-            info.max = {info.min.x + Trunc32(f.width) - 1, info.min.y + Trunc32(f.height) - 1};
-            for (int i = 0; i < 4; ++i)
-                info.p[i] = {ShapeInt(crop->CropShape, 2 * i), ShapeInt(crop->CropShape, 2 * i + 1)};
-            const bool fromRaw = (onePass == kSMKindOnePass || onePass == kSMKindMultiCrop) && ActionMode != kSMActionScan;
-            source = fromRaw ? smBitmapRAW : smBitmapOnePass;
-            if (!source) return nullptr;
-            // The raw preview has no trim; a one-pass page of several crops keeps its own.
-            const bool noTrim = fromRaw || (onePass == kSMKindMultiCrop && MultiCrop2_targetCrop == 0);
-            const std::int32_t tx = trim_off_x, ty = trim_off_y;
-            if (noTrim) trim_off_x = trim_off_y = 0;
-            std::shared_ptr<smBITMAP_5> out;
-            const std::int32_t r = DoAdjustImage2(request, source, &out, info);
-            if (noTrim) trim_off_x = tx, trim_off_y = ty;
-            return r == 0 ? out : nullptr;
         }
-        case kSMKindMultiScanSingle: {
-            source = smBitmapOnePass;
-            if (!source || MultiCropResolution <= 0) return nullptr;
-            const std::int32_t kx = source->resolution_x / MultiCropResolution;
-            const std::int32_t ky = source->resolution_y / MultiCropResolution;
-            X = Trunc32(kx * f.x), Y = Trunc32(ky * f.y), W = Trunc32(kx * f.width), H = Trunc32(ky * f.height);
-            break;
-        }
-        case kSMKindPreScan:
-            return smBitmapOnePass;
-        default:
-            return nullptr;
+        break;
+    case kSMKindOnePass:
+    case kSMKindMultiScan:
+    case kSMKindAutoSource:
+    case kSMKindMultiCrop: {
+        MCINFO info{};
+        info.min = {Trunc32(f.x), Trunc32(f.y)};
+        info.max = {info.min.x + Trunc32(f.width) - 1, info.min.y + Trunc32(f.height) - 1};
+        for (int i = 0; i < 4; ++i)
+            info.p[i] = {ShapeInt(crop->CropShape, 2 * i), ShapeInt(crop->CropShape, 2 * i + 1)};
+        const bool fromRaw = (onePass == kSMKindOnePass || onePass == kSMKindMultiCrop) && ActionMode != kSMActionScan;
+        source = fromRaw ? smBitmapRAW : smBitmapOnePass;
+        if (!source) return nullptr;
+        // The raw preview has no trim; a one-pass page of several crops keeps its own.
+        const bool noTrim = fromRaw || (onePass == kSMKindMultiCrop && MultiCrop2_targetCrop == 0);
+        const std::int32_t tx = trim_off_x, ty = trim_off_y;
+        if (noTrim) trim_off_x = trim_off_y = 0;
+        std::shared_ptr<smBITMAP_5> out;
+        const std::int32_t r = DoAdjustImage2(request, source, &out, info);
+        if (noTrim) trim_off_x = tx, trim_off_y = ty;
+        return r == 0 ? out : nullptr;
+    }
+    case kSMKindMultiScanSingle: {
+        source = smBitmapOnePass;
+        if (!source || MultiCropResolution <= 0) return nullptr;
+        const std::int32_t kx = source->resolution_x / MultiCropResolution;
+        const std::int32_t ky = source->resolution_y / MultiCropResolution;
+        X = Trunc32(kx * f.x), Y = Trunc32(ky * f.y), W = Trunc32(kx * f.width), H = Trunc32(ky * f.height);
+        break;
+    }
+    case kSMKindPreScan: return smBitmapOnePass;
+    default: return nullptr;
     }
     if (!source || W <= 0 || H <= 0) return nullptr;
     return CopyRectangle(*source, X, Y, W, H);
@@ -143,7 +139,8 @@ std::int32_t ScanInterface_5::DoAdjustImage2(ScanInfo& request, std::shared_ptr<
     if (!source || !out || !spam) return kNoBitmap;
     const std::int32_t onePass = request.OnePass;
     std::int32_t dx = 0, dy = 0;
-    if ((onePass == kSMKindOnePass || onePass == kSMKindMultiCrop) && spam->MC2USEOFFSET && source == smBitmapOnePass && request.CropItem[0]) {
+    if ((onePass == kSMKindOnePass || onePass == kSMKindMultiCrop) && spam->MC2USEOFFSET && source == smBitmapOnePass &&
+        request.CropItem[0]) {
         dx = Trunc32(request.CropItem[0]->ScanRect.x);
         dy = Trunc32(request.CropItem[0]->ScanRect.y);
     }
@@ -203,16 +200,15 @@ std::int32_t ScanInterface_5::DoAdjustImage2(ScanInfo& request, std::shared_ptr<
 
 smBITMAP_5* ScanInterface_5::GetPreviewBitmap(const ScanInfo& request) {
     switch (request.OnePass) {
-        case kSMKindPlain:
-            return (isFilmSource(request.InputSource) && ActionMode == kSMActionZoomPreview ? smBitmapRAWinZoom : smBitmapRAW).get();
-        case kSMKindOnePass:
-        case kSMKindMultiCrop:
-            return (ActionMode != kSMActionScan ? smBitmapRAW : smBitmapOnePass).get();
-        case kSMKindMultiScan:
-        case kSMKindMultiScanSingle:
-            return smBitmapOnePass.get();
-        default:
-            return nullptr;
+    case kSMKindPlain:
+        return (isFilmSource(request.InputSource) && ActionMode == kSMActionZoomPreview ? smBitmapRAWinZoom
+                                                                                        : smBitmapRAW)
+            .get();
+    case kSMKindOnePass:
+    case kSMKindMultiCrop: return (ActionMode != kSMActionScan ? smBitmapRAW : smBitmapOnePass).get();
+    case kSMKindMultiScan:
+    case kSMKindMultiScanSingle: return smBitmapOnePass.get();
+    default: return nullptr;
     }
 }
 
@@ -431,8 +427,8 @@ std::int32_t ScanInterface_5::DoProcess1(std::shared_ptr<smBITMAP_5>* bitmap, Sc
     const std::shared_ptr<smBITMAP_5> S = *bitmap;
     const std::int32_t colorMode = request.Setting.ColorMode;
     // 1.
-    auto T = NewMemoryBitmap(1, S->width, S->height, isColourMode(colorMode) ? S->samples : 1, 16,
-                             S->resolution_x, S->resolution_y);
+    auto T = NewMemoryBitmap(1, S->width, S->height, isColourMode(colorMode) ? S->samples : 1, 16, S->resolution_x,
+                             S->resolution_y);
     if (!T) return kSMErrorNoMemory;
     // 2.
     std::shared_ptr<smBITMAP_5> G;

@@ -16,8 +16,8 @@ using sm_testing::ParamList;
 using sm_testing::startDictionary;
 using sm_testing::TempFolder;
 
-constexpr int kStart = 5, kStop = 7, kRead = 8, kLamp = 12, kGamma = 14, kSetAG = 18, kSetting = 30,
-              kParameter = 31, kLineTime = 32, kCancel = 33, kExpand = 45, kAhead = 64;
+constexpr int kStart = 5, kStop = 7, kRead = 8, kLamp = 12, kGamma = 14, kSetAG = 18, kSetting = 30, kParameter = 31,
+              kLineTime = 32, kCancel = 33, kExpand = 45, kAhead = 64;
 
 class DeviceScan : public ::testing::Test {
 protected:
@@ -122,7 +122,10 @@ TEST_F(DeviceScan, InitializeSendsTheRequestsParametersInOrder) {
         EXPECT_EQ(callsOf(kSetting).at(0).ints.at(2), 12);
 
         // The gamma goes to the device once per set-up.
-        { std::lock_guard<std::mutex> guard(fake().lock); fake().calls.clear(); }
+        {
+            std::lock_guard<std::mutex> guard(fake().lock);
+            fake().calls.clear();
+        }
         m.DSS_Initialize();
         EXPECT_TRUE(callsOf(kGamma).empty());
         m.Terminate();

@@ -175,10 +175,14 @@ bool StageIsPresent(ScanInterface_5& s, SMStageEntry& e, bool fromBitmap, std::i
         keep = s.ActionMode == kSMActionZoomPreview && !s.aggamma_work && s.aggamma_work_scan;
         if (keep) s.aggamma_work = std::exchange(s.aggamma_work_scan, nullptr);
         break;
-    case kStageSensorSetGet: case kStageSensorGet: keep = s.smac_work; break;
-    case kStageMatrixSetGet: case kStageMatrixGet: keep = s.filterWork; break;
+    case kStageSensorSetGet:
+    case kStageSensorGet: keep = s.smac_work; break;
+    case kStageMatrixSetGet:
+    case kStageMatrixGet: keep = s.filterWork; break;
     case kStageRawCopy: keep = s.saveRAW_work != nullptr; break;
-    case kStageGutterOneCall: case kStageGutterSetGet: case kStageGutterGet: keep = s.ruzeWork; break;
+    case kStageGutterOneCall:
+    case kStageGutterSetGet:
+    case kStageGutterGet: keep = s.ruzeWork; break;
     case kStageDegamma: keep = s.degamma_work != nullptr; break;
     case kStageGamma16: keep = s.gamma_16_work != nullptr; break;
     case kStageColourMasking: keep = s.rgbmasking_work; break;
@@ -195,29 +199,40 @@ bool StageIsPresent(ScanInterface_5& s, SMStageEntry& e, bool fromBitmap, std::i
     case kStageUserTone: keep = s.user_gamma_work != nullptr; break;
     case kStageUserTone16To8: keep = s.user_gamma_8_work != nullptr; break;
     case kStage16To8: keep = s.conv16to8_work != nullptr; break;
-    case kStageTivaSetGet: case kStageTivaGet: keep = s.TivaWork; break;
-    case kStageIRSetGet: case kStageIRGet: keep = s.IRWork; break;
-    case kStageSIRSetGet: case kStageSIRGet: keep = s.SIRWork; break;
-    case kStageMoireSetGet: case kStageMoireGet: keep = s.moireWork; break;
-    case kStageResizeSetGet: case kStageResizeGet: keep = s.resizeWork; break;
+    case kStageTivaSetGet:
+    case kStageTivaGet: keep = s.TivaWork; break;
+    case kStageIRSetGet:
+    case kStageIRGet: keep = s.IRWork; break;
+    case kStageSIRSetGet:
+    case kStageSIRGet: keep = s.SIRWork; break;
+    case kStageMoireSetGet:
+    case kStageMoireGet: keep = s.moireWork; break;
+    case kStageResizeSetGet:
+    case kStageResizeGet: keep = s.resizeWork; break;
     case kStageFading: keep = s.GercCWork; break;
-    case kStageBacklightSetGet: case kStageBacklightGet: keep = s.divurWork; break;
+    case kStageBacklightSetGet:
+    case kStageBacklightGet: keep = s.divurWork; break;
     case kStageHSL: keep = s.hslWork; break;
-    case kStageGrainSetGet: case kStageGrainGet: keep = s.GercGWork; break;
-    case kStageUnsharpSetGet: case kStageUnsharpGet: keep = s.ausmWork; break;
-    case kStageRotateSetGet: case kStageRotateGet: keep = s.rotateWork; break;
+    case kStageGrainSetGet:
+    case kStageGrainGet: keep = s.GercGWork; break;
+    case kStageUnsharpSetGet:
+    case kStageUnsharpGet: keep = s.ausmWork; break;
+    case kStageRotateSetGet:
+    case kStageRotateGet: keep = s.rotateWork; break;
     case kStageBlackWhite: keep = s.blackWhite_work != nullptr; break;
-    case kStagePhotoFixSetGet: case kStagePhotoFixGet: keep = s.af_photo_work; break;
-    case kStageDocumentFixSetGet: case kStageDocumentFixGet: keep = s.af_document_work; break;
-    case kStageResize2SetGet: case kStageResize2Get: keep = s.resize2Work; break;
+    case kStagePhotoFixSetGet:
+    case kStagePhotoFixGet: keep = s.af_photo_work; break;
+    case kStageDocumentFixSetGet:
+    case kStageDocumentFixGet: keep = s.af_document_work; break;
+    case kStageResize2SetGet:
+    case kStageResize2Get: keep = s.resize2Work; break;
     case kStageHSL2: keep = s.hslWork2; break;
     default: keep = false; break;
     }
     return keep;
 }
 
-void DropAbsentStages(ScanInterface_5& s, SMStageEntry* p, bool fromBitmap, std::int32_t progress,
-                      std::int32_t mode) {
+void DropAbsentStages(ScanInterface_5& s, SMStageEntry* p, bool fromBitmap, std::int32_t progress, std::int32_t mode) {
     for (int i = 0; i < kSMStageListEntries; ++i)
         if (!StageIsPresent(s, p[i], fromBitmap, progress, mode)) Drop(p[i]);
 }
@@ -292,8 +307,7 @@ std::int32_t FuseToneStages(ScanInterface_5& s, SMStageEntry* p) {
         }
     }
     if (const int u = Find(p, kStageUserTone); Followed(p, u, kStage16To8)) {
-        if (const std::int32_t e = Mix_UserGamma_C16To8(s.user_gamma_8_work, s.user_gamma_work.get()); e != 0)
-            return e;
+        if (const std::int32_t e = Mix_UserGamma_C16To8(s.user_gamma_8_work, s.user_gamma_work.get()); e != 0) return e;
         Drop(p[Next(p, u)]);
         p[u].code = kStageUserTone16To8;
         user_gamma_terminate(s.user_gamma_work);
@@ -320,26 +334,34 @@ std::int32_t ScanInterface_5::EditScanAndGoProgram(SMStageEntry (&program)[kSMSt
 
 std::uint64_t ScanInterface_5::ScanAndGoLongestLine(const SMStageEntry (&program)[kSMStageListEntries]) const {
     const std::int64_t deviceLine = static_cast<std::int64_t>(ScanSamples) * ImageXint * (InputBitDepth / 8);
-    const std::uint64_t device = std::max<std::uint64_t>(deviceLine > 0 ? (deviceLine + 3) / 4 * 4 : 0,
-                                                         LineBufferSize > 0 ? LineBufferSize : 0);
+    const std::uint64_t device =
+        std::max<std::uint64_t>(deviceLine > 0 ? (deviceLine + 3) / 4 * 4 : 0, LineBufferSize > 0 ? LineBufferSize : 0);
     // Stages next to the device work on the scan's lines at up to 16 bits.
     const std::uint64_t device16 = std::max<std::uint64_t>(device, LineBufferSize16 > 0 ? LineBufferSize16 : 0);
     std::uint64_t longest = 0;
     auto need = [&](std::uint64_t bytes) { longest = std::max(longest, bytes); };
     for (const SMStageEntry& e : program) {
         switch (e.code) {
-        case kStageDeviceRead: case kStageCancelFill: need(device); break;
+        case kStageDeviceRead:
+        case kStageCancelFill: need(device); break;
         case kStageBitmapRead:
             if (ScanAndGo_in_bitmap) need(ScanAndGo_in_bitmap->lineBytesNB);
             break;
-        case kStageWriteBitmap: case kStageWriteRing:
+        case kStageWriteBitmap:
+        case kStageWriteRing:
             if (ScanAndGo_out_bitmap) need(ScanAndGo_out_bitmap->lineBytes);
             break;
-        case kStageSensorSetGet: case kStageSensorGet: case kStageMatrixSetGet: case kStageMatrixGet:
-        case kStageGutterOneCall: case kStageGutterSetGet: case kStageGutterGet: case kStageAutoGamma:
-        case kStageAutoGammaZoom: case kStageColourMasking: case kStage3DTable:
-            need(device16);
-            break;
+        case kStageSensorSetGet:
+        case kStageSensorGet:
+        case kStageMatrixSetGet:
+        case kStageMatrixGet:
+        case kStageGutterOneCall:
+        case kStageGutterSetGet:
+        case kStageGutterGet:
+        case kStageAutoGamma:
+        case kStageAutoGammaZoom:
+        case kStageColourMasking:
+        case kStage3DTable: need(device16); break;
         case kStageRawCopy:
             if (saveRAW_work && saveRAW_work->bitmap) need(saveRAW_work->bitmap->lineBytes);
             break;
@@ -390,21 +412,36 @@ std::uint64_t ScanInterface_5::ScanAndGoLongestLine(const SMStageEntry (&program
             if (blackWhite_work)
                 need(Bytes(blackWhite_work->width, blackWhite_work->samples, std::max(1, blackWhite_work->depth / 8)));
             break;
-        case kStageTivaSetGet: case kStageTivaGet: case kStageIRSetGet: case kStageIRGet: case kStageSIRSetGet:
-        case kStageSIRGet: case kStageMoireSetGet: case kStageMoireGet:
-            need(DescriptorBytes(gip_raw));
-            break;
-        case kStageResizeSetGet: case kStageResizeGet: case kStageResize2SetGet: case kStageResize2Get:
+        case kStageTivaSetGet:
+        case kStageTivaGet:
+        case kStageIRSetGet:
+        case kStageIRGet:
+        case kStageSIRSetGet:
+        case kStageSIRGet:
+        case kStageMoireSetGet:
+        case kStageMoireGet: need(DescriptorBytes(gip_raw)); break;
+        case kStageResizeSetGet:
+        case kStageResizeGet:
+        case kStageResize2SetGet:
+        case kStageResize2Get:
             need(DescriptorBytes(gip_raw));
             need(DescriptorBytes(gip_resize));
             break;
-        case kStageRotateSetGet: case kStageRotateGet: need(RotatedBytes(gip_resize)); break;
-        case kStageFading: case kStageBacklightSetGet: case kStageBacklightGet: case kStageHSL:
-        case kStageGrainSetGet: case kStageGrainGet: case kStageUnsharpSetGet: case kStageUnsharpGet:
-        case kStagePhotoFixSetGet: case kStagePhotoFixGet: case kStageDocumentFixSetGet: case kStageDocumentFixGet:
-        case kStageHSL2:
-            need(DescriptorBytes(gip_resize));
-            break;
+        case kStageRotateSetGet:
+        case kStageRotateGet: need(RotatedBytes(gip_resize)); break;
+        case kStageFading:
+        case kStageBacklightSetGet:
+        case kStageBacklightGet:
+        case kStageHSL:
+        case kStageGrainSetGet:
+        case kStageGrainGet:
+        case kStageUnsharpSetGet:
+        case kStageUnsharpGet:
+        case kStagePhotoFixSetGet:
+        case kStagePhotoFixGet:
+        case kStageDocumentFixSetGet:
+        case kStageDocumentFixGet:
+        case kStageHSL2: need(DescriptorBytes(gip_resize)); break;
         default: break;
         }
     }
@@ -424,8 +461,8 @@ std::int32_t ScanInterface_5::ScanAndGo(std::int32_t lines, std::shared_ptr<smBI
         ScanAndGo_program = std::make_unique<SMStageEntry[]>(kSMStageListEntries);
         auto& program = *reinterpret_cast<SMStageEntry(*)[kSMStageListEntries]>(ScanAndGo_program.get());
         const bool onePass = ScanAndGo_out_bitmap == smBitmapOnePass && !ScanAndGo_in_bitmap;
-        if (const std::int32_t e = EditScanAndGoProgram(program, ScanAndGo_in_bitmap != nullptr, onePass, progress,
-                                                        mode);
+        if (const std::int32_t e =
+                EditScanAndGoProgram(program, ScanAndGo_in_bitmap != nullptr, onePass, progress, mode);
             e != 0)
             return e;
 
@@ -544,8 +581,9 @@ void ScanInterface_5::awaitScanAndGoEnd() {
         ScanAndGo_read_signal = false;
         const bool ended = sag_signal_status == 1;
         const std::uint64_t reads = ScanAndGo_device_reads.load();
-        const bool silent = !ended && (told ? reads == toldReads
-                                            : ScanAndGo_device_reading.load() && sinceBegan() >= ScanAndGo_silent_notice);
+        const bool silent =
+            !ended &&
+            (told ? reads == toldReads : ScanAndGo_device_reading.load() && sinceBegan() >= ScanAndGo_silent_notice);
         // A pump that ended well had its lines: the device answered after all.
         if (ProgressDialog && silent != told && !(ended && ScanAndGo_Error != 0)) {
             told = silent;
@@ -553,7 +591,8 @@ void ScanInterface_5::awaitScanAndGoEnd() {
             // The post reaches the data source's observers; the pump may want the mutex meanwhile.
             lock.unlock();
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ScanAndGo_silent_notice).count();
-            ProgressDialog->smif_progress_deviceSilent(silent ? static_cast<std::int32_t>(std::max<long long>(seconds, 1)) : 0);
+            ProgressDialog->smif_progress_deviceSilent(
+                silent ? static_cast<std::int32_t>(std::max<long long>(seconds, 1)) : 0);
             lock.lock();
         }
         if (ended) return;
@@ -617,14 +656,8 @@ private:
 };
 
 LinePump::LinePump(ScanInterface_5& s)
-    : m(s),
-      p(s.ScanAndGo_program.get()),
-      in(s.ScanAndGo_in_bitmap.get()),
-      out(*s.ScanAndGo_out_bitmap),
-      a(s.stage_adapters),
-      t(s.mld_procs),
-      loopLines(s.ScanAndGo_loopLines),
-      ring(s.ScanAndGo_mode == 1) {
+    : m(s), p(s.ScanAndGo_program.get()), in(s.ScanAndGo_in_bitmap.get()), out(*s.ScanAndGo_out_bitmap),
+      a(s.stage_adapters), t(s.mld_procs), loopLines(s.ScanAndGo_loopLines), ring(s.ScanAndGo_mode == 1) {
     linkBackDistances();
     takeWorkingLine();
 }
@@ -864,7 +897,8 @@ bool LinePump::runPlugInStage(std::int32_t code) {
     case kStageGutterOneCall: d = oneCall(a.pRuZE_Set_and_Get_line, m.ruzeWork); break;
     case kStageGutterSetGet: d = twoEntry(a.pRuZE_set_line, a.pRuZE_get_line, m.ruzeWork); break;
     case kStageGutterGet: d = getOnly(a.pRuZE_get_line, m.ruzeWork); break;
-    case kStageAutoGamma: case kStageAutoGammaZoom: d = oneCall(a.aggamma_set_and_get_line, m.aggamma_work); break;
+    case kStageAutoGamma:
+    case kStageAutoGammaZoom: d = oneCall(a.aggamma_set_and_get_line, m.aggamma_work); break;
     case kStageColourMasking: d = oneCall(a.rgbmask_set_and_get_line, m.rgbmasking_work); break;
     case kStage3DTable: d = oneCall(a.ktfshlib_set_and_get_line, m.ktfshlib_work); break;
     case kStageTivaSetGet: d = twoEntry(a.Tiva_set_line, a.Tiva_get_line, m.TivaWork); break;

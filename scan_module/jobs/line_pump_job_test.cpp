@@ -20,8 +20,8 @@ namespace {
 
 using sm_testing::TempFolder;
 
-constexpr int kStartScan = 5, kStopScan = 7, kReadScan = 8, kSetScanSetting = 30, kSetScanParameter = 31,
-              kCancel = 33, kWbInitialize = 53, kWbTerminate = 54, kWbReadLine = 55;
+constexpr int kStartScan = 5, kStopScan = 7, kReadScan = 8, kSetScanSetting = 30, kSetScanParameter = 31, kCancel = 33,
+              kWbInitialize = 53, kWbTerminate = 54, kWbReadLine = 55;
 
 // A one-call plug-in stage of the tests (hue and saturation's slot): runs `onLine` on each line.
 struct Hook {
@@ -101,7 +101,8 @@ public:
     ::testing::AssertionResult lines(smBITMAP_5& b, std::int32_t from, std::int32_t to, int fill = -1) {
         for (std::int32_t y = from; y < to; ++y) {
             const std::vector<std::uint8_t> expected =
-                fill < 0 ? pattern(y, b.width) : std::vector<std::uint8_t>(b.lineBytesNB, static_cast<std::uint8_t>(fill));
+                fill < 0 ? pattern(y, b.width)
+                         : std::vector<std::uint8_t>(b.lineBytesNB, static_cast<std::uint8_t>(fill));
             if (line(b, y) != expected) return ::testing::AssertionFailure() << "line " << y << " differs";
         }
         return ::testing::AssertionSuccess();
@@ -172,8 +173,15 @@ TEST_F(PumpJob, ScanEndsAtACancelAndAtADeviceError) {
         std::size_t reads;
     };
     const Case cases[] = {
-        {"cancel", [](PumpJob& t, int n) { if (n == 3) t.module_->SetCancelFlag(1); }, 0, 3},
-        {"device error", [](PumpJob& t, int n) { if (n == 3) t.fake().fail(kReadScan, {fake_mld::deviceStatus(110)}); },
+        {"cancel",
+         [](PumpJob& t, int n) {
+             if (n == 3) t.module_->SetCancelFlag(1);
+         },
+         0, 3},
+        {"device error",
+         [](PumpJob& t, int n) {
+             if (n == 3) t.fake().fail(kReadScan, {fake_mld::deviceStatus(110)});
+         },
          static_cast<std::int32_t>(fake_mld::deviceStatus(110)), 4},
     };
     for (const Case& c : cases) {
@@ -206,16 +214,16 @@ TEST_F(PumpJob, ADeviceThatSendsNothingIsShownInTheProgressWindow) {
     std::condition_variable changed;
     std::vector<std::pair<cf::Dictionary, bool>> fields;
     ns::NotificationCenter::defaultCenter().addObserver(this, progress::kSetMessageFieldInfoPost, &m,
-                                                         [&](const ns::Notification& n) {
-                                                             bool held = false;
-                                                             {
-                                                                 std::lock_guard<std::mutex> guard(fake().lock);
-                                                                 held = fake().lineHeld;
-                                                             }
-                                                             std::lock_guard<std::mutex> guard(lock);
-                                                             fields.emplace_back(n.userInfo, held);
-                                                             changed.notify_all();
-                                                         });
+                                                        [&](const ns::Notification& n) {
+                                                            bool held = false;
+                                                            {
+                                                                std::lock_guard<std::mutex> guard(fake().lock);
+                                                                held = fake().lineHeld;
+                                                            }
+                                                            std::lock_guard<std::mutex> guard(lock);
+                                                            fields.emplace_back(n.userInfo, held);
+                                                            changed.notify_all();
+                                                        });
     const auto id = [](const cf::Dictionary& d) { return d.get(progress::kMessageID).intValue(); };
     ASSERT_EQ(m.ProgressDialog->smif_progress_open(cf::Dictionary::null(), 0, 0, 2, &request_), 0);
     ASSERT_EQ(m.ProgressDialog->pwindow_obj, 1);
@@ -228,8 +236,9 @@ TEST_F(PumpJob, ADeviceThatSendsNothingIsShownInTheProgressWindow) {
     {
         std::unique_lock<std::mutex> guard(lock);
         EXPECT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] {
-            return std::any_of(fields.begin(), fields.end(),
-                               [&](const auto& f) { return f.second && id(f.first) == progress::kMessageDeviceSilent; });
+            return std::any_of(fields.begin(), fields.end(), [&](const auto& f) {
+                return f.second && id(f.first) == progress::kMessageDeviceSilent;
+            });
         })) << "nothing said while the device was silent";
     }
     {

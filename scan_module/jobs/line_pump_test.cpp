@@ -132,9 +132,11 @@ TEST_F(PumpProgram, OtherFusions) {
         Codes codes;
     };
     const Case cases[] = {
-        {"tone and user tone, then 16-to-8", [](PumpProgram& t) { t.tone16(), t.userTone(), t.conv16to8(); },
+        {"tone and user tone, then 16-to-8",
+         [](PumpProgram& t) { t.tone16(), t.userTone(), t.conv16to8(); },
          {kStageDeviceRead, kStageTone16To8, kStageWriteBitmap}},
-        {"user tone and 16-to-8", [](PumpProgram& t) { t.userTone(), t.conv16to8(); },
+        {"user tone and 16-to-8",
+         [](PumpProgram& t) { t.userTone(), t.conv16to8(); },
          {kStageDeviceRead, kStageUserTone16To8, kStageWriteBitmap}},
         {"gray: degamma without table, colour to gray, tone, 16-to-8",
          [](PumpProgram& t) {
@@ -200,10 +202,28 @@ TEST_F(PumpProgram, AutomaticGammaByMode) {
         bool movedIn;
     };
     const Case cases[] = {
-        {"scan: the scan's work moves in", 2, false, false, true, {kStageDeviceRead, kStageAutoGamma, kStageWriteBitmap}, true},
-        {"scan from a bitmap: the scan's work stays", 2, true, false, true, {kStageBitmapRead, kStageWriteBitmap}, false},
+        {"scan: the scan's work moves in",
+         2,
+         false,
+         false,
+         true,
+         {kStageDeviceRead, kStageAutoGamma, kStageWriteBitmap},
+         true},
+        {"scan from a bitmap: the scan's work stays",
+         2,
+         true,
+         false,
+         true,
+         {kStageBitmapRead, kStageWriteBitmap},
+         false},
         {"scan with its own work", 2, true, true, false, {kStageBitmapRead, kStageAutoGamma, kStageWriteBitmap}, false},
-        {"zoom: before the raw copy", 1, false, false, true, {kStageDeviceRead, kStageAutoGammaZoom, kStageWriteBitmap}, true},
+        {"zoom: before the raw copy",
+         1,
+         false,
+         false,
+         true,
+         {kStageDeviceRead, kStageAutoGammaZoom, kStageWriteBitmap},
+         true},
         {"zoom with a work already in place", 1, false, true, true, {kStageDeviceRead, kStageWriteBitmap}, false},
     };
     for (std::int32_t flow : kFlows) {
@@ -434,7 +454,8 @@ TEST_F(PumpProgram, ImageProcessMainPumpsTheCropIntoTheResultAndReleasesTheCrop)
     module->smResultImage = module->smCropBuffer08 = Bitmap(21, 7, 3, 8);
     EXPECT_EQ(module->ImageProcess_Main(), 0);
     EXPECT_FALSE(module->smCropBuffer16);
-    EXPECT_EQ(std::memcmp(crop->GetBitmapPointer(), module->smResultImage->GetBitmapPointer(), crop->GetBitmapSize()), 0);
+    EXPECT_EQ(std::memcmp(crop->GetBitmapPointer(), module->smResultImage->GetBitmapPointer(), crop->GetBitmapSize()),
+              0);
     EXPECT_EQ(module->ImageProcess_Main(), kSMErrorStartUp) << "no crop to process";
 }
 

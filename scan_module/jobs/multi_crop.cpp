@@ -188,13 +188,13 @@ std::int32_t CropSearch::singleDocument() {
 
 std::int32_t CropSearch::singleMultiScan() {
     switch (p.CROPLOGIC) {
-        case 2004:
-        case 2005: return singleDocument();
-        case 2006: (void)search(page); return 0;
-        case 2008:
-            if (search(page) == 0) (void)check(page);
-            return 0;
-        default: return 0;
+    case 2004:
+    case 2005: return singleDocument();
+    case 2006: (void)search(page); return 0;
+    case 2008:
+        if (search(page) == 0) (void)check(page);
+        return 0;
+    default: return 0;
     }
 }
 
@@ -216,38 +216,38 @@ std::int32_t CropSearch::previewCrops() {
     smBITMAP_5* raw = m.smBitmapRAW.get();
     cf::Array& crops = m.MC2_Array;
     switch (p.CROPLOGIC) {
-        case 2004: {
-            cf::Array N = NBS4(p.NBS.get(), raw);
-            crops = MC2(p.MC.get(), raw, m.mc2_version);
-            if (EmptyCrops(N) && EmptyCrops(crops) && raw)
-                crops = MC2_NOPAPER(raw, m.MultiCropResolution, m.MultiCropResolution);
-            if (N && N.size() == 1) PutBorderDocumentFirst(crops, N);
-            DoubleSingle(crops);
-            break;
-        }
-        case 2005: {
-            cf::Array N = cf::Array::null();
-            if (NBS4_COUNT(p.NBS.get(), raw) == 0 && raw)
-                N = MC2_NOPAPER(raw, m.MultiCropResolution, m.MultiCropResolution);
-            crops = MC2(p.MC.get(), raw, m.mc2_version);
-            DoubleSingle(crops);
-            if (!EmptyCrops(N)) PutBorderDocumentFirst(crops, N);
-            break;
-        }
-        case 2006:
-            crops = MC2(p.MC.get(), raw, m.mc2_version);
-            DoubleSingle(crops);
-            break;
-        case 2008: {
-            if (const std::int32_t e = search(raw); e != 0) return e;
-            if (!m.msr) return kNothingFound;
-            (void)check(raw);
-            crops = Make_MC2_Array(m.msr.get());
-            m.msr.reset();
-            m.MC2DuplicateAuto = DoubleSingle(crops) ? 1 : 0;
-            break;
-        }
-        default: break;
+    case 2004: {
+        cf::Array N = NBS4(p.NBS.get(), raw);
+        crops = MC2(p.MC.get(), raw, m.mc2_version);
+        if (EmptyCrops(N) && EmptyCrops(crops) && raw)
+            crops = MC2_NOPAPER(raw, m.MultiCropResolution, m.MultiCropResolution);
+        if (N && N.size() == 1) PutBorderDocumentFirst(crops, N);
+        DoubleSingle(crops);
+        break;
+    }
+    case 2005: {
+        cf::Array N = cf::Array::null();
+        if (NBS4_COUNT(p.NBS.get(), raw) == 0 && raw)
+            N = MC2_NOPAPER(raw, m.MultiCropResolution, m.MultiCropResolution);
+        crops = MC2(p.MC.get(), raw, m.mc2_version);
+        DoubleSingle(crops);
+        if (!EmptyCrops(N)) PutBorderDocumentFirst(crops, N);
+        break;
+    }
+    case 2006:
+        crops = MC2(p.MC.get(), raw, m.mc2_version);
+        DoubleSingle(crops);
+        break;
+    case 2008: {
+        if (const std::int32_t e = search(raw); e != 0) return e;
+        if (!m.msr) return kNothingFound;
+        (void)check(raw);
+        crops = Make_MC2_Array(m.msr.get());
+        m.msr.reset();
+        m.MC2DuplicateAuto = DoubleSingle(crops) ? 1 : 0;
+        break;
+    }
+    default: break;
     }
     return 0;
 }
@@ -264,10 +264,10 @@ std::int32_t ScanInterface_5::MultiCropProcess(ScanInfo& request, std::int32_t m
 
     CropSearch s{*this, request, *spam, smBitmapOnePass.get()};
     switch (request.OnePass) {
-        case kSMKindAutoSource: return s.automaticSource();
-        case kSMKindMultiScan: return s.multiScan();
-        case kSMKindMultiScanSingle: return s.singleMultiScan();
-        default: break;
+    case kSMKindAutoSource: return s.automaticSource();
+    case kSMKindMultiScan: return s.multiScan();
+    case kSMKindMultiScanSingle: return s.singleMultiScan();
+    default: break;
     }
     if (!(request.Setting.NeedScan && ActionMode == kSMActionPreview)) return 0;
     return s.previewCrops();

@@ -72,11 +72,9 @@ TEST_F(MultiCrop, OnePassPageByKind) {
         std::int32_t result, onePass, sourceType;
     };
     const Case cases[] = {
-        {0, 0, -1, 6, 0},
-        {1, 0x0, 0, 3, 1},
-        {3, 0x1, 0, 2, 3},  // neither document nor photo
-        {3, 0x4, 0, 2, 2},  // a photo
-        {3, 0x0, 0, 2, 1},  // a document
+        {0, 0, -1, 6, 0},  {1, 0x0, 0, 3, 1}, {3, 0x1, 0, 2, 3},  // neither document nor photo
+        {3, 0x4, 0, 2, 2},                                        // a photo
+        {3, 0x0, 0, 2, 1},                                        // a document
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.found * 100 + static_cast<int>(c.flags));

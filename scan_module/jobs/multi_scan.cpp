@@ -52,20 +52,15 @@ std::int32_t ScanInterface_5::SetupFilmMultiScan(ScanInfo& request) {
     ToolBoxFlag = 1;
     std::int32_t kind = 0;
     switch (request.InputSource) {
-        case kSMSourceFilmNegative:
-        case kSMSourceFilmNegative2:
-            kind = 2;
-            break;
-        case kSMSourceFilmPositive:
-        case kSMSourceFilmPositive2:
-            kind = 1;
-            break;
-        case kSMSourceFilmAuto:
-            request.InputSource = kSMSourceFilmNegative;
-            kind = 3;
-            break;
-        default:
-            break;
+    case kSMSourceFilmNegative:
+    case kSMSourceFilmNegative2: kind = 2; break;
+    case kSMSourceFilmPositive:
+    case kSMSourceFilmPositive2: kind = 1; break;
+    case kSMSourceFilmAuto:
+        request.InputSource = kSMSourceFilmNegative;
+        kind = 3;
+        break;
+    default: break;
     }
     // 2.
     ActionMode = kSMActionFilmPreview;

@@ -13,8 +13,9 @@ using namespace sm_jobs;
 
 namespace {
 
-
-std::int32_t SecondByte(std::int32_t code) { return static_cast<std::int32_t>((static_cast<std::uint32_t>(code) >> 8) & 0xFF); }
+std::int32_t SecondByte(std::int32_t code) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(code) >> 8) & 0xFF);
+}
 std::int32_t CategoryByte(std::int32_t code) {
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(code) >> 16) & 0xFF);
 }
@@ -138,8 +139,7 @@ std::int32_t ScanInterface_5::SendLivePreviewData(std::int32_t lines) {
         return b.lineBytes ? std::max<std::int64_t>(0, b.height - at / static_cast<std::int64_t>(b.lineBytes)) : 0;
     };
     const std::int64_t n = std::min<std::int64_t>({lines, linesLeft(from, readAt), linesLeft(live, writeAt)});
-    if (n <= 0 || (from.samples != 1 && from.samples != 3) || live.samples != 3 || from.depth != 8 ||
-        live.depth != 8)
+    if (n <= 0 || (from.samples != 1 && from.samples != 3) || live.samples != 3 || from.depth != 8 || live.depth != 8)
         return 0;
     const std::size_t pixels = static_cast<std::size_t>(std::min(from.width, live.width));
     for (std::int64_t i = 0; i < n; ++i) {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "scan_module/testing/scan_thread_fixture.h"
 #include "scan_module/session/error_decode.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ TEST_F(PreviewThread, LiveChunksAddUpToThePreview) {
         post("Preview_Scan", CreateDictionary_ScanInfo(previewRequest(c.colour)));
         ASSERT_TRUE(log.waitFor("endPreviewPost"));
 
-        const auto names = log.names({"setPreviewMakeSizePost", "setPreviewDataPost", "drawPreviewAreaPost",
-                                      "endPreviewPost"});
+        const auto names =
+            log.names({"setPreviewMakeSizePost", "setPreviewDataPost", "drawPreviewAreaPost", "endPreviewPost"});
         ASSERT_GE(names.size(), 4u);
         EXPECT_EQ(names.front(), "setPreviewMakeSizePost");
         EXPECT_EQ(names[1], "setPreviewDataPost");
@@ -110,8 +110,7 @@ TEST_F(PreviewThread, QuietAndReprocessingPreviews) {
         m.NoPreviewInfo = 1;
         post("Preview_Scan", CreateDictionary_ScanInfo(previewRequest(2)));
         m.threads.joinAll();
-        EXPECT_TRUE(log.names({"setPreviewMakeSizePost", "setPreviewDataPost", "drawPreviewAreaPost",
-                               "endPreviewPost"})
+        EXPECT_TRUE(log.names({"setPreviewMakeSizePost", "setPreviewDataPost", "drawPreviewAreaPost", "endPreviewPost"})
                         .empty());
         EXPECT_EQ(m.PreviewExist, 1);
         m.Terminate();

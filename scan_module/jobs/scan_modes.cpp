@@ -6,8 +6,7 @@
 #include "scan_module/chain/chain_setup.h"
 #include "scan_module/session/scan_interface.h"
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void ScanInterface_5::PreviewMode() {
     if (ActionMode == kSMActionZoomPreview) {
@@ -56,8 +55,8 @@ std::int32_t ScanInterface_5::ReCreateSMBitmap(std::shared_ptr<smBITMAP_5>* bitm
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
     }
-    if (made->CreateSMBitmap(0, boundary, w, h, s, d, sm_chain::Trunc32(rx), sm_chain::Trunc32(ry),
-                             file ? file : "") != 0)
+    if (made->CreateSMBitmap(0, boundary, w, h, s, d, sm_chain::Trunc32(rx), sm_chain::Trunc32(ry), file ? file : "") !=
+        0)
         return kOutOfMemory;
     made->Reset();
     *bitmap = std::move(made);

@@ -10,8 +10,8 @@ TEST(ScanModes, SwitchTable) {
         std::int32_t from;
         void (ScanInterface_5::*call)();
         std::int32_t to;
-        bool rawIsZoomed;    // smBitmapRAW afterwards is the one that was parked in zoom
-        bool rawParked;      // the former smBitmapRAW is parked afterwards
+        bool rawIsZoomed;  // smBitmapRAW afterwards is the one that was parked in zoom
+        bool rawParked;    // the former smBitmapRAW is parked afterwards
         double gamma, gammaPreview;
     };
     // ScanGamma starts at 1.8, ScanGammaPreview at 2.2.
@@ -57,10 +57,10 @@ TEST(ScanModes, ProgressKindOfTheDeviceStart) {
     };
     // ADF_Page 4, targetCrop 2, three crops.
     const Row rows[] = {
-        {0, 0, 1, 0, 0, 4, 0, 0, 100},  {2, 1, 2, 0, 0, 2, 4, 0, 100}, {2, 1, 0, 6, 0, 2, 2, 0, 100},
-        {2, 1, 1, 6, 0, 2, 4, 0, 100},  {2, 0, 0, 0, 0, 2, 2, 0, 100}, {2, 0, 1, 0, 0, 2, 4, 0, 100},
-        {2, 0, 2, 5, 0, 2, 4, 0, 100},  {2, 0, 3, 0, 0, 1, 2, 3, 50},  {2, 0, 5, 5, 1, 1, 2, 3, 80},
-        {2, 0, 1, 6, 0, 3, 0, 0, 100},  {2, 0, 1, 0, 1, 5, 0, 0, 100},
+        {0, 0, 1, 0, 0, 4, 0, 0, 100}, {2, 1, 2, 0, 0, 2, 4, 0, 100}, {2, 1, 0, 6, 0, 2, 2, 0, 100},
+        {2, 1, 1, 6, 0, 2, 4, 0, 100}, {2, 0, 0, 0, 0, 2, 2, 0, 100}, {2, 0, 1, 0, 0, 2, 4, 0, 100},
+        {2, 0, 2, 5, 0, 2, 4, 0, 100}, {2, 0, 3, 0, 0, 1, 2, 3, 50},  {2, 0, 5, 5, 1, 1, 2, 3, 80},
+        {2, 0, 1, 6, 0, 3, 0, 0, 100}, {2, 0, 1, 0, 1, 5, 0, 0, 100},
     };
     for (const Row& row : rows) {
         ScanInterface_5 m;

@@ -18,7 +18,6 @@ using sm_jobs::kPreviewHeight;
 using sm_jobs::kPreviewWidth;
 using sm_jobs::kSetPreviewMakeSizePost;
 
-
 // Rounded up to a multiple of 4; false when the size does not fit a line field.
 bool Round4(std::int64_t bytes, std::int32_t& out) {
     const std::int64_t r = (bytes + 3) / 4 * 4;
@@ -51,25 +50,16 @@ struct ScanSetup {
     const std::int32_t outputSamples;
 
     ScanSetup(ScanInterface_5& s, ScanInfo& r)
-        : m(s),
-          request(r),
-          setting(r.Setting),
-          kind(r.OnePass),
-          colour(r.Setting.ColorMode),
-          film(isFilmSource(r.InputSource)),
-          scanning(s.ActionMode == kSMActionScan),
-          needScan(r.Setting.NeedScan != 0),
-          generation(sm_chain::Generation(s)),
-          outputSamples(isColourMode(r.Setting.ColorMode) ? 3 : 1) {}
+        : m(s), request(r), setting(r.Setting), kind(r.OnePass), colour(r.Setting.ColorMode),
+          film(isFilmSource(r.InputSource)), scanning(s.ActionMode == kSMActionScan), needScan(r.Setting.NeedScan != 0),
+          generation(sm_chain::Generation(s)), outputSamples(isColourMode(r.Setting.ColorMode) ? 3 : 1) {}
 
     std::int32_t createBitmap(std::shared_ptr<smBITMAP_5>* field, std::int32_t boundary, std::int32_t samples,
                               std::int32_t depth, const char* file) const {
         return m.ReCreateSMBitmap(field, boundary, m.ImageXint, m.ImageYint, samples, depth, m.ResolutionX,
                                   m.ResolutionY, file);
     }
-    std::string temporaryName() const {
-        return m.FileUtility ? m.FileUtility->GetTemporaryFileName() : std::string();
-    }
+    std::string temporaryName() const { return m.FileUtility ? m.FileUtility->GetTemporaryFileName() : std::string(); }
 };
 
 void chooseSamplesAndDepths(const ScanSetup& s) {
@@ -288,12 +278,11 @@ std::int32_t initMatrixFilterStage(const ScanSetup& s) {
     const std::int32_t bit = FilterSourceBit(s.request.InputSource);
     for (std::int32_t i = 0; kernels && i < m.FilterNum && !m.filterWork; ++i) {
         const SMFilterKernel& k = kernels[i];
-        if ((k.ID != 0 && !(k.ID & bit)) || k.ResolutionX != m.ResolutionX || k.ResolutionY != m.ResolutionY)
-            continue;
+        if ((k.ID != 0 && !(k.ID & bit)) || k.ResolutionX != m.ResolutionX || k.ResolutionY != m.ResolutionY) continue;
         if (!m.stage_adapters.Filter_Initialize) return kSMErrorStartUp;
         const std::int32_t r =
-            m.stage_adapters.Filter_Initialize(&m.filterWork, m.spam->FILTER.get(), &k.CountX, m.ImageXint,
-                                               m.ImageYint, m.ScanSamples, m.InputBitDepth, m.LineBufferSize);
+            m.stage_adapters.Filter_Initialize(&m.filterWork, m.spam->FILTER.get(), &k.CountX, m.ImageXint, m.ImageYint,
+                                               m.ScanSamples, m.InputBitDepth, m.LineBufferSize);
         if (r != 0) return r;
     }
     return 0;
@@ -302,17 +291,16 @@ std::int32_t initMatrixFilterStage(const ScanSetup& s) {
 // The ability record's sensor-correction flag: a contact sensor.
 std::int32_t initSensorCorrectionStage(const ScanSetup& s) {
     ScanInterface_5& m = s.m;
-    if (!(m.spam->SMAC && m.ScannerAbilityXp && m.ScannerAbilityXp->SensorType == 1 && m.ScanSamples != 1 &&
-          !s.film && m.ResolutionY <= m.SMAC_MAX_RESOLUTION))
+    if (!(m.spam->SMAC && m.ScannerAbilityXp && m.ScannerAbilityXp->SensorType == 1 && m.ScanSamples != 1 && !s.film &&
+          m.ResolutionY <= m.SMAC_MAX_RESOLUTION))
         return 0;
     const bool wanted = !s.scanning || m.SMAC_ON_ALL_COLOR || s.colour == kSMColourRGBPreferred;
     if (!wanted) return 0;
     if (!m.stage_adapters.smSMAC_Initialize) return kSMErrorStartUp;
-    return m.stage_adapters.smSMAC_Initialize(&m.smac_work, m.spam->SMAC.get(), s.scanning ? 0 : 1,
-                                              m.StadDocumentType, m.ImageXint, m.ImageYint, m.ScanSamples,
-                                              m.InputBitDepth, Trunc32(m.ResolutionX), Trunc32(m.ResolutionY),
-                                              m.LineBufferSize, m.param_buffer.get(), m.param_size,
-                                              m.param_deviceName);
+    return m.stage_adapters.smSMAC_Initialize(&m.smac_work, m.spam->SMAC.get(), s.scanning ? 0 : 1, m.StadDocumentType,
+                                              m.ImageXint, m.ImageYint, m.ScanSamples, m.InputBitDepth,
+                                              Trunc32(m.ResolutionX), Trunc32(m.ResolutionY), m.LineBufferSize,
+                                              m.param_buffer.get(), m.param_size, m.param_deviceName);
 }
 
 std::int32_t initDeviceSideStages(const ScanSetup& s) {
@@ -333,9 +321,9 @@ std::int32_t chooseLivePreview(const ScanSetup& s, std::int32_t& livePreview) {
     const CropSetting* crop = sm_chain::TargetCrop(s.request);
     if (s.scanning && crop && crop->RuZE && m.ruzeWork) {
         if (!a.pRuZE_Update) return kSMErrorStartUp;
-        const std::int32_t r = a.pRuZE_Update(m.ruzeWork, m.ImageXint, m.ImageYint, m.LineBufferSize,
-                                              Trunc32(m.ResolutionX), Trunc32(m.ResolutionY), m.GetRuZEGamma(),
-                                              m.ScanSamples, m.InputBitDepth, m.spam->CUBSBAND);
+        const std::int32_t r =
+            a.pRuZE_Update(m.ruzeWork, m.ImageXint, m.ImageYint, m.LineBufferSize, Trunc32(m.ResolutionX),
+                           Trunc32(m.ResolutionY), m.GetRuZEGamma(), m.ScanSamples, m.InputBitDepth, m.spam->CUBSBAND);
         if (r != 0) return r;
     }
     livePreview = m.ActionMode == kSMActionZoomPreview ? 1 : 0;
@@ -344,8 +332,8 @@ std::int32_t chooseLivePreview(const ScanSetup& s, std::int32_t& livePreview) {
 
 std::int32_t setUpLineChain(const ScanSetup& s) {
     ScanInterface_5& m = s.m;
-    std::int32_t r = m.Process1Init(s.request, m.ImageXint, m.ImageYint, m.ScanSamples, m.ScanGamma,
-                                    m.previewForRuZE, m.ActionMode, 0);
+    std::int32_t r = m.Process1Init(s.request, m.ImageXint, m.ImageYint, m.ScanSamples, m.ScanGamma, m.previewForRuZE,
+                                    m.ActionMode, 0);
     if (r != 0) return r;
     std::int32_t livePreview = 1;
     if ((r = chooseLivePreview(s, livePreview)) != 0) return r;
@@ -380,7 +368,9 @@ std::int32_t ScanInterface_5::Scan_Main(ScanInfo& request) {
         if (*b) (*b)->Reset();
 
     std::int32_t r = 0;
-    if (kind == kSMKindPlain && (ActionMode == kSMActionFilmPreview || ActionMode == kSMActionFilmOverview || (needScan && ActionMode != kSMActionScan)) &&
+    if (kind == kSMKindPlain &&
+        (ActionMode == kSMActionFilmPreview || ActionMode == kSMActionFilmOverview ||
+         (needScan && ActionMode != kSMActionScan)) &&
         (r = saveBitmapRAW_initialize(saveRAW_work, smBitmapRAW)) != 0)
         return r;
 
@@ -390,11 +380,12 @@ std::int32_t ScanInterface_5::Scan_Main(ScanInfo& request) {
     if (kind != kSMKindPlain) {
         if (!smBitmapOnePass) return -1;
         if (kind == kSMKindPreScan) SetTransferMode(4);
-        return ScanAndGo(ImageYint, nullptr, FA_ADF_MODE ? smResultImage : smBitmapOnePass,
-                         24 * smBitmapOnePass->width, kind == kSMKindPreScan ? 5 : 4, 0, 0);
+        return ScanAndGo(ImageYint, nullptr, FA_ADF_MODE ? smResultImage : smBitmapOnePass, 24 * smBitmapOnePass->width,
+                         kind == kSMKindPreScan ? 5 : 4, 0, 0);
     }
 
-    const bool previewLike = ActionMode == kSMActionPreview || ActionMode == kSMActionZoomPreview || ActionMode == kSMActionFilmPreview;
+    const bool previewLike =
+        ActionMode == kSMActionPreview || ActionMode == kSMActionZoomPreview || ActionMode == kSMActionFilmPreview;
     if (previewLike && needScan && smBitmap08) {
         // An 8-bit store keeps the high byte of the fill: give it the low byte twice.
         const auto fill = static_cast<std::uint16_t>(cancel_fill_data);

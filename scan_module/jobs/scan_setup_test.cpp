@@ -59,7 +59,10 @@ protected:
         request_.Setting.ColorMode = 2;
         request_.Setting.MonitorGamma = 1.8;
         request_.BitDepth = 8;
-        { std::lock_guard<std::mutex> guard(fake().lock); fake().calls.clear(); }
+        {
+            std::lock_guard<std::mutex> guard(fake().lock);
+            fake().calls.clear();
+        }
         return *module_;
     }
     std::vector<fake_mld::Call> callsOf(int slot) {
@@ -137,10 +140,12 @@ TEST_F(ScanSetup, ScanGamma) {
          1.8},
         {"colour matching keeps 2.2", [](ScanInterface_5&, ScanInfo& r) { r.Setting.ColorSetting = 1; }, 2.2},
         {"16-bit scan", [](ScanInterface_5&, ScanInfo& r) { r.BitDepth = 16; }, 1.0},
-        {"gray, setting 2, older flow", [](ScanInterface_5&, ScanInfo& r) {
+        {"gray, setting 2, older flow",
+         [](ScanInterface_5&, ScanInfo& r) {
              r.Setting.ColorMode = 1;
              r.Setting.ColorSetting = 2;
-         }, 1.0},
+         },
+         1.0},
         {"gray, setting 2, 2008 flow",
          [](ScanInterface_5& m, ScanInfo& r) {
              m.spam->SCANFLOW = 2008;
@@ -162,10 +167,12 @@ TEST_F(ScanSetup, ScanGamma) {
              r.Setting.ColorMode = 0;
          },
          1.0},
-        {"film", [](ScanInterface_5& m, ScanInfo& r) {
+        {"film",
+         [](ScanInterface_5& m, ScanInfo& r) {
              m.spam->FIXEDGMM = 1.5;
              r.InputSource = kSMSourceFilmNegative;
-         }, 1.0},
+         },
+         1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,11 +192,9 @@ TEST_F(ScanSetup, WorkBitmapsByModeAndKind) {
         bool raw, out08, live, onePass;
     };
     const Case cases[] = {
-        {2, 0, 0, false, true, false, false},
-        {2, 3, 0, false, false, false, true},
+        {2, 0, 0, false, true, false, false}, {2, 3, 0, false, false, false, true},
         {5, 0, 3, true, true, false, false},  // the film overview keeps its raw image
-        {0, 0, 0, true, true, true, false},
-        {1, 0, 0, true, true, true, false},
+        {0, 0, 0, true, true, true, false},   {1, 0, 0, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.kind);

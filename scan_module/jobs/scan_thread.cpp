@@ -8,12 +8,12 @@
 #include <mutex>
 
 #include "filters/crop_geometry/jlb/jlb_filter.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/chain/chain_setup.h"
 #include "scan_module/chain/film_geometry.h"
 #include "scan_module/jobs/scan_thread.h"
 #include "scan_module/session/device_info.h"
 #include "scan_module/session/error_decode.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/scan_interface.h"
 
 using namespace sm_jobs;
@@ -294,12 +294,9 @@ void ScanJob::restorePreviewState() {
 std::int32_t ScanJob::prepareKind() {
     ScanInfo& info = *info_;
     switch (info.OnePass) {
-    case kSMKindOnePass:
-        return unionPass();
+    case kSMKindOnePass: return unionPass();
     case kSMKindMultiScan:
-    case kSMKindMultiScanSingle:
-        m_.MultiScanMode = 1;
-        return m_.SetupMultiScan(info);
+    case kSMKindMultiScanSingle: m_.MultiScanMode = 1; return m_.SetupMultiScan(info);
     case kSMKindFilmMultiScan: {
         if (const std::int32_t r = savePreviewState(); r != 0) return r;
         const std::int32_t resolution = Crop(info, 0) ? Crop(info, 0)->Resolution : 0;
@@ -310,16 +307,11 @@ std::int32_t ScanJob::prepareKind() {
         if (r == 0) override_ = resolution;
         return r;
     }
-    case kSMKindPreScan:
-        return kind5();
-    case kSMKindAutoSource:
-        return kind6();
-    case kSMKindFilmImageCapture:
-        return kind7();
-    case kSMKindMultiCrop:
-        return kind8();
-    default:
-        return 0;
+    case kSMKindPreScan: return kind5();
+    case kSMKindAutoSource: return kind6();
+    case kSMKindFilmImageCapture: return kind7();
+    case kSMKindMultiCrop: return kind8();
+    default: return 0;
     }
 }
 
@@ -424,7 +416,9 @@ std::int32_t ScanJob::kind6() {
         const std::int32_t r = m_.SetupFilmMultiScan(info);
         m_.NoPreviewInfo = 0;
         if (r != 0) return r;
-        const std::int32_t kind = info.InputSource == kSMSourceFilmNegative ? 4 : info.InputSource == kSMSourceFilmPositive ? 5 : 0;
+        const std::int32_t kind = info.InputSource == kSMSourceFilmNegative   ? 4
+                                  : info.InputSource == kSMSourceFilmPositive ? 5
+                                                                              : 0;
         if (kind)
             for (std::int32_t j = 0; j < info.crop_num && j < kScanInfoMaxCrops; ++j) m_.SourceType[j] = kind;
         const FilmCropInfo* csr = m_.csr.get();
@@ -702,8 +696,8 @@ std::int32_t ScanJob::pumpPage(ScanInfo& info, bool& early) {
             m_.smStartScanDone = 0;
         }
         if (m_.TwainTransferMode == 3 || m_.TwainTransferMode == 4) {
-            const bool whole = (info.OnePass != kSMKindPlain && info.OnePass != kSMKindMultiScanSingle) || m_.IRWork || m_.SIRWork ||
-                               m_.divurWork || m_.af_photo_work || m_.af_document_work || m_.rotateWork;
+            const bool whole = (info.OnePass != kSMKindPlain && info.OnePass != kSMKindMultiScanSingle) || m_.IRWork ||
+                               m_.SIRWork || m_.divurWork || m_.af_photo_work || m_.af_document_work || m_.rotateWork;
             m_.TwainTransferMode = whole ? 4 : 3;
         }
         if (m_.TwainTransferMode == 2 || m_.TwainTransferMode == 3)
@@ -731,8 +725,9 @@ std::int32_t ScanJob::pumpPage(ScanInfo& info, bool& early) {
     } else {
         to = m_.smResultImage;
     }
-    const std::int32_t r = m_.ScanAndGo(lines, from, to, static_cast<std::int32_t>(std::min<std::uint64_t>(10 * L, INT32_MAX)),
-                                        pumpProgress_, m_.RemainCrops, ring ? 1 : 0);
+    const std::int32_t r =
+        m_.ScanAndGo(lines, from, to, static_cast<std::int32_t>(std::min<std::uint64_t>(10 * L, INT32_MAX)),
+                     pumpProgress_, m_.RemainCrops, ring ? 1 : 0);
     if (from) {
         if (m_.smBitmapOnePass == from) m_.smBitmapOnePass.reset();
         if (m_.previewForRuZE == from) m_.previewForRuZE.reset();

@@ -125,8 +125,10 @@ TEST_F(ScanThreadAdapters, PhotoFixFaceCountArrivesInThePageEnd) {
         const auto pages = ds.pages();
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_NE(pages[0].how, "ring");
-        if (!c.realBundle) EXPECT_EQ(pages[0].bytes, Inverted(Pattern(W, H)));
-        else EXPECT_EQ(pages[0].bytes.size(), static_cast<std::size_t>(w) * h * 3);
+        if (!c.realBundle)
+            EXPECT_EQ(pages[0].bytes, Inverted(Pattern(W, H)));
+        else
+            EXPECT_EQ(pages[0].bytes.size(), static_cast<std::size_t>(w) * h * 3);
         EXPECT_EQ(filterCalls("VXM").empty(), c.realBundle);
         ds.settle();
         m.Terminate();

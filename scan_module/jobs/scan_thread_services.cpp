@@ -57,8 +57,9 @@ void ScanInterface_5::cancelscan(const ns::Notification&) {
     }
     WakeJobWaits();
     // 2.
-    const std::int32_t code = isADF_flag ? kSMErrorCancelFeeder : mode == kSMActionScan ? kSMErrorCancelScan
-                                                                                    : kSMErrorCancelOther;
+    const std::int32_t code = isADF_flag              ? kSMErrorCancelFeeder
+                              : mode == kSMActionScan ? kSMErrorCancelScan
+                                                      : kSMErrorCancelOther;
     ErrorNotification(code, nullptr);
     // 3.
     if (mld_procs) {

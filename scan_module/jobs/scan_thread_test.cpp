@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "scan_module/testing/scan_thread_fixture.h"
 #include "scan_module/session/error_decode.h"
+#include "scan_module/testing/scan_thread_fixture.h"
 #include "scan_module/usage/alm_info.h"
 
 namespace {

@@ -84,8 +84,9 @@ MLDAbilityArea* convertArea(const MLDAbilityAreaOld* old, bool& ok) {
         ok = false;
         return nullptr;
     }
-    *area = MLDAbilityArea{double(old->x), double(old->y), double(old->width), double(old->height),
-                           old->CurrentIndex, old->LastIndex, old->FirstIndex, old->FeedFlag, old->Bits};
+    *area = MLDAbilityArea{double(old->x),      double(old->y),    double(old->width),
+                           double(old->height), old->CurrentIndex, old->LastIndex,
+                           old->FirstIndex,     old->FeedFlag,     old->Bits};
     return area;
 }
 
@@ -134,8 +135,8 @@ MLDAbilityXp* convertOlder(const MLDAbilityXpOld* old) {
         a->ResolutionList = allocate<MLDAbilityResolution>(old->ResolutionCount);
         if (a->ResolutionList) {
             for (int i = 0; i < old->ResolutionCount; ++i)
-                a->ResolutionList[i] = MLDAbilityResolution{double(old->ResolutionList[i].x),
-                                                            double(old->ResolutionList[i].y)};
+                a->ResolutionList[i] =
+                    MLDAbilityResolution{double(old->ResolutionList[i].x), double(old->ResolutionList[i].y)};
         } else {
             ok = false;
         }
@@ -155,16 +156,12 @@ MLDAbilityXp* convertOlder(const MLDAbilityXpOld* old) {
     return a;
 }
 
-std::string text(const char (&field)[kMLDAbilityTextSize]) {
-    return std::string(field, strnlen(field, sizeof field));
-}
+std::string text(const char (&field)[kMLDAbilityTextSize]) { return std::string(field, strnlen(field, sizeof field)); }
 
 // Truncation toward zero that saturates instead of overflowing.
 std::int64_t truncated(double d) { return cf::Value(d).intValue(); }
 
-bool validIndex(const MLDAbilityXp* a, std::int32_t i) {
-    return a->ResolutionList && i >= 0 && i < a->ResolutionCount;
-}
+bool validIndex(const MLDAbilityXp* a, std::int32_t i) { return a->ResolutionList && i >= 0 && i < a->ResolutionCount; }
 
 }  // namespace
 

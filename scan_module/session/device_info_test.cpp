@@ -231,7 +231,7 @@ TEST(ImageDescription, StartAndErrorDictionaries) {
     image.InputSource = kSMSourceFeeder;
     image.SourceType = 2;
     const cf::Dictionary start = CreateTwainStartDic(&image);
-    const std::vector<std::string> keys = {kCROPS,     kSAMPLES,     kPIXELS,        kWIDTH,        kHEIGHT,
+    const std::vector<std::string> keys = {kCROPS,      kSAMPLES,   kPIXELS,      kWIDTH,         kHEIGHT,
                                            kRESOLUTION, kNoCloseUI, kInputSource, kTemporaryPath, kSOURCETYPE};
     EXPECT_EQ(start.keys(), keys);
     EXPECT_EQ(start.get(kWIDTH).intValue(), 2552);

@@ -10,7 +10,9 @@ struct Entry {
 // The module byte: a message and a first detail.
 Entry moduleEntry(unsigned module) {
     switch (module) {
-    case 0x02: case 0x0A: case 0x0B: return {1209, 0};
+    case 0x02:
+    case 0x0A:
+    case 0x0B: return {1209, 0};
     case 0x03: return {1205, 8};
     case 0x04: return {1208, 51};
     case 0x05: return {1205, 16};
@@ -34,7 +36,9 @@ Entry moduleEntry(unsigned module) {
 bool categoryEntry(unsigned category, Entry& out) {
     switch (category) {
     case 0x01: out = {1216, 30}; return true;
-    case 0x03: case 0x08: case 0x09: out = {1209, 0}; return true;
+    case 0x03:
+    case 0x08:
+    case 0x09: out = {1209, 0}; return true;
     case 0x04: out = {1216, 31}; return true;
     case 0x05: out = {1216, 33}; return true;
     case 0x06: out = {1216, 34}; return true;
@@ -68,7 +72,8 @@ std::int32_t deviceMessage2008(unsigned cls, unsigned detail, bool is0x100000, s
     case 140: return 1629;
     case 141: return 1246;
     case 142: return 1454;
-    case 143: case 178: return 1217;
+    case 143:
+    case 178: return 1217;
     case 144: return 1239;
     case 145: return flag != 0 ? 1709 : 1243;
     case 146: return flag != 0 ? 1710 : 1244;
@@ -82,7 +87,8 @@ std::int32_t deviceMessage2008(unsigned cls, unsigned detail, bool is0x100000, s
     case 179: return 1210;
     case 182: return 1466;
     case 189: return 1238;
-    case 190: case 191: return 1633;
+    case 190:
+    case 191: return 1633;
     case 248: return y2009 && detail == 1 ? 9000 : 1700;
     case 249: return type != 0 || flag == 0 ? 1610 : 1712;
     case 250: return 1240;
@@ -107,7 +113,11 @@ Entry deviceEntryOther(unsigned cls, bool is0x100000, std::int32_t type, std::in
     switch (cls) {
     case 1: return class1(type, flag, kind, c);
     case 150: return type == 1 ? Entry{1610, 150} : class1(type, flag, kind, 150);
-    case 101: case 155: case 162: case 172: case 173:
+    case 101:
+    case 155:
+    case 162:
+    case 172:
+    case 173:
         if (type == 1 || type == 2) return {1206, c};
         if (year == 2004 && cls == 162) return {1237, c};
         if (flag == 1) return {kind == 1 ? 1707 : 1701, c};
@@ -121,7 +131,8 @@ Entry deviceEntryOther(unsigned cls, bool is0x100000, std::int32_t type, std::in
     case 112: return {flag == 1 ? 1702 : 1622, c};
     case 113: return {flag == 1 ? 1703 : 1623, c};
     case 114: return {flag == 1 ? 1704 : 1624, c};
-    case 116: case 117: return {1628, c};
+    case 116:
+    case 117: return {1628, c};
     case 118: return {1250, c};
     case 119: return {1610, c};
     case 140: return {1629, c};

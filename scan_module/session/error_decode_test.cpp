@@ -47,7 +47,7 @@ TEST(DecodeError, EdgeCases) {
         {0x02040005, 0, 0, 0, 0, {1216, 31, 5, 0}},
         {0x40000001, 0, 0, 0, 0, {0, 0, 1, 0}},
         {0x00110000, 0, 0, 0, 0, {0, 0, 0, 0}},
-        {0x01000000, 0, 0, 0, 2008, {0, 0, 0, 0}},  // device module, status class 0
+        {0x01000000, 0, 0, 0, 2008, {0, 0, 0, 0}},       // device module, status class 0
         {0x010200FF, 0, 0, 0, 2009, {0, 0, 0x00FF, 0}},  // device module, class 0, detail only
         {0, 0, 0, 0, 0, {0, 0, 0, 0}},
     };
@@ -83,8 +83,8 @@ TEST(DecodeError, DeviceClassesOf2008And2009) {
         {150, 0, 0, 0, 1205, 1205},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << "class " << r.cls << " detail " << r.detail << " type " << r.type
-                                        << " flag " << r.flag);
+        SCOPED_TRACE(testing::Message() << "class " << r.cls << " detail " << r.detail << " type " << r.type << " flag "
+                                        << r.flag);
         EXPECT_EQ(decode(device(r.cls, r.detail), r.type, r.flag, 0, 2008),
                   (TwainErrorInfo{r.message2008, r.cls, 0, 0}));
         EXPECT_EQ(decode(device(r.cls, r.detail), r.type, r.flag, 0, 2009),
@@ -117,8 +117,8 @@ TEST(DecodeError, DeviceClassesOfOtherYears) {
         {200, 0, 0, 0, 2007, 1205, 200}, {104, 0, 0, 0, 2007, 1205, 104},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << "class " << r.cls << " type " << r.type << " flag " << r.flag
-                                        << " kind " << r.kind << " year " << r.year);
+        SCOPED_TRACE(testing::Message() << "class " << r.cls << " type " << r.type << " flag " << r.flag << " kind "
+                                        << r.kind << " year " << r.year);
         EXPECT_EQ(decode(device(r.cls, 7), r.type, r.flag, r.kind, r.year),
                   (TwainErrorInfo{r.message, r.detail1, 0, 0}));
     }
@@ -129,8 +129,7 @@ TEST(DecodeError, DeviceClassesOfOtherYears) {
 // The shipped English texts of the messages the main device causes decode to must say what the
 // user meets: the scanner's status class in, a word of the cause out, for every year's table.
 TEST(DecodeError, TheMessageTextsNameTheDeviceCauses) {
-    std::ifstream in(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/Message.strings",
-                     std::ios::binary);
+    std::ifstream in(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/Message.strings", std::ios::binary);
     ASSERT_TRUE(in);
     std::stringstream bytes;
     bytes << in.rdbuf();

@@ -151,18 +151,37 @@ inline constexpr char kGreen[] = "Green";
 inline constexpr char kBlue[] = "Blue";
 
 // What each copy of the codec leaves out.
-inline constexpr std::array<std::string_view, 14> kDataSourceOmitsCrop = {
-    kDATA_WIDTH, kDATA_HEIGHT, kDATA_P, kDATA_H, kIMAGEDOCUMENTTYPE, kUISettingDocument, kBACKPAPERMIRROR,
-    kBACKPAPERROTATION, kFREESIZE, kALMBasicDestination, kALMBrightnessContrast, kALMHistogram, kALMToneCurve,
-    kALMDataSize};
-inline constexpr std::array<std::string_view, 12> kDataSourceOmitsScanInfo = {
-    kICA, kRefSumMode, kBAF, kRawJpeg, kMultiPDF, kUsbNetwork, kMfpSfs, kALMViewScannedImages,
-    kALMFilmDetectType1P1, kScan1st, ktargetCrop, kLastError};
+inline constexpr std::array<std::string_view, 14> kDataSourceOmitsCrop = {kDATA_WIDTH,
+                                                                          kDATA_HEIGHT,
+                                                                          kDATA_P,
+                                                                          kDATA_H,
+                                                                          kIMAGEDOCUMENTTYPE,
+                                                                          kUISettingDocument,
+                                                                          kBACKPAPERMIRROR,
+                                                                          kBACKPAPERROTATION,
+                                                                          kFREESIZE,
+                                                                          kALMBasicDestination,
+                                                                          kALMBrightnessContrast,
+                                                                          kALMHistogram,
+                                                                          kALMToneCurve,
+                                                                          kALMDataSize};
+inline constexpr std::array<std::string_view, 12> kDataSourceOmitsScanInfo = {kICA,
+                                                                              kRefSumMode,
+                                                                              kBAF,
+                                                                              kRawJpeg,
+                                                                              kMultiPDF,
+                                                                              kUsbNetwork,
+                                                                              kMfpSfs,
+                                                                              kALMViewScannedImages,
+                                                                              kALMFilmDetectType1P1,
+                                                                              kScan1st,
+                                                                              ktargetCrop,
+                                                                              kLastError};
 inline constexpr std::array<std::string_view, 6> kUserInterfaceOmitsCrop = {
     kBACKPAPERMIRROR, kBACKPAPERROTATION, kALMBrightnessContrast, kALMHistogram, kALMToneCurve, kALMDataSize};
 inline constexpr std::array<std::string_view, 12> kUserInterfaceOmitsScanInfo = {
-    kICA, kBAF, kRawJpeg, kMultiPDF, kUsbNetwork, kMfpSfs, kFAADFRotation, kALMFilmDetectType1P1, kScan1st,
-    ktargetCrop, kLastError, kAutoHV};
+    kICA,     kBAF,        kRawJpeg,   kMultiPDF, kUsbNetwork, kMfpSfs, kFAADFRotation, kALMFilmDetectType1P1,
+    kScan1st, ktargetCrop, kLastError, kAutoHV};
 }  // namespace scaninfo
 
 struct ScanRect {

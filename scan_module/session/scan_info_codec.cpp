@@ -335,8 +335,10 @@ std::int32_t readScanInfo(const cf::Dictionary& d, ScanInfo& s) {
     getI(kADFPrefetch, s.ADFPrefetch);
     getI(kAutoHV, s.AutoHV);
     if constexpr (C == Codec::UserInterface) {
-        if (s.InputSource == kSMSourceFilmNegative2) s.InputSource = kSMSourceFilmNegative;
-        else if (s.InputSource == kSMSourceFilmPositive2) s.InputSource = kSMSourceFilmPositive;
+        if (s.InputSource == kSMSourceFilmNegative2)
+            s.InputSource = kSMSourceFilmNegative;
+        else if (s.InputSource == kSMSourceFilmPositive2)
+            s.InputSource = kSMSourceFilmPositive;
     }
 
     // A request never holds more than 61 crops: further entries are not read.

@@ -41,13 +41,39 @@ void* gHistogram;
 
 CropSetting randomCrop(Random& r) {
     CropSetting c;
-    for (std::int32_t* f : {&c.AutoTone, &c.UnsharpMask, &c.Descreen, &c.ReduceDust, &c.FadingCorrect,
-                            &c.GrainCorrect, &c.BacklightCorrect, &c.Threshold, &c.UserGamma, &c.Resolution,
-                            &c.RangeMode, &c.SetDataRetain, &c.UseDataRetain, &c.Mirror, &c.RuZE, &c.IRScan,
-                            &c.HSLCyanRed, &c.HSLMagentaGreen, &c.HSLYellowBlue, &c.HSLSaturation, &c.SIRScan,
-                            &c.BACKPAPERMIRROR, &c.BACKPAPERROTATION, &c.UISettingDocument, &c.COMPRESSION,
-                            &c.AUTOFINE, &c.AUTOFINEPHOTO, &c.AUTOFINEDOCUMENT, &c.FREESIZE, &c.ALMBasicDestination,
-                            &c.ALMBrightnessContrast, &c.ALMHistogram, &c.ALMToneCurve})
+    for (std::int32_t* f : {&c.AutoTone,
+                            &c.UnsharpMask,
+                            &c.Descreen,
+                            &c.ReduceDust,
+                            &c.FadingCorrect,
+                            &c.GrainCorrect,
+                            &c.BacklightCorrect,
+                            &c.Threshold,
+                            &c.UserGamma,
+                            &c.Resolution,
+                            &c.RangeMode,
+                            &c.SetDataRetain,
+                            &c.UseDataRetain,
+                            &c.Mirror,
+                            &c.RuZE,
+                            &c.IRScan,
+                            &c.HSLCyanRed,
+                            &c.HSLMagentaGreen,
+                            &c.HSLYellowBlue,
+                            &c.HSLSaturation,
+                            &c.SIRScan,
+                            &c.BACKPAPERMIRROR,
+                            &c.BACKPAPERROTATION,
+                            &c.UISettingDocument,
+                            &c.COMPRESSION,
+                            &c.AUTOFINE,
+                            &c.AUTOFINEPHOTO,
+                            &c.AUTOFINEDOCUMENT,
+                            &c.FREESIZE,
+                            &c.ALMBasicDestination,
+                            &c.ALMBrightnessContrast,
+                            &c.ALMHistogram,
+                            &c.ALMToneCurve})
         *f = r.i32();
     c.Rotation = r.except(0);  // 0 would take the request's rotation
     c.meRatio = r.except(0);   // 0 reads as 100
@@ -71,8 +97,8 @@ CropSetting randomCrop(Random& r) {
 ScanInfo randomScanInfo(Random& r, int crops) {
     ScanInfo s;
     ScanSetting& g = s.Setting;
-    for (std::int32_t* f : {&g.NeedScan, &g.ImageSource, &g.Threshold, &g.ColorMode, &g.WindowWidth,
-                            &g.WindowHeight, &g.UiLessScan, &g.NoCloseUI})
+    for (std::int32_t* f : {&g.NeedScan, &g.ImageSource, &g.Threshold, &g.ColorMode, &g.WindowWidth, &g.WindowHeight,
+                            &g.UiLessScan, &g.NoCloseUI})
         *f = r.i32();
     g.MonitorGamma = r.real();
     g.ColorSetting = r.between(0, 2);
@@ -81,13 +107,42 @@ ScanInfo randomScanInfo(Random& r, int crops) {
     r.bytes(&g.ColorSync.TargetProfile, sizeof g.ColorSync.TargetProfile);
     g.ScanRect = r.rect();
     g.temporaryPath = "/tmp/scan" + std::to_string(r.between(0, 999)) + "/";
-    for (std::int32_t* f :
-         {&s.OnePass, &s.Rotation, &s.InvertADF, &s.target_num, &s.BitDepth, &s.CopyGamma, &s.FilmDetectArea,
-          &s.targetCrop, &s.ActionMode, &s.error_number, &s.error_process, &s.errro_detail, &s.Silent,
-          &s.Calibration, &s.HighQuality, &s.ImageDocumentType, &s.PullPush, &s.OrderRejection, &s.HighSpeedScan,
-          &s.InputDocumentSize, &s.ICA, &s.ICAOverView, &s.FAInputSourceADF, &s.RefSumMode, &s.BAF, &s.RawJpeg,
-          &s.MultiPDF, &s.UsbNetwork, &s.MfpSfs, &s.FAADFRotation, &s.ALMViewScannedImages,
-          &s.ALMFilmDetectType1P1, &s.Scan1st, &s.LastError, &s.ADFPrefetch, &s.AutoHV})
+    for (std::int32_t* f : {&s.OnePass,
+                            &s.Rotation,
+                            &s.InvertADF,
+                            &s.target_num,
+                            &s.BitDepth,
+                            &s.CopyGamma,
+                            &s.FilmDetectArea,
+                            &s.targetCrop,
+                            &s.ActionMode,
+                            &s.error_number,
+                            &s.error_process,
+                            &s.errro_detail,
+                            &s.Silent,
+                            &s.Calibration,
+                            &s.HighQuality,
+                            &s.ImageDocumentType,
+                            &s.PullPush,
+                            &s.OrderRejection,
+                            &s.HighSpeedScan,
+                            &s.InputDocumentSize,
+                            &s.ICA,
+                            &s.ICAOverView,
+                            &s.FAInputSourceADF,
+                            &s.RefSumMode,
+                            &s.BAF,
+                            &s.RawJpeg,
+                            &s.MultiPDF,
+                            &s.UsbNetwork,
+                            &s.MfpSfs,
+                            &s.FAADFRotation,
+                            &s.ALMViewScannedImages,
+                            &s.ALMFilmDetectType1P1,
+                            &s.Scan1st,
+                            &s.LastError,
+                            &s.ADFPrefetch,
+                            &s.AutoHV})
         *f = r.i32();
     s.InputSource = r.between(0, 8);
     s.crop_num = crops;
@@ -146,10 +201,9 @@ auto scanWide(const ScanInfo& s) {
     return std::tie(s.OnePass, s.InputSource, s.Rotation, s.InvertADF, s.crop_num, s.target_num, s.BitDepth,
                     s.CopyGamma, s.FilmDetectArea, s.targetCrop, s.ActionMode, s.error_number, s.error_process,
                     s.errro_detail, s.Silent, s.Calibration, s.HighQuality, s.ImageDocumentType, s.PullPush,
-                    s.OrderRejection, s.HighSpeedScan, s.InputDocumentSize, s.ICA, s.ICAOverView,
-                    s.FAInputSourceADF, s.RefSumMode, s.BAF, s.RawJpeg, s.MultiPDF, s.UsbNetwork, s.MfpSfs,
-                    s.FAADFRotation, s.ALMViewScannedImages, s.ALMFilmDetectType1P1, s.Scan1st, s.LastError,
-                    s.ADFPrefetch, s.AutoHV);
+                    s.OrderRejection, s.HighSpeedScan, s.InputDocumentSize, s.ICA, s.ICAOverView, s.FAInputSourceADF,
+                    s.RefSumMode, s.BAF, s.RawJpeg, s.MultiPDF, s.UsbNetwork, s.MfpSfs, s.FAADFRotation,
+                    s.ALMViewScannedImages, s.ALMFilmDetectType1P1, s.Scan1st, s.LastError, s.ADFPrefetch, s.AutoHV);
 }
 
 void expectSame(const ScanInfo& expected, const ScanInfo& actual) {
@@ -358,9 +412,9 @@ TEST(ScanInfoCodec, OutsideBlocksAreBounded) {
     // A reply address whose block is too small is not taken.
     std::int32_t width = 0;
     CropSetting c;
-    GetDictionary_CropSetting(dict({{kDATA_WIDTH, cf::Value::pointer(&width, 2)},
-                                    {kDATA_HEIGHT, cf::Value::pointer(&width, sizeof width)}}),
-                              c);
+    GetDictionary_CropSetting(
+        dict({{kDATA_WIDTH, cf::Value::pointer(&width, 2)}, {kDATA_HEIGHT, cf::Value::pointer(&width, sizeof width)}}),
+        c);
     EXPECT_EQ(c.DATA_WIDTH, nullptr);
     EXPECT_EQ(c.DATA_HEIGHT, &width);
 }

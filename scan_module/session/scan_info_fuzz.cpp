@@ -14,16 +14,16 @@ namespace {
 // A NaN is unequal to itself, so a tree holding one cannot be compared.
 bool holdsNaN(const cf::Value& v) {
     switch (v.kind()) {
-        case cf::Kind::Real: return std::isnan(v.realValue());
-        case cf::Kind::Array:
-            for (const cf::Value& e : v.array())
-                if (holdsNaN(e)) return true;
-            return false;
-        case cf::Kind::Dictionary:
-            for (const auto& [key, e] : v.dictionary())
-                if (holdsNaN(e)) return true;
-            return false;
-        default: return false;
+    case cf::Kind::Real: return std::isnan(v.realValue());
+    case cf::Kind::Array:
+        for (const cf::Value& e : v.array())
+            if (holdsNaN(e)) return true;
+        return false;
+    case cf::Kind::Dictionary:
+        for (const auto& [key, e] : v.dictionary())
+            if (holdsNaN(e)) return true;
+        return false;
+    default: return false;
     }
 }
 
@@ -45,8 +45,7 @@ void roundTrip(const cf::Dictionary& input, Writer write, Reader read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto root = cf::readPlist(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!root || holdsNaN(*root))
-        return 0;
+    if (!root || holdsNaN(*root)) return 0;
     const cf::Dictionary input = root->dictionary();  // another kind reads as a null dictionary
     roundTrip(input, CreateDictionary_ScanInfo, GetDictionary_ScanInfo);
     roundTrip(input, TWAIN_CreateDictionary_ScanInfo, GetDictionary_ScanInfo);

@@ -32,8 +32,7 @@ constexpr InterfaceVersionChoice kAGVersions[] = {{kAGInterfaceIDVersion3.data()
                                                   {kAGInterfaceIDVersion2.data(), 2}};
 constexpr InterfaceVersionChoice kCAPSVersions[] = {{kCAPSInterfaceIDVersion3.data(), 3},
                                                     {kCAPSInterfaceIDVersion2.data(), 2}};
-constexpr InterfaceVersionChoice kTIVAVersions[] = {{kTivaInterfaceID.data(), 2},
-                                                    {kTivaInterfaceIDVersion1.data(), 1}};
+constexpr InterfaceVersionChoice kTIVAVersions[] = {{kTivaInterfaceID.data(), 2}, {kTivaInterfaceIDVersion1.data(), 1}};
 constexpr InterfaceVersionChoice kSIRVersions[] = {{kSIRInterfaceIDVersion2.data(), 2},
                                                    {kSIRInterfaceIDVersion1.data(), 1}};
 constexpr InterfaceVersionChoice kROTATEVersions[] = {{kRotateInterfaceIDVersion2.data(), 2},
@@ -89,9 +88,7 @@ std::int32_t ChooseInterfaceVersion(const PlugInInfo* entry, std::span<const Int
 
 // ---- life ---------------------------------------------------------------------------------------
 
-ScanInterface_5::ScanInterface_5() : nc(&ns::NotificationCenter::defaultCenter()) {
-    notification_past_version = 0;
-}
+ScanInterface_5::ScanInterface_5() : nc(&ns::NotificationCenter::defaultCenter()) { notification_past_version = 0; }
 
 ScanInterface_5::~ScanInterface_5() { Terminate(); }
 
@@ -191,22 +188,17 @@ std::int32_t ScanInterface_5::deviceFailure(std::int32_t result) {
         return kStartFailed;
     }
     switch (cls) {
-    case 150:
-        return spam->SFS == 1 ? kStartScannerNotFound : kStartFailed;
-    case 1:
-        return spam->SFS == 0 || spam->SFS == 2 ? kStartScannerNotFound : kStartFailed;
-    case 141:
-        return kStartScannerLocked;
-    default:
-        return kStartFailed;
+    case 150: return spam->SFS == 1 ? kStartScannerNotFound : kStartFailed;
+    case 1: return spam->SFS == 0 || spam->SFS == 2 ? kStartScannerNotFound : kStartFailed;
+    case 141: return kStartScannerLocked;
+    default: return kStartFailed;
     }
 }
 
 void ScanInterface_5::chooseInterfaceVersions() {
     mc2p_version = ChooseInterfaceVersion(spam->MC2P.get(), kMC2PVersions, 1, mc2p_version);
     mc2_version = ChooseInterfaceVersion(spam->MC.get(), kMCVersions, 1, mc2_version);
-    if (spam->MLD)
-        mld_version = MLDScanModuleVersionForInterface(spam->MLD->Interface ? spam->MLD->Interface : "");
+    if (spam->MLD) mld_version = MLDScanModuleVersionForInterface(spam->MLD->Interface ? spam->MLD->Interface : "");
     ag_version = ChooseInterfaceVersion(spam->AG.get(), kAGVersions, 1, ag_version);
     caps_version = ChooseInterfaceVersion(spam->CAPS.get(), kCAPSVersions, 1, caps_version);
     tiva_version = ChooseInterfaceVersion(spam->TIVA.get(), kTIVAVersions, 0, tiva_version);
@@ -254,8 +246,7 @@ bool loadParameterFiles(ScanInterface_5& m, const std::string& listFolder) {
     SPAM& spam = *m.spam;
     if (!spam.CNC.empty()) {
         void* block = nullptr;
-        if (LoadFileToMemory(ResolvePlugInPath(spam.CNC, listFolder).c_str(), &block, &m.param_size) != 0)
-            return false;
+        if (LoadFileToMemory(ResolvePlugInPath(spam.CNC, listFolder).c_str(), &block, &m.param_size) != 0) return false;
         m.param_buffer.reset(static_cast<std::uint8_t*>(block));
     }
     if (!spam.COPYGAMMA.empty()) {
@@ -391,9 +382,8 @@ std::int32_t ScanInterface_5::InitSetting_object(const cf::Dictionary& start, co
         readPlatenSize(*this);
         choosePreviewResolutions(*this);
         setMultiCropLimits(*this);
-        PortType = ScannerAbilityXp && std::strncmp(ScannerAbilityXp->PortType, "USB2.0", kMLDAbilityTextSize) == 0
-                       ? 2
-                       : 0;
+        PortType =
+            ScannerAbilityXp && std::strncmp(ScannerAbilityXp->PortType, "USB2.0", kMLDAbilityTextSize) == 0 ? 2 : 0;
         keepScannerAwake(*this);
 
         ProgressDialog->set_ProgressForV15(spam->PROGRESSV15);
@@ -481,8 +471,8 @@ std::int32_t ScanInterface_5::Initialize_ScannerDriver() {
 
 void ScanInterface_5::Terminate_ScannerDriver() {
     if (!mld_procs) return;
-    const bool version2 = spam && spam->MLD && spam->MLD->Interface &&
-                          std::strcmp(spam->MLD->Interface, kMLDVersion2Interface) == 0;
+    const bool version2 =
+        spam && spam->MLD && spam->MLD->Interface && std::strcmp(spam->MLD->Interface, kMLDVersion2Interface) == 0;
     if (version2 && mld_procs->device_terminate && mld_procs->Terminate) {
         mld_procs->device_terminate(mld_work);
         mld_procs->Terminate(&mld_work);
@@ -530,8 +520,7 @@ cf::Dictionary ScanInterface_5::smGetDeviceInformation() {
 
 std::int32_t ScanInterface_5::GetLLDInterface() {
     if (!ScannerAbilityXp) return 0;
-    const std::string_view port(ScannerAbilityXp->PortType,
-                                strnlen(ScannerAbilityXp->PortType, kMLDAbilityTextSize));
+    const std::string_view port(ScannerAbilityXp->PortType, strnlen(ScannerAbilityXp->PortType, kMLDAbilityTextSize));
     if (port == "USB2.0") return 2;
     if (port == "LAN") return 3;
     if (port == "USB1.1") return 1;
@@ -662,9 +651,9 @@ void ScanInterface_5::Terminate() {
     // 8.
     ImageProcess_Clear();
     // 9. Shared references: one release each, whichever of them alias.
-    for (auto* b : {&smBitmap08, &smCropBuffer08, &smResultImage, &smBitmapOnePass, &process_bitmap, &previewForSTAD,
-                    &previewForRuZE, &previewForRSTCOL, &twainBitmap, &smBitmapRAW, &smBitmapRAWinZoom,
-                    &smBitmapHistgram})
+    for (auto* b :
+         {&smBitmap08, &smCropBuffer08, &smResultImage, &smBitmapOnePass, &process_bitmap, &previewForSTAD,
+          &previewForRuZE, &previewForRSTCOL, &twainBitmap, &smBitmapRAW, &smBitmapRAWinZoom, &smBitmapHistgram})
         b->reset();
     // 10.
     PreferencePath.clear();

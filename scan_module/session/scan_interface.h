@@ -22,10 +22,10 @@
 #include "platform/ns/clock.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
+#include "scan_module/chain/mck_records.h"
 #include "scan_module/chain/stage_adapters.h"
 #include "scan_module/chain/stage_filters.h"
 #include "scan_module/chain/stage_qlgip.h"
-#include "scan_module/chain/mck_records.h"
 #include "scan_module/chain/stage_tables.h"
 #include "scan_module/files/sm_bitmap.h"
 #include "scan_module/files/smif_files.h"
@@ -37,13 +37,38 @@
 #include "scan_module/session/smif_progress.h"
 
 namespace sm {
-inline constexpr const char* kCommandTable[] = {
-    kPreview_Scan, kCrop_Imageset2, kCancel_Scan, kChange_Preview_Mode, kChange_Zoom_Mode, kChange_Scan_Mode,
-    kAuto_Crop, kStandardMode_Scan, kMultiScanMode_Scan, kAdvancedMode_Scan, kZoom_Scan, kSet_TemporaryFolder,
-    kScanModule_Backup2, kScanModule_Resume2, kClear_Preview, kRequest_Pixel_Info, kRequest_Histgram,
-    kSet_User_Gamma, kGet_PreferencePath, kExecuteCalibrationPost, kExecuteScannerTestPost, kSet_ShutOffLampTime,
-    kUILessMode_Scan, kCancel_ScannerConnect, kChangeInputSourcePost, kResizeBitmap, kExecuteHSL, kAuto_Crop2,
-    kNC_SetSilentSetting, kNC_GetSilentSetting, kNC_SetAutoPowerOffSetting, kNC_GetAutoPowerOffSetting};
+inline constexpr const char* kCommandTable[] = {kPreview_Scan,
+                                                kCrop_Imageset2,
+                                                kCancel_Scan,
+                                                kChange_Preview_Mode,
+                                                kChange_Zoom_Mode,
+                                                kChange_Scan_Mode,
+                                                kAuto_Crop,
+                                                kStandardMode_Scan,
+                                                kMultiScanMode_Scan,
+                                                kAdvancedMode_Scan,
+                                                kZoom_Scan,
+                                                kSet_TemporaryFolder,
+                                                kScanModule_Backup2,
+                                                kScanModule_Resume2,
+                                                kClear_Preview,
+                                                kRequest_Pixel_Info,
+                                                kRequest_Histgram,
+                                                kSet_User_Gamma,
+                                                kGet_PreferencePath,
+                                                kExecuteCalibrationPost,
+                                                kExecuteScannerTestPost,
+                                                kSet_ShutOffLampTime,
+                                                kUILessMode_Scan,
+                                                kCancel_ScannerConnect,
+                                                kChangeInputSourcePost,
+                                                kResizeBitmap,
+                                                kExecuteHSL,
+                                                kAuto_Crop2,
+                                                kNC_SetSilentSetting,
+                                                kNC_GetSilentSetting,
+                                                kNC_SetAutoPowerOffSetting,
+                                                kNC_GetAutoPowerOffSetting};
 
 // The version choices: entry key, identifier texts with their versions, and the version of any
 // other identifier.
@@ -228,8 +253,8 @@ public:
     // The infrared and rotation slots, which the host thread's cancel reaches: a stage is built
     // aside and published, and emptied before it is ended, under `cancel_stage_lock`.
     std::int32_t InitCancellableStage(SMAdapterDescriptorInit init, SMAdapterTerminate terminate, void*& slot,
-                                      PlugInInfo* entry, QLGIP_struct& gip, std::int32_t level,
-                                      std::int32_t optionType, void* options);
+                                      PlugInInfo* entry, QLGIP_struct& gip, std::int32_t level, std::int32_t optionType,
+                                      void* options);
     void TerminateCancellableStage(SMAdapterTerminate terminate, void*& slot);
     void StartNoSleep();
     void StopNoSleep();
@@ -360,22 +385,21 @@ public:
 
     // ---- work handles ----
     std::shared_ptr<smBITMAP_5> smBitmapRAW, smBitmapRAWinZoom, smBitmapOnePass, smBitmap08, smResultImage,
-        smCropBuffer08, smBitmapHistgram, process_bitmap, previewForSTAD, previewForRuZE, previewForRSTCOL,
-        twainBitmap;
+        smCropBuffer08, smBitmapHistgram, process_bitmap, previewForSTAD, previewForRuZE, previewForRSTCOL, twainBitmap;
     std::unique_ptr<UserGamma> ugt[kScanInfoMaxCrops];
     UserGammaMasks ugt_masks[kScanInfoMaxCrops];
     SmStadTable stad_tbl[kScanInfoMaxCrops];
     SmBlock ag_retain_tbl[2];
     SmBlock rw_line_buffer[16];
     std::int32_t rw_line_length[16] = {};  // bytes of the line in each slot, under LineModeLock
-    std::uint64_t rw_slot_bytes = 0;        // size of each allocated slot
+    std::uint64_t rw_slot_bytes = 0;       // size of each allocated slot
     // Freed slots are kept for the next page set-up that fits them, so a job (and the jobs after
     // it) allocates its slots once; under LineModeLock.
     SmBlock rw_spare_buffer[16];
     std::uint64_t rw_spare_bytes[16] = {};
-    std::int64_t LineModeWriteLines = 0;    // under LineModeLock
-    std::int64_t LineModeReadLines = 0;     // under LineModeLock
-    std::int32_t rw_read_length = 0;        // length of the line smReadScan returned last
+    std::int64_t LineModeWriteLines = 0;  // under LineModeLock
+    std::int64_t LineModeReadLines = 0;   // under LineModeLock
+    std::int32_t rw_read_length = 0;      // length of the line smReadScan returned last
 
     // ---- the line ring (scan_module/jobs/line_ring.cpp) ----
     // 0 when a transfer bitmap exists, else -1; tells a waiting scan thread that the reader is ready.
@@ -663,8 +687,8 @@ public:
     // error. Kept tables live in stad_tbl[1..60].
     std::int32_t getAutoToneTable(ScanInfo& request, SmBlock& table, std::shared_ptr<smBITMAP_5> bitmap);
     // The automatic-gamma stage into *work over the crop's exposure frame; 0 without an AG entry.
-    std::int32_t AGSetup(ScanInfo& request, void** work, std::int32_t width, std::int32_t height,
-                         std::int32_t samples, std::int32_t mode);
+    std::int32_t AGSetup(ScanInfo& request, void** work, std::int32_t width, std::int32_t height, std::int32_t samples,
+                         std::int32_t mode);
     // The automatic gamma of one area ("AG_AREA": four int32) of the film overview; 0, or
     // 0x0C060000 when the area is shorter than 16 bytes.
     std::int32_t DoAGFunc(const cf::Dictionary& info);
@@ -672,8 +696,8 @@ public:
     // ---- per-crop bitmaps and re-running the groups (scan_module/jobs/crop_process*.cpp) ----
     std::shared_ptr<smBITMAP_5> GetCropImageCopy2(ScanInfo& request);
     std::shared_ptr<smBITMAP_5> GetCropImageCopy(ScanInfo& request);
-    std::int32_t DoAdjustImage2(ScanInfo& request, std::shared_ptr<smBITMAP_5> source,
-                                std::shared_ptr<smBITMAP_5>* out, const MCINFO& crop);
+    std::int32_t DoAdjustImage2(ScanInfo& request, std::shared_ptr<smBITMAP_5> source, std::shared_ptr<smBITMAP_5>* out,
+                                const MCINFO& crop);
     smBITMAP_5* GetPreviewBitmap(const ScanInfo& request);  // not retained
     std::shared_ptr<smBITMAP_5> createAutotoneBitmapForMultiCrop(ScanInfo& request);
     std::int32_t NeedProcess1(const ScanInfo&) { return 1; }

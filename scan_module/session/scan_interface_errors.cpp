@@ -94,7 +94,8 @@ std::int32_t ScanInterface_5::GetScanInfo(std::unique_ptr<ScanInfo>& out, const 
     if (info->MultiPDF == 0) info->MultiPDF = MultiPagePDFMode != 0 ? 2 : 1;
     if (info->UsbNetwork == 0) info->UsbNetwork = LLD_Interface != 0 ? 2 : 1;
     if (info->MfpSfs == 0) info->MfpSfs = spam && spam->SFS != 0 ? 2 : 1;
-    if (info->BAF == 0 && info->OnePass != kSMKindAutoSource && info->InputSource >= kSMSourcePlaten && info->InputSource <= kSMSourceLast) {
+    if (info->BAF == 0 && info->OnePass != kSMKindAutoSource && info->InputSource >= kSMSourcePlaten &&
+        info->InputSource <= kSMSourceLast) {
         const std::int32_t s = info->InputSource;
         info->BAF = s == kSMSourcePlaten ? 1 : isFeederSource(s) ? 2 : 3;
     }

@@ -38,7 +38,8 @@ protected:
 };
 
 TEST_F(ErrorReportTest, TheFirstErrorOfAJobIsPostedAfterTheJob) {
-    Recorder errors(sm::kTWAIN_ERROR_INFORMATION_OBJECT, &module, [this](const ns::Notification& n) { return take(n); });
+    Recorder errors(sm::kTWAIN_ERROR_INFORMATION_OBJECT, &module,
+                    [this](const ns::Notification& n) { return take(n); });
     Recorder forecasts(sm::kERROR_WILL_BE_NORTIFIED, &module);
 
     jobEnded = false;
@@ -90,7 +91,8 @@ TEST_F(ErrorReportTest, BothNotificationForms) {
             // The older form carries the record as the notification's object.
             return decoded(static_cast<const TwainErrorInfo*>(n.object));
         };
-        Recorder newer(sm::kTWAIN_ERROR_INFORMATION_OBJECT, &module, [this](const ns::Notification& n) { return take(n); });
+        Recorder newer(sm::kTWAIN_ERROR_INFORMATION_OBJECT, &module,
+                       [this](const ns::Notification& n) { return take(n); });
         Recorder older(sm::kTWAIN_ERROR_INFORMATION, nullptr, olderTake);
         module.ErrorNotification(0x000A0000, row.request);
         module.threads.joinAll();
@@ -152,7 +154,9 @@ TEST(ErrorReportDevice, ApplicationErrorsGoToTheDevice) {
         const ScanInfo* request;
         std::int32_t code;
         bool told;
-    } rows[] = {{&push, 0x000A0000, true}, {&push, 0x0100F900, false}, {&pull, 0x000A0000, false},
+    } rows[] = {{&push, 0x000A0000, true},
+                {&push, 0x0100F900, false},
+                {&pull, 0x000A0000, false},
                 {nullptr, 0x000A0000, false}};
     ScanInterface_5 module;
     ASSERT_EQ(module.InitSetting_object(

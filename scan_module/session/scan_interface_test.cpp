@@ -108,36 +108,21 @@ TEST_F(ScanInterfaceTest, EachMiddleLevelIdentifierBindsByItsPath) {
             case 34:  // a plain callback below version 3 only
                 EXPECT_EQ(c.ints[1] != 0, row.version < 3);
                 break;
-            case 46:
-                EXPECT_EQ(c.ints[0], reinterpret_cast<std::intptr_t>(&module()));
-                break;
+            case 46: EXPECT_EQ(c.ints[0], reinterpret_cast<std::intptr_t>(&module())); break;
             case 49:
                 EXPECT_EQ(c.ints, std::vector<std::int64_t>{2});  // "RMPSTYPE"
                 break;
-            case 50:
-                EXPECT_EQ(c.text, "FAKE-RMPS");
-                break;
+            case 50: EXPECT_EQ(c.text, "FAKE-RMPS"); break;
             case 28:
             case 39:
                 EXPECT_EQ(c.ints, std::vector<std::int64_t>{0});  // "SFS", "NETMES"
                 break;
-            case 38:
-                EXPECT_EQ(c.ints, std::vector<std::int64_t>{257});
-                break;
-            case 40:
-                EXPECT_EQ(c.ints, std::vector<std::int64_t>{3});
-                break;
-            case 62:
-                EXPECT_EQ(c.ints, std::vector<std::int64_t>{11});
-                break;
-            case 63:
-                EXPECT_EQ(c.ints, std::vector<std::int64_t>{12});
-                break;
-            case 29:
-                EXPECT_EQ(c.ints, (std::vector<std::int64_t>{1, 4, 8, 0, 1, 1, 2, 3}));
-                break;
-            default:
-                break;
+            case 38: EXPECT_EQ(c.ints, std::vector<std::int64_t>{257}); break;
+            case 40: EXPECT_EQ(c.ints, std::vector<std::int64_t>{3}); break;
+            case 62: EXPECT_EQ(c.ints, std::vector<std::int64_t>{11}); break;
+            case 63: EXPECT_EQ(c.ints, std::vector<std::int64_t>{12}); break;
+            case 29: EXPECT_EQ(c.ints, (std::vector<std::int64_t>{1, 4, 8, 0, 1, 1, 2, 3})); break;
+            default: break;
             }
         }
         module().Terminate();
@@ -160,8 +145,8 @@ TEST_F(ScanInterfaceTest, ProgressRangeAndDeviceName) {
         {"without a progress range", {}, false, 100, "ABCDE           "},
         {"a long name is cut", [](ParamList& l) { l.set("DeviceName", "ABCDEFGHIJKLMNOPQRST"); }, true, 99,
          "ABCDEFGHIJKLMNOP"},
-        {"a name is cut between characters", [](ParamList& l) { l.set("DeviceName", "ABCDEFGHIJKLMNO\xC3\xA9"); },
-         true, 99, "ABCDEFGHIJKLMNO "},
+        {"a name is cut between characters", [](ParamList& l) { l.set("DeviceName", "ABCDEFGHIJKLMNO\xC3\xA9"); }, true,
+         99, "ABCDEFGHIJKLMNO "},
         {"no name is blanks", [](ParamList& l) { l.remove("DeviceName"); }, true, 99, "                "},
     };
     for (const auto& row : rows) {
@@ -186,12 +171,9 @@ TEST_F(ScanInterfaceTest, PreviewResolutionsFromThePlatenList) {
         std::int32_t rpreviewres;
         double x, y;
     } rows[] = {
-        {{150, 100}, 0, 150, 75},
-        {{100, 200}, 0, 67, 67},
-        {{300, 300}, 0, 300, 300},
-        {{100, 100}, 0, 100, 100},
-        {{150, 100}, 300, 300, 300},  // "RPREVIEWRES" moves the current entry first
-        {{150, 100}, 999, 150, 75},   // no entry of that resolution: unchanged
+        {{150, 100}, 0, 150, 75},   {{100, 200}, 0, 67, 67},     {{300, 300}, 0, 300, 300},
+        {{100, 100}, 0, 100, 100},  {{150, 100}, 300, 300, 300},  // "RPREVIEWRES" moves the current entry first
+        {{150, 100}, 999, 150, 75},                               // no entry of that resolution: unchanged
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.current.first << " x " << row.current.second << ", RPREVIEWRES "
@@ -323,7 +305,8 @@ TEST_F(ScanInterfaceTest, StartUpFailuresAreReported) {
              return ParamList().set("FILTER", entry).write(f);
          },
          {1208, 0, 0, 0}},
-        {"a missing parameter file", [](TempFolder& f) { return ParamList().set("CNC", "absent.dat").write(f); },
+        {"a missing parameter file",
+         [](TempFolder& f) { return ParamList().set("CNC", "absent.dat").write(f); },
          {1208, 0, 0, 0}},
         {"no middle-level driver", [](TempFolder& f) { return ParamList().remove("MLD").write(f); }, {}},
     };
@@ -353,8 +336,11 @@ TEST_F(ScanInterfaceTest, CommandsAreObservedFromTheSenderOnly) {
         const void* poster;
         bool observed;
     };
-    const Row rows[] = {{true, &dataSource_, true}, {true, &other, false}, {true, nullptr, false},
-                        {false, &other, true}, {false, nullptr, true}};
+    const Row rows[] = {{true, &dataSource_, true},
+                        {true, &other, false},
+                        {true, nullptr, false},
+                        {false, &other, true},
+                        {false, nullptr, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "sender " << row.withSender << " poster " << row.poster);
         fake().reset();
@@ -424,8 +410,8 @@ TEST_F(ScanInterfaceTest, NowScanningAndCloseUserInterfaceFollowTheScanLock) {
 }
 
 TEST_F(ScanInterfaceTest, PortTypes) {
-    const std::pair<const char*, std::int32_t> rows[] = {
-        {"USB2.0", 2}, {"LAN", 3}, {"USB1.1", 1}, {"Wireless LAN", 4}, {"USB", 0}, {"", 0}};
+    const std::pair<const char*, std::int32_t> rows[] = {{"USB2.0", 2},       {"LAN", 3}, {"USB1.1", 1},
+                                                         {"Wireless LAN", 4}, {"USB", 0}, {"", 0}};
     for (const auto& [port, value] : rows) {
         SCOPED_TRACE(port);
         fake().reset();
@@ -473,8 +459,7 @@ TEST_F(ScanInterfaceTest, BackupGoesIntoAPreferenceFolderNamedWithoutItsSeparato
     std::filesystem::create_directory(folder);
     for (const char* stray : {"MODELbk1.sm", "MODELsmp.sm", "MODELstad07.sm"}) std::ofstream(folder_ / stray) << "old";
     std::ofstream(folder_ / "MODELnotes.txt") << "keep";
-    ASSERT_EQ(start(fixture("SMPARAM-v7.plist"), nullptr, [&](cf::Dictionary& d) { d.set("PREFERENCE", folder); }),
-              0);
+    ASSERT_EQ(start(fixture("SMPARAM-v7.plist"), nullptr, [&](cf::Dictionary& d) { d.set("PREFERENCE", folder); }), 0);
     for (const char* stray : {"MODELbk1.sm", "MODELsmp.sm", "MODELstad07.sm"})
         EXPECT_FALSE(std::filesystem::exists(folder_ / stray)) << stray;
     EXPECT_TRUE(std::filesystem::exists(folder_ / "MODELnotes.txt"));
@@ -516,8 +501,8 @@ TEST_F(ScanInterfaceTest, GetScanInfoDerivesTheUsageClasses) {
         {"one-pass 6", request({{"InputSource", 5}, {"OnePass", 6}}, 0), 0, 0, 0, 1, 1, 1, 1, 0},
         {"an unknown source", request({{"InputSource", 9}}, 0), 0, 0, 0, 1, 1, 1, 1, 0},
         {"values given stay",
-         request({{"RawJpeg", 7}, {"MultiPDF", 7}, {"UsbNetwork", 7}, {"MfpSfs", 7}, {"BAF", 7}}, 1), 1, 1, 1, 7, 7,
-         7, 7, 7},
+         request({{"RawJpeg", 7}, {"MultiPDF", 7}, {"UsbNetwork", 7}, {"MfpSfs", 7}, {"BAF", 7}}, 1), 1, 1, 1, 7, 7, 7,
+         7, 7},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

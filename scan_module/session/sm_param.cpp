@@ -87,15 +87,38 @@ void readLaterYears(SPAM& s, const cf::Dictionary& root) {
 }  // namespace
 
 PlugInInfoPtr* SPAM::entry(std::string_view key) {
-    static constexpr std::pair<std::string_view, PlugInInfoPtr SPAM::*> kEntries[] = {
-        {"FILTER", &SPAM::FILTER}, {"MC", &SPAM::MC},       {"AG", &SPAM::AG},         {"CAPS", &SPAM::CAPS},
-        {"MOIRE", &SPAM::MOIRE},   {"HSL", &SPAM::HSL},     {"RUZE", &SPAM::RUZE},     {"AUSM", &SPAM::AUSM},
-        {"DIVUR", &SPAM::DIVUR},   {"GERCG", &SPAM::GERCG}, {"NBS", &SPAM::NBS},       {"TIVA", &SPAM::TIVA},
-        {"RSTCOL", &SPAM::RSTCOL}, {"SMAC", &SPAM::SMAC},   {"STAD", &SPAM::STAD},     {"ROTATE", &SPAM::ROTATE},
-        {"ZOOM", &SPAM::ZOOM},     {"ACROP", &SPAM::ACROP}, {"IR", &SPAM::IR},         {"SIR", &SPAM::SIR},
-        {"MLD", &SPAM::MLD},       {"LLD", &SPAM::LLD},     {"KTFSHLIB", &SPAM::KTFSHLIB}, {"RACS", &SPAM::RACS},
-        {"MC2P", &SPAM::MC2P},     {"DDT", &SPAM::DDT},     {"TONVEL", &SPAM::TONVEL}, {"FDP", &SPAM::FDP},
-        {"TDG", &SPAM::TDG},       {"FCK", &SPAM::FCK},     {"VXM", &SPAM::VXM},       {"JLB", &SPAM::JLB}};
+    static constexpr std::pair<std::string_view, PlugInInfoPtr SPAM::*> kEntries[] = {{"FILTER", &SPAM::FILTER},
+                                                                                      {"MC", &SPAM::MC},
+                                                                                      {"AG", &SPAM::AG},
+                                                                                      {"CAPS", &SPAM::CAPS},
+                                                                                      {"MOIRE", &SPAM::MOIRE},
+                                                                                      {"HSL", &SPAM::HSL},
+                                                                                      {"RUZE", &SPAM::RUZE},
+                                                                                      {"AUSM", &SPAM::AUSM},
+                                                                                      {"DIVUR", &SPAM::DIVUR},
+                                                                                      {"GERCG", &SPAM::GERCG},
+                                                                                      {"NBS", &SPAM::NBS},
+                                                                                      {"TIVA", &SPAM::TIVA},
+                                                                                      {"RSTCOL", &SPAM::RSTCOL},
+                                                                                      {"SMAC", &SPAM::SMAC},
+                                                                                      {"STAD", &SPAM::STAD},
+                                                                                      {"ROTATE", &SPAM::ROTATE},
+                                                                                      {"ZOOM", &SPAM::ZOOM},
+                                                                                      {"ACROP", &SPAM::ACROP},
+                                                                                      {"IR", &SPAM::IR},
+                                                                                      {"SIR", &SPAM::SIR},
+                                                                                      {"MLD", &SPAM::MLD},
+                                                                                      {"LLD", &SPAM::LLD},
+                                                                                      {"KTFSHLIB", &SPAM::KTFSHLIB},
+                                                                                      {"RACS", &SPAM::RACS},
+                                                                                      {"MC2P", &SPAM::MC2P},
+                                                                                      {"DDT", &SPAM::DDT},
+                                                                                      {"TONVEL", &SPAM::TONVEL},
+                                                                                      {"FDP", &SPAM::FDP},
+                                                                                      {"TDG", &SPAM::TDG},
+                                                                                      {"FCK", &SPAM::FCK},
+                                                                                      {"VXM", &SPAM::VXM},
+                                                                                      {"JLB", &SPAM::JLB}};
     for (const auto& [name, member] : kEntries)
         if (name == key) return &(this->*member);
     return nullptr;
@@ -193,8 +216,7 @@ std::unique_ptr<ResolutionInfo> getResolutionInfo(const cf::Value& dictionary) {
     return p;
 }
 
-void ExtractResolutionInfo(const MLDAbilityXp* ability, const MLDAbilityArea* list, AvailableResInfo* info,
-                           int block) {
+void ExtractResolutionInfo(const MLDAbilityXp* ability, const MLDAbilityArea* list, AvailableResInfo* info, int block) {
     if (!ability || !list || !info || !ability->ResolutionList || ability->ResolutionCount <= 0 || block < 0 ||
         block >= kAvailableResBlocks)
         return;

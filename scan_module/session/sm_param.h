@@ -89,17 +89,17 @@ inline constexpr char kCalibrationBook[] = "CalibrationBook";
 inline constexpr char kCalibrationFilm[] = "CalibrationFilm";
 inline constexpr char kCalibrationIR[] = "CalibrationIR";
 inline constexpr char kResolution[] = "Resolution";
-using sm::kMaxWidth;
 using sm::kMaxHeight;
+using sm::kMaxWidth;
 inline constexpr char kMoire[] = "Moire";
 inline constexpr char kIR[] = "IR";
 inline constexpr char kMinOnePass[] = "MinOnePass";
 
 // Plug-in entries in the order they are read.
 inline constexpr const char* kPlugInEntries[] = {
-    "FILTER", "MC", "AG", "CAPS", "MOIRE", "HSL", "RUZE", "AUSM", "DIVUR", "GERCG", "NBS",
-    "TIVA", "RSTCOL", "SMAC", "STAD", "ROTATE", "ZOOM", "ACROP", "IR", "SIR", "MLD", "LLD",
-    "KTFSHLIB", "RACS", "MC2P", "DDT", "TONVEL", "FDP", "TDG", "FCK", "VXM", "JLB"};
+    "FILTER",   "MC",     "AG",   "CAPS", "MOIRE",  "HSL",  "RUZE",  "AUSM", "DIVUR", "GERCG", "NBS",
+    "TIVA",     "RSTCOL", "SMAC", "STAD", "ROTATE", "ZOOM", "ACROP", "IR",   "SIR",   "MLD",   "LLD",
+    "KTFSHLIB", "RACS",   "MC2P", "DDT",  "TONVEL", "FDP",  "TDG",   "FCK",  "VXM",   "JLB"};
 }  // namespace smparam
 
 // "SCANNER": handed to the driver as 32 bytes (SetScannerDeviceInfo), so the layout is fixed.
@@ -133,8 +133,8 @@ struct ResolutionInfo {
 struct SPAM {
     std::string DeviceName;
     std::string CNC;
-    PlugInInfoPtr MLD, LLD, MC, AG, CAPS, MOIRE, HSL, RUZE, AUSM, DIVUR, GERCG, NBS, TIVA, RSTCOL, SMAC, STAD,
-        ROTATE, ZOOM, FILTER, ACROP, IR, SIR, KTFSHLIB, RACS, MC2P, DDT, TONVEL, FDP, TDG, FCK;
+    PlugInInfoPtr MLD, LLD, MC, AG, CAPS, MOIRE, HSL, RUZE, AUSM, DIVUR, GERCG, NBS, TIVA, RSTCOL, SMAC, STAD, ROTATE,
+        ZOOM, FILTER, ACROP, IR, SIR, KTFSHLIB, RACS, MC2P, DDT, TONVEL, FDP, TDG, FCK;
     std::int32_t SFS = 0;
     std::int32_t CROPLOGIC = 0;
     std::int32_t SLEEPLESS = 0;
@@ -228,10 +228,9 @@ struct AvailableResolutionPair {
     int y;
 };
 inline constexpr AvailableResolutionPair kAvailableResolutionPairs[kAvailableResSlots] = {
-    {75, 75},     {100, 100},   {150, 150},   {200, 200},   {300, 300},   {400, 400},
-    {600, 600},   {600, 1200},  {800, 800},   {1200, 1200}, {1200, 2400}, {1600, 1600},
-    {2400, 2400}, {2400, 4800}, {3200, 3200}, {3200, 6400}, {4800, 4800}, {4800, 9600},
-    {75, 100},    {150, 200},   {100, 67},    {9600, 9600}};
+    {75, 75},     {100, 100},   {150, 150},   {200, 200},   {300, 300},   {400, 400},   {600, 600},   {600, 1200},
+    {800, 800},   {1200, 1200}, {1200, 2400}, {1600, 1600}, {2400, 2400}, {2400, 4800}, {3200, 3200}, {3200, 6400},
+    {4800, 4800}, {4800, 9600}, {75, 100},    {150, 200},   {100, 67},    {9600, 9600}};
 
 enum AvailableResBlock { kResBlockFlatbed = 0, kResBlockADF = 1, kResBlockTPU = 2, kResBlockTPU_IR = 3 };
 
@@ -245,5 +244,4 @@ std::unique_ptr<AvailableResInfo> GetAvailableResolution(const MLDAbilityXp* abi
 
 // Sets, in one block, the flag of every pair the list's range holds. Indexes outside the
 // resolution table are skipped.
-void ExtractResolutionInfo(const MLDAbilityXp* ability, const MLDAbilityArea* list, AvailableResInfo* info,
-                           int block);
+void ExtractResolutionInfo(const MLDAbilityXp* ability, const MLDAbilityArea* list, AvailableResInfo* info, int block);

@@ -7,8 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ql_testing::FuzzInputFile file(data, size, "SMPARAM.plist");
-    if (file.path().empty())
-        return 0;
+    if (file.path().empty()) return 0;
     auto spam = GetSMParameters(file.path().c_str());
     freeSPAM(spam);
     return 0;

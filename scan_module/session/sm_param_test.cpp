@@ -11,9 +11,9 @@
 #include "filters/crop_geometry/multicrop/multicrop_filter.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/testing/loader_test_plugin.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/session/load_file.h"
-#include "platform/plugin/testing/loader_test_plugin.h"
 
 namespace {
 
@@ -158,9 +158,10 @@ TEST(SMParameters, EntriesLoadWithPathsRelativeToTheList) {
     const std::string relative = fs::relative(kBundle, tmp.path()).string();
     cf::Dictionary mld = entry(kInterfaceAText, relative);
     mld.set("Parameter", "mld.dat");
-    const cf::Dictionary list =
-        dict({{"MLD", mld}, {"LLD", entry(kInterfaceBText)}, {"VXM", entry(kInterfaceAText)},
-              {"JLB", entry(kInterfaceBText)}});
+    const cf::Dictionary list = dict({{"MLD", mld},
+                                      {"LLD", entry(kInterfaceBText)},
+                                      {"VXM", entry(kInterfaceAText)},
+                                      {"JLB", entry(kInterfaceBText)}});
     auto spam = GetSMParameters(tmp.write(list).c_str());
     ASSERT_NE(spam, nullptr);
     ASSERT_NE(spam->MLD, nullptr);
@@ -191,8 +192,10 @@ TEST(SMParameters, OneFailingEntryFailsTheListAndUnloadsTheOthers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cf::Dictionary list = dict({{"MLD", entry(kInterfaceAText)}, {"LLD", entry(kInterfaceBText)},
-                                    {"MC", entry(kInterfaceAText)}, {"ZOOM", entry(kInterfaceBText)}});
+        cf::Dictionary list = dict({{"MLD", entry(kInterfaceAText)},
+                                    {"LLD", entry(kInterfaceBText)},
+                                    {"MC", entry(kInterfaceAText)},
+                                    {"ZOOM", entry(kInterfaceBText)}});
         list.set(c.key, c.bad);
         EXPECT_EQ(GetSMParameters(tmp.write(list).c_str()), nullptr);
         EXPECT_EQ(cf::PlugIn::instanceCount(kFactory), 0u);
@@ -236,9 +239,9 @@ TEST(AvailableResolution, PlatenPairsSetTheirSlotsOnly) {
 TEST(AvailableResolution, EachListFillsItsBlockAndBadIndexesAreSkipped) {
     Ability a;
     MLDAbilityArea film{0, 0, 1, 1, 0, 2, 2, 0, 0};
-    MLDAbilityArea feeder{0, 0, 1, 1, 0, 40, 1, 0, 0};          // last index beyond the table
-    MLDAbilityArea infrared{0, 0, 1, 1, 0, 0, -5, 0, 0};        // first index below it
-    MLDAbilityArea wide{0, 0, 1, 1, 0, 2, 0, 0, 0};             // no block of its own
+    MLDAbilityArea feeder{0, 0, 1, 1, 0, 40, 1, 0, 0};    // last index beyond the table
+    MLDAbilityArea infrared{0, 0, 1, 1, 0, 0, -5, 0, 0};  // first index below it
+    MLDAbilityArea wide{0, 0, 1, 1, 0, 2, 0, 0, 0};       // no block of its own
     a.record.TPU_RGB = &film;
     a.record.ADF = &feeder;
     a.record.TPU_IR = &infrared;
@@ -315,7 +318,8 @@ TEST(ModelResources, EveryModelListNamesTheDrivers) {
         EXPECT_EQ(mc.get("Factory").stringValue(), kMCFactoryID);
         EXPECT_EQ(mc.get("Type").stringValue(), kMCPlugInTypeID);
         EXPECT_EQ(root.get("D2011").dictionary().get("MC2RESOLUTION").intValue(), 75);
-        const std::string resources = std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
+        const std::string resources =
+            std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
         EXPECT_TRUE(std::filesystem::is_directory(resources + mc.get("Plugin").stringValue()));
         EXPECT_GE(std::filesystem::file_size(resources + mc.get("Parameter").stringValue()), 16u);
     }

@@ -300,24 +300,17 @@ void ScanInterface_5::RequestHistgram(const ns::Notification& n) {
     const std::int64_t plane = n.userInfo.get(kPlane).intValue(-1);
     ForEachPixel(*b, *rect, [&](const std::uint8_t* p) {
         switch (plane) {
-            case 0:
-                ++counts[p[0]];
-                ++counts[p[1]];
-                ++counts[p[2]];
-                break;
-            case 1:
-            case 4:
-            case 5:
-                ++counts[p[0]];
-                break;
-            case 2:
-                ++counts[p[1]];
-                break;
-            case 3:
-                ++counts[p[2]];
-                break;
-            default:
-                break;
+        case 0:
+            ++counts[p[0]];
+            ++counts[p[1]];
+            ++counts[p[2]];
+            break;
+        case 1:
+        case 4:
+        case 5: ++counts[p[0]]; break;
+        case 2: ++counts[p[1]]; break;
+        case 3: ++counts[p[2]]; break;
+        default: break;
         }
     });
 }

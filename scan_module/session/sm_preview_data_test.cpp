@@ -214,11 +214,10 @@ struct Focus {
     std::int32_t tl[2], tr[2], br[2], bl[2];
     std::array<cf::PointerRef, 4> refs;
     Focus(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b)
-        : tl{l, t},
-          tr{r, t},
-          br{r, b},
-          bl{l, b},
-          refs{cf::PointerRef{tl, sizeof tl}, {tr, sizeof tr}, {br, sizeof br}, {bl, sizeof bl}} {}
+        : tl{l, t}, tr{r, t}, br{r, b}, bl{l, b}, refs{cf::PointerRef{tl, sizeof tl},
+                                                       {tr, sizeof tr},
+                                                       {br, sizeof br},
+                                                       {bl, sizeof bl}} {}
     cf::Value value() { return cf::Value::pointer(refs.data(), sizeof refs); }
 };
 

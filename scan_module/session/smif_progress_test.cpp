@@ -110,8 +110,11 @@ TEST_F(Progress, ScanPageDetails) {
         progress_.set_ProgressForV15(c.v15);
         open(c.request);
         ASSERT_EQ(progress_.smif_progress_scan(2), 0);
-        cf::Dictionary page = dict({{kProgressTitle, kPROGRESS_CAPTION}, {kMessageID, 106}, {kProgressBar, true},
-                                    {kCancelButton, true}, {kDetailInfo, std::string(c.detail) != ""},
+        cf::Dictionary page = dict({{kProgressTitle, kPROGRESS_CAPTION},
+                                    {kMessageID, 106},
+                                    {kProgressBar, true},
+                                    {kCancelButton, true},
+                                    {kDetailInfo, std::string(c.detail) != ""},
                                     {kRemainTimeInfo, false}});
         if (std::string(c.detail) == "simple") page.set(kDetailInfoSimple, true);
         if (std::string(c.detail) != "" || c.v15) page.set(kScanInfo, scanDic());
@@ -124,33 +127,56 @@ TEST_F(Progress, ScanPageDetails) {
 TEST_F(Progress, PagesOfEveryKind) {
     open({.input = 3, .crops = 4});
     ASSERT_EQ(progress_.smif_progress_scan_film(2, 4), 0);
-    expectPosts({info(dict({{kProgressTitle, kPROGRESS_CAPTION}, {kMessageID, 106}, {kProgressBar, true},
-                            {kCancelButton, true}, {kDetailInfo, true}, {kRemainTimeInfo, true},
-                            {kDetailInfoSimple, false}, {kScanInfo, scanDic()}})),
+    expectPosts({info(dict({{kProgressTitle, kPROGRESS_CAPTION},
+                            {kMessageID, 106},
+                            {kProgressBar, true},
+                            {kCancelButton, true},
+                            {kDetailInfo, true},
+                            {kRemainTimeInfo, true},
+                            {kDetailInfoSimple, false},
+                            {kScanInfo, scanDic()}})),
                  where(2, 3, 2), show()});
     EXPECT_EQ(progress_.ShowEstimateTime, 1);
     EXPECT_EQ(progress_.film_num, 2);
     EXPECT_EQ(progress_.film_crops, 4);
 
     ASSERT_EQ(progress_.smif_progress_preview(), 0);
-    expectPosts({info(dict({{kProgressTitle, kPROGRESS_CAPTION}, {kMessageID, -1}, {kProgressBar, true},
-                            {kCancelButton, true}, {kDetailInfo, false}})),
+    expectPosts({info(dict({{kProgressTitle, kPROGRESS_CAPTION},
+                            {kMessageID, -1},
+                            {kProgressBar, true},
+                            {kCancelButton, true},
+                            {kDetailInfo, false}})),
                  show()});
     ASSERT_EQ(progress_.smif_progress_onepass_scan(), 0);
-    expectPosts({info(dict({{kMessageID, 1313}, {kProgressBar, true}, {kCancelButton, true}, {kDetailInfo, false},
+    expectPosts({info(dict({{kMessageID, 1313},
+                            {kProgressBar, true},
+                            {kCancelButton, true},
+                            {kDetailInfo, false},
                             {kRemainTimeInfo, false}})),
                  show()});
     ASSERT_EQ(progress_.smif_progress_scan_refsum(), 0);
-    expectPosts({info(dict({{kMessageID, 1313}, {kProgressBar, true}, {kCancelButton, true}, {kDetailInfo, true},
-                            {kDetailInfoSimple, true}, {kScanInfo, scanDic()}})),
+    expectPosts({info(dict({{kMessageID, 1313},
+                            {kProgressBar, true},
+                            {kCancelButton, true},
+                            {kDetailInfo, true},
+                            {kDetailInfoSimple, true},
+                            {kScanInfo, scanDic()}})),
                  show()});
     ASSERT_EQ(progress_.smif_progress_showCheckInputSource(), 0);
-    expectPosts({info(dict({{kProgressTitle, kPROGRESS_CAPTION}, {kMessageID, 1327}, {kProgressBar, false},
-                            {kCancelButton, false}, {kDetailInfo, false}, {kRemainTimeInfo, false}})),
+    expectPosts({info(dict({{kProgressTitle, kPROGRESS_CAPTION},
+                            {kMessageID, 1327},
+                            {kProgressBar, false},
+                            {kCancelButton, false},
+                            {kDetailInfo, false},
+                            {kRemainTimeInfo, false}})),
                  show()});
     auto yx = [](std::int32_t message, std::int32_t percent) {
-        return info(dict({{kProgressTitle, kPROGRESS_CAPTION}, {kMessageID, message}, {kProgressBar, true},
-                          {kCancelButton, false}, {kDetailInfo, false}, {kRemainTimeInfo, false},
+        return info(dict({{kProgressTitle, kPROGRESS_CAPTION},
+                          {kMessageID, message},
+                          {kProgressBar, true},
+                          {kCancelButton, false},
+                          {kDetailInfo, false},
+                          {kRemainTimeInfo, false},
                           {kPercentText, percent}}));
     };
     ASSERT_EQ(progress_.progress_yx_prescan(), 0);
@@ -167,8 +193,8 @@ TEST_F(Progress, PagesOfEveryKind) {
     progress_.smif_setPercentage(42);
     expectPosts({{kSetPercentagePost, dict({{kPercentVal, 42}})}});
     progress_.smif_progress_close();
-    expectPosts({{kCloseProgressWindowPost, cf::Dictionary::null()},
-                 {kReleaseProgressWindowPost, cf::Dictionary::null()}});
+    expectPosts(
+        {{kCloseProgressWindowPost, cf::Dictionary::null()}, {kReleaseProgressWindowPost, cf::Dictionary::null()}});
     EXPECT_EQ(progress_.pwindow_obj, 0);
     EXPECT_EQ(progress_.myScanInfo, nullptr);
     progress_.smif_progress_close();
@@ -178,8 +204,8 @@ TEST_F(Progress, PagesOfEveryKind) {
 TEST_F(Progress, FilmPreviewWithoutTheWindowHasNoTitle) {
     open({.onePass = 6, .input = 4});
     ASSERT_EQ(progress_.smif_progress_preview(), 0);
-    expectPosts({info(dict({{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true}, {kDetailInfo, false}})),
-                 show()});
+    expectPosts(
+        {info(dict({{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true}, {kDetailInfo, false}})), show()});
 }
 
 TEST_F(Progress, FirstPageFollowsTheRequest) {
@@ -188,8 +214,11 @@ TEST_F(Progress, FirstPageFollowsTheRequest) {
     // Lamp warm-up: its two flags are numbers, not booleans.
     ASSERT_EQ(progress_.smif_progress_open(Request{}.dictionary(), 1, 1, 2, nullptr), 0);
     expectPosts({create,
-                 info(dict({{kProgressTitle, kPROGRESS_CAPTION}, {kMessageID, 1300}, {kProgressBar, 0},
-                            {kCancelButton, true}, {kDetailInfo, 0}})),
+                 info(dict({{kProgressTitle, kPROGRESS_CAPTION},
+                            {kMessageID, 1300},
+                            {kProgressBar, 0},
+                            {kCancelButton, true},
+                            {kDetailInfo, 0}})),
                  show()});
     progress_.smif_progress_close();
     recorder_.take();
@@ -307,9 +336,7 @@ TEST_F(Progress, RemainingTimeInMinutes) {
         EXPECT_EQ(posts[0].userInfo.get(kTimeVal).kind(), cf::Kind::Real);
         return posts[0].userInfo.get(kTimeVal).realValue();
     };
-    const struct {
-        double seconds, minutes;
-    } rows[] = {{59, 0}, {61, 2.0}, {90, 149.0 / 60}, {60, 119.0 / 60}, {0, 0}};
+    const struct { double seconds, minutes; } rows[] = {{59, 0}, {61, 2.0}, {90, 149.0 / 60}, {60, 119.0 / 60}, {0, 0}};
     for (const auto& r : rows) {
         progress_.setFilmTotalLines(r.seconds);
         EXPECT_DOUBLE_EQ(remaining(0), r.minutes) << r.seconds << " s";

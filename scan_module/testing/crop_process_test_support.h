@@ -48,8 +48,7 @@ inline ScanInfo Request(std::int32_t colorMode = 2, std::int32_t colorSetting = 
 
 // A memory bitmap whose samples count up (8-bit: byte i = seed + i; 16-bit: sample i = seed + 257 i).
 inline std::shared_ptr<smBITMAP_5> Bitmap(std::int32_t w, std::int32_t h, std::int32_t samples = 3,
-                                          std::int32_t depth = 8, std::int32_t resolution = 75,
-                                          std::uint8_t seed = 1) {
+                                          std::int32_t depth = 8, std::int32_t resolution = 75, std::uint8_t seed = 1) {
     auto b = std::make_shared<smBITMAP_5>();
     if (b->CreateSMBitmap(0, 1, w, h, samples, depth, resolution, resolution, "") != 0) return nullptr;
     b->Reset();

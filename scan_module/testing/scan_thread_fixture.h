@@ -31,10 +31,11 @@ namespace sm_jobs_testing {
 using Bytes = std::vector<std::uint8_t>;
 
 inline const std::vector<std::string> kJobEvents = {
-    "SM_DOCUMENT_START", "SM_IMAGEINFO",     "SM_IMAGEINFO_DUMMY",     "SM_PAGE_START_OBJECT", "SM_PAGE_START",
-    "SM_PAGE_END",       "endScanPost",      "SM_DOCUMENT_END",        "setPreviewMakeSizePost",
-    "setPreviewDataPost", "drawPreviewAreaPost", "endPreviewPost",     "StartNoSleep",         "StopNoSleep",
-    "UpdateReadPushButton", "ERROR_WILL_BE_NORTIFIED", "ALM_NOTIFY_FROM_SM"};
+    "SM_DOCUMENT_START",      "SM_IMAGEINFO",       "SM_IMAGEINFO_DUMMY",   "SM_PAGE_START_OBJECT",
+    "SM_PAGE_START",          "SM_PAGE_END",        "endScanPost",          "SM_DOCUMENT_END",
+    "setPreviewMakeSizePost", "setPreviewDataPost", "drawPreviewAreaPost",  "endPreviewPost",
+    "StartNoSleep",           "StopNoSleep",        "UpdateReadPushButton", "ERROR_WILL_BE_NORTIFIED",
+    "ALM_NOTIFY_FROM_SM"};
 
 // Every event of `names` posted by `module`, in order, with its thread.
 class EventLog {
@@ -113,7 +114,7 @@ public:
 
     explicit DataSourceDouble(ScanInterface_5& m, bool readRing = true)
         : m_(m), readRing_(readRing), log_(&m, {"SM_IMAGEINFO", "SM_PAGE_START_OBJECT", "SM_PAGE_END"},
-                                          [this](const ns::Notification& n) { onEvent(n); }) {
+                                           [this](const ns::Notification& n) { onEvent(n); }) {
         thread_ = std::thread([this] { run(); });
     }
     ~DataSourceDouble() {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/cf/plist.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/cf/value.h"
+#include "platform/testing/temp_folder.h"
 #include "scan_module/testing/mld_fake/fake_mld_access.h"
 
 namespace sm_testing {

@@ -24,15 +24,14 @@ public:
     using Take = std::function<std::vector<std::int64_t>(const ns::Notification&)>;
 
     Recorder(std::string name, const void* sender, Take take = {}) : take_(std::move(take)) {
-        ns::NotificationCenter::defaultCenter().addObserver(this, std::move(name), sender,
-                                                            [this](const ns::Notification& n) {
-                                                                Post p{n.object, n.userInfo,
-                                                                       std::this_thread::get_id(), {}};
-                                                                if (take_) p.values = take_(n);
-                                                                std::lock_guard<std::mutex> guard(lock_);
-                                                                posts_.push_back(std::move(p));
-                                                                cv_.notify_all();
-                                                            });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, std::move(name), sender, [this](const ns::Notification& n) {
+                Post p{n.object, n.userInfo, std::this_thread::get_id(), {}};
+                if (take_) p.values = take_(n);
+                std::lock_guard<std::mutex> guard(lock_);
+                posts_.push_back(std::move(p));
+                cv_.notify_all();
+            });
     }
     ~Recorder() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
     Recorder(const Recorder&) = delete;

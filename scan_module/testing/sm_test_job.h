@@ -37,7 +37,8 @@ public:
     TestJob(ScanInterface_5& m, ScanInfo& request) {
         auto promise = std::make_shared<std::promise<std::int32_t>>();
         result_ = promise->get_future();
-        started_ = m.startThread("TestJob", [&m, &request, promise] { promise->set_value(RunTestJobBody(m, request)); });
+        started_ =
+            m.startThread("TestJob", [&m, &request, promise] { promise->set_value(RunTestJobBody(m, request)); });
     }
     bool started() const { return started_; }
     std::int32_t wait() { return started_ ? result_.get() : -1; }
@@ -56,11 +57,12 @@ inline std::optional<cf::Dictionary> RunPreviewJob(ScanInterface_5& m, const Sca
     std::condition_variable changed;
     std::optional<cf::Dictionary> end;
     char observer = 0;
-    ns::NotificationCenter::defaultCenter().addObserver(&observer, "endPreviewPost", &m, [&](const ns::Notification& n) {
-        std::lock_guard<std::mutex> guard(lock);
-        end = n.userInfo;
-        changed.notify_all();
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(&observer, "endPreviewPost", &m,
+                                                        [&](const ns::Notification& n) {
+                                                            std::lock_guard<std::mutex> guard(lock);
+                                                            end = n.userInfo;
+                                                            changed.notify_all();
+                                                        });
     m.preview_or_zoom = 0;
     const cf::Dictionary dictionary = CreateDictionary_ScanInfo(request);
     if (m.startThread(thread, [&m, dictionary] { m.PreviewScanThread(dictionary); })) {

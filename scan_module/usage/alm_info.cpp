@@ -8,32 +8,125 @@
 
 namespace alm {
 
-const std::array<std::string_view, kALMCounterCount> kCounterNames = {
-    "Size_Width", "Size_Height", "IF_USB11", "IF_USB20", "IF_LAN", "IF_WireLessLAN", "App_DravensholmeEX",
-    "App_Pstudio", "App_FileKAKU", "App_PageManager", "App_YomiKAKU", "App_OPSE", "App_RosettaStone",
-    "App_Photoshop", "App_Office", "App_Other", "Launch", "Scan", "DataSize100MBAndUnder",
-    "DataSize100MBOverTo1GB", "DataSize1GBOver", "FilmSize35mmSleeve", "FilmSize35mmMount", "FilmSize120Format",
-    "SimpleScan", "SimplePhotoColor", "SimpleMagazineColor", "SimpleNewspaperGray", "SimpleDocumentGray",
-    "SimpleNegaFilmColor", "SimplePosiFilmColor", "SimpleDocumentColorADFSimplex", "SimpleDocumentGrayADFSimplex",
-    "SimpleDocumentColorADFDuplex", "SimpleDocumentGrayADFDuplex", "SimplePrint", "SimpleImageDisplay",
-    "SimpleOCR", "SimpleFadingCorrection", "SimpleBacklightCorrection", "SimpleGutterShadowCorrection",
-    "SimpleFilmRemoveDustAndScratches", "SimpleFilmReduceDustAndScratches", "SimpleColorPattern",
-    "SimpleAutoDocumentFix", "SimpleHelp", "AdvancedScan", "Platen", "DocumentADFSimplex", "DocumentADFDuplex",
-    "ColorNegaFilm", "ColorPosiFilm", "MonochromeNegaFilm", "MonochromePosiFilm", "Color", "Grayscale",
-    "BlackAndWhite", "Color48", "Grayscale16", "Resolution75DpiUnder", "Resolution75Dpi", "Resolution100Dpi",
-    "Resolution150Dpi", "Resolution200Dpi", "Resolution300Dpi", "Resolution400Dpi", "Resolution600Dpi",
-    "Resolution1200Dpi", "Resolution2400Dpi", "Resolution4800Dpi", "Resolution9600Dpi", "Resolution9600DpiOver",
-    "ResolutionOtherDpi", "AutoTone", "ShowthroughRemovalHigh", "ShowthroughRemovalLow", "UnsharpMask",
-    "Descreen", "ReduceDustAndScratchesHigh", "ReduceDustAndScratchesMedium", "ReduceDustAndScratchesLow",
-    "FadingCorrectionHigh", "FadingCorrectionMedium", "FadingCorrectionLow", "GrainCorrectionHigh",
-    "GrainCorrectionMedium", "GrainCorrectionLow", "BacklightCorrectionHigh", "BacklightCorrectionMedium",
-    "BacklightCorrectionLow", "GutterShadowCorrectionHigh", "GutterShadowCorrectionMedium",
-    "GutterShadowCorrectionLow", "FilmRemoveDustAndScratchesHigh", "FilmRemoveDustAndScratchesMedium",
-    "FilmRemoveDustAndScratchesLow", "FilmReduceDustAndScratchesHigh", "FilmReduceDustAndScratchesMedium",
-    "FilmReduceDustAndScratchesLow", "SaturationColorBalance", "BrightnessContrast", "Histogram", "ToneCurve",
-    "AdvancedHelp", "AutoScan", "AutoADFDuplex", "AutoAutoDocumentFix", "ViewScannedImages", "AutoHelp",
-    "UIOffScan", "Recommended", "ColorMatching", "None", "MonitorGamma10", "MonitorGamma18", "MonitorGamma22",
-    "MonitorGammaOther", "SimpleDocumentColor", "App_ImageCapture"};
+const std::array<std::string_view, kALMCounterCount> kCounterNames = {"Size_Width",
+                                                                      "Size_Height",
+                                                                      "IF_USB11",
+                                                                      "IF_USB20",
+                                                                      "IF_LAN",
+                                                                      "IF_WireLessLAN",
+                                                                      "App_DravensholmeEX",
+                                                                      "App_Pstudio",
+                                                                      "App_FileKAKU",
+                                                                      "App_PageManager",
+                                                                      "App_YomiKAKU",
+                                                                      "App_OPSE",
+                                                                      "App_RosettaStone",
+                                                                      "App_Photoshop",
+                                                                      "App_Office",
+                                                                      "App_Other",
+                                                                      "Launch",
+                                                                      "Scan",
+                                                                      "DataSize100MBAndUnder",
+                                                                      "DataSize100MBOverTo1GB",
+                                                                      "DataSize1GBOver",
+                                                                      "FilmSize35mmSleeve",
+                                                                      "FilmSize35mmMount",
+                                                                      "FilmSize120Format",
+                                                                      "SimpleScan",
+                                                                      "SimplePhotoColor",
+                                                                      "SimpleMagazineColor",
+                                                                      "SimpleNewspaperGray",
+                                                                      "SimpleDocumentGray",
+                                                                      "SimpleNegaFilmColor",
+                                                                      "SimplePosiFilmColor",
+                                                                      "SimpleDocumentColorADFSimplex",
+                                                                      "SimpleDocumentGrayADFSimplex",
+                                                                      "SimpleDocumentColorADFDuplex",
+                                                                      "SimpleDocumentGrayADFDuplex",
+                                                                      "SimplePrint",
+                                                                      "SimpleImageDisplay",
+                                                                      "SimpleOCR",
+                                                                      "SimpleFadingCorrection",
+                                                                      "SimpleBacklightCorrection",
+                                                                      "SimpleGutterShadowCorrection",
+                                                                      "SimpleFilmRemoveDustAndScratches",
+                                                                      "SimpleFilmReduceDustAndScratches",
+                                                                      "SimpleColorPattern",
+                                                                      "SimpleAutoDocumentFix",
+                                                                      "SimpleHelp",
+                                                                      "AdvancedScan",
+                                                                      "Platen",
+                                                                      "DocumentADFSimplex",
+                                                                      "DocumentADFDuplex",
+                                                                      "ColorNegaFilm",
+                                                                      "ColorPosiFilm",
+                                                                      "MonochromeNegaFilm",
+                                                                      "MonochromePosiFilm",
+                                                                      "Color",
+                                                                      "Grayscale",
+                                                                      "BlackAndWhite",
+                                                                      "Color48",
+                                                                      "Grayscale16",
+                                                                      "Resolution75DpiUnder",
+                                                                      "Resolution75Dpi",
+                                                                      "Resolution100Dpi",
+                                                                      "Resolution150Dpi",
+                                                                      "Resolution200Dpi",
+                                                                      "Resolution300Dpi",
+                                                                      "Resolution400Dpi",
+                                                                      "Resolution600Dpi",
+                                                                      "Resolution1200Dpi",
+                                                                      "Resolution2400Dpi",
+                                                                      "Resolution4800Dpi",
+                                                                      "Resolution9600Dpi",
+                                                                      "Resolution9600DpiOver",
+                                                                      "ResolutionOtherDpi",
+                                                                      "AutoTone",
+                                                                      "ShowthroughRemovalHigh",
+                                                                      "ShowthroughRemovalLow",
+                                                                      "UnsharpMask",
+                                                                      "Descreen",
+                                                                      "ReduceDustAndScratchesHigh",
+                                                                      "ReduceDustAndScratchesMedium",
+                                                                      "ReduceDustAndScratchesLow",
+                                                                      "FadingCorrectionHigh",
+                                                                      "FadingCorrectionMedium",
+                                                                      "FadingCorrectionLow",
+                                                                      "GrainCorrectionHigh",
+                                                                      "GrainCorrectionMedium",
+                                                                      "GrainCorrectionLow",
+                                                                      "BacklightCorrectionHigh",
+                                                                      "BacklightCorrectionMedium",
+                                                                      "BacklightCorrectionLow",
+                                                                      "GutterShadowCorrectionHigh",
+                                                                      "GutterShadowCorrectionMedium",
+                                                                      "GutterShadowCorrectionLow",
+                                                                      "FilmRemoveDustAndScratchesHigh",
+                                                                      "FilmRemoveDustAndScratchesMedium",
+                                                                      "FilmRemoveDustAndScratchesLow",
+                                                                      "FilmReduceDustAndScratchesHigh",
+                                                                      "FilmReduceDustAndScratchesMedium",
+                                                                      "FilmReduceDustAndScratchesLow",
+                                                                      "SaturationColorBalance",
+                                                                      "BrightnessContrast",
+                                                                      "Histogram",
+                                                                      "ToneCurve",
+                                                                      "AdvancedHelp",
+                                                                      "AutoScan",
+                                                                      "AutoADFDuplex",
+                                                                      "AutoAutoDocumentFix",
+                                                                      "ViewScannedImages",
+                                                                      "AutoHelp",
+                                                                      "UIOffScan",
+                                                                      "Recommended",
+                                                                      "ColorMatching",
+                                                                      "None",
+                                                                      "MonitorGamma10",
+                                                                      "MonitorGamma18",
+                                                                      "MonitorGamma22",
+                                                                      "MonitorGammaOther",
+                                                                      "SimpleDocumentColor",
+                                                                      "App_ImageCapture"};
 
 }  // namespace alm
 
@@ -70,10 +163,14 @@ int advancedSource(std::int32_t d) {
     if (d >= 15 && d <= 17) return DocumentADFSimplex;
     if (d >= 18 && d <= 20) return DocumentADFDuplex;
     switch (d) {
-    case 21: case 27: return ColorPosiFilm;
-    case 22: case 28: return ColorNegaFilm;
-    case 23: case 29: return MonochromePosiFilm;
-    case 24: case 30: return MonochromeNegaFilm;
+    case 21:
+    case 27: return ColorPosiFilm;
+    case 22:
+    case 28: return ColorNegaFilm;
+    case 23:
+    case 29: return MonochromePosiFilm;
+    case 24:
+    case 30: return MonochromeNegaFilm;
     default: return -1;
     }
 }
@@ -114,9 +211,12 @@ void countResolution(ALMInfo& info, std::int32_t r) {
     case 9600: add(info, Resolution9600Dpi); return;
     default: break;
     }
-    if (r < 75) add(info, Resolution75DpiUnder);
-    else if (r > 9600) add(info, Resolution9600DpiOver);
-    else add(info, ResolutionOtherDpi);
+    if (r < 75)
+        add(info, Resolution75DpiUnder);
+    else if (r > 9600)
+        add(info, Resolution9600DpiOver);
+    else
+        add(info, ResolutionOtherDpi);
 }
 
 // A level key: 4 high, 3 medium, 2 low; `high` is the first of the three counters.
@@ -132,8 +232,10 @@ void countAdvanced(ALMInfo& info, const ScanInfo& s, const CropSetting& c, std::
     case kSMColourGray: add(info, s.BitDepth == 8 ? Grayscale : Grayscale16); break;
     case kSMColourRGB:
     case kSMColourRGBPreferred:
-        if (s.BitDepth == 8) add(info, Color);
-        else if (s.BitDepth == 16) add(info, Color48);
+        if (s.BitDepth == 8)
+            add(info, Color);
+        else if (s.BitDepth == 16)
+            add(info, Color48);
         break;
     default: break;
     }
@@ -166,10 +268,14 @@ void countColourSetting(ALMInfo& info, const ScanSetting& setting) {
     if (setting.ColorMode == kSMColourBlackWhite) return;
     // 1.8 may arrive as 1.7999999: the small addition keeps it 180.
     const double g = std::floor((setting.MonitorGamma + 0.001) * 100.0);
-    if (g == 180) add(info, MonitorGamma18);
-    else if (g == 220) add(info, MonitorGamma22);
-    else if (g == 100) add(info, MonitorGamma10);
-    else add(info, MonitorGammaOther);
+    if (g == 180)
+        add(info, MonitorGamma18);
+    else if (g == 220)
+        add(info, MonitorGamma22);
+    else if (g == 100)
+        add(info, MonitorGamma10);
+    else
+        add(info, MonitorGammaOther);
 }
 
 void countAllScans(ALMInfo& info, const ScanInfo& s, const CropSetting& c) {
@@ -180,9 +286,12 @@ void countAllScans(ALMInfo& info, const ScanInfo& s, const CropSetting& c) {
     default: add(info, FilmSize120Format); break;
     }
     if (c.COMPRESSION == 0 && c.ALMDataSize > 0) {
-        if (c.ALMDataSize < k100MiB) add(info, DataSize100MBAndUnder);
-        else if (c.ALMDataSize >= k1GiB) add(info, DataSize1GBOver);
-        else add(info, DataSize100MBOverTo1GB);
+        if (c.ALMDataSize < k100MiB)
+            add(info, DataSize100MBAndUnder);
+        else if (c.ALMDataSize >= k1GiB)
+            add(info, DataSize1GBOver);
+        else
+            add(info, DataSize100MBOverTo1GB);
     }
 }
 

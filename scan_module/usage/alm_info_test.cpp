@@ -55,7 +55,8 @@ struct Row {
 
 const std::map<std::string, int> kColourDefaults = {{"Recommended", 1}, {"MonitorGamma18", 1}};
 
-std::map<std::string, int> with(std::map<std::string, int> m, const std::map<std::string, int>& more = kColourDefaults) {
+std::map<std::string, int> with(std::map<std::string, int> m,
+                                const std::map<std::string, int>& more = kColourDefaults) {
     m.insert(more.begin(), more.end());
     return m;
 }
@@ -77,11 +78,15 @@ TEST(UpdateALMInfoByScanDic, CountsEachRuleOfTheTable) {
              c.HSLSaturation = -3;
              c.ALMBasicDestination = 3;
          },
-         with({{"SimpleDocumentColor", 1}, {"SimpleBacklightCorrection", 1}, {"SimpleGutterShadowCorrection", 1},
-               {"SimpleFilmRemoveDustAndScratches", 1}, {"SimpleFilmReduceDustAndScratches", 1},
-               {"SimpleAutoDocumentFix", 1}, {"SimpleColorPattern", 1}, {"SimpleOCR", 1}})},
-        {"basic document 8 is the negative film",
-         [](ScanInfo&, CropSetting& c) { c.UISettingDocument = 8; },
+         with({{"SimpleDocumentColor", 1},
+               {"SimpleBacklightCorrection", 1},
+               {"SimpleGutterShadowCorrection", 1},
+               {"SimpleFilmRemoveDustAndScratches", 1},
+               {"SimpleFilmReduceDustAndScratches", 1},
+               {"SimpleAutoDocumentFix", 1},
+               {"SimpleColorPattern", 1},
+               {"SimpleOCR", 1}})},
+        {"basic document 8 is the negative film", [](ScanInfo&, CropSetting& c) { c.UISettingDocument = 8; },
          with({{"SimpleNegaFilmColor", 1}, {"SimpleScan", 1}})},
         {"advanced at 5000 dpi",
          [](ScanInfo&, CropSetting& c) {
@@ -122,8 +127,12 @@ TEST(UpdateALMInfoByScanDic, CountsEachRuleOfTheTable) {
              s.BitDepth = 16;
              c.UISettingDocument = 24;
          },
-         {{"MonochromeNegaFilm", 1}, {"AdvancedScan", 1}, {"Grayscale16", 1}, {"Resolution300Dpi", 1},
-          {"ColorMatching", 1}, {"MonitorGamma18", 1}}},
+         {{"MonochromeNegaFilm", 1},
+          {"AdvancedScan", 1},
+          {"Grayscale16", 1},
+          {"Resolution300Dpi", 1},
+          {"ColorMatching", 1},
+          {"MonitorGamma18", 1}}},
         {"black and white counts no monitor gamma",
          [](ScanInfo& s, CropSetting& c) {
              s.Setting.ColorMode = 0;
@@ -156,14 +165,27 @@ TEST(UpdateALMInfoByScanDic, CountsEachRuleOfTheTable) {
              c.ALMHistogram = 2;
              c.ALMToneCurve = 8;
          },
-         with({{"DocumentADFSimplex", 1}, {"Color", 1}, {"Resolution300Dpi", 1}, {"AutoTone", 1},
-               {"ShowthroughRemovalLow", 1}, {"UnsharpMask", 1}, {"Descreen", 1},
-               {"ReduceDustAndScratchesHigh", 1}, {"FadingCorrectionMedium", 1}, {"GrainCorrectionLow", 1},
-               {"FilmRemoveDustAndScratchesHigh", 1}, {"FilmReduceDustAndScratchesLow", 1},
-               {"SaturationColorBalance", 1}, {"BrightnessContrast", 1}, {"Histogram", 1}, {"ToneCurve", 1}})},
-        {"show-through removal high",
-         [](ScanInfo&, CropSetting& c) { c.UISettingDocument = 20; },
-         with({{"DocumentADFDuplex", 1}, {"AdvancedScan", 1}, {"Color", 1}, {"Resolution300Dpi", 1},
+         with({{"DocumentADFSimplex", 1},
+               {"Color", 1},
+               {"Resolution300Dpi", 1},
+               {"AutoTone", 1},
+               {"ShowthroughRemovalLow", 1},
+               {"UnsharpMask", 1},
+               {"Descreen", 1},
+               {"ReduceDustAndScratchesHigh", 1},
+               {"FadingCorrectionMedium", 1},
+               {"GrainCorrectionLow", 1},
+               {"FilmRemoveDustAndScratchesHigh", 1},
+               {"FilmReduceDustAndScratchesLow", 1},
+               {"SaturationColorBalance", 1},
+               {"BrightnessContrast", 1},
+               {"Histogram", 1},
+               {"ToneCurve", 1}})},
+        {"show-through removal high", [](ScanInfo&, CropSetting& c) { c.UISettingDocument = 20; },
+         with({{"DocumentADFDuplex", 1},
+               {"AdvancedScan", 1},
+               {"Color", 1},
+               {"Resolution300Dpi", 1},
                {"ShowthroughRemovalHigh", 1}})},
         {"automatic mode with document fix, duplex feeder, viewer",
          [](ScanInfo& s, CropSetting& c) {

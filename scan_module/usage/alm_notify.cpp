@@ -20,8 +20,10 @@ void ScanInterface_5::ALMNotify(const ScanInfo& request) {
 
     const CropSetting& first = *request.CropItem[0];
     std::int32_t page = report.targetCrop;
-    if (first.COMPRESSION != 0) page = YX_SCAN_PAGE;
-    else if (isFeederSource(report.InputSource)) page = ADF_Page;
+    if (first.COMPRESSION != 0)
+        page = YX_SCAN_PAGE;
+    else if (isFeederSource(report.InputSource))
+        page = ADF_Page;
     report.Scan1st = page == 1 ? 1 : 0;
 
     if (!hasCrop(report, report.targetCrop)) report.targetCrop = 0;

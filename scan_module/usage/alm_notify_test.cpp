@@ -42,12 +42,9 @@ TEST_F(ALMNotifyTest, FirstPageComesFromTheCounterOfTheScanKind) {
         std::int32_t compression, inputSource, yxPage, adfPage, targetCrop, scan1st;
     };
     const Row rows[] = {
-        {"compressed, first page", 1, 0, 1, 5, 2, 1},
-        {"compressed, second page", 1, 0, 2, 1, 1, 0},
-        {"one-sided feeder, first sheet", 0, 1, 4, 1, 2, 1},
-        {"two-sided feeder, second sheet", 0, 2, 1, 2, 1, 0},
-        {"feeder 8, first sheet", 0, 8, 0, 1, 1, 1},
-        {"platen, first crop", 0, 0, 3, 3, 1, 1},
+        {"compressed, first page", 1, 0, 1, 5, 2, 1},        {"compressed, second page", 1, 0, 2, 1, 1, 0},
+        {"one-sided feeder, first sheet", 0, 1, 4, 1, 2, 1}, {"two-sided feeder, second sheet", 0, 2, 1, 2, 1, 0},
+        {"feeder 8, first sheet", 0, 8, 0, 1, 1, 1},         {"platen, first crop", 0, 0, 3, 3, 1, 1},
         {"platen, second crop", 0, 0, 1, 1, 2, 0},
     };
     for (const Row& row : rows) {

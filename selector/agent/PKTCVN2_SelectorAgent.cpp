@@ -91,8 +91,7 @@ bool validBonjourName(const std::string& name) {
 PKTCVN2_SelectorAgent::PKTCVN2_SelectorAgent(Setup setup)
     : mBonjour(setup.browser ? std::move(setup.browser) : makeBonjourBrowser()),
       mSelectorAppInfo(setup.appInfo ? *setup.appInfo : PKTCVN2_SelectorAppInfo()),
-      mHome(setup.homeFolder.empty() ? sys::homeFolder() : setup.homeFolder),
-      mMakePolling(setup.makePolling),
+      mHome(setup.homeFolder.empty() ? sys::homeFolder() : setup.homeFolder), mMakePolling(setup.makePolling),
       mTerminate(setup.terminate) {
     if (!mMakePolling) mMakePolling = [] { return std::make_shared<PKTCVN2_ZRNP_Polling>(); };
     auto& center = ns::NotificationCenter::defaultCenter();
@@ -206,8 +205,10 @@ void PKTCVN2_SelectorAgent::deletePollingThread(bool& started) {
         if (match != wanted.rend() && !differ(*object, *match)) continue;
         stopping.push_back(object);
         mPollingObjects.erase(mPollingObjects.begin() + static_cast<std::ptrdiff_t>(i));
-        if (match == wanted.rend()) --mPollingThreadNum;
-        else replacements.push_back(*match);  // takes the stopped one's place in the count
+        if (match == wanted.rend())
+            --mPollingThreadNum;
+        else
+            replacements.push_back(*match);  // takes the stopped one's place in the count
     }
     stopAll(stopping);
     for (const WantedDevice& device : replacements) {
@@ -272,9 +273,12 @@ bool PKTCVN2_SelectorAgent::refreshPollingThreadAndBonjour() {
 }
 
 void PKTCVN2_SelectorAgent::terminate(double delay) {
-    if (mTerminate) mTerminate(delay);
-    else if (delay > 0) launch::AppShell::shared().terminateAfterDelay(delay);
-    else launch::AppShell::shared().terminate();
+    if (mTerminate)
+        mTerminate(delay);
+    else if (delay > 0)
+        launch::AppShell::shared().terminateAfterDelay(delay);
+    else
+        launch::AppShell::shared().terminate();
 }
 
 void PKTCVN2_SelectorAgent::stopAgent() { terminate(kAgentStopDelaySeconds); }
@@ -292,8 +296,10 @@ bool PKTCVN2_SelectorAgent::awakeFromNib() {
 void PKTCVN2_SelectorAgent::applicationDidFinishLaunching(launch::AppShell&) { didFinishLaunching(); }
 
 void PKTCVN2_SelectorAgent::didFinishLaunching() {
-    if (mEnabledDeviceButton) refreshPollingThreadAndBonjour();
-    else terminate(0);
+    if (mEnabledDeviceButton)
+        refreshPollingThreadAndBonjour();
+    else
+        terminate(0);
 }
 
 bool PKTCVN2_SelectorAgent::applicationShouldHandleReopen(launch::AppShell& shell, bool) {
@@ -362,9 +368,9 @@ void PKTCVN2_SelectorAgent::rcvBonjourDisppear() {
     {
         std::lock_guard<std::mutex> names(mBonjourNames_mutex);
         for (std::size_t i = mBonjourNames.size(); i-- > 0;) {
-            const bool seen = devices && std::any_of(devices->begin(), devices->end(), [&](const PKTCVN2_DeviceInfo& d) {
-                                  return d.name() == mBonjourNames[i];
-                              });
+            const bool seen =
+                devices && std::any_of(devices->begin(), devices->end(),
+                                       [&](const PKTCVN2_DeviceInfo& d) { return d.name() == mBonjourNames[i]; });
             if (!seen) mBonjourNames.erase(mBonjourNames.begin() + static_cast<std::ptrdiff_t>(i));
         }
         copy = mBonjourNames;

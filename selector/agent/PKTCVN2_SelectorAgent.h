@@ -52,11 +52,11 @@ struct WantedDevice {
 class PKTCVN2_SelectorAgent : public launch::AppShellDelegate {
 public:
     struct Setup {
-        std::string homeFolder;  // empty: the user's
-        std::optional<PKTCVN2_SelectorAppInfo> appInfo;  // none: from the running bundle
+        std::string homeFolder;                                       // empty: the user's
+        std::optional<PKTCVN2_SelectorAppInfo> appInfo;               // none: from the running bundle
         std::function<std::shared_ptr<PollingObject>()> makePolling;  // empty: PKTCVN2_ZRNP_Polling
-        std::unique_ptr<AgentBrowser> browser;  // null: makeBonjourBrowser()
-        std::function<void(double delaySeconds)> terminate;  // empty: the AppShell's
+        std::unique_ptr<AgentBrowser> browser;                        // null: makeBonjourBrowser()
+        std::function<void(double delaySeconds)> terminate;           // empty: the AppShell's
         bool serveConnection = true;
     };
 

@@ -184,7 +184,8 @@ TEST_F(Agent, AllDisabledStopsEveryObjectTogetherAndBrowsing) {
     EXPECT_EQ(agent_->pollingThreadNum(), 0);
     EXPECT_TRUE(agent_->pollingObjects().empty());
     EXPECT_TRUE(factory_.record->running().empty());
-    for (const std::string& l : factory_.record->lines()) EXPECT_EQ(l.rfind("stopped alone", 0), std::string::npos) << l;
+    for (const std::string& l : factory_.record->lines())
+        EXPECT_EQ(l.rfind("stopped alone", 0), std::string::npos) << l;
     EXPECT_FALSE(agent_->isBrowsing());
     EXPECT_EQ(browser_->stops, 1);
 }
@@ -217,7 +218,8 @@ TEST_F(Agent, OnlyAReopenWithASelectOptionRefreshes) {
     makeAgent();
     using launch::Descriptor;
     auto reopen = [](std::vector<Descriptor> options) {
-        return launch::makeEvent(launch::kAEReopenApplication, Descriptor::list({Descriptor::list(std::move(options))}));
+        return launch::makeEvent(launch::kAEReopenApplication,
+                                 Descriptor::list({Descriptor::list(std::move(options))}));
     };
     auto h = reopen({Descriptor::utxt("-h")});
     EXPECT_TRUE(agent_->handleReopen(&h));
@@ -242,13 +244,13 @@ TEST_F(Agent, TheReaderSkipsEmptyDataSourcesAndBadFieldsAndStopsWhereTheFileEnds
     absent.list = {{mac(2)}};
     Entry good;
     good.list = {{mac(3)},
-                 {"00.80.92.5a.00"},                                  // short MAC
-                 {"00-80-92-5a-00-04"},                               // wrong separators
-                 {mac(5), "1", "127.0.0.256"},                         // bad IP
-                 {mac(6), "1", "127.0.0.2", std::string(64, 'b')},     // Bonjour name too long
-                 {mac(7), "1", "127.0.0.2", std::string()},            // empty Bonjour name
-                 {mac(8), "0"},                                        // disabled
-                 {mac(9), "1", "127.0.0.2", std::string(63, 'b')}};   // longest name
+                 {"00.80.92.5a.00"},                                 // short MAC
+                 {"00-80-92-5a-00-04"},                              // wrong separators
+                 {mac(5), "1", "127.0.0.256"},                       // bad IP
+                 {mac(6), "1", "127.0.0.2", std::string(64, 'b')},   // Bonjour name too long
+                 {mac(7), "1", "127.0.0.2", std::string()},          // empty Bonjour name
+                 {mac(8), "0"},                                      // disabled
+                 {mac(9), "1", "127.0.0.2", std::string(63, 'b')}};  // longest name
     Entry badModel;
     badModel.device = "SIM;NET";
     badModel.list = {{mac(10)}};
@@ -315,8 +317,10 @@ TEST_F(Agent, AppearDisappearAndRefreshRace) {
     std::thread bonjour([&] {
         for (int i = 0; i < 200; ++i) {
             browser_->setDevices({{"Scanner " + std::to_string(i % 3 + 1), "127.0.0.9"}});
-            if (i % 2) browser_->appear();
-            else browser_->disappear();
+            if (i % 2)
+                browser_->appear();
+            else
+                browser_->disappear();
         }
     });
     std::thread files([&] {

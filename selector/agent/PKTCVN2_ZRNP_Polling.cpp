@@ -47,8 +47,10 @@ std::vector<std::uint16_t> utf16Of(const std::string& text) {
                 v = (v << 6) | (cc & 0x3F);
             }
             static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (ok && v >= kMin[n] && !(v >= 0xD800 && v <= 0xDFFF) && v <= 0x10FFFF) code = v;
-            else n = 1;
+            if (ok && v >= kMin[n] && !(v >= 0xD800 && v <= 0xDFFF) && v <= 0x10FFFF)
+                code = v;
+            else
+                n = 1;
         } else {
             n = 1;
         }
@@ -247,9 +249,9 @@ bool PKTCVN2_ZRNP_Polling::exchange(int socket, std::uint16_t subCommand, std::u
 
     reply.assign(kNotifyReplyBufferSize, 0);
     const std::string ip = currentIP();
-    const std::int32_t r = mTransfer.GetNotify_SA(socket, ip.c_str(), request.data(),
-                                                  static_cast<std::uint32_t>(request.size()), reply.data(),
-                                                  static_cast<std::uint32_t>(reply.size()), 1);
+    const std::int32_t r =
+        mTransfer.GetNotify_SA(socket, ip.c_str(), request.data(), static_cast<std::uint32_t>(request.size()),
+                               reply.data(), static_cast<std::uint32_t>(reply.size()), 1);
     if (r != 0) return false;
     // An accepted reply's length field agrees with the datagram received.
     ZRNP_Header header;
@@ -275,8 +277,10 @@ std::uint16_t PKTCVN2_ZRNP_Polling::simpleNotify(int socket, std::uint16_t subCo
 
 std::uint16_t PKTCVN2_ZRNP_Polling::notify_Inquire(int socket) {
     const std::uint16_t status = simpleNotify(socket, kNotifyInquire, 0, nullptr, 0);
-    if (status == kNotifyStatusOK) mNotifyState.store(kStateRegister);
-    else if (status == kNotifyStatusRestart) mNotifyState.store(kStateInquire);
+    if (status == kNotifyStatusOK)
+        mNotifyState.store(kStateRegister);
+    else if (status == kNotifyStatusRestart)
+        mNotifyState.store(kStateInquire);
     return status;
 }
 
@@ -285,17 +289,21 @@ std::uint16_t PKTCVN2_ZRNP_Polling::notify_Register(int socket, int) {
     const std::uint16_t status = simpleNotify(socket, kNotifyRegister, mStamp, nullptr, 0, &read);
     if (status == kNotifyFailed) return status;
     mStamp = read.stamp;
-    if (status == kNotifyStatusOK) mNotifyState.store(kStatePolling);
-    else if (status == kNotifyStatusRestart) mNotifyState.store(kStateInquire);
+    if (status == kNotifyStatusOK)
+        mNotifyState.store(kStatePolling);
+    else if (status == kNotifyStatusRestart)
+        mNotifyState.store(kStateInquire);
     return status;
 }
 
 std::uint16_t PKTCVN2_ZRNP_Polling::notify_Update(int socket, int) {
-    const std::uint16_t status = simpleNotify(socket, kNotifyUpdate, mStamp,
-                                              reinterpret_cast<const std::uint8_t*>(kUpdateApplicationInfo),
-                                              sizeof kUpdateApplicationInfo - 1);
-    if (status == kNotifyStatusOK) mNotifyState.store(kStatePolling);
-    else if (status == kNotifyStatusRestart) mNotifyState.store(kStateInquire);
+    const std::uint16_t status =
+        simpleNotify(socket, kNotifyUpdate, mStamp, reinterpret_cast<const std::uint8_t*>(kUpdateApplicationInfo),
+                     sizeof kUpdateApplicationInfo - 1);
+    if (status == kNotifyStatusOK)
+        mNotifyState.store(kStatePolling);
+    else if (status == kNotifyStatusRestart)
+        mNotifyState.store(kStateInquire);
     return status;
 }
 
@@ -309,13 +317,14 @@ std::uint16_t PKTCVN2_ZRNP_Polling::notify_Polling(int socket, int) {
     std::memset(mIntData, 0, kPollingIntDataUsed);
     mIntDataSize = kPollingIntDataUsed;
     std::uint8_t info[kPollingApplicationInfoBytes] = {};
-    if (const auto now = getCurDateTimeString2())
-        std::memcpy(info, now->data(), std::min(now->size(), sizeof info));
+    if (const auto now = getCurDateTimeString2()) std::memcpy(info, now->data(), std::min(now->size(), sizeof info));
     NotifyReply read;
     const std::uint16_t status = simpleNotify(socket, kNotifyPolling, mStamp, info, sizeof info, &read);
     if (status == kNotifyFailed) return status;
-    if (status == kNotifyStatusRestart) mNotifyState.store(kStateInquire);
-    else if (status == kNotifyStatusUpdate) mNotifyState.store(kStateUpdate);
+    if (status == kNotifyStatusRestart)
+        mNotifyState.store(kStateInquire);
+    else if (status == kNotifyStatusUpdate)
+        mNotifyState.store(kStateUpdate);
     if (status != kNotifyStatusEvent) return status;
 
     mNotifyState.store(kStateEventWaiting);
@@ -469,7 +478,8 @@ void PKTCVN2_ZRNP_Polling::handOverEvent() {
     // for an event the driver could not find.
     if (!saveRMPSFile()) return;
     if (const auto app = getDravensholmePath()) {
-        if (!launchScanningApplication(*app)) agentLog("push scan: the scanning application " + *app + " did not start");
+        if (!launchScanningApplication(*app))
+            agentLog("push scan: the scanning application " + *app + " did not start");
     }
 }
 

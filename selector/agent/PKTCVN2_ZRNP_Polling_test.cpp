@@ -139,7 +139,7 @@ TEST_F(Polling, StatusOneAtEveryStepStartsOverWithInquire) {
         PKTCVN2_ZRNP_Polling p;
         p.setPollingInfo(std::nullopt, std::string(kScanner), std::nullopt, std::string(kMAC), std::string("SIM-NET1"));
         ASSERT_EQ(p.renewComptureName(nullptr), 1);
-        p.setNotifyState(static_cast<std::uint32_t>(sub == kNotifyInquire ? kStateInquire
+        p.setNotifyState(static_cast<std::uint32_t>(sub == kNotifyInquire    ? kStateInquire
                                                     : sub == kNotifyRegister ? kStateRegister
                                                     : sub == kNotifyPolling  ? kStatePolling
                                                                              : kStateUpdate));
@@ -254,9 +254,8 @@ TEST_F(Polling, UnexpectedStatusesAreNotAnsweredBackToBack) {
         EXPECT_LE(static_cast<double>(cycles), seconds / second + 1) << "address checks, one per cycle";
         // Each cycle sends one notify, two where Polling's answer leads to Update at once.
         EXPECT_LE(static_cast<double>(log.size()), 2 * (seconds / second + 1));
-        const int refused = static_cast<int>(std::count_if(log.begin(), log.end(), [&](const auto& r) {
-            return r.subCommand == row.sub;
-        }));
+        const int refused = static_cast<int>(
+            std::count_if(log.begin(), log.end(), [&](const auto& r) { return r.subCommand == row.sub; }));
         // The refused request waits the polling pause before it goes out again.
         EXPECT_LE(static_cast<double>(refused), seconds / (kPollingPauseSeconds * second) + 1);
     }
@@ -426,7 +425,9 @@ protected:
                                               const std::vector<std::uint8_t>& host,
                                               const std::vector<std::uint8_t>& interrupt, const std::string& app) {
         std::vector<std::uint8_t> b = {'Z', 'R', 'N', 'P', 0x02, 0x32, 0, 0};
-        auto put16 = [&](std::uint32_t v) { b.push_back(static_cast<std::uint8_t>(v >> 8)), b.push_back(static_cast<std::uint8_t>(v)); };
+        auto put16 = [&](std::uint32_t v) {
+            b.push_back(static_cast<std::uint8_t>(v >> 8)), b.push_back(static_cast<std::uint8_t>(v));
+        };
         auto put32 = [&](std::uint32_t v) { put16(v >> 16), put16(v & 0xFFFF); };
         put16(sequence);
         put16(0);

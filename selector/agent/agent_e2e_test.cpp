@@ -97,8 +97,8 @@ TEST(PushScanEndToEnd, APanelEventReachesTheDriversReaderAndTheScanningApplicati
 
     // The scanning application: fake_app, named by the registry.
     const std::string record = apps / "record";
-    const std::string app =
-        selector_testing::makeFakeApp(FAKE_APP_BUNDLE, apps.path(), "Scanning App", {"com.example.e2e.scanning", "quit", record, false});
+    const std::string app = selector_testing::makeFakeApp(FAKE_APP_BUNDLE, apps.path(), "Scanning App",
+                                                          {"com.example.e2e.scanning", "quit", record, false});
     std::filesystem::create_directories(system.path() + "/Library/Preferences");
     cf::Dictionary appEntry;
     appEntry.set(kScanningAppPathKey, app);
@@ -123,8 +123,11 @@ TEST(PushScanEndToEnd, APanelEventReachesTheDriversReaderAndTheScanningApplicati
     ASSERT_TRUE(selector.startAgent());
     EXPECT_TRUE(selector.waitUntilAgentState(1));
 
-    ASSERT_TRUE(waitFor([&] { return holdsInOrder(notifySubs(zrnp_testing::control(control, "log")), {0, 1, 2}); },
-                        std::chrono::seconds(20)))
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return holdsInOrder(notifySubs(zrnp_testing::control(control, "log")), {0, 1, 2});
+        },
+        std::chrono::seconds(20)))
         << zrnp_testing::control(control, "log");
 
     // The panel event: 36 known bytes.
@@ -176,10 +179,12 @@ TEST(PushScanEndToEnd, APanelEventReachesTheDriversReaderAndTheScanningApplicati
     writeSelection(home.path(), false);
     EXPECT_TRUE(selector.refreshPollingThreadAndBonjour());
     std::vector<int> subs;
-    ASSERT_TRUE(waitFor([&] {
-        subs = notifySubs(zrnp_testing::control(control, "log"));
-        return !subs.empty() && subs.back() == 4;
-    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            subs = notifySubs(zrnp_testing::control(control, "log"));
+            return !subs.empty() && subs.back() == 4;
+        },
+        std::chrono::seconds(10)));
     const std::size_t atCancel = subs.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // several polling periods at this scale
     EXPECT_EQ(notifySubs(zrnp_testing::control(control, "log")).size(), atCancel);

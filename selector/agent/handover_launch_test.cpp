@@ -1,9 +1,9 @@
 // The hand-over writer in a shared folder, and the guard in front of the scanning application's
 // launch: the registry's name, the registry file and its "AppPath".
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -72,8 +72,10 @@ TEST(HandOverWriter, APlantedFileOrLinkAtTheNameStaysUntouched) {
         const std::time_t t = 1797528605;
         const std::string planted = folder / nameAt(t);
         const std::string target = elsewhere / "target";
-        if (link) ASSERT_EQ(::symlink(target.c_str(), planted.c_str()), 0);
-        else std::ofstream(planted) << "planted";
+        if (link)
+            ASSERT_EQ(::symlink(target.c_str(), planted.c_str()), 0);
+        else
+            std::ofstream(planted) << "planted";
         int calls = 0;
         auto clock = [&] { return t + (calls++ ? 1 : 0); };
         std::string path;
@@ -139,8 +141,8 @@ protected:
 };
 
 TEST_F(LaunchGuard, ModelsThatWouldSteerThePathReadNoRegistry) {
-    for (const std::string& model : std::vector<std::string>{"../../../tmp/x", "a/b", ".x", std::string(65, 'm'),
-                                                             "SIM\x01NET", ""}) {
+    for (const std::string& model :
+         std::vector<std::string>{"../../../tmp/x", "a/b", ".x", std::string(65, 'm'), "SIM\x01NET", ""}) {
         SCOPED_TRACE(model);
         EXPECT_FALSE(validRegistryModel(model));
         EXPECT_FALSE(scanningAppRegistryPath(model));
@@ -171,14 +173,21 @@ TEST_F(LaunchGuard, OnlyAGoodRegistryLaunchesAndTheHandOverIsWrittenAlways) {
              }
          },
          false},
-        {"registry is a link", [&] {
+        {"registry is a link",
+         [&] {
              writeRegistry("SIM-NET1", app_);
              const std::string real = apps_ / "real.plist";
              std::filesystem::rename(registryPath("sim-net1"), real);
              std::filesystem::create_symlink(real, registryPath("sim-net1"));
-         }, false},
+         },
+         false},
         {"AppPath relative", [&] { writeRegistry("SIM-NET1", "Scanning App.app"); }, false},
-        {"AppPath with ..", [&] { writeRegistry("SIM-NET1", apps_.path() + "/../" + std::filesystem::path(apps_.path()).filename().string() + "/Scanning App.app"); }, false},
+        {"AppPath with ..",
+         [&] {
+             writeRegistry("SIM-NET1", apps_.path() + "/../" + std::filesystem::path(apps_.path()).filename().string() +
+                                           "/Scanning App.app");
+         },
+         false},
         {"AppPath missing", [&] { writeRegistry("SIM-NET1", apps_ / "Gone.app"); }, false},
         {"entry under another model", [&] { writeRegistry("sim-net1", app_); }, false},
         {"good", [&] { writeRegistry("SIM-NET1", app_); }, true},

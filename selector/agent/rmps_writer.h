@@ -4,16 +4,16 @@
 // neither follows a link nor replaces a file that is there; the temporary name is removed.
 #pragma once
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct NetworkHandOver {
-    std::string deviceName;   // "DeviceName": the model
-    std::string portName;     // "PortName": the MAC's 12 hex digits
+    std::string deviceName;  // "DeviceName": the model
+    std::string portName;    // "PortName": the MAC's 12 hex digits
     std::vector<std::uint8_t> eventData;
     std::optional<std::string> bonjourName;
     std::optional<std::string> version;

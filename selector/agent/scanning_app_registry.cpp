@@ -117,6 +117,4 @@ std::optional<std::string> scanningApplicationPath(const std::string& model, std
     return *appPath;
 }
 
-bool launchScanningApplication(const std::string& appPath) {
-    return launch::open(appPath, 0, std::nullopt) == 0;
-}
+bool launchScanningApplication(const std::string& appPath) { return launch::open(appPath, 0, std::nullopt) == 0; }

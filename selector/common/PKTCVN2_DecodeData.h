@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::size_t kScanDataStride = 3;  // first stage: every third word has its bytes exchanged
+inline constexpr std::size_t kScanDataStride = 3;          // first stage: every third word has its bytes exchanged
 inline constexpr unsigned kScanDataFractionNumerator = 3;  // second and fourth stages: 3/8 of the sum
 inline constexpr unsigned kScanDataFractionDenominator = 8;
 inline constexpr std::uint16_t kScanDataKey[] = {0x5A3C, 0x1E77, 0xC4A1, 0x0B52, 0x9F0D, 0x3366, 0xE819, 0x7420};

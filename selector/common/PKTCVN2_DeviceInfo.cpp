@@ -36,8 +36,8 @@ OptionalText latestAccessText(std::time_t when) {
     std::tm local{};
     if (!localtime_r(&when, &local)) return std::nullopt;
     char text[64];
-    std::snprintf(text, sizeof text, "%d%02d%02d%02d%02d%02d000", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "%d%02d%02d%02d%02d%02d000", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
     return std::string(text);
 }
 
@@ -73,9 +73,7 @@ void PKTCVN2_DeviceInfo::initWithDeviceName(const OptionalText& deviceName, cons
     initDeviceName(deviceName, name, MACAdress, IPAdress, 0, isBonjour, latest);
 }
 
-void PKTCVN2_DeviceInfo::initWithDeviceInfo(const PKTCVN2_DeviceInfo& other) {
-    *this = other;
-}
+void PKTCVN2_DeviceInfo::initWithDeviceInfo(const PKTCVN2_DeviceInfo& other) { *this = other; }
 
 void PKTCVN2_DeviceInfo::initDummyWithDeviceName(const OptionalText& deviceName) {
     initDeviceName(deviceName, std::nullopt, kDummyAddress, kDummyAddress, 1, 0, std::nullopt);
@@ -99,20 +97,14 @@ void PKTCVN2_DeviceInfo::setIPAdress(const OptionalText& address) {
     if (address) mIPAdress = address;
 }
 
-void PKTCVN2_DeviceInfo::setLatest(const OptionalText& latest) {
-    mLatest = latest;
-}
+void PKTCVN2_DeviceInfo::setLatest(const OptionalText& latest) { mLatest = latest; }
 
-void PKTCVN2_DeviceInfo::setPanel(std::uint8_t flag) {
-    mPanel = mNoPushScan ? 0 : flag;
-}
+void PKTCVN2_DeviceInfo::setPanel(std::uint8_t flag) { mPanel = mNoPushScan ? 0 : flag; }
 
-void PKTCVN2_DeviceInfo::setNewLatest() {
-    mLatest = latestAccessText(now());
-}
+void PKTCVN2_DeviceInfo::setNewLatest() { mLatest = latestAccessText(now()); }
 
 bool PKTCVN2_DeviceInfo::isEqualMACAdress_isBonjour_BonjourName(const OptionalText& MACAdress, std::uint8_t isBonjour,
-                                                               const OptionalText& BonjourName) const {
+                                                                const OptionalText& BonjourName) const {
     const std::uint8_t given = isBonjour == 1 ? 1 : 0;
     if (mBonjour != given || !isEqualMACAdress(MACAdress)) return false;
     return given == 0 || isEqualName(BonjourName);

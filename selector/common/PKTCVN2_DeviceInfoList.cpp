@@ -26,9 +26,7 @@ void PKTCVN2_DeviceInfoList::insertDevice(const Device& device, std::size_t inde
         mDevices.insert(mDevices.begin() + static_cast<std::ptrdiff_t>(index), device);
 }
 
-void PKTCVN2_DeviceInfoList::removeDevice(const Device& device) {
-    std::erase(mDevices, device);
-}
+void PKTCVN2_DeviceInfoList::removeDevice(const Device& device) { std::erase(mDevices, device); }
 
 void PKTCVN2_DeviceInfoList::addDevice(const Device& device) {
     if (!device) return;
@@ -74,8 +72,7 @@ bool PKTCVN2_DeviceInfoList::isExistBonjourDeviceAtMACAdress(const OptionalText&
 
 bool PKTCVN2_DeviceInfoList::isExistConnectedBonjourDeviceAtMACAdress(const OptionalText& MACAdress) const {
     return std::any_of(mDevices.begin(), mDevices.end(), [&](const Device& device) {
-        return !device->isDummy() && device->isBonjour() && device->isConnect() &&
-               device->isEqualMACAdress(MACAdress);
+        return !device->isDummy() && device->isBonjour() && device->isConnect() && device->isEqualMACAdress(MACAdress);
     });
 }
 
@@ -116,8 +113,8 @@ PKTCVN2_DeviceInfoList::Device PKTCVN2_DeviceInfoList::displayDeviceForPCAtIndex
 }
 
 std::size_t PKTCVN2_DeviceInfoList::displayCountForPanel() const {
-    return static_cast<std::size_t>(std::count_if(mDevices.begin(), mDevices.end(),
-                                                  [&](const Device& device) { return shownForPanel(*device); }));
+    return static_cast<std::size_t>(
+        std::count_if(mDevices.begin(), mDevices.end(), [&](const Device& device) { return shownForPanel(*device); }));
 }
 
 PKTCVN2_DeviceInfoList::Device PKTCVN2_DeviceInfoList::displayDeviceForPanelAtIndex(std::size_t index) const {

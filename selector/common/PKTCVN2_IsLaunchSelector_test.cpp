@@ -24,9 +24,7 @@ using selector_testing::waitForLines;
 
 // The identifiers of this process's own fake programs: another suite running on the machine at the
 // same time starts fakes of the same names, and must neither quit nor count these.
-std::string ownId(const char* name) {
-    return std::string("com.example.") + name + ".p" + std::to_string(::getpid());
-}
+std::string ownId(const char* name) { return std::string("com.example.") + name + ".p" + std::to_string(::getpid()); }
 
 Descriptor t(const char* s) { return Descriptor::utxt(s); }
 
@@ -55,7 +53,8 @@ TEST_F(LaunchSelectorTest, OpenReopenAndQuitWithWait) {
     EXPECT_NE(lines[0].find(": rm valid-rm model=\"m\" mac=\"00.80.92.5a.00.01\""), std::string::npos) << lines[0];
     ASSERT_TRUE(selector_.isLaunchAppAtBundleIdentifier(ownId("b")));
 
-    ASSERT_EQ(launch::open(b, 0, Descriptor::list({t("-h"), Descriptor::list({t("-rb"), t("m"), t("mac"), t("svc")})})), 0);
+    ASSERT_EQ(launch::open(b, 0, Descriptor::list({t("-h"), Descriptor::list({t("-rb"), t("m"), t("mac"), t("svc")})})),
+              0);
     lines = waitForLines(record, 2);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "reopen: h rb valid-rb model=\"m\" mac=\"mac\" bonjour=\"svc\" | open-only reader: ");
@@ -95,8 +94,8 @@ TEST_F(LaunchSelectorTest, RefusedAndLingeringQuits) {
 TEST_F(LaunchSelectorTest, OwnBundleIsNotCountedButACopyElsewhereIs) {
     const std::string first = fake("Copy", {ownId("copy"), "quit", apps_ / "1.txt", true});
     fs::create_directories(apps_ / "elsewhere");
-    const std::string second = makeFakeApp(FAKE_APP_BUNDLE, apps_ / "elsewhere", "Copy",
-                                           {ownId("copy"), "quit", apps_ / "2.txt", true});
+    const std::string second =
+        makeFakeApp(FAKE_APP_BUNDLE, apps_ / "elsewhere", "Copy", {ownId("copy"), "quit", apps_ / "2.txt", true});
     ASSERT_TRUE(selector_.launchApplicationWithPath(first, 1, 1));
     auto lines = waitForLines(apps_ / "1.txt", 2);
     ASSERT_EQ(lines.size(), 2u);
@@ -124,7 +123,9 @@ TEST_F(LaunchSelectorTest, OwnBundleIsNotCountedButACopyElsewhereIs) {
 
 TEST(LaunchSelectorQuitReply, ErrorNumberGivesTheCode) {
     const std::pair<std::optional<std::int32_t>, std::int32_t> rows[] = {
-        {0, kQuitAppSucceeded}, {launch::userCanceledErr, kQuitAppRefused}, {-1, kQuitAppOtherError},
+        {0, kQuitAppSucceeded},
+        {launch::userCanceledErr, kQuitAppRefused},
+        {-1, kQuitAppOtherError},
         {std::nullopt, kQuitAppNoErrorNumber},
     };
     PKTCVN2_IsLaunchSelector selector;
@@ -159,7 +160,7 @@ TEST(LaunchSelectorKill, MatchesTheExactExecutableOfThisUser) {
         std::ofstream(folder + "/cmdline") << cmdline;
     };
     add(10, "/usr/bin/editor", ::getuid(), "editor " + exe);  // names the path in its arguments
-    add(11, exe, ::getuid() + 1, exe);                         // another user's copy
+    add(11, exe, ::getuid() + 1, exe);                        // another user's copy
     add(12, exe, ::getuid(), exe);
     add(13, exe, ::getuid(), exe);
     launch::setProcRoot(root.path());

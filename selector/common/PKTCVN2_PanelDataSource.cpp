@@ -130,7 +130,8 @@ int PKTCVN2_PanelDataSource::numberOfChildrenOfItem(ui::OutlineView*, void* item
 void* PKTCVN2_PanelDataSource::child(ui::OutlineView*, int index, void* item) {
     if (index < 0) return nullptr;
     if (!item) return displayDeviceListAtIndex(static_cast<std::size_t>(index)).get();
-    if (const Group g = groupOfItem(item)) return g->displayDeviceForPanelAtIndex(static_cast<std::size_t>(index)).get();
+    if (const Group g = groupOfItem(item))
+        return g->displayDeviceForPanelAtIndex(static_cast<std::size_t>(index)).get();
     return nullptr;
 }
 
@@ -243,12 +244,12 @@ void PKTCVN2_PanelDataSource::willDisplayCell(ui::OutlineView*, ui::Cell* cell, 
     if (device) device->setShowsMark(true);
     cell->setTitle(d->displayName().value_or(""));
     switch (getCheckBoxStateAtDeviceInfo(d)) {
-        case 0: setEnabledCheckBoxTitle(true, cell); break;
-        case 1: setEnabledCheckBoxTitle(false, cell); break;
-        default:
-            setEnabledCheckBoxTitle(true, cell);
-            cell->setEnabled(false);
-            break;
+    case 0: setEnabledCheckBoxTitle(true, cell); break;
+    case 1: setEnabledCheckBoxTitle(false, cell); break;
+    default:
+        setEnabledCheckBoxTitle(true, cell);
+        cell->setEnabled(false);
+        break;
     }
 }
 

@@ -96,8 +96,7 @@ void PKTCVN2_SEL_MessageDialog::initWithMessage(const std::string& message, std:
     }
     const double windowWidth = fieldWidth + kSideRoom;
 
-    const double needed =
-        mMsgTextF->cell()->cellSizeForBounds(ui::Rect(0, 0, fieldWidth, 100000)).height;
+    const double needed = mMsgTextF->cell()->cellSizeForBounds(ui::Rect(0, 0, fieldWidth, 100000)).height;
     double fieldHeight = needed, windowHeight = needed - kMinFieldHeight + kMinWindowHeight;
     if (needed < kMinFieldHeight) {
         fieldHeight = kMinFieldHeight;

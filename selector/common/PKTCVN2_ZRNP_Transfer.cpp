@@ -43,8 +43,8 @@ bool waitReadable(int socket, Clock::duration step) {
 // the window ran out.
 bool awaitReply(int socket, const in_addr& device, std::uint8_t* reply, std::size_t replySize,
                 const ZRNP_Header& request, Exchange& done) {
-    const Clock::duration window = zrnp::scaled(std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(kZrnpTryTicks / 60.0)));
+    const Clock::duration window =
+        zrnp::scaled(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kZrnpTryTicks / 60.0)));
     const Clock::duration step = zrnp::scaled(std::chrono::milliseconds(kZrnpReceiveStepMs));
     const Clock::time_point sent = Clock::now();
     for (;;) {
@@ -107,14 +107,13 @@ ZRNP_Header zrnpPlainRequest(std::uint8_t command) {
 }
 
 std::int32_t PKTCVN2_ZRNP_Transfer::ZRNP_TRANSFER_SA(int socket, const char* ip, void* request,
-                                                      std::uint32_t requestLength, void* reply,
-                                                      std::uint32_t replySize, std::int32_t layout) {
+                                                     std::uint32_t requestLength, void* reply, std::uint32_t replySize,
+                                                     std::int32_t layout) {
     return exchange(socket, ip, request, requestLength, reply, replySize, layout).result;
 }
 
-std::int32_t PKTCVN2_ZRNP_Transfer::GetNotify_SA(int socket, const char* ip, void* request,
-                                                  std::uint32_t requestLength, void* reply, std::uint32_t replySize,
-                                                  std::int32_t layout) {
+std::int32_t PKTCVN2_ZRNP_Transfer::GetNotify_SA(int socket, const char* ip, void* request, std::uint32_t requestLength,
+                                                 void* reply, std::uint32_t replySize, std::int32_t layout) {
     return ZRNP_TRANSFER_SA(socket, ip, request, requestLength, reply, replySize, layout);
 }
 
@@ -133,8 +132,8 @@ std::int32_t PKTCVN2_ZRNP_Transfer::GetDeviceID_SA(int socket, const char* ip, c
     header.length = kZrnpDeviceIdRequestSize - sizeof header;
     std::memcpy(request, &header, sizeof header);
     std::vector<std::uint8_t> reply(kZrnpDeviceIdReplyBufferSize);
-    const Exchange done = exchange(socket, ip, request, sizeof request, reply.data(),
-                                   static_cast<std::uint32_t>(reply.size()), 0);
+    const Exchange done =
+        exchange(socket, ip, request, sizeof request, reply.data(), static_cast<std::uint32_t>(reply.size()), 0);
     return done.result != 0 ? done.result : zrnpReadDeviceID(reply.data(), done.received, text, size);
 }
 
@@ -215,7 +214,7 @@ void PKTCVN2_ZRNP_Transfer::findTag(std::string_view deviceId, std::string_view 
 }
 
 void PKTCVN2_ZRNP_Transfer::findTag_2_Key(std::string_view deviceId, std::string_view key, std::string_view key2,
-                                           std::string& value) {
+                                          std::string& value) {
     findTag(deviceId, key, value);
     if (value.empty()) findTag(deviceId, key2, value);
 }

@@ -3,8 +3,8 @@
 // value the error field of a reply from the device.
 #pragma once
 
-#include <cstddef>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,8 +31,8 @@ public:
     // and after the call; on 0 the reply is in `reply` in host order. `layout` 1: a notify request
     // of the event-size-32 layout. Only datagrams whose source is `ip` count; an `ip` that does not
     // parse gives -1 with nothing sent.
-    std::int32_t ZRNP_TRANSFER_SA(int socket, const char* ip, void* request, std::uint32_t requestLength,
-                                  void* reply, std::uint32_t replySize, std::int32_t layout);
+    std::int32_t ZRNP_TRANSFER_SA(int socket, const char* ip, void* request, std::uint32_t requestLength, void* reply,
+                                  std::uint32_t replySize, std::int32_t layout);
     std::int32_t GetNotify_SA(int socket, const char* ip, void* request, std::uint32_t requestLength, void* reply,
                               std::uint32_t replySize, std::int32_t layout);
 

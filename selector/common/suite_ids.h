@@ -18,7 +18,8 @@ inline constexpr char kBrisaltUtilityPath[] = "/Library/Printers/Pelva/ZRPrinter
 
 // Where the installer puts the suite, as the shipped setting file "PCVSelectorSetting.plist" names
 // it (system paths, below $QL_SYSTEM_ROOT when that is set).
-inline constexpr char kInstalledSelectorEXAppPath[] = "/Library/Printers/Pelva/Quillora/Utilities/Pelva KT Corvanel  EX.app";
+inline constexpr char kInstalledSelectorEXAppPath[] =
+    "/Library/Printers/Pelva/Quillora/Utilities/Pelva KT Corvanel  EX.app";
 inline constexpr char kInstalledSelectorAgentAppPath[] =
     "/Library/Printers/Pelva/Quillora/Utilities/Pelva KT Corvanel  EX.app/Contents/PCVSelectorAgent.app";
 inline constexpr char kInstalledSelectorMainAppPath[] =

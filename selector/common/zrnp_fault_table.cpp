@@ -51,7 +51,8 @@ std::vector<Reader> readers() {
              std::uint8_t mac[6] = {};
              const std::int32_t r = t.GetNICInfo_SA(fd, ip, mac);
              char text[32];
-             std::snprintf(text, sizeof text, "%02x.%02x.%02x.%02x.%02x.%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+             std::snprintf(text, sizeof text, "%02x.%02x.%02x.%02x.%02x.%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                           mac[5]);
              return Outcome{r, r == 0 ? text : ""};
          },
          "00.80.92.5a.00.01"},
@@ -128,31 +129,64 @@ std::vector<FaultRow> faultRows() {
     const Expect good = {0, 0, 0, 0, 0};
     std::vector<FaultRow> rows = {
         {"silence", simple(FaultKind::Silence), none, {}},
-        {"spoofed reply", [](const Reader& r) { Fault f = make(FaultKind::Spoof, r.command); f.address = kForger; return f; }, good, {}},
-        {"spoofed error reply", [](const Reader& r) { Fault f = make(FaultKind::Spoof, r.command, 7); f.address = kForger; return f; }, good, {}},
+        {"spoofed reply",
+         [](const Reader& r) {
+             Fault f = make(FaultKind::Spoof, r.command);
+             f.address = kForger;
+             return f;
+         },
+         good,
+         {}},
+        {"spoofed error reply",
+         [](const Reader& r) {
+             Fault f = make(FaultKind::Spoof, r.command, 7);
+             f.address = kForger;
+             return f;
+         },
+         good,
+         {}},
         {"wrong reply word", simple(FaultKind::WrongWord), none, {}},
         {"wrong sequence", simple(FaultKind::WrongSequence), none, {}},
         {"wrong session", simple(FaultKind::WrongSession), none, {}},
         {"error 7", simple(FaultKind::Error, 7), {7, 7, 7, 7, 7}, {}},
-        {"error 7, foreign sequence", [](const Reader& r) { Fault f = make(FaultKind::Error, r.command, 7); f.foreignSequence = true; return f; }, {7, 7, 7, 7, 7}, {}},
+        {"error 7, foreign sequence",
+         [](const Reader& r) {
+             Fault f = make(FaultKind::Error, r.command, 7);
+             f.foreignSequence = true;
+             return f;
+         },
+         {7, 7, 7, 7, 7},
+         {}},
         {"error 0xFFFF", simple(FaultKind::Error, 0xFFFF), {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {}},
         {"15 bytes", simple(FaultKind::Short, 15), none, {}},
         {"header alone", simple(FaultKind::Short, 16), none, {}},
         {"length field off by one", simple(FaultKind::BadLength), none, {}},
         {"oversized reply", [](const Reader& r) { return make(FaultKind::Oversize, r.command, r.oversize); }, none, {}},
-        {"cut below the field read", [](const Reader& r) {
-             const std::uint32_t size = r.command == kZrnpDiscover ? 27 : r.command == kZrnpServiceAttribute ? 19 : r.command == kZrnpNotify ? 16 : 17;
-             return make(FaultKind::Oversize, r.command, size); }, {-1, -1, -1, -1, kNa}, {}},
+        {"cut below the field read",
+         [](const Reader& r) {
+             const std::uint32_t size = r.command == kZrnpDiscover           ? 27
+                                        : r.command == kZrnpServiceAttribute ? 19
+                                        : r.command == kZrnpNotify           ? 16
+                                                                             : 17;
+             return make(FaultKind::Oversize, r.command, size);
+         },
+         {-1, -1, -1, -1, kNa},
+         {}},
         {"duplicate reply", simple(FaultKind::Duplicate), good, {}},
         {"reply after the window", simple(FaultKind::Late, 90), {0, 0, 0, 0, -1}, {}},
         {"moved to another address", simple(FaultKind::Silence, 0), none, {}, true},
     };
     for (std::uint32_t n : {0u, 2u, static_cast<std::uint32_t>(kZrnpDeviceIdReplyBufferSize), 0xFFFFu})
-        rows.push_back({"device-id length " + std::to_string(n), simple(FaultKind::DeviceIdLength, n), {kNa, 0, kNa, kNa, kNa}, ""});
+        rows.push_back({"device-id length " + std::to_string(n),
+                        simple(FaultKind::DeviceIdLength, n),
+                        {kNa, 0, kNa, kNa, kNa},
+                        ""});
     // With L = 0 the application-info length lies where the data would: it is the one field turned.
     for (std::uint32_t l : {0u, 36u, 1000u, 0xFFFFFFF0u})
-        rows.push_back({"interrupt length " + std::to_string(l), simple(FaultKind::InterruptLength, l),
-                        {kNa, kNa, kNa, kNa, 0}, l == 0 ? std::optional<std::string>("data a3a2a1a0...") : std::nullopt});
+        rows.push_back({"interrupt length " + std::to_string(l),
+                        simple(FaultKind::InterruptLength, l),
+                        {kNa, kNa, kNa, kNa, 0},
+                        l == 0 ? std::optional<std::string>("data a3a2a1a0...") : std::nullopt});
     rows.back().name = "interrupt length 0xFFFFFFF0";
     return rows;
 }
@@ -161,7 +195,8 @@ zrnp_sim::Scanner tableScanner() {
     zrnp_sim::Scanner s = zrnp_testing::scanner(kScanner, 0x01);
     s.version = 0x0105;
     s.attribute = 0x80000000u;
-    for (std::size_t i = 0; i < zrnp_sim::kInterruptDataBytes; ++i) s.interruptData[i] = static_cast<std::uint8_t>(0xA0 + i);
+    for (std::size_t i = 0; i < zrnp_sim::kInterruptDataBytes; ++i)
+        s.interruptData[i] = static_cast<std::uint8_t>(0xA0 + i);
     return s;
 }
 
@@ -242,7 +277,8 @@ void tryReply(std::mt19937& random) {
         put16(wire, 16, lengths[random() % 8] & 0xFFFF);
     }
     if (wire.size() >= 28 && random() % 3 == 0) {
-        const std::uint32_t lengths[] = {0, 36, 37, 0xFFFFFFF0u, 0xFFFFFFFFu, 0x7FFFFFFF, static_cast<std::uint32_t>(random())};
+        const std::uint32_t lengths[] = {
+            0, 36, 37, 0xFFFFFFF0u, 0xFFFFFFFFu, 0x7FFFFFFF, static_cast<std::uint32_t>(random())};
         put32(wire, 24, lengths[random() % 7]);
     }
     // Mostly a length field that agrees, so that the readers see the reply.

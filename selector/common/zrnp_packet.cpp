@@ -121,8 +121,7 @@ void swapRequest(void* packet, std::size_t size, ZrnpDirection direction) {
     swapHeader(bytes, size);
     if (size < sizeof(ZRNP_Header)) return;
     if (shape.command == kZrnpNotify) {
-        if (shape.notifyFields)
-            swapFields(bytes, size, kNotifyRequestRule.fields.data(), kNotifyRequestRule.count);
+        if (shape.notifyFields) swapFields(bytes, size, kNotifyRequestRule.fields.data(), kNotifyRequestRule.count);
         return;
     }
     if (const SwapRule* rule = ruleFor(kRequestRules, shape.command))
@@ -143,21 +142,16 @@ void swapNotifyReply(std::uint8_t* packet, std::size_t size) {
 ssize_t sendConverted(int socket, void* request, std::size_t length, const sockaddr_in& to,
                       void (*swap)(void*, std::size_t, ZrnpDirection)) {
     swap(request, length, ZrnpDirection::ToWire);
-    const ssize_t sent =
-        ::sendto(socket, request, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const ssize_t sent = ::sendto(socket, request, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     swap(request, length, ZrnpDirection::ToHost);
     return sent;
 }
 
 }  // namespace
 
-void zrnpSwapRequest(void* packet, std::size_t size, ZrnpDirection direction) {
-    swapRequest(packet, size, direction);
-}
+void zrnpSwapRequest(void* packet, std::size_t size, ZrnpDirection direction) { swapRequest(packet, size, direction); }
 
-void zrnpSwapRequest2(void* packet, std::size_t size, ZrnpDirection direction) {
-    swapRequest(packet, size, direction);
-}
+void zrnpSwapRequest2(void* packet, std::size_t size, ZrnpDirection direction) { swapRequest(packet, size, direction); }
 
 void zrnpSwapReply(void* packet, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(packet);
@@ -168,8 +162,7 @@ void zrnpSwapReply(void* packet, std::size_t size) {
         swapNotifyReply(bytes, size);
         return;
     }
-    if (const SwapRule* rule = ruleFor(kReplyRules, command))
-        swapFields(bytes, size, rule->fields.data(), rule->count);
+    if (const SwapRule* rule = ruleFor(kReplyRules, command)) swapFields(bytes, size, rule->fields.data(), rule->count);
 }
 
 ssize_t zrnpSendTo(int socket, void* request, std::size_t length, const sockaddr_in& to) {
@@ -183,8 +176,7 @@ ssize_t zrnpSendTo2(int socket, void* request, std::size_t length, const sockadd
 ssize_t zrnpRecvFrom(int socket, void* buffer, std::size_t size, sockaddr_in* from) {
     sockaddr_in sender{};
     socklen_t senderLength = sizeof sender;
-    const ssize_t received =
-        ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+    const ssize_t received = ::recvfrom(socket, buffer, size, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (received > 0) zrnpSwapReply(buffer, static_cast<std::size_t>(received));
     if (from) *from = sender;
     return received;

@@ -102,4 +102,3 @@ ssize_t zrnpSendTo2(int socket, void* request, std::size_t length, const sockadd
 // Receive one datagram (at most `size` bytes; a longer one is cut) and convert the bytes received
 // to host order; the receive's result. `from` (optional) gets the sender's address.
 ssize_t zrnpRecvFrom(int socket, void* buffer, std::size_t size, sockaddr_in* from);
-

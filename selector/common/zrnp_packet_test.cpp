@@ -56,7 +56,8 @@ Bytes notifyRequest(std::uint16_t sub) {
     const char host[] = "QL-HOST";
     for (std::size_t i = 0; i + 1 < sizeof host; ++i) packet.hostName[2 * i + 1] = static_cast<std::uint8_t>(host[i]);
     packet.interruptLength = kZrnpNotifyInterruptLength;
-    for (std::uint8_t i = 0; i < kZrnpNotifyInterruptLength; ++i) packet.interruptData[i] = static_cast<std::uint8_t>(i + 1);
+    for (std::uint8_t i = 0; i < kZrnpNotifyInterruptLength; ++i)
+        packet.interruptData[i] = static_cast<std::uint8_t>(i + 1);
     packet.applicationInfoLength = static_cast<std::uint32_t>(m);
     std::memcpy(bytes.data(), &packet, sizeof packet);
     std::memcpy(bytes.data() + sizeof packet, app, m);
@@ -84,8 +85,7 @@ TEST(ZrnpRequestsTest, EachRequestEqualsItsFixtureOnTheWireAndComesBackInHostOrd
         {"version", plainRequest(kZrnpVersion), false},
         {"service_attribute", plainRequest(kZrnpServiceAttribute), false},
     };
-    for (std::uint16_t sub = 0; sub <= 5; ++sub)
-        cases.push_back({nullptr, notifyRequest(sub), true});
+    for (std::uint16_t sub = 0; sub <= 5; ++sub) cases.push_back({nullptr, notifyRequest(sub), true});
     WireCapture capture;
     zrnp_testing::ClientSocket sender;
     int sub = 0;
@@ -118,7 +118,8 @@ struct SwapRow {
     std::vector<std::pair<std::size_t, std::size_t>> fields;  // offset, width
 };
 
-const std::vector<std::pair<std::size_t, std::size_t>> kHeaderFields = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 4}};
+const std::vector<std::pair<std::size_t, std::size_t>> kHeaderFields = {{0, 4}, {4, 2},  {6, 2},
+                                                                        {8, 2}, {10, 2}, {12, 4}};
 
 // The bytes of `packet` with the header and the given fields reversed (those inside the size).
 Bytes turned(Bytes packet, const std::vector<std::pair<std::size_t, std::size_t>>& fields) {
@@ -143,14 +144,15 @@ Bytes wirePacket(std::uint8_t kind, std::uint8_t command, std::size_t size) {
 
 TEST(ZrnpSwapTest, RepliesTurnTheFieldsOfTheirCommandsRow) {
     const std::vector<SwapRow> rows = {
-        {0x01, {{16, 2}, {18, 2}}}, {0x12, {{16, 2}, {18, 2}}}, {0x30, {{16, 2}}}, {0x20, {{16, 2}}},
-        {0x50, {{16, 2}}},          {0x52, {{16, 4}}},          {0x10, {{16, 4}}}, {0x21, {{16, 4}}},
-        {0x11, {}},                 {0x31, {}},                 {0x01 + 0x7E, {}},
+        {0x01, {{16, 2}, {18, 2}}}, {0x12, {{16, 2}, {18, 2}}}, {0x30, {{16, 2}}}, {0x20, {{16, 2}}}, {0x50, {{16, 2}}},
+        {0x52, {{16, 4}}},          {0x10, {{16, 4}}},          {0x21, {{16, 4}}}, {0x11, {}},        {0x31, {}},
+        {0x01 + 0x7E, {}},
     };
     for (const SwapRow& row : rows) {
-        for (std::size_t size : {std::size_t{0}, std::size_t{7}, std::size_t{16}, std::size_t{18}, std::size_t{19},
-                                 std::size_t{40}}) {
-            SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << int(row.command) << std::dec << " size " << size);
+        for (std::size_t size :
+             {std::size_t{0}, std::size_t{7}, std::size_t{16}, std::size_t{18}, std::size_t{19}, std::size_t{40}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "command 0x" << std::hex << int(row.command) << std::dec << " size " << size);
             const Bytes wire = wirePacket(0x82, row.command, size);
             Bytes packet = wire;
             zrnpSwapReply(packet.data(), packet.size());
@@ -203,7 +205,7 @@ TEST(ZrnpSwapTest, NotifyReplyTurnsTheFieldAfterTheInterruptDataOnlyWhenItLiesIn
         bool tailTurned;
     };
     const Row rows[] = {
-        {36, 68, true},  {36, 67, false}, {0, 32, true}, {0, 31, false}, {1000, 68, false},
+        {36, 68, true},           {36, 67, false},          {0, 32, true}, {0, 31, false}, {1000, 68, false},
         {0xFFFFFFF0u, 68, false}, {0xFFFFFFFFu, 68, false},
     };
     for (const Row& row : rows) {
@@ -256,7 +258,8 @@ TEST(ZrnpTransportTest, SettingTextsAreCheckedAndBadOnesLeaveTheDefault) {
 
 TEST(ZrnpTransportTest, ScaledWindowsAndTheSettingsPort) {
     zrnp_testing::ScopedTransport transport(18700, 0.02);
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(zrnp::scaled(std::chrono::seconds(1))).count(), 20000);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(zrnp::scaled(std::chrono::seconds(1))).count(),
+              20000);
     EXPECT_EQ(zrnp::scaled(std::chrono::nanoseconds(1)), std::chrono::microseconds(1));
     in_addr host{};
     inet_pton(AF_INET, "127.0.0.2", &host);

@@ -86,15 +86,23 @@ std::vector<std::uint8_t> notifyRequest() {
 struct ExchangeRow {
     const char* name;
     std::vector<Fault> faults;
-    int command;            // the request made
+    int command;  // the request made
     std::int32_t result;
-    std::size_t requests;   // as the responder logged them
+    std::size_t requests;  // as the responder logged them
 };
 
 TEST_F(ZrnpTransferTest, ExchangeTable) {
     const std::vector<ExchangeRow> rows = {
         {"good reply", {}, kZrnpVersion, 0, 1},
-        {"error 7 with a foreign sequence", {[] { Fault f = fault(FaultKind::Error, kZrnpVersion, 1, 7); f.foreignSequence = true; return f; }()}, kZrnpVersion, 7, 1},
+        {"error 7 with a foreign sequence",
+         {[] {
+             Fault f = fault(FaultKind::Error, kZrnpVersion, 1, 7);
+             f.foreignSequence = true;
+             return f;
+         }()},
+         kZrnpVersion,
+         7,
+         1},
         {"wrong word, then silence", {fault(FaultKind::WrongWord, kZrnpVersion)}, kZrnpVersion, -1, 3},
         {"wrong sequence, then silence", {fault(FaultKind::WrongSequence, kZrnpVersion)}, kZrnpVersion, -1, 3},
         {"wrong session, then silence", {fault(FaultKind::WrongSession, kZrnpVersion)}, kZrnpVersion, -1, 3},
@@ -104,10 +112,18 @@ TEST_F(ZrnpTransferTest, ExchangeTable) {
         {"length field off by one", {fault(FaultKind::BadLength, kZrnpVersion)}, kZrnpVersion, -1, 3},
         {"257-byte version", {fault(FaultKind::Oversize, kZrnpVersion, zrnp_sim::kAlways, 257)}, kZrnpVersion, -1, 3},
         {"33-byte discover once", {fault(FaultKind::Oversize, kZrnpDiscover, 1, 33)}, kZrnpDiscover, 0, 2},
-        {"33-byte discover always", {fault(FaultKind::Oversize, kZrnpDiscover, zrnp_sim::kAlways, 33)}, kZrnpDiscover, -1, 3},
+        {"33-byte discover always",
+         {fault(FaultKind::Oversize, kZrnpDiscover, zrnp_sim::kAlways, 33)},
+         kZrnpDiscover,
+         -1,
+         3},
         {"silent once, then good", {fault(FaultKind::Silence, kZrnpVersion, 1)}, kZrnpVersion, 0, 2},
         {"duplicate reply", {fault(FaultKind::Duplicate, kZrnpVersion)}, kZrnpVersion, 0, 1},
-        {"header alone, length field 4", {fault(FaultKind::Short, kZrnpServiceAttribute, zrnp_sim::kAlways, 16)}, kZrnpServiceAttribute, -1, 3},
+        {"header alone, length field 4",
+         {fault(FaultKind::Short, kZrnpServiceAttribute, zrnp_sim::kAlways, 16)},
+         kZrnpServiceAttribute,
+         -1,
+         3},
     };
     for (const ExchangeRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,8 +156,8 @@ TEST_F(ZrnpTransferTest, ExchangeTable) {
         case kZrnpNotify: {
             std::vector<std::uint8_t> request = notifyRequest();
             std::uint8_t reply[256];
-            result = transfer_.GetNotify_SA(fd(), kScanner, request.data(),
-                                            static_cast<std::uint32_t>(request.size()), reply, sizeof reply, 1);
+            result = transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
+                                            reply, sizeof reply, 1);
             break;
         }
         }
@@ -188,8 +204,8 @@ TEST_F(ZrnpTransferTest, SpoofedReplyWithTheRightSequenceIsIgnoredAndTheRealOneT
     EXPECT_EQ(version, 0x0105);
     std::vector<std::uint8_t> request = notifyRequest();
     std::uint8_t reply[256] = {};
-    ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
-                                     reply, sizeof reply, 1),
+    ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()), reply,
+                                     sizeof reply, 1),
               0);
     EXPECT_EQ(reply[28], 0xA0);
     EXPECT_GE(responder_->requestCount(kScanner), 4u);
@@ -265,8 +281,8 @@ TEST_F(ZrnpTransferTest, AcceptedRepliesTooShortForTheirFieldGiveMinusOne) {
         int command;
         std::uint32_t size;
     };
-    for (const Row& row : {Row{kZrnpDiscover, 27}, Row{kZrnpDeviceId, 17}, Row{kZrnpVersion, 17},
-                           Row{kZrnpServiceAttribute, 19}}) {
+    for (const Row& row :
+         {Row{kZrnpDiscover, 27}, Row{kZrnpDeviceId, 17}, Row{kZrnpVersion, 17}, Row{kZrnpServiceAttribute, 19}}) {
         SCOPED_TRACE(row.command);
         responder_->clearFaults();
         add(fault(FaultKind::Oversize, row.command, zrnp_sim::kAlways, row.size));
@@ -290,8 +306,8 @@ TEST_F(ZrnpTransferTest, NotifyReplyKeepsItsInterruptDataAsSent) {
     std::vector<std::uint8_t> request = notifyRequest();
     const std::vector<std::uint8_t> before = request;
     std::uint8_t reply[256] = {};
-    ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
-                                     reply, sizeof reply, 1),
+    ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()), reply,
+                                     sizeof reply, 1),
               0);
     EXPECT_EQ(request, before) << "the request is not in host order after the exchange";
     std::uint16_t status;
@@ -317,8 +333,8 @@ TEST_F(ZrnpTransferTest, InterruptLengthsFromTheDeviceAreHarmless) {
         add(fault(FaultKind::InterruptLength, kZrnpNotify, zrnp_sim::kAlways, length));
         std::vector<std::uint8_t> request = notifyRequest();
         std::uint8_t reply[256] = {};
-        ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(),
-                                         static_cast<std::uint32_t>(request.size()), reply, sizeof reply, 1),
+        ASSERT_EQ(transfer_.GetNotify_SA(fd(), kScanner, request.data(), static_cast<std::uint32_t>(request.size()),
+                                         reply, sizeof reply, 1),
                   0);
         std::uint32_t got;
         std::memcpy(&got, reply + 24, 4);

@@ -21,8 +21,8 @@ inline constexpr char kTargetsVariable[] = "QL_ZRNP_TARGETS";
 
 struct TransportSetting {
     std::uint16_t port = kZrnpPort;
-    double scale = 1.0;                 // 0 < scale <= 1
-    std::vector<in_addr> targets;       // empty: walk the interfaces
+    double scale = 1.0;            // 0 < scale <= 1
+    std::vector<in_addr> targets;  // empty: walk the interfaces
 };
 
 // Parses the three texts (null: unset). A port outside 1..65535, a scale outside (0, 1] and a

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/net/dns_sd_backend.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "selector/common/PKTCVN2_ServiceAttribute.h"
 #include "selector/common/PKTCVN2_ZRNP_Transfer.h"
 #include "selector/common/zrnp_transport.h"
 #include "selector/discovery/PKTCVN2_PrinterList.h"
-#include "platform/net/dns_sd_backend.h"
 
 namespace {
 

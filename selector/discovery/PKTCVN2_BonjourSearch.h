@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "selector/common/PKTCVN2_DeviceInfo.h"
 #include "platform/net/service_browser.h"
+#include "selector/common/PKTCVN2_DeviceInfo.h"
 
 inline constexpr char kBonjourDeviceAppearNotification[] = "PKTCV2_BonjourDeviceAppearNotification";
 inline constexpr char kBonjourDeviceDisappearNotification[] = "PKTCV2_BonjourDeviceDisappearNotification";

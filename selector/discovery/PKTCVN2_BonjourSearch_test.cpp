@@ -4,9 +4,9 @@
 
 #include <chrono>
 
+#include "platform/net/dns_sd_backend.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
-#include "platform/net/dns_sd_backend.h"
 #include "selector/discovery/testing/discovery_test_support.h"
 #include "selector/testing/zrnp_test_support.h"
 

@@ -39,8 +39,8 @@ std::vector<PKTCVN2_DeviceInfo> records(const std::vector<std::string>& texts) {
 std::vector<std::string> describe(const std::vector<PKTCVN2_DeviceInfo>& list) {
     std::vector<std::string> out;
     for (const auto& r : list) {
-        std::string line = std::string(r.isBonjour() ? "B " : "Z ") + r.MACAdress().value_or("") + " " +
-                           r.IPAdress().value_or("");
+        std::string line =
+            std::string(r.isBonjour() ? "B " : "Z ") + r.MACAdress().value_or("") + " " + r.IPAdress().value_or("");
         if (r.isBonjour()) line += " " + r.name().value_or("");
         if (!r.isConnect()) line += " off";
         out.push_back(line);
@@ -59,18 +59,36 @@ struct MergeCase {
 TEST(NetworkDeviceListManager, MergeTable) {
     const std::vector<MergeCase> cases = {
         {"a new IP updates the ZRNP record, its Bonjour record keeps its own",
-         {"Z m1 10.0.0.1", "B m1 10.0.0.1 S1"}, 0, {"Z m1 10.0.0.9"}, {"Z m1 10.0.0.9", "B m1 10.0.0.1 S1"}},
+         {"Z m1 10.0.0.1", "B m1 10.0.0.1 S1"},
+         0,
+         {"Z m1 10.0.0.9"},
+         {"Z m1 10.0.0.9", "B m1 10.0.0.1 S1"}},
         {"Connect is taken over", {"Z m1 10.0.0.1"}, 0, {"Z m1 10.0.0.1 off"}, {"Z m1 10.0.0.1 off"}},
         {"ZRNP removing all leaves Bonjour records",
-         {"Z m1 10.0.0.1", "B m2 10.0.0.2 S2", "Z m3 10.0.0.3"}, 0, {}, {"B m2 10.0.0.2 S2"}},
+         {"Z m1 10.0.0.1", "B m2 10.0.0.2 S2", "Z m3 10.0.0.3"},
+         0,
+         {},
+         {"B m2 10.0.0.2 S2"}},
         {"Bonjour removing all leaves ZRNP records",
-         {"Z m1 10.0.0.1", "B m2 10.0.0.2 S2", "B m3 10.0.0.3 S3"}, 1, {}, {"Z m1 10.0.0.1"}},
-        {"one device found both ways stays two records", {"Z m1 10.0.0.1"}, 1, {"B m1 10.0.0.1 S1"},
+         {"Z m1 10.0.0.1", "B m2 10.0.0.2 S2", "B m3 10.0.0.3 S3"},
+         1,
+         {},
+         {"Z m1 10.0.0.1"}},
+        {"one device found both ways stays two records",
+         {"Z m1 10.0.0.1"},
+         1,
+         {"B m1 10.0.0.1 S1"},
          {"Z m1 10.0.0.1", "B m1 10.0.0.1 S1"}},
-        {"Bonjour records of one MAC differ by name", {"B m1 10.0.0.1 S1"}, 1,
-         {"B m1 10.0.0.1 S1", "B m1 10.0.0.5 S2"}, {"B m1 10.0.0.1 S1", "B m1 10.0.0.5 S2"}},
-        {"new ones are appended in order, missing ones go", {"Z m1 10.0.0.1", "Z m2 10.0.0.2"}, 0,
-         {"Z m3 10.0.0.3", "Z m2 10.0.0.2"}, {"Z m2 10.0.0.2", "Z m3 10.0.0.3"}},
+        {"Bonjour records of one MAC differ by name",
+         {"B m1 10.0.0.1 S1"},
+         1,
+         {"B m1 10.0.0.1 S1", "B m1 10.0.0.5 S2"},
+         {"B m1 10.0.0.1 S1", "B m1 10.0.0.5 S2"}},
+        {"new ones are appended in order, missing ones go",
+         {"Z m1 10.0.0.1", "Z m2 10.0.0.2"},
+         0,
+         {"Z m3 10.0.0.3", "Z m2 10.0.0.2"},
+         {"Z m2 10.0.0.2", "Z m3 10.0.0.3"}},
         {"a repeated new record is appended once", {}, 0, {"Z m1 10.0.0.1", "Z m1 10.0.0.2"}, {"Z m1 10.0.0.1"}},
     };
     for (const MergeCase& c : cases) {

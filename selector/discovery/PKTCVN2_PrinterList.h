@@ -76,7 +76,9 @@ public:
     std::mutex& mutex() { return pList_mutex; }
 
     void GoTop() { Current = Top.get(); }
-    void GoNext() { if (Current) Current = Current->next.get(); }
+    void GoNext() {
+        if (Current) Current = Current->next.get();
+    }
     PKTCVN2_PrinterItem* Get_Current() const { return Current; }
     bool NoData() const { return Current == nullptr; }
     PKTCVN2_PrinterItem* Add();

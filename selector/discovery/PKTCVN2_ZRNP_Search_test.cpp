@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <thread>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/ns/notification_center.h"
 #include "selector/common/zrnp_reply_builders.h"
@@ -82,10 +82,10 @@ std::shared_ptr<net::FakeInterfaceList> threeInterfaces() {
 
 TEST(ZrnpSearch, FindsMovesRemovesAndKeepsAnErrorAnsweringScanner) {
     std::string why;
-    auto responder = zrnp_testing::startResponder(
-        {zrnp_testing::scanner("127.0.0.2", 2), zrnp_testing::scanner("127.0.0.3", 3),
-         zrnp_testing::scanner("127.0.0.4", 4)},
-        why);
+    auto responder =
+        zrnp_testing::startResponder({zrnp_testing::scanner("127.0.0.2", 2), zrnp_testing::scanner("127.0.0.3", 3),
+                                      zrnp_testing::scanner("127.0.0.4", 4)},
+                                     why);
     if (!responder) GTEST_SKIP() << why;
     // The pass list is copied every scaled second while the queries run. The first pass runs at
     // the real scale, where three quick queries end within the first copy's step even under a
@@ -294,18 +294,22 @@ TEST(ZrnpSearch, AHostThatMakesUpDevicesFillsNoMoreThanItsShare) {
         Posts posts(search);
         search.startZRNPThread();
         // Several passes, each made up of 64 new devices.
-        ASSERT_TRUE(waitFor([&] {
-            threadsAtMost = std::max(threadsAtMost, threadCount());
-            return host.madeUp() >= 64 * 5;
-        }, 60s));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                threadsAtMost = std::max(threadsAtMost, threadCount());
+                return host.madeUp() >= 64 * 5;
+            },
+            60s));
         search.stopZRNPSearch();
-        for (const auto& post : posts.all()) EXPECT_LE(post.size(), static_cast<std::size_t>(kZrnpMaxDevicesPerAddress));
+        for (const auto& post : posts.all())
+            EXPECT_LE(post.size(), static_cast<std::size_t>(kZrnpMaxDevicesPerAddress));
         EXPECT_EQ(posts.last().size(), static_cast<std::size_t>(kZrnpMaxDevicesPerAddress));
     }
     setDiscoveryLogger({});
     // The host, the search, a discovery thread per target, a few queries and the probe pool: never
     // one thread per reply.
-    EXPECT_LE(threadsAtMost, threadsBefore + 1 + 1 + 2 + kZrnpMaxDevicesPerAddress + static_cast<int>(kZrnpProbeThreads));
+    EXPECT_LE(threadsAtMost,
+              threadsBefore + 1 + 1 + 2 + kZrnpMaxDevicesPerAddress + static_cast<int>(kZrnpProbeThreads));
     // Per pass a query for each device admitted and a probe for each known one it missed.
     const int passes = host.madeUp() / 64;
     EXPECT_LE(host.queries(), passes * 2 * kZrnpMaxDevicesPerAddress) << "a few queries a pass, not 64";
@@ -328,8 +332,8 @@ TEST(ZrnpSearch, TheKnownListIsCappedAndProbesRunOnAPool) {
     for (int i = 0; i < 400; ++i) {
         PKTCVN2_PrinterItem* item = offered.Add();
         // 10 devices at 127.0.3.1, then one each at 127.0.4.x and 127.0.5.x...
-        const std::string ip = i < 10 ? "127.0.3.1" : "127.0." + std::to_string(4 + i / 200) + "." +
-                                                          std::to_string(i % 200 + 1);
+        const std::string ip =
+            i < 10 ? "127.0.3.1" : "127.0." + std::to_string(4 + i / 200) + "." + std::to_string(i % 200 + 1);
         item->Set_IP_Addr(ip);
         char text[32];
         std::snprintf(text, sizeof text, "00.80.92.5a.%02x.%02x", i >> 8, i & 0xFF);
@@ -352,11 +356,13 @@ TEST(ZrnpSearch, TheKnownListIsCappedAndProbesRunOnAPool) {
     int threadsAtMost = threadsBefore;
     ASSERT_TRUE(search.makeCanddidatePrinterList(empty));
     search.detachDeletePrinterlist();
-    EXPECT_TRUE(waitFor([&] {
-        threadsAtMost = std::max(threadsAtMost, threadCount());
-        auto now = search.getZRNPDeviceList();
-        return now && now->empty();
-    }, 120s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            threadsAtMost = std::max(threadsAtMost, threadCount());
+            auto now = search.getZRNPDeviceList();
+            return now && now->empty();
+        },
+        120s));
     EXPECT_LE(threadsAtMost, threadsBefore + static_cast<int>(kZrnpProbeThreads));
 }
 
@@ -364,8 +370,8 @@ TEST(ZrnpDiscovery, AStreamOfDatagramsDoesNotHoldTheListeningOpen) {
     FakeDevice device;
     if (!device.open("127.0.0.9", 0)) GTEST_SKIP() << "loopback address refused in this sandbox";
     zrnp_testing::ScopedTransport transport(device.port(), 0.1);  // a 0.5 s listening window
-    ScopedInterfaces interfaces(std::make_shared<net::FakeInterfaceList>(
-        std::vector<net::InterfaceEntry>{}, address("127.0.0.9")));
+    ScopedInterfaces interfaces(
+        std::make_shared<net::FakeInterfaceList>(std::vector<net::InterfaceEntry>{}, address("127.0.0.9")));
     PKTCVN2_PrinterList found;
     auto threads = std::make_unique<PKTCVN2_THREAD_LIST>();
     ASSERT_EQ(PKTCVN2_WrapMakePrinerList().MakePrinterList(&found, threads.get()), 0);

@@ -65,23 +65,23 @@ TEST_F(DiscoveryEndToEnd, TheSystemsInterfacesAndOnePassFindTheScannersOnTheVirt
     EXPECT_STREQ(broadcast, "10.77.0.255");
 
     std::string why;
-    auto responder = zrnp_sim::Responder::start({zrnp_testing::scanner("10.77.0.2", 2), zrnp_testing::scanner("10.77.0.3", 3),
-                                                 zrnp_testing::scanner("10.77.0.4", 4)},
-                                                kPort, &why);
+    auto responder =
+        zrnp_sim::Responder::start({zrnp_testing::scanner("10.77.0.2", 2), zrnp_testing::scanner("10.77.0.3", 3),
+                                    zrnp_testing::scanner("10.77.0.4", 4)},
+                                   kPort, &why);
     ASSERT_TRUE(responder) << why;
     zrnp_testing::ScopedTransport transport(kPort, 1.0);
     std::mutex lock;
     std::map<std::string, std::string> found;  // MAC -> IP of the latest post
     PKTCVN2_ZRNP_Search search;
-    ns::NotificationCenter::defaultCenter().addObserver(&search, kZRNPDeviceNotification, &search,
-                                                        [&](const ns::Notification&) {
-                                                            std::map<std::string, std::string> now;
-                                                            const auto records = search.getZRNPDeviceList();
-                                                            for (const auto& r : records.value())
-                                                                now[r.MACAdress().value_or("")] = r.IPAdress().value_or("");
-                                                            std::lock_guard<std::mutex> hold(lock);
-                                                            found = now;
-                                                        });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        &search, kZRNPDeviceNotification, &search, [&](const ns::Notification&) {
+            std::map<std::string, std::string> now;
+            const auto records = search.getZRNPDeviceList();
+            for (const auto& r : records.value()) now[r.MACAdress().value_or("")] = r.IPAdress().value_or("");
+            std::lock_guard<std::mutex> hold(lock);
+            found = now;
+        });
     search.startZRNPThread();
     const std::map<std::string, std::string> expected = {
         {mac(2), "10.77.0.2"}, {mac(3), "10.77.0.3"}, {mac(4), "10.77.0.4"}};

@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
     {
         PKTCVN2_NetworkDeviceListManager manager;
         ns::NotificationCenter::defaultCenter().addObserver(
-            &manager, kUpdateNetworkDeviceListNotification, &manager, [&](const ns::Notification& n) {
-                print(manager, n.userInfo.get(kUpdateZRNPKey).boolValue(false));
-            });
+            &manager, kUpdateNetworkDeviceListNotification, &manager,
+            [&](const ns::Notification& n) { print(manager, n.userInfo.get(kUpdateZRNPKey).boolValue(false)); });
         manager.startGetDevicesThread();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds < 0 ? 1e9 : seconds);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds < 0 ? 1e9 : seconds);
         while (!interrupted && std::chrono::steady_clock::now() < until) ns::RunLoop::main().runOnce(0.1);
         manager.stopGetDevicesThread();
         ns::NotificationCenter::defaultCenter().removeObserver(&manager);

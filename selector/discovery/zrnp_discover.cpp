@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/interface_list.h"
 #include "selector/common/PKTCVN2_ServiceAttribute.h"
 #include "selector/common/PKTCVN2_ZRNP_Transfer.h"
 #include "selector/common/zrnp_packet.h"
 #include "selector/common/zrnp_transport.h"
-#include "platform/net/interface_list.h"
 
 namespace {
 
@@ -75,9 +75,9 @@ private:
 
 struct DiscoverInput {
     PKTCVN2_PrinterList* list;
-    in_addr target;          // network order
-    std::uint32_t netmask;   // host order
-    std::uint32_t subnet;    // host order
+    in_addr target;         // network order
+    std::uint32_t netmask;  // host order
+    std::uint32_t subnet;   // host order
     int socket;
     PKTCVN2_THREAD_LIST* queries;
     QueryGate* gate;
@@ -148,8 +148,7 @@ bool listen(DiscoverInput& in) {
             return true;
         }
         std::uint8_t mac[6], ip[4];
-        if (zrnpAcceptDiscoverReply(datagram.data(), static_cast<std::size_t>(n), from, in.netmask, in.subnet, mac,
-                                    ip))
+        if (zrnpAcceptDiscoverReply(datagram.data(), static_cast<std::size_t>(n), from, in.netmask, in.subnet, mac, ip))
             startQuery(in, mac, ip);
         // A steady stream of datagrams must not hold the window open for ever.
         if (Clock::now() - sent > scaledMs(kZrnpListenWindowMs)) return true;

@@ -53,12 +53,18 @@ void PKTCVN2_LaunchAppOption::setLaunchOptionsAtListDescriptor(const Descriptor&
         if (item.descriptorType == launch::typeAEList) {
             setLaunchOptionsAtListDescriptor(item, depth + 1);
         } else if (i == 0 && item.descriptorType == launch::typeUnicodeText) {
-            if (item.text == kLaunchOptionName) setFOptionAtListDescriptor(list);
-            else if (item.text == kLaunchOptionSelectByBonjourName) setRBOptionAtListDescriptor(list);
-            else if (item.text == kLaunchOptionSelectByMACAddress) setRMOptionAtListDescriptor(list);
-            else if (item.text == kLaunchOptionDisableOldApp) setCOptionAtListDescriptor(list);
-            else if (item.text == kLaunchOptionLaunchAgent) mIsLaunchSelectorAgent = true;
-            else if (item.text == kLaunchOptionQuit) mIsQuitSelectorApplication = true;
+            if (item.text == kLaunchOptionName)
+                setFOptionAtListDescriptor(list);
+            else if (item.text == kLaunchOptionSelectByBonjourName)
+                setRBOptionAtListDescriptor(list);
+            else if (item.text == kLaunchOptionSelectByMACAddress)
+                setRMOptionAtListDescriptor(list);
+            else if (item.text == kLaunchOptionDisableOldApp)
+                setCOptionAtListDescriptor(list);
+            else if (item.text == kLaunchOptionLaunchAgent)
+                mIsLaunchSelectorAgent = true;
+            else if (item.text == kLaunchOptionQuit)
+                mIsQuitSelectorApplication = true;
         }
     }
 }
@@ -72,7 +78,8 @@ void PKTCVN2_LaunchAppOption::setCOptionAtListDescriptor(const Descriptor& list)
 }
 
 void PKTCVN2_LaunchAppOption::setRBOptionAtListDescriptor(const Descriptor& list) {
-    if (readArguments(list, kLaunchOptionSelectByBonjourName, {&mSelectModelName, &mSelectMACAddress, &mSelectBonjourName}))
+    if (readArguments(list, kLaunchOptionSelectByBonjourName,
+                      {&mSelectModelName, &mSelectMACAddress, &mSelectBonjourName}))
         mIsSelectDeviceAtBonjourName = true;
 }
 

@@ -90,9 +90,7 @@ PKTCVN2_SelectorEx::PKTCVN2_SelectorEx(Setup setup)
 }
 
 std::string PKTCVN2_SelectorEx::selectionFolder() const { return mHome + "/" + kPCVSelectorFolder; }
-std::string PKTCVN2_SelectorEx::selectionFilePath() const {
-    return selectionFolder() + "/" + kPCVSelectorFileName;
-}
+std::string PKTCVN2_SelectorEx::selectionFilePath() const { return selectionFolder() + "/" + kPCVSelectorFileName; }
 
 void PKTCVN2_SelectorEx::applicationDidFinishLaunching(launch::AppShell& shell) {
     runWithEvent(shell.currentAppleEvent());
@@ -218,8 +216,7 @@ void PKTCVN2_SelectorEx::selectDeviceWithLaunchOption(const PKTCVN2_LaunchAppOpt
 }
 
 void PKTCVN2_SelectorEx::procPCScanInFileDict(const cf::Dictionary& file, const std::string& dataSourceName,
-                                              const std::string& model,
-                                              const std::optional<std::string>& bonjourName,
+                                              const std::string& model, const std::optional<std::string>& bonjourName,
                                               const std::string& mac) const {
     const cf::Dictionary entry = modelEntry(file, kSelPCScanKey, dataSourceName, model);
     cf::Dictionary selected = cf::Dictionary::null();

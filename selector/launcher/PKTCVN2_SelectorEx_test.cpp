@@ -76,9 +76,8 @@ std::string panel(const std::string& mac, const std::string& enable, const std::
                         "</string>" + extra);
 }
 std::string entry(const std::string& model, const std::string& list) {
-    return "<dict><key>Data Source</key><string>Pelva " + model +
-           " Network</string><key>Device</key><string>" + model + "</string><key>LIST</key><array>" + list +
-           "</array></dict>";
+    return "<dict><key>Data Source</key><string>Pelva " + model + " Network</string><key>Device</key><string>" + model +
+           "</string><key>LIST</key><array>" + list + "</array></dict>";
 }
 std::string file(const std::string& enable, const std::string& pc, const std::string& pan) {
     std::string s = "<dict>";
@@ -144,7 +143,9 @@ protected:
         PKTCVN2_SelectorEx launcher(setup());
         launcher.runWithEvent(&event);
     }
-    void writeSelection(const std::string& body) { writeFile(selectionFile(), "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>"); }
+    void writeSelection(const std::string& body) {
+        writeFile(selectionFile(), "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>");
+    }
     cf::Value readSelection() const { return cf::readPlistFile(selectionFile()).value_or(cf::Value()); }
 
     ql_testing::TempFolder home_{"ql-launcher-home"};
@@ -174,8 +175,7 @@ TEST_F(LauncherTest, SelectionsGiveTheirGoldenFiles) {
         {"the PC list of three keeps only the chosen one, with all its keys",
          file("0", entry(kModel, dev(kA) + dev(kB, "<key>X</key><string>kept</string>") + dev(kC)), ""),
          {"-rm", kModel, kB},
-         file("0", entry(kModel, dev(kB, "<key>X</key><string>kept</string>")),
-              entry(kModel, panel(kB, "1", kNow)))},
+         file("0", entry(kModel, dev(kB, "<key>X</key><string>kept</string>")), entry(kModel, panel(kB, "1", kNow)))},
         {"-rb makes new PC and panel elements that carry the Bonjour name",
          "",
          {"-rb", kModel, kA, "Scanner A"},
@@ -206,8 +206,8 @@ TEST_F(LauncherTest, SelectionsGiveTheirGoldenFiles) {
                   entry("SIM-NET2", panel(kD, "1", "20210101000000000"))),
          {"-rm", kModel, kE},
          file("0", entry(kModel, dev(kE, noPush)),
-              entry(kModel, panel(kA, "1", "20200101000000000") + panel(kC, "0", "20000101000000000") +
-                                panel(kE, "1", kNow)) +
+              entry(kModel,
+                    panel(kA, "1", "20200101000000000") + panel(kC, "0", "20000101000000000") + panel(kE, "1", kNow)) +
                   entry("SIM-NET2", panel(kD, "1", "20210101000000000")))},
         {"an unreadable time zone stamps zeros, and over the limit the device itself goes",
          file("0", "",
@@ -290,7 +290,8 @@ TEST_F(LauncherTest, ANormalLaunchStartsTheSelectorAndALoginItemTheAgent) {
     ASSERT_EQ(spawner_->executables.size(), 1u);
     EXPECT_EQ(spawner_->executables[0], selectorPath() + "/Contents/Linux/prog");
 
-    launch::AppleEvent login = launch::makeEvent(launch::kAEOpenApplication, Descriptor::type(launch::keyAELaunchedAsLogInItem));
+    launch::AppleEvent login =
+        launch::makeEvent(launch::kAEOpenApplication, Descriptor::type(launch::keyAELaunchedAsLogInItem));
     run(login);
     run(openEvent({option({"-h"})}));
     ASSERT_EQ(spawner_->executables.size(), 3u);

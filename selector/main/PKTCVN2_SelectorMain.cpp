@@ -65,10 +65,14 @@ void PKTCVN2_IsInstalledDriver::getDSNameList(const SourceLister& listSources) {
 
 bool PKTCVN2_IsInstalledDriver::listSourcesThroughManager(std::vector<TW_IDENTITY>& identities) {
     identities.clear();
-    TWAINHandler manager(reinterpret_cast<const unsigned char*>("\x05" "Apple"),
-                         reinterpret_cast<const unsigned char*>("\x0E" "Direct-Connect"),
-                         reinterpret_cast<const unsigned char*>("\x10" "TWAINClientCocoa"),
-                         reinterpret_cast<const unsigned char*>("\x04" "1.00"));
+    TWAINHandler manager(reinterpret_cast<const unsigned char*>("\x05"
+                                                                "Apple"),
+                         reinterpret_cast<const unsigned char*>("\x0E"
+                                                                "Direct-Connect"),
+                         reinterpret_cast<const unsigned char*>("\x10"
+                                                                "TWAINClientCocoa"),
+                         reinterpret_cast<const unsigned char*>("\x04"
+                                                                "1.00"));
     // A refusal leaves the client's flag set; the manager refuses its close as well.
     if (manager.openDSM() != TWRC_SUCCESS) return false;
     const int count = manager.getDSCount();
@@ -115,9 +119,7 @@ PKTCVN2_SelectorMain::~PKTCVN2_SelectorMain() {
 }
 
 std::string PKTCVN2_SelectorMain::selectionFolder() const { return mHome + "/" + kPCVSelectorFolder; }
-std::string PKTCVN2_SelectorMain::selectionFilePath() const {
-    return selectionFolder() + "/" + kPCVSelectorFileName;
-}
+std::string PKTCVN2_SelectorMain::selectionFilePath() const { return selectionFolder() + "/" + kPCVSelectorFileName; }
 
 PKTCVN2_SelectorMain::Group PKTCVN2_SelectorMain::deviceInfoListAtDeviceName(const OptionalText& model) const {
     for (const Group& group : mDeviceList)
@@ -146,8 +148,8 @@ void PKTCVN2_SelectorMain::loadSupportedModelName(const std::string& scanDataPat
 }
 
 bool PKTCVN2_SelectorMain::isTargetDeviceName(const OptionalText& model) const {
-    return model && std::find(mSupportedModelNames.begin(), mSupportedModelNames.end(), *model) !=
-                        mSupportedModelNames.end();
+    return model &&
+           std::find(mSupportedModelNames.begin(), mSupportedModelNames.end(), *model) != mSupportedModelNames.end();
 }
 
 void PKTCVN2_SelectorMain::setNetworkDeviceSource(std::function<std::vector<PKTCVN2_DeviceInfo>()> source) {

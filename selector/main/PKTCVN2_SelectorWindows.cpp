@@ -174,26 +174,33 @@ void PKTCVN2_SelectorWindows::createMainMenu() {
     };
     mMenuItem_ABOUT = add(*appMenu, "MNX_ABOUT", "clickMenuItem_About:", [this] { clickMenuItem_About(); });
     appMenu->addItem(ui::MenuItem::separatorItem());
-    mMenuItem_PREFERENCES =
-        add(*appMenu, "MNX_PREFERENCE", "clickMenuItem_Preferences:", [this] { clickMenuItem_Preferences(); }, ",");
+    mMenuItem_PREFERENCES = add(
+        *appMenu, "MNX_PREFERENCE", "clickMenuItem_Preferences:", [this] { clickMenuItem_Preferences(); }, ",");
     appMenu->addItem(ui::MenuItem::separatorItem());
     // Hiding puts the windows away; showing brings the main window back.
-    mMenuItem_HIDE = add(*appMenu, "MNX_HIDE", "hide:", [this] {
-        for (const auto& w : {mMainWindow, mPreferencesWindow, mAboutWindow})
-            if (w) w->orderOut();
-    }, "h");
+    mMenuItem_HIDE = add(
+        *appMenu, "MNX_HIDE", "hide:",
+        [this] {
+            for (const auto& w : {mMainWindow, mPreferencesWindow, mAboutWindow})
+                if (w) w->orderOut();
+        },
+        "h");
     mMenuItem_HIDE_OTHER = add(*appMenu, "MNX_HIDEOTHERS", "hideOtherApplications:", [] {});
     mMenuItem_SHOW_ALL = add(*appMenu, "MNX_SHOW", "unhideAllApplications:", [this] {
         if (mMainWindow) mMainWindow->orderFront();
     });
     appMenu->addItem(ui::MenuItem::separatorItem());
-    mMenuItem_QUIT_SELECTOR = add(*appMenu, "MNX_QUIT", "clickMenuItem_Quit:", [this] { clickMenuItem_Quit(); }, "q");
+    mMenuItem_QUIT_SELECTOR = add(
+        *appMenu, "MNX_QUIT", "clickMenuItem_Quit:", [this] { clickMenuItem_Quit(); }, "q");
     mMainMenu->addItemWithTitle(text("UI_APP_NAME"))->setSubmenu(appMenu);
 
     auto windowMenu = std::make_shared<ui::Menu>(text("MNX_WINDOW"));
-    mMenuItem_MINIMIZE = add(*windowMenu, "MNX_MINIMIZE", "performMiniaturize:", [] {
-        if (ui::Window* w = ui::App().keyWindow()) w->performMiniaturize();
-    }, "m");
+    mMenuItem_MINIMIZE = add(
+        *windowMenu, "MNX_MINIMIZE", "performMiniaturize:",
+        [] {
+            if (ui::Window* w = ui::App().keyWindow()) w->performMiniaturize();
+        },
+        "m");
     mMenuItem_ZOOM = add(*windowMenu, "MNX_ZOOM", "performZoom:", [] {
         if (ui::Window* w = ui::App().keyWindow()) w->performZoom();
     });
@@ -206,7 +213,8 @@ void PKTCVN2_SelectorWindows::createMainMenu() {
     windowItem->setSubmenu(windowMenu);
 
     auto helpMenu = std::make_shared<ui::Menu>(text("MNX_HELP"));
-    mMenuItem_HELP_SELECTOR = add(*helpMenu, "MNX_APPHELP", "clickMenuItem_Help:", [this] { clickMenuItem_Help(); }, "?");
+    mMenuItem_HELP_SELECTOR = add(
+        *helpMenu, "MNX_APPHELP", "clickMenuItem_Help:", [this] { clickMenuItem_Help(); }, "?");
     ui::MenuItem* helpItem = mMainMenu->addItemWithTitle(text("MNX_HELP"));
     helpItem->setTag(kHelpMenuTag);
     helpItem->setSubmenu(helpMenu);
@@ -216,9 +224,8 @@ void PKTCVN2_SelectorWindows::createMainMenu() {
 // The main window.
 
 void PKTCVN2_SelectorWindows::createMainWindow() {
-    mMainWindow = std::make_shared<ui::Window>(ui::Rect(200, 300, 440, 380),
-                                               ui::TitledWindowMask | ui::ClosableWindowMask |
-                                                   ui::MiniaturizableWindowMask);
+    mMainWindow = std::make_shared<ui::Window>(
+        ui::Rect(200, 300, 440, 380), ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask);
     mMainWindow->setReleasedWhenClosed(false);
     mMainWindowDelegate = std::make_shared<MainWindowDelegate>(this);
     mMainWindow->setDelegate(mMainWindowDelegate);
@@ -237,9 +244,9 @@ void PKTCVN2_SelectorWindows::createMainWindow() {
 
     mHelpButton = pushButton(ui::Rect(16, 14, 32, 32), "?",
                              ui::Action{"clickHelpButton:", [this](ui::Responder*) { clickHelpButton(); }});
-    mOpenPanelSettingButton =
-        pushButton(ui::Rect(56, 12, 200, 32), text("UI_TITLE_2"),
-                   ui::Action{"clickOpenPanelSettingButton:", [this](ui::Responder*) { clickOpenPanelSettingButton(); }});
+    mOpenPanelSettingButton = pushButton(
+        ui::Rect(56, 12, 200, 32), text("UI_TITLE_2"),
+        ui::Action{"clickOpenPanelSettingButton:", [this](ui::Responder*) { clickOpenPanelSettingButton(); }});
     mExitButton = pushButton(ui::Rect(320, 12, 100, 32), text("UI_OK_MAC"),
                              ui::Action{"clickExtiButton:", [this](ui::Responder*) { clickExtiButton(); }});
     mExitButton->setKeyEquivalent("\r");
@@ -262,8 +269,8 @@ void PKTCVN2_SelectorWindows::createPanelSettingWindow() {
     ui::View* content = mPanelSettingWindow->contentView();
     mPanel_DeviceListTitleTxt = label(ui::Rect(20, 340, 400, 17), text("UI_DEVICELIST"));
     content->addSubview(mPanel_DeviceListTitleTxt);
-    mPanel_DeviceListOutlineView = deviceList(content, ui::Rect(20, 120, 400, 214), kPanelColumnIdentifier,
-                                              ui::SwitchButton);
+    mPanel_DeviceListOutlineView =
+        deviceList(content, ui::Rect(20, 120, 400, 214), kPanelColumnIdentifier, ui::SwitchButton);
     mPanel_ExplanationTxt = label(ui::Rect(20, 60, 400, 52), text("UI_EXPLANATION_2_MAC"));
     content->addSubview(mPanel_ExplanationTxt);
     mPanel_OkButton = pushButton(ui::Rect(320, 12, 100, 32), text("UI_OK_MAC"),
@@ -273,13 +280,11 @@ void PKTCVN2_SelectorWindows::createPanelSettingWindow() {
     setToolTipsToPanelSettingWindow();
 }
 
-void PKTCVN2_SelectorWindows::setToolTipsToPanelSettingWindow() {
-    setToolTip(mPanel_OkButton.get(), text("TT_OK2"));
-}
+void PKTCVN2_SelectorWindows::setToolTipsToPanelSettingWindow() { setToolTip(mPanel_OkButton.get(), text("TT_OK2")); }
 
 void PKTCVN2_SelectorWindows::createPreferencesWindow() {
-    mPreferencesWindow = std::make_shared<ui::Window>(ui::Rect(260, 420, 260, 90),
-                                                      ui::TitledWindowMask | ui::ClosableWindowMask);
+    mPreferencesWindow =
+        std::make_shared<ui::Window>(ui::Rect(260, 420, 260, 90), ui::TitledWindowMask | ui::ClosableWindowMask);
     mPreferencesWindow->setReleasedWhenClosed(false);
     mPreferencesWindow->setTitle(text("MNX_WINDOW_PREFERENCE"));
     ui::View* content = mPreferencesWindow->contentView();
@@ -313,8 +318,8 @@ void PKTCVN2_SelectorWindows::setToolTipsToPreferencesWindow() {
 
 void PKTCVN2_SelectorWindows::createAboutWindow() {
     constexpr double kWidth = 280;
-    mAboutWindow = std::make_shared<ui::Window>(ui::Rect(300, 400, kWidth, 200),
-                                                ui::TitledWindowMask | ui::ClosableWindowMask);
+    mAboutWindow =
+        std::make_shared<ui::Window>(ui::Rect(300, 400, kWidth, 200), ui::TitledWindowMask | ui::ClosableWindowMask);
     mAboutWindow->setReleasedWhenClosed(false);
     mAboutWindow->setTitle("");
     ui::View* content = mAboutWindow->contentView();

@@ -28,7 +28,7 @@ TEST(InstalledDriver, OnlyTheProductLinesNetworkSourcesAreKept) {
         identity("Pelva"),
         identity(""),
         identity(std::string("Pelva ") + std::string(20, 'X') + " Network"),  // 34 bytes, no terminator
-        identity("Pelva SIM-\xFF Network"),                                     // not UTF-8
+        identity("Pelva SIM-\xFF Network"),                                   // not UTF-8
         identity("Pelva SIM-NET2 Network"),
     };
     PKTCVN2_IsInstalledDriver drivers;
@@ -53,14 +53,19 @@ TEST(InstalledDriver, TheManagerListsTheInstalledBundles) {
     twain_dsm::resetForTesting();
     ql_testing::TempFolder folder("ql-installed-drivers");
     const std::string names[] = {
-        "Pelva SIM-NET1 Network", "pelva SIM-NET1 Network", "Pelva SIM-NET1 Network2", "Pelva", "",
+        "Pelva SIM-NET1 Network",
+        "pelva SIM-NET1 Network",
+        "Pelva SIM-NET1 Network2",
+        "Pelva",
+        "",
         std::string("Pelva ") + std::string(20, 'X') + " Network",  // 34 bytes, no terminator
-        "Pelva SIM-\xFF Network",                                    // not UTF-8
+        "Pelva SIM-\xFF Network",                                   // not UTF-8
         "Pelva SIM-NET2 Network",
     };
     int n = 0;
     for (const std::string& name : names)
-        ASSERT_FALSE(twain_testing::makeFakeSourceBundle(folder.path(), "S" + std::to_string(n++) + ".ds", name).empty());
+        ASSERT_FALSE(
+            twain_testing::makeFakeSourceBundle(folder.path(), "S" + std::to_string(n++) + ".ds", name).empty());
     ::setenv("QL_TWAIN_SOURCES", folder.path().c_str(), 1);
 
     PKTCVN2_IsInstalledDriver drivers;
@@ -70,7 +75,10 @@ TEST(InstalledDriver, TheManagerListsTheInstalledBundles) {
 
     // While another application holds the manager, it refuses to open: the list stays empty and
     // the other application's manager stays open.
-    const unsigned char maker[] = "\x05Other", family[] = "\x04Host", product[] = "\x04Host", version[] = "\x03" "1.0";
+    const unsigned char maker[] = "\x05Other", family[] = "\x04Host", product[] = "\x04Host",
+                        version[] =
+                            "\x03"
+                            "1.0";
     TWAINHandler other(maker, family, product, version);
     ASSERT_EQ(other.openDSM(), TWRC_SUCCESS);
     drivers.getDSNameList();

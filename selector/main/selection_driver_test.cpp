@@ -12,8 +12,8 @@
 #include "devices/lld/opening/selection_files.h"
 #include "devices/lld/transport/scanner_address.h"
 #include "platform/cf/plist.h"
-#include "selector/common/PKTCVN2_DisablePushScan.h"
 #include "platform/testing/temp_folder.h"
+#include "selector/common/PKTCVN2_DisablePushScan.h"
 #include "selector/main/testing/selector_table.h"
 
 namespace {
@@ -27,8 +27,10 @@ public:
         ::setenv("HOME", home.c_str(), 1);
     }
     ~ScopedHome() {
-        if (old_) ::setenv("HOME", old_->c_str(), 1);
-        else ::unsetenv("HOME");
+        if (old_)
+            ::setenv("HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("HOME");
     }
     ScopedHome(const ScopedHome&) = delete;
     ScopedHome& operator=(const ScopedHome&) = delete;
@@ -53,11 +55,12 @@ TEST(SelectionAndTheDriver, TheDriverFindsThePCChoice) {
         SCOPED_TRACE(c.what);
         ql_testing::TempFolder home("ql-selection-driver");
         ScopedHome scopedHome(home.path());
-        SelectorTable t({dummy("d", "SIM-NET1", "10"),
-                         connected(zrnp("z", "SIM-NET1", "00.80.92.5a.00.01", "00", nullptr), "10.0.0.2"),
-                         connected(bonjour("b", "SIM-NET1", "00.80.92.5a.00.02", "Desk Scanner", "00", nullptr), "10.0.0.3"),
-                         dummy("d2", "SIM-NET2", "10")},
-                        home.path());
+        SelectorTable t(
+            {dummy("d", "SIM-NET1", "10"),
+             connected(zrnp("z", "SIM-NET1", "00.80.92.5a.00.01", "00", nullptr), "10.0.0.2"),
+             connected(bonjour("b", "SIM-NET1", "00.80.92.5a.00.02", "Desk Scanner", "00", nullptr), "10.0.0.3"),
+             dummy("d2", "SIM-NET2", "10")},
+            home.path());
         t.main.setPCCheck(1, t.at(c.chosen));
         ASSERT_TRUE(t.main.savePCVSelectorPlist());
 
@@ -120,11 +123,11 @@ TEST(SelectionAndTheDriver, FieldChecksAgreeWithTheDriversAddressChecks) {
         bool ip;
         bool device;
     } cases[] = {
-        {"10.0.0.2", true, true},         {"255.255.255.255", true, true}, {"0.0.0.0", true, true},
-        {"10.0.0.256", false, true},      {"10.0.0", false, true},         {"10.0.0.2.5", false, true},
-        {"10..0.2", false, true},         {"10.0.0.2 ", false, true},      {"1000.0.0.2", false, true},
-        {"a.b.c.d", false, true},         {"SIM-NET1", false, true},       {"SIM;NET1", false, false},
-        {"SIM\tNET1", false, false},      {"SIM\x7fNET1", false, false},
+        {"10.0.0.2", true, true},    {"255.255.255.255", true, true}, {"0.0.0.0", true, true},
+        {"10.0.0.256", false, true}, {"10.0.0", false, true},         {"10.0.0.2.5", false, true},
+        {"10..0.2", false, true},    {"10.0.0.2 ", false, true},      {"1000.0.0.2", false, true},
+        {"a.b.c.d", false, true},    {"SIM-NET1", false, true},       {"SIM;NET1", false, false},
+        {"SIM\tNET1", false, false}, {"SIM\x7fNET1", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find(kRecords);
     const std::string_view file = input.substr(0, split);
-    const std::string_view network = split == std::string_view::npos ? std::string_view() : input.substr(split + kRecords.size());
+    const std::string_view network =
+        split == std::string_view::npos ? std::string_view() : input.substr(split + kRecords.size());
 
     const std::string home = ql_testing::FuzzInputFile::folder();
     PKTCVN2_SelectorMain main(home);

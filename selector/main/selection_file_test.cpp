@@ -76,14 +76,14 @@ TEST_F(SelectionFileTest, ReaderCases) {
     const std::vector<Case> cases = {
         {"PanelScan without PCScan loads no choices",
          dict({{kSelNSUEnableKey, "0"},
-               {kSelPanelScanKey, array({modelEntry("SIM-NET1", array({panelDevice("00.80.92.5a.00.01", "10.0.0.2", L1)}))})}}),
+               {kSelPanelScanKey,
+                array({modelEntry("SIM-NET1", array({panelDevice("00.80.92.5a.00.01", "10.0.0.2", L1)}))})}}),
          {},
          false},
         {"only the first device entry of a PC entry; NoPushScan; a panel entry; the dummy",
          dict({{kSelNSUEnableKey, "1"},
-               {kSelPCScanKey,
-                array({modelEntry("SIM-NET1", array({pcDevice("00.80.92.5a.00.01", "10.0.0.2", "1"),
-                                                     pcDevice("00.80.92.5a.00.02", "10.0.0.3")}))})},
+               {kSelPCScanKey, array({modelEntry("SIM-NET1", array({pcDevice("00.80.92.5a.00.01", "10.0.0.2", "1"),
+                                                                    pcDevice("00.80.92.5a.00.02", "10.0.0.3")}))})},
                {kSelPanelScanKey,
                 array({modelEntry("SIM-NET1", array({panelDevice("00.80.92.5a.00.03", "10.0.0.4", L1)})),
                        modelEntry("SIM-NET2", array({panelDevice("00.80.92.5a.00.11", "10.0.0.5", L1, "0")}))})}}),
@@ -109,8 +109,9 @@ TEST_F(SelectionFileTest, ReaderCases) {
                        modelEntry("SIM-NET2", array({pcDevice("00.80.92.5a.00.11", "10.0.0.300")})),
                        modelEntry("SIM-NET3", array({pcDevice("00.80.92.5A.00.21", "")}))})},
                {kSelPanelScanKey,
-                array({modelEntry("SIM-NET2", array({panelDevice("00.80.92.5a.00.12", "10.0.0.6", "2026"),
-                                                     panelDevice("00.80.92.5a.00.13", "1.2.3", "2026010112000000x")}))})}}),
+                array({modelEntry("SIM-NET2",
+                                  array({panelDevice("00.80.92.5a.00.12", "10.0.0.6", "2026"),
+                                         panelDevice("00.80.92.5a.00.13", "1.2.3", "2026010112000000x")}))})}}),
          {"SIM-NET2 dummy 00", "SIM-NET2 00.80.92.5a.00.11 10 none none", "SIM-NET2 00.80.92.5a.00.12 01 10.0.0.6 none",
           "SIM-NET2 00.80.92.5a.00.13 01 none none", "SIM-NET3 dummy 00", "SIM-NET3 00.80.92.5A.00.21 10 none none"},
          true},
@@ -126,18 +127,18 @@ TEST_F(SelectionFileTest, ReaderCases) {
 }
 
 TEST_F(SelectionFileTest, LoadThenSaveGivesTheSameDictionary) {
-    const cf::Dictionary file = dict(
-        {{kSelNSUEnableKey, "1"},
-         {kSelPCScanKey,
-          array({modelEntry("SIM-NET1", array({pcDevice("00.80.92.5a.00.01", "10.0.0.2", "0", "Scanner One")})),
-                 modelEntry("SIM-NET2", array({pcDevice("00.80.92.5a.00.11", "10.0.0.5", "1")}))})},
-         {kSelPanelScanKey,
-          array({modelEntry("SIM-NET1", array({dict({{kSelIPKey, "10.0.0.2"},
-                                                     {kSelMACKey, "00.80.92.5a.00.01"},
-                                                     {kSelLatestAccessKey, "20260101120000000"},
-                                                     {kSelEnableKey, "1"},
-                                                     {kSelBonjourNameKey, "Scanner One"}}),
-                                               panelDevice("00.80.92.5a.00.03", "10.0.0.4", "20260101110000000")}))})}});
+    const cf::Dictionary file =
+        dict({{kSelNSUEnableKey, "1"},
+              {kSelPCScanKey,
+               array({modelEntry("SIM-NET1", array({pcDevice("00.80.92.5a.00.01", "10.0.0.2", "0", "Scanner One")})),
+                      modelEntry("SIM-NET2", array({pcDevice("00.80.92.5a.00.11", "10.0.0.5", "1")}))})},
+              {kSelPanelScanKey, array({modelEntry("SIM-NET1", array({dict({{kSelIPKey, "10.0.0.2"},
+                                                                            {kSelMACKey, "00.80.92.5a.00.01"},
+                                                                            {kSelLatestAccessKey, "20260101120000000"},
+                                                                            {kSelEnableKey, "1"},
+                                                                            {kSelBonjourNameKey, "Scanner One"}}),
+                                                                      panelDevice("00.80.92.5a.00.03", "10.0.0.4",
+                                                                                  "20260101110000000")}))})}});
     write(file);
     ASSERT_TRUE(main->loadPCVSelectorPlist());
     ASSERT_TRUE(main->savePCVSelectorPlist());
@@ -185,7 +186,8 @@ TEST_F(SelectionFileTest, ATextTheWriterRefusesIsCleanedSoTheFileSavesAgain) {
     ASSERT_TRUE(main->savePCVSelectorPlist());
     const cf::Dictionary saved = read();
     ASSERT_TRUE(saved);
-    const cf::Dictionary device = saved.get(kSelPCScanKey).array().at(0).dictionary().get(kSelListKey).array().at(0).dictionary();
+    const cf::Dictionary device =
+        saved.get(kSelPCScanKey).array().at(0).dictionary().get(kSelListKey).array().at(0).dictionary();
     EXPECT_EQ(device.get(kSelBonjourNameKey).stringValue(), "Scanner");
     EXPECT_EQ(device.get(kSelMACKey).stringValue(), "00.80.92.5a.00.01");
     EXPECT_TRUE(messages.empty());

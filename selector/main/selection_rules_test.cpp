@@ -18,9 +18,9 @@ struct RuleCase {
     int maxButton;
     std::vector<Rec> table;  // in table order
     int flag;
-    const char* chosen;  // the record's tag
-    std::string after;   // every record's PC and Panel, blank-separated
-    const char* stamped; // the tag whose LatestAccess becomes the clock's, or null
+    const char* chosen;   // the record's tag
+    std::string after;    // every record's PC and Panel, blank-separated
+    const char* stamped;  // the tag whose LatestAccess becomes the clock's, or null
 };
 
 TEST(SelectionRules, SetPCCheckTable) {
@@ -39,8 +39,8 @@ TEST(SelectionRules, SetPCCheckTable) {
     const std::vector<RuleCase> cases = {
         {"MaxButton 2 reached: the oldest panel device gives way", 2,
          table("10", "01", "00", "00", "00", "00", "11", kOld, kNew), 1, "a2", "00 00 11 00 00 00 11", "a2"},
-        {"MaxButton 3 not reached: nobody gives way", 3,
-         table("10", "01", "00", "00", "00", "00", "11", kOld, kNew), 1, "a2", "00 01 11 00 00 00 11", "a2"},
+        {"MaxButton 3 not reached: nobody gives way", 3, table("10", "01", "00", "00", "00", "00", "11", kOld, kNew), 1,
+         "a2", "00 01 11 00 00 00 11", "a2"},
         {"MaxButton 0: no least recently used, the choice still gets panel", 0,
          table("10", "00", "00", "00", "00", "10", "00", nullptr, nullptr), 1, "a2", "00 00 11 00 00 10 00", "a2"},
         {"equal LatestAccess in two groups: the later group's gives way", 2,
@@ -53,8 +53,8 @@ TEST(SelectionRules, SetPCCheckTable) {
          table("00", "11", "00", "01", "00", "00", "11", kOld, kNew), 1, "dA", "10 01 00 01 00 00 11", "dA"},
         {"the twin of the chosen device gives up panel and PC", 3,
          table("00", "00", "00", "11", "00", "00", "11", nullptr, kNew), 1, "a1", "00 11 00 00 00 00 11", "a1"},
-        {"a device without push scan: PC only", 1,
-         table("10", "01", "00", "00", "00", "10", "00", kOld, nullptr), 1, "a3", "00 01 00 00 10 10 00", "a3"},
+        {"a device without push scan: PC only", 1, table("10", "01", "00", "00", "00", "10", "00", kOld, nullptr), 1,
+         "a3", "00 01 00 00 10 10 00", "a3"},
         {"un-choosing the only choice makes the dummy the choice", 3,
          table("00", "11", "00", "00", "00", "00", "11", kOld, kNew), 0, "a1", "10 01 00 00 00 00 11", nullptr},
         {"un-choosing one of two choices leaves the dummy alone", 3,
@@ -74,10 +74,11 @@ TEST(SelectionRules, SetPCCheckTable) {
 }
 
 TEST(SelectionRules, LeastRecentlyUsedAndThePanelCount) {
-    SelectorTable t({dummy("dA", "SIM-NET1", "10"), zrnp("a1", "SIM-NET1", "00.80.92.5a.00.01", "01", "20260101000000002"),
-                     zrnp("a2", "SIM-NET1", "00.80.92.5a.00.02", "01", "20260101000000001"),
-                     zrnp("a3", "SIM-NET1", "00.80.92.5a.00.03", "00", "20200101000000000"),
-                     dummy("dB", "SIM-NET2", "10"), zrnp("b1", "SIM-NET2", "00.80.92.5a.00.11", "01", "20260101000000001")});
+    SelectorTable t(
+        {dummy("dA", "SIM-NET1", "10"), zrnp("a1", "SIM-NET1", "00.80.92.5a.00.01", "01", "20260101000000002"),
+         zrnp("a2", "SIM-NET1", "00.80.92.5a.00.02", "01", "20260101000000001"),
+         zrnp("a3", "SIM-NET1", "00.80.92.5a.00.03", "00", "20200101000000000"), dummy("dB", "SIM-NET2", "10"),
+         zrnp("b1", "SIM-NET2", "00.80.92.5a.00.11", "01", "20260101000000001")});
     // Equal texts: the later group's record, met first walking backwards.
     EXPECT_EQ(t.main.getLRUDevice(), t.at("b1"));
     t.at("b1")->setPanel(0);
@@ -93,9 +94,10 @@ TEST(SelectionRules, LeastRecentlyUsedAndThePanelCount) {
 
 TEST(SelectionRules, IsExistPCCheck) {
     EXPECT_TRUE(SelectorTable({}).main.isExistPCCheck()) << "an empty table";
-    EXPECT_FALSE(SelectorTable({dummy("dA", "SIM-NET1", "10"), zrnp("a1", "SIM-NET1", "00.80.92.5a.00.01", "00", nullptr),
-                                dummy("dB", "SIM-NET2", "10")})
-                     .main.isExistPCCheck())
+    EXPECT_FALSE(
+        SelectorTable({dummy("dA", "SIM-NET1", "10"), zrnp("a1", "SIM-NET1", "00.80.92.5a.00.01", "00", nullptr),
+                       dummy("dB", "SIM-NET2", "10")})
+            .main.isExistPCCheck())
         << "every model's choice is its dummy";
     EXPECT_TRUE(SelectorTable({dummy("dA", "SIM-NET1", "10"), dummy("dB", "SIM-NET2", "00"),
                                zrnp("b1", "SIM-NET2", "00.80.92.5a.00.11", "10", nullptr)})

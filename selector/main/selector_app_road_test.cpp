@@ -81,8 +81,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -100,7 +102,8 @@ std::vector<int> notifySubs(const std::string& log, const std::string& ip) {
         if (end == std::string::npos) end = log.size();
         const std::string line = log.substr(start, end - start);
         const auto at = line.find(" sub=");
-        if (at != std::string::npos && line.find(ip) != std::string::npos) subs.push_back(std::atoi(line.c_str() + at + 5));
+        if (at != std::string::npos && line.find(ip) != std::string::npos)
+            subs.push_back(std::atoi(line.c_str() + at + 5));
         start = end + 1;
     }
     return subs;
@@ -224,8 +227,7 @@ protected:
     static std::vector<std::vector<std::string>> byGroup(const std::vector<std::string>& rows) {
         std::vector<std::vector<std::string>> groups;
         for (const std::string& row : rows) {
-            if (groups.empty() || row.rfind("  ", 0) != 0)
-                groups.emplace_back();
+            if (groups.empty() || row.rfind("  ", 0) != 0) groups.emplace_back();
             groups.back().push_back(row);
         }
         std::sort(groups.begin(), groups.end());
@@ -263,8 +265,8 @@ TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
     ASSERT_TRUE(startSimulator());
     // The scanning application the agent starts for a panel scan.
     const std::string launched = apps / "record";
-    const std::string scanningApp = selector_testing::makeFakeApp(FAKE_APP_BUNDLE, apps.path(), "Scanning App",
-                                                                  {"com.example.road.scanning", "quit", launched, false});
+    const std::string scanningApp = selector_testing::makeFakeApp(
+        FAKE_APP_BUNDLE, apps.path(), "Scanning App", {"com.example.road.scanning", "quit", launched, false});
     fs::create_directories(root.path() + "/Library/Preferences");
     cf::Dictionary appEntry;
     appEntry.set(kScanningAppPathKey, scanningApp);
@@ -284,13 +286,20 @@ TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
     ASSERT_TRUE(pump([&] { return bonjour->browsing(); }, 5));
     bonjour->found("Desk");
     bonjour->resolved("Desk", {net::ipv4Address("127.0.0.2")});
-    const std::vector<std::string> table = {
-        "SIM-NET1", "  Do not use a network scanner", "  Desk", "  00.80.92.5a.00.02", "  00.80.92.5a.00.03",
-        "SIM-NET2", "  Do not use a network scanner off", "  00.80.92.5a.00.04 off", "  00.80.92.5a.00.05 off",
-        "  00.80.92.5a.00.06 off"};
+    const std::vector<std::string> table = {"SIM-NET1",
+                                            "  Do not use a network scanner",
+                                            "  Desk",
+                                            "  00.80.92.5a.00.02",
+                                            "  00.80.92.5a.00.03",
+                                            "SIM-NET2",
+                                            "  Do not use a network scanner off",
+                                            "  00.80.92.5a.00.04 off",
+                                            "  00.80.92.5a.00.05 off",
+                                            "  00.80.92.5a.00.06 off"};
     // Groups join the table in the order discovery first meets their model, which the two
     // simulated scanners' answers decide: compare the groups, not their order.
-    ASSERT_TRUE(pump([&] { return byGroup(mainRows()) == byGroup(table); }, 20)) << ::testing::PrintToString(mainRows());
+    ASSERT_TRUE(pump([&] { return byGroup(mainRows()) == byGroup(table); }, 20))
+        << ::testing::PrintToString(mainRows());
 
     // A PC choice: the file holds it for the driver and the agent inquires the new device.
     clickRecord(app->deviceListOutlineView(), record("SIM-NET1", "00.80.92.5a.00.02"));
@@ -303,24 +312,30 @@ TEST_F(SelectorRoad, FromDiscoveryThroughThePanelScanWindowToTheHandOverFile) {
     EXPECT_EQ(entry.get(kSelListKey).array().at(0).dictionary().get(kSelMACKey).stringValue(), "00.80.92.5a.00.02");
     EXPECT_EQ(entry.get(kSelListKey).array().at(0).dictionary().get(kSelIPKey).stringValue(), "127.0.0.3");
     const std::string control = sim / "control";
-    ASSERT_TRUE(pump([&] { return holdsInOrder(notifySubs(zrnp_testing::control(control, "log"), "127.0.0.3"), {0}); },
-                     20))
+    ASSERT_TRUE(
+        pump([&] { return holdsInOrder(notifySubs(zrnp_testing::control(control, "log"), "127.0.0.3"), {0}); }, 20))
         << zrnp_testing::control(control, "log");
 
     // The panel-scan window: the third scanner switched on too.
-    driver.onModal([&](ui::Window* w) { return w == app->panelSettingWindow(); }, [&](ui::testing::Driver&) {
-        ns::performAfterDelay([&] { clickRecord(app->panelOutlineView(), record("SIM-NET1", "00.80.92.5a.00.03")); }, 1,
-                              ns::kModalPanelRunLoopMode);
-        ns::performAfterDelay(
-            [&] { driver.click(app->panelSettingWindow(), ui::testing::Finder::centre(app->panelOkButton())); }, 2,
-            ns::kModalPanelRunLoopMode);
-    });
+    driver.onModal(
+        [&](ui::Window* w) { return w == app->panelSettingWindow(); },
+        [&](ui::testing::Driver&) {
+            ns::performAfterDelay(
+                [&] { clickRecord(app->panelOutlineView(), record("SIM-NET1", "00.80.92.5a.00.03")); }, 1,
+                ns::kModalPanelRunLoopMode);
+            ns::performAfterDelay(
+                [&] { driver.click(app->panelSettingWindow(), ui::testing::Finder::centre(app->panelOkButton())); }, 2,
+                ns::kModalPanelRunLoopMode);
+        });
     driver.advance(1);
     app->openPanelSettingButton()->performClick();
     driver.runUntilIdle();
     EXPECT_EQ(record("SIM-NET1", "00.80.92.5a.00.03")->Panel(), 1);
-    ASSERT_TRUE(pump([&] { return holdsInOrder(notifySubs(zrnp_testing::control(control, "log"), "127.0.0.4"), {0, 1, 2}); },
-                     20))
+    ASSERT_TRUE(pump(
+        [&] {
+            return holdsInOrder(notifySubs(zrnp_testing::control(control, "log"), "127.0.0.4"), {0, 1, 2});
+        },
+        20))
         << zrnp_testing::control(control, "log");
 
     // The panel event: the hand-over file, taken by the driver's reader.

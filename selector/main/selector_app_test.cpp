@@ -45,8 +45,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -164,7 +166,8 @@ protected:
     }
     PKTCVN2_SelectorMain::Device record(const char* model, const char* mac, bool bonjour = false) {
         const auto g = app->main().deviceInfoListAtDeviceName(std::string(model));
-        return g ? g->deviceAtMACAdress(std::string(mac), bonjour ? 1 : 0, bonjour ? OptionalText("Desk") : std::nullopt)
+        return g ? g->deviceAtMACAdress(std::string(mac), bonjour ? 1 : 0,
+                                        bonjour ? OptionalText("Desk") : std::nullopt)
                  : nullptr;
     }
     // Steps inside the modal panel-scan session, one second apart, then its OK button.
@@ -172,16 +175,19 @@ protected:
         panelSteps = std::move(steps);
         if (!panelHandler)
             driver.onModal([this](ui::Window* w) { return w == app->panelSettingWindow(); },
-                       [this](ui::testing::Driver&) {
-                           double at = 1;
-                           for (const auto& step : panelSteps) {
-                               ns::performAfterDelay(step, at, ns::kModalPanelRunLoopMode);
-                               at += 1;
-                           }
-                           ns::performAfterDelay([this] { driver.click(app->panelSettingWindow(),
-                                                                       ui::testing::Finder::centre(app->panelOkButton())); },
-                                                 at, ns::kModalPanelRunLoopMode);
-                       });
+                           [this](ui::testing::Driver&) {
+                               double at = 1;
+                               for (const auto& step : panelSteps) {
+                                   ns::performAfterDelay(step, at, ns::kModalPanelRunLoopMode);
+                                   at += 1;
+                               }
+                               ns::performAfterDelay(
+                                   [this] {
+                                       driver.click(app->panelSettingWindow(),
+                                                    ui::testing::Finder::centre(app->panelOkButton()));
+                                   },
+                                   at, ns::kModalPanelRunLoopMode);
+                           });
         panelHandler = true;
         driver.advance(1);
         app->openPanelSettingButton()->performClick();
@@ -486,9 +492,9 @@ TEST_F(SelectorApp, TheAboutWindowAndTheHelpBook) {
     EXPECT_EQ(app->aboutVersion()->stringValue(), "Version 1.0.0 (100)");
     EXPECT_FALSE(app->aboutVersion()->isHidden());
     EXPECT_EQ(app->aboutName()->stringValue(), "Scanner Selector");
-    EXPECT_EQ(app->aboutCopyright()->stringValue(),
-              "Copyright © " + std::to_string(kCopyrightFirstYear) + "-" + std::to_string(kCopyrightLastYear) +
-                  " Pelva. All rights reserved.");
+    EXPECT_EQ(app->aboutCopyright()->stringValue(), "Copyright © " + std::to_string(kCopyrightFirstYear) + "-" +
+                                                        std::to_string(kCopyrightLastYear) +
+                                                        " Pelva. All rights reserved.");
     EXPECT_FALSE(app->aboutIcon()->isHidden());
     EXPECT_TRUE(app->aboutIcon()->image() && app->aboutIcon()->image()->isValid());
 
@@ -691,7 +697,9 @@ TEST_F(SelectorApp, ShowMessageWithoutCancelCanOnlyAnswerOne) {
         ui::Window* w = ui::App().modalWindow();
         messages.push_back(messageOf(w));
         auto* dialog = dynamic_cast<PKTCVN2_SEL_MessageDialog*>(w);
-        ui::Button* b = code == ui::kOKButton ? dialog->okButton() : code == ui::kCancelButton ? dialog->cancelButton() : nullptr;
+        ui::Button* b = code == ui::kOKButton       ? dialog->okButton()
+                        : code == ui::kCancelButton ? dialog->cancelButton()
+                                                    : nullptr;
         if (b && b->superview())
             d.click(w, ui::testing::Finder::centre(b));
         else

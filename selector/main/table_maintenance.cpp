@@ -71,8 +71,8 @@ void PKTCVN2_SelectorMain::mergeKind(std::uint8_t kind) {
             if (!group->isExistDeviceAtMACAdress(r->MACAdress(), r->isBonjour(), r->name())) group->addDevice(r);
             continue;
         }
-        const Group group =
-            groupForModel(r->deviceName(), mDataSourceNameList.getDSNameInInstalledDriverAtModelName(r->deviceName()), 1);
+        const Group group = groupForModel(
+            r->deviceName(), mDataSourceNameList.getDSNameInInstalledDriverAtModelName(r->deviceName()), 1);
         group->addDevice(r);
     }
 
@@ -109,7 +109,8 @@ void PKTCVN2_SelectorMain::mergeKind(std::uint8_t kind) {
             for (const Group& group : std::vector<Group>(mDeviceList)) {
                 for (std::size_t i = 0; i < group->count(); ++i) {
                     const Device e = group->deviceAtIndex(i);
-                    if (e->isBonjour() != 1 || e == p || !e->isEqualName(p->name()) || e->isEqualMACAdress(p->MACAdress()))
+                    if (e->isBonjour() != 1 || e == p || !e->isEqualName(p->name()) ||
+                        e->isEqualMACAdress(p->MACAdress()))
                         continue;
                     std::fprintf(stderr, "selector: the Bonjour name \"%s\" moved from %s to %s\n",
                                  p->name().value_or("").c_str(), e->MACAdress().value_or("-").c_str(),

@@ -45,8 +45,9 @@ TEST_F(TableMaintenance, UnsupportedModelsStayOutExceptFromTheFile) {
     prepare(t);
     reported = {found("SIM-NET9", kMacA, "10.0.0.2"), found("SIM-NET1", kMacB, "10.0.0.3")};
     t.main.updateNetworkDeviceListByUpdateZRNP();
-    EXPECT_EQ(describe(t.main), (std::vector<std::string>{"SIM-NET9 dummy 00", "SIM-NET9 00.80.92.5a.00.03 10 off none",
-                                                          "SIM-NET1 dummy 10", "SIM-NET1 00.80.92.5a.00.02 00 on 10.0.0.3"}));
+    EXPECT_EQ(describe(t.main),
+              (std::vector<std::string>{"SIM-NET9 dummy 00", "SIM-NET9 00.80.92.5a.00.03 10 off none",
+                                        "SIM-NET1 dummy 10", "SIM-NET1 00.80.92.5a.00.02 00 on 10.0.0.3"}));
     const auto group = t.main.deviceInfoListAtDeviceName(std::string("SIM-NET1"));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->isInstalledDriver(), 1);
@@ -79,9 +80,10 @@ TEST_F(TableMaintenance, AMovedBonjourNameCarriesOrDropsTheChoices) {
     ql_testing::TempFolder home("ql-selector-home");
     {
         // To a device of the same model: PC and Panel move, and the file is saved.
-        SelectorTable t({dummy("d", "SIM-NET1", "00"), bonjour("a", "SIM-NET1", kMacA, "Desk", "11", "20260101000000000"),
-                         bonjour("b", "SIM-NET1", kMacB, "Desk", "00", nullptr)},
-                        home.path());
+        SelectorTable t(
+            {dummy("d", "SIM-NET1", "00"), bonjour("a", "SIM-NET1", kMacA, "Desk", "11", "20260101000000000"),
+             bonjour("b", "SIM-NET1", kMacB, "Desk", "00", nullptr)},
+            home.path());
         prepare(t);
         t.main.mkQuilloraDir();
         reported = {found("SIM-NET1", kMacB, "10.0.0.3", "Desk")};
@@ -92,7 +94,8 @@ TEST_F(TableMaintenance, AMovedBonjourNameCarriesOrDropsTheChoices) {
         ASSERT_TRUE(file.has_value()) << "the move saves the selection file";
         const cf::Array pc = file->dictionary().get(kSelPCScanKey).array();
         ASSERT_EQ(pc.size(), 1u);
-        EXPECT_EQ(pc.at(0).dictionary().get(kSelListKey).array().at(0).dictionary().get(kSelMACKey).stringValue(), kMacB);
+        EXPECT_EQ(pc.at(0).dictionary().get(kSelListKey).array().at(0).dictionary().get(kSelMACKey).stringValue(),
+                  kMacB);
     }
     {
         // To a device of another model: the PC choice is dropped, the dummy takes it.
@@ -106,12 +109,14 @@ TEST_F(TableMaintenance, AMovedBonjourNameCarriesOrDropsTheChoices) {
 }
 
 TEST_F(TableMaintenance, ASearchStartDropsWhatNobodyUses) {
-    SelectorTable t({dummy("d1", "SIM-NET1", "00"), connected(zrnp("chosen", "SIM-NET1", kMacA, "10", nullptr), "10.0.0.2"),
-                     connected(zrnp("unused", "SIM-NET1", kMacB, "00", nullptr), "10.0.0.3"),
-                     dummy("d2", "SIM-NET2", "10"), connected(zrnp("alone", "SIM-NET2", kMacC, "00", nullptr), "10.0.0.4")});
+    SelectorTable t(
+        {dummy("d1", "SIM-NET1", "00"), connected(zrnp("chosen", "SIM-NET1", kMacA, "10", nullptr), "10.0.0.2"),
+         connected(zrnp("unused", "SIM-NET1", kMacB, "00", nullptr), "10.0.0.3"), dummy("d2", "SIM-NET2", "10"),
+         connected(zrnp("alone", "SIM-NET2", kMacC, "00", nullptr), "10.0.0.4")});
     prepare(t);
     t.main.startGetNetworkDeviceList();
-    EXPECT_EQ(describe(t.main), (std::vector<std::string>{"SIM-NET1 dummy 00", "SIM-NET1 00.80.92.5a.00.01 10 off 10.0.0.2"}))
+    EXPECT_EQ(describe(t.main),
+              (std::vector<std::string>{"SIM-NET1 dummy 00", "SIM-NET1 00.80.92.5a.00.01 10 off 10.0.0.2"}))
         << "the chosen device stays while it is off the network; a model left with its dummy goes";
     EXPECT_TRUE(t.main.mNetworkSearching);
     t.main.stopGetNetworkDeviceList();

@@ -52,7 +52,8 @@ protected:
     }
     void TearDown() override {
         PKTCVN2_IsLaunchSelector launcher;
-        for (const char* id : {kOldSelectorBundleID, kBrisaltUtilityBundleID}) launcher.killApplicationWithBundleIdentifier(id);
+        for (const char* id : {kOldSelectorBundleID, kBrisaltUtilityBundleID})
+            launcher.killApplicationWithBundleIdentifier(id);
         ::unsetenv("QL_SYSTEM_ROOT");
         PKTCVN2_DisablePushScan::setRelaunchPause(1.0);
     }
@@ -142,7 +143,8 @@ TEST_F(TakeoverTest, EntriesThatDoNotNameTheSource) {
         cf::Dictionary scanSelect2;
     };
     const std::vector<Case> cases = {
-        {"named only in the older PanelScan", cf::Array::null(), scanSelect2(entries({"Pelva OTHER Network"}), entries({kSource}))},
+        {"named only in the older PanelScan", cf::Array::null(),
+         scanSelect2(entries({"Pelva OTHER Network"}), entries({kSource}))},
         {"a first entry without Data Source", entries({nullptr, kSource}), cf::Dictionary::null()},
         {"another letter case", entries({"pelva SIM-NET1 Network"}), cf::Dictionary::null()},
     };

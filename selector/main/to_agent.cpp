@@ -50,7 +50,8 @@ bool PKTCVN2_SelectorMain::sendMessageToAgent(std::int32_t message) {
         if (!proxy->respondsTo(kAgentRefreshMethod, kAgentCallTimeoutSeconds)) return false;
         return proxy->invoke(kAgentRefreshMethod, kAgentCallTimeoutSeconds);
     case kAgentMessageRefreshAndStop: {
-        ns::NotificationCenter::defaultCenter().removeObserver(this, launch::kConnectionDidDieNotification, proxy.get());
+        ns::NotificationCenter::defaultCenter().removeObserver(this, launch::kConnectionDidDieNotification,
+                                                               proxy.get());
         if (proxy->respondsTo(kAgentRefreshMethod, kAgentCallTimeoutSeconds))
             proxy->invoke(kAgentRefreshMethod, kAgentCallTimeoutSeconds);
         const bool stopped = proxy->respondsTo(kAgentStopMethod, kAgentCallTimeoutSeconds) &&
@@ -58,8 +59,7 @@ bool PKTCVN2_SelectorMain::sendMessageToAgent(std::int32_t message) {
         mConnectionToAgent.reset();
         return stopped;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -40,8 +40,8 @@ public:
         const auto* event = shell.currentAppleEvent();
         const PKTCVN2_LaunchAppOption agent(event, false, true);
         const PKTCVN2_LaunchAppOption launcher(event, true, false);
-        write("reopen: " + selector_testing::summary(agent) + " | open-only reader: " +
-              selector_testing::summary(launcher));
+        write("reopen: " + selector_testing::summary(agent) +
+              " | open-only reader: " + selector_testing::summary(launcher));
         return true;
     }
 

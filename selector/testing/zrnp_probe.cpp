@@ -13,9 +13,7 @@
 
 namespace {
 
-std::string failure(std::int32_t result) {
-    return result == -1 ? "no answer" : "error " + std::to_string(result);
-}
+std::string failure(std::int32_t result) { return result == -1 ? "no answer" : "error " + std::to_string(result); }
 
 }  // namespace
 

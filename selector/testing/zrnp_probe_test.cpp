@@ -47,9 +47,10 @@ TEST(ZrnpProbeTest, ProbesTwoSimulatedScannersThenSilenceOne) {
         std::string why;
         if (!zrnp_sim::canBind(address, &why)) GTEST_SKIP() << "loopback address refused: " << why;
     }
-    SimProcess sim(ZRNP_SIM, {"--control", folder.path(), "--scanner",
-                    "ip=127.0.0.2,mac=00.80.92.5a.00.01,model=SIM-NET1,version=0x0105,attribute=0x80000000",
-                    "--scanner", "ip=127.0.0.4,mac=00.80.92.5a.00.02,model=SIM-NET2,soj=none,version=0x0200,attribute=0"});
+    SimProcess sim(
+        ZRNP_SIM, {"--control", folder.path(), "--scanner",
+                   "ip=127.0.0.2,mac=00.80.92.5a.00.01,model=SIM-NET1,version=0x0105,attribute=0x80000000", "--scanner",
+                   "ip=127.0.0.4,mac=00.80.92.5a.00.02,model=SIM-NET2,soj=none,version=0x0200,attribute=0"});
     int exitCode = 0;
     const int port = sim.waitReady(folder.path(), &exitCode);
     if (port == 0 && exitCode == kBindRefused) GTEST_SKIP() << "zrnp-sim could not bind its addresses";

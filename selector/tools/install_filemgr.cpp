@@ -124,9 +124,8 @@ void copyFileCommand(const std::vector<std::string>& args, const std::string& sh
     if (!exists(installed)) return install();
     const auto installedSelector = GetSelectorPath(installed);
     if (!installedSelector) return;
-    const bool bundleThere =
-        !installedSelector->empty() && installedSelector->front() == '/' &&
-        fm.isEnabledFile(sys::systemPath(*installedSelector), true);
+    const bool bundleThere = !installedSelector->empty() && installedSelector->front() == '/' &&
+                             fm.isEnabledFile(sys::systemPath(*installedSelector), true);
     if (!bundleThere) return install();
     std::string installedVersion;
     if (const auto bundle = cf::Bundle::open(sys::systemPath(*installedSelector)))
@@ -162,9 +161,7 @@ void openLauncher(const char* option) {
 
 }  // namespace
 
-std::string installedSettingPath() {
-    return std::string(kInstallFolder) + "/" + kSettingName + "." + kPlistType;
-}
+std::string installedSettingPath() { return std::string(kInstallFolder) + "/" + kSettingName + "." + kPlistType; }
 // The note lives in the root-owned install folder that only this tool writes: in a world-writable
 // folder anyone could plant one and have the installer remove what it names.
 std::string removalNotePath() { return std::string(kInstallFolder) + "/" + kRemoveSettingName + "." + kPlistType; }
@@ -285,7 +282,8 @@ bool isRemovableSuiteApplication(const std::string& path) {
     const cf::Dictionary d = root ? root->dictionary() : cf::Dictionary::null();
     if (!d) return false;
     const std::string id = d.get("CFBundleIdentifier").stringValue();
-    return id == kDefaultSelectorEXBundleID || id == kDefaultSelectorMainBundleID || id == kDefaultSelectorAgentBundleID;
+    return id == kDefaultSelectorEXBundleID || id == kDefaultSelectorMainBundleID ||
+           id == kDefaultSelectorAgentBundleID;
 }
 
 bool removeTree(const std::string& path) {

@@ -79,9 +79,9 @@ TEST(InstallFileMgr, VersionsCompareAsThreeNumbersOfTwoDigits) {
         int result;
     };
     const Row rows[] = {
-        {"5.4.0", "5.2.0", -1}, {"5.2.0", "5.4.0", 1}, {"5.4.0", "5.4.0", 0}, {"99.99.99", "0.0.0", -1},
-        {"5.4", "5.2.0", 0},    {"5.100.0", "5.2.0", 0}, {"5.4.0.1", "5.2.0", 0}, {"5.a.0", "5.2.0", 0},
-        {"", "5.2.0", 0},       {"5..0", "5.2.0", 0},    {"5.4.0", "5.4.0.", 0}, {"-1.0.0", "5.2.0", 0},
+        {"5.4.0", "5.2.0", -1},  {"5.2.0", "5.4.0", 1},   {"5.4.0", "5.4.0", 0},   {"99.99.99", "0.0.0", -1},
+        {"5.4", "5.2.0", 0},     {"5.100.0", "5.2.0", 0}, {"5.4.0.1", "5.2.0", 0}, {"5.a.0", "5.2.0", 0},
+        {"", "5.2.0", 0},        {"5..0", "5.2.0", 0},    {"5.4.0", "5.4.0.", 0},  {"-1.0.0", "5.2.0", 0},
         {"5.10.0", "5.9.0", -1},
     };
     for (const Row& r : rows) EXPECT_EQ(CompareVersionStr(r.a, r.b), r.result) << r.a << " vs " << r.b;
@@ -99,7 +99,7 @@ TEST_F(InstallFileMgrTest, CopyFileFollowsTheInstalledVersion) {
         bool replaced;  // else kept, and the shipped file is the note
     };
     const Case cases[] = {
-        {"5.2.0", "-v540", true}, {"5.4.0", "-v500", false}, {"5.4.0", "-v540", true},
+        {"5.2.0", "-v540", true},  {"5.4.0", "-v500", false}, {"5.4.0", "-v540", true},
         {"5.0.0", nullptr, false}, {"5.4", "-v500", true},    {"5.100.0", "-v500", true},
     };
     const std::string oldSetting = settingNaming(kOldPlace);
@@ -198,16 +198,25 @@ TEST_F(InstallFileMgrTest, RemovePathRefusesWhatIsNoSuiteApplication) {
     fs::create_directory_symlink(sys("/Apps/Real.app"), sys("/Apps/Link.app"));
     launcherAt("/Top.app", "5.0.0");
     writeFile(sys("/etc/passwd"), "root:x:0:0");
-    const char* refused[] = {"/etc", "/Apps/Foreign.app", "/Apps/Link.app", "Apps/Real.app", "/Apps/../Apps/Real.app",
-                             "/Apps/./Real.app", "/Apps//Real.app", "/", "/Top.app", "/Apps/.app", "/Apps/Missing.app"};
+    const char* refused[] = {"/etc",
+                             "/Apps/Foreign.app",
+                             "/Apps/Link.app",
+                             "Apps/Real.app",
+                             "/Apps/../Apps/Real.app",
+                             "/Apps/./Real.app",
+                             "/Apps//Real.app",
+                             "/",
+                             "/Top.app",
+                             "/Apps/.app",
+                             "/Apps/Missing.app"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
         writeFile(note(), settingNaming(path));
         EXPECT_EQ(run({"-removePath"}), std::string(path) + "\n") << "the path is printed all the same";
         EXPECT_FALSE(fs::exists(note()));
     }
-    for (const char* kept : {"/etc/passwd", "/Apps/Foreign.app/Contents/Info.plist", "/Apps/Real.app/Contents/Info.plist",
-                             "/Top.app/Contents/Info.plist"})
+    for (const char* kept : {"/etc/passwd", "/Apps/Foreign.app/Contents/Info.plist",
+                             "/Apps/Real.app/Contents/Info.plist", "/Top.app/Contents/Info.plist"})
         EXPECT_TRUE(fs::exists(sys(kept))) << kept;
     EXPECT_TRUE(fs::is_symlink(sys("/Apps/Link.app")));
 }
@@ -232,7 +241,8 @@ TEST_F(InstallFileMgrTest, LaunchAndQuitOpenTheLauncherWithTheirOptions) {
     writeFile(installed(), settingNaming("/Apps/L.app"));
     writeFile(sys("/Apps/L.app/Contents/Info.plist"),
               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>test.install."
-              "launcher." + std::to_string(::getpid()) +
+              "launcher." +
+                  std::to_string(::getpid()) +
                   "</string><key>CFBundleExecutable</key><string>prog</string></dict></plist>");
     writeFile(sys("/Apps/L.app/Contents/Linux/prog"), "#!/bin/false\n");
     ::chmod(sys("/Apps/L.app/Contents/Linux/prog").c_str(), 0755);

@@ -1,8 +1,8 @@
 // loginitem_tool and loginitem_hide over temporary homes, user roots and autostart folders.
 #include <gtest/gtest.h>
 #include <plist/plist.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,8 +49,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -135,20 +137,25 @@ TEST_F(LoginItemToolTest, AddingRemovingAndMoving) {
         Items after;
     };
     const Case cases[] = {
-        {"p adds the item once, hidden when opened", "p", [&] { entry(other_, false); },
+        {"p adds the item once, hidden when opened",
+         "p",
+         [&] { entry(other_, false); },
          {{other_, false, false}, {app_, true, false}}},
         {"p twice leaves one item", "p", [&] { entry(app_, false); }, {{app_, false, false}}},
         {"p keeps an item the user turned off", "p", [&] { entry(app_, true, true); }, {{app_, true, true}}},
         {"mp writes it again with Hide true", "mp", [&] { entry(app_, false); }, {{app_, true, false}}},
-        {"m removes every duplicate", "xmx",
+        {"m removes every duplicate",
+         "xmx",
          [&] {
              entry(app_, true);
              entry(app_, false, true);
              entry(other_, false);
          },
          {{other_, false, false}}},
-        {"an application without its executable is not added", "p",
-         [&] { fs::remove(fs::path(app_) / "Contents/Linux/run"); }, {}},
+        {"an application without its executable is not added",
+         "p",
+         [&] { fs::remove(fs::path(app_) / "Contents/Linux/run"); },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

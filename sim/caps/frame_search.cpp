@@ -22,7 +22,7 @@ namespace sim_caps {
 
 namespace {
 
-constexpr double kMm = 1 / 25.4;           // inches
+constexpr double kMm = 1 / 25.4;            // inches
 constexpr double kMinFrameSide = 12 * kMm;  // shorter runs are holder, lanes or holes
 constexpr double kPitch = 38 * kMm;         // 35 mm film: one frame and its gap
 constexpr double kLaneReach = 1 * kMm;      // the base is read this far beside the frames
@@ -44,7 +44,8 @@ struct Layout {
 std::optional<Layout> layoutOf(const CapsImageInfo& info) {
     constexpr Layout kForms[] = {{8, 4, true}, {6, 3, true}, {4, 4, false}, {3, 3, false}, {2, 1, true}, {1, 1, false}};
     for (const Layout& f : kForms)
-        if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(f.pixelBytes) <= info.lineBytes) return f;
+        if (static_cast<std::uint64_t>(info.width) * static_cast<std::uint64_t>(f.pixelBytes) <= info.lineBytes)
+            return f;
     return std::nullopt;
 }
 
@@ -162,7 +163,9 @@ std::vector<Run> runsOf(const std::vector<bool>& marks, int bridge, int shortest
     return runs;
 }
 
-int pixelsFor(double inches, double resolution) { return std::max(1, static_cast<int>(std::lround(inches * resolution))); }
+int pixelsFor(double inches, double resolution) {
+    return std::max(1, static_cast<int>(std::lround(inches * resolution)));
+}
 
 // The base colour beside the frame columns [c0, c1): the per-sample median of the steady columns
 // within reach on either side; nothing when neither side has one.
@@ -211,7 +214,8 @@ void framesOfBand(const StripView& view, int c0, int c1, const Rgb& base, std::v
         if (4 * lines < r.end - r.begin) continue;
         // Frames whose gap did not show: cut by the film's pitch.
         const int length = r.end - r.begin;
-        const int parts = length > pitch * 8 / 5 ? std::max(1, static_cast<int>(std::lround(double(length) / pitch))) : 1;
+        const int parts =
+            length > pitch * 8 / 5 ? std::max(1, static_cast<int>(std::lround(double(length) / pitch))) : 1;
         for (int k = 0; k < parts; ++k) {
             const int a0 = r.begin + length * k / parts, a1 = r.begin + length * (k + 1) / parts;
             out.push_back(view.frame(a0, a1, c0, c1));
@@ -223,8 +227,7 @@ void framesOfBand(const StripView& view, int c0, int c1, const Rgb& base, std::v
 
 std::int32_t searchFrames(const CapsImageInfo* info, const void* image, std::int32_t value, Found& found) {
     found = Found{};
-    if (!info || !image || info->width == 0 || info->height == 0 || info->resolution_x == 0 ||
-        info->resolution_y == 0)
+    if (!info || !image || info->width == 0 || info->height == 0 || info->resolution_x == 0 || info->resolution_y == 0)
         return kSimCapsBadImage;
     const std::optional<Layout> layout = layoutOf(*info);
     if (!layout) return kSimCapsBadImage;
@@ -238,16 +241,18 @@ std::int32_t searchFrames(const CapsImageInfo* info, const void* image, std::int
             spread[static_cast<std::size_t>(c)] > kSteadyColumn || columnEdges(view, c) >= kFrameColumnEdges;
     }
     const double resolution = view.acrossResolution();
-    const std::vector<Run> bands = runsOf(varying, pixelsFor(kBridge, resolution), pixelsFor(kMinFrameSide, resolution));
+    const std::vector<Run> bands =
+        runsOf(varying, pixelsFor(kBridge, resolution), pixelsFor(kMinFrameSide, resolution));
     std::optional<Rgb> firstBase;
     for (const Run& band : bands) {
-        const std::optional<Rgb> base = baseBeside(view, spread, band.begin, band.end, pixelsFor(kLaneReach, resolution));
+        const std::optional<Rgb> base =
+            baseBeside(view, spread, band.begin, band.end, pixelsFor(kLaneReach, resolution));
         if (!base) continue;
         if (!firstBase) firstBase = base;
         framesOfBand(view, band.begin, band.end, *base, found.frames);
     }
     if (found.frames.size() > kCapsMaxEntries) found.frames.resize(kCapsMaxEntries);
-    found.negative = value == kSimCapsNegative  ? true
+    found.negative = value == kSimCapsNegative   ? true
                      : value == kSimCapsPositive ? false
                                                  : firstBase && StripView::luma(*firstBase) >= kNegativeBase;
     return kSimCapsOK;

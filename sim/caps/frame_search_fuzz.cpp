@@ -1,9 +1,9 @@
 // libFuzzer over the simulated frame search: an image description (the contract's 10 bytes), the
 // search's value and pixels from the input, the lines cut to what the input holds, then both
 // buffer forms written.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += sizeof info + 1;
     size -= sizeof info + 1;
     // The contract's image holds height lines of lineBytes: as many as the input gives.
-    if (info.lineBytes > 0) info.height = static_cast<std::uint16_t>(std::min<std::size_t>(info.height, size / info.lineBytes));
+    if (info.lineBytes > 0)
+        info.height = static_cast<std::uint16_t>(std::min<std::size_t>(info.height, size / info.lineBytes));
     const std::vector<std::uint8_t> image(data, data + std::size_t(info.lineBytes) * info.height);
     sim_caps::Found found;
     if (sim_caps::searchFrames(&info, image.empty() ? nullptr : image.data(), value, found) != kSimCapsOK) return 0;

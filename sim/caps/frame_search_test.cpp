@@ -83,7 +83,8 @@ Image form(const Page& p, int samples, int depth, int pad = 0, bool turned = fal
 }
 
 // The frames of the scene's truth in pixels of a page at `dpi`.
-std::vector<sim_caps::Frame> truthFrames(const char* scene, int dpi, bool turned = false, const Area& area = kFilmArea) {
+std::vector<sim_caps::Frame> truthFrames(const char* scene, int dpi, bool turned = false,
+                                         const Area& area = kFilmArea) {
     const auto s = sim::scene::makeScene(scene, 8.5, 11.7);
     const sim::scene::Truth truth = s->truth();
     std::vector<sim_caps::Frame> out;
@@ -117,12 +118,12 @@ TEST(sim_caps_search, FindsEachFrameOfTheStripsInEveryPixelForm) {
         bool negative;
         double tolerance;  // pixels
     } cases[] = {
-        {"film-negative", 75, 3, 16, 0, false, 0, kFilmArea, 2, true, 1.5},   // the preview's own form
-        {"film-negative", 150, 3, 8, 3, false, 0, kHolder, 3, true, 1.5},     // padded lines, the kind judged
-        {"film-negative", 75, 4, 16, 0, true, 0, kFilmArea, 0, true, 1.5},    // infrared beside, the strip across
-        {"film-positive", 75, 3, 16, 0, false, 0, kHolder, 3, false, 1.5},    // slide film: dark gaps
+        {"film-negative", 75, 3, 16, 0, false, 0, kFilmArea, 2, true, 1.5},  // the preview's own form
+        {"film-negative", 150, 3, 8, 3, false, 0, kHolder, 3, true, 1.5},    // padded lines, the kind judged
+        {"film-negative", 75, 4, 16, 0, true, 0, kFilmArea, 0, true, 1.5},   // infrared beside, the strip across
+        {"film-positive", 75, 3, 16, 0, false, 0, kHolder, 3, false, 1.5},   // slide film: dark gaps
         {"film-positive-clean", 150, 3, 8, 1, true, 1.0, kFilmArea, 1, false, 1.5},
-        {"film-positive", 75, 1, 16, 0, false, 0, kFilmArea, 2, true, 1.5},   // the kind as the module says
+        {"film-positive", 75, 1, 16, 0, false, 0, kFilmArea, 2, true, 1.5},  // the kind as the module says
         // Grey with sensor noise: the frames' dark lower edge is near the mask's green.
         {"film-negative", 100, 1, 8, 0, false, 2.0, kHolder, 3, true, 2.5},
     };
@@ -149,8 +150,8 @@ TEST(sim_caps_search, NothingOnAPageWithoutFilmAndImpossibleImagesAreRefused) {
 
     const Bytes pixels(64, 0);
     const CapsImageInfo impossible[] = {
-        {0, 4, 75, 75, 12}, {4, 0, 75, 75, 12}, {4, 4, 0, 75, 12}, {4, 4, 75, 0, 12},
-        {4, 4, 75, 75, 3},  // a line shorter than one byte per pixel
+        {0, 4, 75, 75, 12}, {4, 0, 75, 75, 12}, {4, 4, 0, 75, 12},
+        {4, 4, 75, 0, 12},  {4, 4, 75, 75, 3},  // a line shorter than one byte per pixel
     };
     for (const CapsImageInfo& info : impossible) {
         EXPECT_EQ(sim_caps::searchFrames(&info, pixels.data(), 3, found), kSimCapsBadImage);

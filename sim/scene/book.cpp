@@ -31,7 +31,7 @@ constexpr double kMargin = 0.45;
 constexpr double kShadowDepth = 0.7;   // the share of light the gutter takes at its deepest
 constexpr double kShadowWidth = 0.35;  // inches from the gutter where it is down to 1/e
 constexpr double kEdgeWidth = 0.3;
-constexpr double kCurveZone = 1.0;     // inches from the gutter where the page leaves the glass
+constexpr double kCurveZone = 1.0;  // inches from the gutter where the page leaves the glass
 
 double param(const Options& o, const char* name, double fallback) {
     auto it = o.params.find(name);
@@ -54,14 +54,10 @@ void warp(double x, double y, double* ox, double* oy) {
 class Book : public Placed {
 public:
     Book(double pw, double ph, const Options& o, std::string name = "book")
-        : Placed(std::move(name), pw, ph, o, 8.5, 11.7),
-          gutterDepth_(param(o, "gutter_depth", kShadowDepth)),
-          gutterWidth_(param(o, "gutter_width_in", kShadowWidth)),
-          edgeDepth_(param(o, "edge_depth", 0)),
-          edgeWidth_(param(o, "edge_width_in", kEdgeWidth)),
-          texture_(param(o, "texture", 0)),
-          slant_(param(o, "slant_deg", 0)),
-          seed_(o.seed) {
+        : Placed(std::move(name), pw, ph, o, 8.5, 11.7), gutterDepth_(param(o, "gutter_depth", kShadowDepth)),
+          gutterWidth_(param(o, "gutter_width_in", kShadowWidth)), edgeDepth_(param(o, "edge_depth", 0)),
+          edgeWidth_(param(o, "edge_width_in", kEdgeWidth)), texture_(param(o, "texture", 0)),
+          slant_(param(o, "slant_deg", 0)), seed_(o.seed) {
         const int paragraphs = static_cast<int>(param(o, "paragraphs", 4));
         for (int p = 0; p < 2; ++p) {
             std::string s;

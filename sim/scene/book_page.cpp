@@ -69,7 +69,9 @@ std::vector<Word> textOf(const BookPageOptions& s) {
     return words;
 }
 
-double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
+double overlap(double a0, double a1, double b0, double b1) {
+    return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+}
 
 }  // namespace
 
@@ -83,7 +85,6 @@ double paperTexture(std::uint32_t seed, double x, double y) {
     const double c = lattice(seed, i, j + 1), d = lattice(seed, i + 1, j + 1);
     return (a * (1 - fu) + b * fu) * (1 - fv) + (c * (1 - fu) + d * fu) * fv;
 }
-
 
 BookPage makeBookPage(const BookPageOptions& s) {
     BookPage p;
@@ -103,13 +104,16 @@ BookPage makeBookPage(const BookPageOptions& s) {
     std::vector<std::uint32_t> tone(N);
     for (std::uint32_t i = 0; i < N; ++i)
         tone[i] = static_cast<std::uint32_t>(std::lround(std::pow(i / double(N - 1), 1 / s.gamma) * top));
-    if (s.decreasing) tone[N / 2] = tone[N / 2 - 1] > 0 ? tone[N / 2 - 1] - 1 : 0, tone[N / 2 - 1] = std::max<std::uint32_t>(tone[N / 2 - 1], 1);
+    if (s.decreasing)
+        tone[N / 2] = tone[N / 2 - 1] > 0 ? tone[N / 2 - 1] - 1 : 0,
+                 tone[N / 2 - 1] = std::max<std::uint32_t>(tone[N / 2 - 1], 1);
     const int channels = p.samples;
     p.tone.resize(std::size_t(channels) * N * p.toneKind);
     for (int c = 0; c < channels; ++c)
         for (std::uint32_t i = 0; i < N; ++i) {
             const std::size_t at = std::size_t(c) * N + i;
-            if (p.toneKind == 1) p.tone[at] = static_cast<std::uint8_t>(tone[i]);
+            if (p.toneKind == 1)
+                p.tone[at] = static_cast<std::uint8_t>(tone[i]);
             else {
                 const auto v = static_cast<std::uint16_t>(tone[i]);
                 std::memcpy(&p.tone[2 * at], &v, 2);

@@ -149,8 +149,8 @@ public:
     }
     PangoLayout* layout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
         for (const Kept& k : kept_)
-            if (k.width_in == width_in && k.size_pt == style.size_pt && k.bold == style.bold && k.serif == style.serif &&
-                k.justify == style.justify && k.text == utf8)
+            if (k.width_in == width_in && k.size_pt == style.size_pt && k.bold == style.bold &&
+                k.serif == style.serif && k.justify == style.justify && k.text == utf8)
                 return k.layout;
         if (kept_.size() == kMost) {
             pango().unref(kept_.front().layout);

@@ -34,8 +34,8 @@ struct Speck {
 };
 // Dust as it lies on 35 mm film: 0.1 to 0.25 mm across, one to three pixels at a 300-dpi scan.
 constexpr Speck kDust[] = {
-    {0.20, 0.30, 0.003, 0}, {0.65, 1.10, 0.002, 0}, {0.45, 0.70, 0.0045, 1}, {0.15, 1.25, 0.0025, 2},
-    {0.80, 0.20, 0.0035, 2}, {0.50, 0.55, 0.002, 3}, {0.30, 0.95, 0.005, 4}, {0.72, 0.60, 0.003, 5},
+    {0.20, 0.30, 0.003, 0},  {0.65, 1.10, 0.002, 0}, {0.45, 0.70, 0.0045, 1}, {0.15, 1.25, 0.0025, 2},
+    {0.80, 0.20, 0.0035, 2}, {0.50, 0.55, 0.002, 3}, {0.30, 0.95, 0.005, 4},  {0.72, 0.60, 0.003, 5},
 };
 
 // The scratch runs down frame 2 through its sky, clear of the hills' outlines, which run along the
@@ -47,10 +47,11 @@ double frameY(int k) { return kFrameY0 + k * kPitch; }
 class Film : public Placed {
 public:
     Film(double pw, double ph, const Options& o, bool negative, bool dusty)
-        : Placed(negative ? "film-negative" : dusty ? "film-positive" : "film-positive-clean", pw, ph, o, kHolderW,
-                 kHolderH, kHolderAtX, kHolderAtY),
-          negative_(negative),
-          dusty_(dusty) {}
+        : Placed(negative ? "film-negative"
+                 : dusty  ? "film-positive"
+                          : "film-positive-clean",
+                 pw, ph, o, kHolderW, kHolderH, kHolderAtX, kHolderAtY),
+          negative_(negative), dusty_(dusty) {}
 
 private:
     void designTruth(Truth& t) const override {

@@ -19,8 +19,8 @@ constexpr int kCream[3] = {246, 236, 206};
 constexpr int kInk[3] = {28, 28, 30};
 constexpr int kDullPaper[3] = {200, 200, 200};
 constexpr int kDullInk[3] = {70, 70, 70};
-constexpr double kScreenLpi = 150;   // a magazine screen
-constexpr double kStrokeH = 0.04;    // the fringe page's strokes
+constexpr double kScreenLpi = 150;  // a magazine screen
+constexpr double kStrokeH = 0.04;   // the fringe page's strokes
 constexpr double kFringeH = 1 / 150.0;
 
 class OfficePage : public Placed {
@@ -68,7 +68,9 @@ private:
         if (kind_ == OfficePageKind::Fringe) {
             t.values["stroke_h_in"] = kStrokeH;
             t.values["fringe_h_in"] = kFringeH;
-            for (int k = 0; k < strokes(); ++k) t.boxes.push_back({"stroke." + std::to_string(k), kMargin, strokeY(k), kW - 2 * kMargin, kStrokeH, 0, {}});
+            for (int k = 0; k < strokes(); ++k)
+                t.boxes.push_back(
+                    {"stroke." + std::to_string(k), kMargin, strokeY(k), kW - 2 * kMargin, kStrokeH, 0, {}});
         }
         if (kind_ == OfficePageKind::DotScreen) t.values["screen_lpi"] = kScreenLpi;
     }
@@ -94,11 +96,13 @@ private:
             double y = kMargin;
             draw::TextStyle head{20, true};
             head.colour = ink;
-            if (draw::visible(cr, kMargin, y, kW - 2 * kMargin, 0.5)) draw::text(cr, kMargin, y, 0, "Minutes of the Archive Board", head);
+            if (draw::visible(cr, kMargin, y, kW - 2 * kMargin, 0.5))
+                draw::text(cr, kMargin, y, 0, "Minutes of the Archive Board", head);
             y += 0.6;
             for (const std::string& para : paragraphs_) {
                 const double h = draw::textHeight(kW - 2 * kMargin, para, body);
-                if (draw::visible(cr, kMargin, y, kW - 2 * kMargin, h)) draw::text(cr, kMargin, y, kW - 2 * kMargin, para, body);
+                if (draw::visible(cr, kMargin, y, kW - 2 * kMargin, h))
+                    draw::text(cr, kMargin, y, kW - 2 * kMargin, para, body);
                 y += h + 0.2;
             }
             break;
@@ -123,7 +127,8 @@ private:
 }  // namespace
 
 std::unique_ptr<Scene> makeOfficePage(double pw, double ph, const Options& o, OfficePageKind kind) {
-    static const char* const kNames[] = {"text-page", "text-page-cream", "dot-screen", "flat-page", "colour-fringe", "text"};
+    static const char* const kNames[] = {"text-page", "text-page-cream", "dot-screen",
+                                         "flat-page", "colour-fringe",   "text"};
     return std::make_unique<OfficePage>(kNames[static_cast<int>(kind)], pw, ph, o, kind);
 }
 

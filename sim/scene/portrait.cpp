@@ -118,7 +118,8 @@ void drawFace(cairo_t* cr, const FaceAt& at, Rgb skin, bool red_eyes) {
         cairo_restore(cr);
         cairo_save(cr);
         ellipse(cr, e, kEyeV, 0.055, 0.022);
-        source(cr, {0.45 * 232 / 255 + 0.55 * skin.r, 0.45 * 228 / 255 + 0.55 * skin.g, 0.45 * 222 / 255 + 0.55 * skin.b});
+        source(cr,
+               {0.45 * 232 / 255 + 0.55 * skin.r, 0.45 * 228 / 255 + 0.55 * skin.g, 0.45 * 222 / 255 + 0.55 * skin.b});
         cairo_fill_preserve(cr);
         cairo_clip(cr);
         cairo_new_path(cr);

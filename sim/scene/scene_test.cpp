@@ -261,11 +261,11 @@ TEST(SceneTest, AScenesWindowSaysWhetherItMayDrawText) {
         bool text;
     };
     const Case cases[] = {
-        {"chart", frame(0, 0, 0.5, 0.5, 75), false},      // the corner above the title
-        {"chart", frame(0.9, 0.35, 2, 0.1, 300), true},   // the title's line
-        {"chart", frame(0, 1.5, 0.6, 3, 150), false},     // the margin beside the paragraphs
-        {"chart", frame(1, 2, 3, 1, 600), true},          // the paragraphs
-        {"chart", frame(7.7, 4, 0.7, 2, 150), false},     // right of the text's column
+        {"chart", frame(0, 0, 0.5, 0.5, 75), false},     // the corner above the title
+        {"chart", frame(0.9, 0.35, 2, 0.1, 300), true},  // the title's line
+        {"chart", frame(0, 1.5, 0.6, 3, 150), false},    // the margin beside the paragraphs
+        {"chart", frame(1, 2, 3, 1, 600), true},         // the paragraphs
+        {"chart", frame(7.7, 4, 0.7, 2, 150), false},    // right of the text's column
         {"document", frame(3, 3, 1, 1, 150), true},
         {"text-page", frame(1, 1, 1, 1, 150), true},
         {"flat-page", frame(1, 1, 1, 1, 150), false},
@@ -434,7 +434,10 @@ TEST(SceneTest, SlantedBookGutterRunsAtItsAngle) {
 // and its paper texture is a pure function of the seed.
 TEST(SceneTest, BookShadowsFollowTheirProfile) {
     Options o;
-    o.params = {{"gutter_depth", 0.5}, {"gutter_width_in", 0.5}, {"edge_depth", 0.4}, {"edge_width_in", 0.25},
+    o.params = {{"gutter_depth", 0.5},
+                {"gutter_width_in", 0.5},
+                {"edge_depth", 0.4},
+                {"edge_width_in", 0.25},
                 {"paragraphs", 0}};
     auto s = makeScene("book", kPlatenW, kPlatenH, o);
     const Truth t = s->truth();
@@ -462,7 +465,8 @@ TEST(SceneTest, BookShadowsFollowTheirProfile) {
     other.params["texture"] = 0.1;
     other.seed = 2;
     auto page = [&](const Options& opt) {
-        return render(*makeScene("book", kPlatenW, kPlatenH, opt), frame(left + 0.5, y, 1.0, 0.2, 150), Planes::Gray).px;
+        return render(*makeScene("book", kPlatenW, kPlatenH, opt), frame(left + 0.5, y, 1.0, 0.2, 150), Planes::Gray)
+            .px;
     };
     const auto plain = page(o), a = page(textured);
     EXPECT_EQ(a, page(again));

@@ -21,12 +21,15 @@ const Entry kScenes[] = {
     {"film-negative", [](double w, double h, const Options& o) { return makeFilm(w, h, o, true); }},
     {"film-positive", [](double w, double h, const Options& o) { return makeFilm(w, h, o, false); }},
     {"film-positive-clean", [](double w, double h, const Options& o) { return makeFilm(w, h, o, false, false); }},
-    {"text-page", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::WhiteText); }},
+    {"text-page",
+     [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::WhiteText); }},
     {"text-page-cream",
      [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::CreamText); }},
-    {"dot-screen", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::DotScreen); }},
+    {"dot-screen",
+     [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::DotScreen); }},
     {"flat-page", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Flat); }},
-    {"colour-fringe", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Fringe); }},
+    {"colour-fringe",
+     [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Fringe); }},
     {"text", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::DullText); }},
 };
 

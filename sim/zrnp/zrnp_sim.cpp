@@ -64,8 +64,8 @@ int boundSocket(const std::string& address, std::uint16_t port, bool reuse, std:
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
         if (error)
-            *error = errnoText(("bind " + (address.empty() ? std::string("*") : address) + ":" +
-                                std::to_string(port)).c_str());
+            *error = errnoText(
+                ("bind " + (address.empty() ? std::string("*") : address) + ":" + std::to_string(port)).c_str());
         ::close(fd);
         return -1;
     }
@@ -128,7 +128,8 @@ LoggedRequest decode(const std::uint8_t* p, std::size_t size) {
     request.command = p[5];
     request.sequence = get16(p + 8);
     request.session = get16(p + 10);
-    request.wellFormed = std::memcmp(p, "ZRNP", 4) == 0 && p[4] == 0x02 && std::uint64_t{get32(p + 12)} + kHeader == size;
+    request.wellFormed =
+        std::memcmp(p, "ZRNP", 4) == 0 && p[4] == 0x02 && std::uint64_t{get32(p + 12)} + kHeader == size;
     if (request.command == kNotify && size >= 116) {
         request.subCommand = get16(p + 16);
         request.stamp = get32(p + 20);
@@ -273,8 +274,7 @@ Bytes Responder::State::genuineReply(ScannerState& scanner, const Bytes& request
         put32(reply, 28 + kInterruptDataBytes, 0);
         break;
     }
-    default:
-        return {};
+    default: return {};
     }
     std::memcpy(reply.data(), "ZRNP", 4);
     reply[4] = static_cast<std::uint8_t>(request[4] | 0x80);
@@ -302,8 +302,7 @@ void Responder::State::answer(ScannerState& scanner, const Bytes& request, const
     if (active->count > 0) --active->count;
     const std::uint16_t sequence = get16(reply.data() + 8);
     switch (fault.kind) {
-    case FaultKind::Silence:
-        return;
+    case FaultKind::Silence: return;
     case FaultKind::Spoof: {
         Bytes forged = reply;
         for (std::size_t i = kHeader; i < forged.size(); ++i) forged[i] ^= 0xFF;
@@ -313,15 +312,9 @@ void Responder::State::answer(ScannerState& scanner, const Bytes& request, const
         if (forger != forgers.end()) send(forger->second, forged, to);
         break;
     }
-    case FaultKind::WrongWord:
-        reply[4] &= 0x7F;
-        break;
-    case FaultKind::WrongSequence:
-        put16(reply, 8, static_cast<std::uint16_t>(sequence + 1));
-        break;
-    case FaultKind::WrongSession:
-        put16(reply, 10, static_cast<std::uint16_t>(get16(reply.data() + 10) + 1));
-        break;
+    case FaultKind::WrongWord: reply[4] &= 0x7F; break;
+    case FaultKind::WrongSequence: put16(reply, 8, static_cast<std::uint16_t>(sequence + 1)); break;
+    case FaultKind::WrongSession: put16(reply, 10, static_cast<std::uint16_t>(get16(reply.data() + 10) + 1)); break;
     case FaultKind::Error:
         put16(reply, 6, static_cast<std::uint16_t>(fault.value));
         if (fault.foreignSequence) put16(reply, 8, static_cast<std::uint16_t>(sequence + 1));
@@ -329,9 +322,7 @@ void Responder::State::answer(ScannerState& scanner, const Bytes& request, const
     case FaultKind::Short:
         if (fault.value < reply.size()) reply.resize(fault.value);
         break;
-    case FaultKind::BadLength:
-        put32(reply, 12, get32(reply.data() + 12) + 1);
-        break;
+    case FaultKind::BadLength: put32(reply, 12, get32(reply.data() + 12) + 1); break;
     case FaultKind::Oversize:
         if (fault.value > kHeader && fault.value <= kMaxDatagram) {
             reply.resize(fault.value, 0);
@@ -344,9 +335,7 @@ void Responder::State::answer(ScannerState& scanner, const Bytes& request, const
     case FaultKind::InterruptLength:
         if (command == kNotify) put32(reply, 24, fault.value);
         break;
-    case FaultKind::Duplicate:
-        send(scanner.fd, reply, to);
-        break;
+    case FaultKind::Duplicate: send(scanner.fd, reply, to); break;
     case FaultKind::Late:
         delayed.push_back({Clock::now() + std::chrono::milliseconds(fault.value), scanner.fd, reply, to});
         return;
@@ -588,13 +577,20 @@ std::optional<Fault> parseFault(const std::string& text, std::string* error) {
         body.resize(colon);
     }
     static const std::map<std::string, FaultKind> kinds = {
-        {"silence", FaultKind::Silence},         {"spoof", FaultKind::Spoof},
-        {"wrong-word", FaultKind::WrongWord},    {"wrong-sequence", FaultKind::WrongSequence},
-        {"wrong-session", FaultKind::WrongSession}, {"error", FaultKind::Error},
-        {"error-foreign", FaultKind::Error},     {"short", FaultKind::Short},
-        {"bad-length", FaultKind::BadLength},    {"oversize", FaultKind::Oversize},
-        {"deviceid-length", FaultKind::DeviceIdLength}, {"interrupt-length", FaultKind::InterruptLength},
-        {"duplicate", FaultKind::Duplicate},     {"late", FaultKind::Late},
+        {"silence", FaultKind::Silence},
+        {"spoof", FaultKind::Spoof},
+        {"wrong-word", FaultKind::WrongWord},
+        {"wrong-sequence", FaultKind::WrongSequence},
+        {"wrong-session", FaultKind::WrongSession},
+        {"error", FaultKind::Error},
+        {"error-foreign", FaultKind::Error},
+        {"short", FaultKind::Short},
+        {"bad-length", FaultKind::BadLength},
+        {"oversize", FaultKind::Oversize},
+        {"deviceid-length", FaultKind::DeviceIdLength},
+        {"interrupt-length", FaultKind::InterruptLength},
+        {"duplicate", FaultKind::Duplicate},
+        {"late", FaultKind::Late},
     };
     const auto kind = kinds.find(body);
     if (kind == kinds.end()) return fail("unknown kind \"" + body + "\"");

@@ -19,9 +19,9 @@ namespace zrnp_sim {
 inline constexpr std::size_t kInterruptDataBytes = 36;
 
 struct Scanner {
-    std::string address;           // dotted IPv4 in 127.0.0.0/8
+    std::string address;  // dotted IPv4 in 127.0.0.0/8
     std::uint8_t mac[6] = {};
-    std::string deviceId;          // IEEE 1284 text, e.g. "MFG:Pelva;MDL:SIM-NET1;SOJ:ZRNPe;"
+    std::string deviceId;  // IEEE 1284 text, e.g. "MFG:Pelva;MDL:SIM-NET1;SOJ:ZRNPe;"
     std::uint16_t version = 0x0100;
     std::uint32_t attribute = 0x80000000u;
     // Notify side.
@@ -57,8 +57,8 @@ inline constexpr int kAnyCommand = -1;
 
 struct Fault {
     FaultKind kind = FaultKind::Silence;
-    int command = kAnyCommand;  // command byte, or kAnyCommand
-    int count = 1;              // replies it changes, or kAlways
+    int command = kAnyCommand;     // command byte, or kAnyCommand
+    int count = 1;                 // replies it changes, or kAlways
     int subCommand = kAnyCommand;  // notify only: the sub-command whose replies it changes, or any
     std::uint32_t value = 0;
     bool foreignSequence = false;
@@ -71,13 +71,13 @@ struct Fault {
 std::optional<Fault> parseFault(const std::string& text, std::string* error = nullptr);
 
 struct LoggedRequest {
-    std::string scanner;     // the scanner that received it ("*" when only the wildcard socket did)
-    std::string from;        // sender "ip:port"
-    std::string to;          // the address the datagram was sent to (a broadcast, a group, a host)
-    std::size_t size = 0;    // datagram bytes
-    bool wellFormed = false; // magic, kind 2 and a length field matching the size
+    std::string scanner;      // the scanner that received it ("*" when only the wildcard socket did)
+    std::string from;         // sender "ip:port"
+    std::string to;           // the address the datagram was sent to (a broadcast, a group, a host)
+    std::size_t size = 0;     // datagram bytes
+    bool wellFormed = false;  // magic, kind 2 and a length field matching the size
     int command = -1;
-    int subCommand = -1;     // notify only
+    int subCommand = -1;  // notify only
     int sequence = -1;
     int session = -1;
     std::uint32_t stamp = 0;       // notify only

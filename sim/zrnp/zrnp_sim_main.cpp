@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--fault" && hasValue) {
             const std::string text = argv[++i];
             const std::size_t eq = text.find('=');
-            const auto fault = eq == std::string::npos ? std::nullopt : zrnp_sim::parseFault(text.substr(eq + 1), &error);
+            const auto fault =
+                eq == std::string::npos ? std::nullopt : zrnp_sim::parseFault(text.substr(eq + 1), &error);
             if (!fault) {
                 std::fprintf(stderr, "zrnp-sim: bad --fault \"%s\" %s\n", text.c_str(), error.c_str());
                 return 2;

@@ -51,8 +51,21 @@ private:
 
 // A request in wire order, written out byte by byte.
 Bytes request(std::uint8_t command, std::uint16_t sequence, const Bytes& payload = {}) {
-    const std::uint8_t head[16] = {'Z', 'R', 'N', 'P', 0x02, command, 0, 0, static_cast<std::uint8_t>(sequence >> 8),
-                                   static_cast<std::uint8_t>(sequence), 0, 0, 0, 0, 0,
+    const std::uint8_t head[16] = {'Z',
+                                   'R',
+                                   'N',
+                                   'P',
+                                   0x02,
+                                   command,
+                                   0,
+                                   0,
+                                   static_cast<std::uint8_t>(sequence >> 8),
+                                   static_cast<std::uint8_t>(sequence),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
                                    static_cast<std::uint8_t>(payload.size())};
     Bytes b(sizeof head + payload.size());
     std::memcpy(b.data(), head, sizeof head);
@@ -104,9 +117,9 @@ TEST(ZrnpSimTest, RequestsAreLoggedDecoded) {
     auto responder = start({scanner("127.0.0.2", 1)}, why);
     if (!responder) GTEST_SKIP() << "loopback bind refused: " << why;
     Bytes payload(100 + 3, 0);
-    payload[1] = 2;                                           // sub-command
+    payload[1] = 2;                                                              // sub-command
     payload[4] = 0x12, payload[5] = 0x34, payload[6] = 0x56, payload[7] = 0x78;  // stamp
-    const std::uint16_t host[] = {'h', 0x00E9, 0xD83D, 0xDE00};  // "hé😀"
+    const std::uint16_t host[] = {'h', 0x00E9, 0xD83D, 0xDE00};                  // "hé😀"
     for (int i = 0; i < 4; ++i) {
         payload[8 + 2 * i] = static_cast<std::uint8_t>(host[i] >> 8);
         payload[9 + 2 * i] = static_cast<std::uint8_t>(host[i]);
@@ -182,7 +195,8 @@ TEST(ZrnpSimTest, FaultsCountDownAndLateRepliesComeLate) {
     ASSERT_TRUE(responder->addFault("127.0.0.2", *zrnp_sim::parseFault("silence@0x50*2")));
     EXPECT_FALSE(responder->addFault("127.0.0.99", *zrnp_sim::parseFault("silence")));
     Client client;
-    for (int i = 0; i < 3; ++i) client.send(request(0x50, static_cast<std::uint16_t>(i)), "127.0.0.2", responder->port());
+    for (int i = 0; i < 3; ++i)
+        client.send(request(0x50, static_cast<std::uint16_t>(i)), "127.0.0.2", responder->port());
     auto [reply, from] = client.receive();
     ASSERT_EQ(reply.size(), 18u);
     EXPECT_EQ(reply[9], 2) << "the third request is the first answered";

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/testing/twain_harness.h"
-#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/entry/ql_twain.h"
+#include "twain_source/testing/ds_entry_testing.h"
 
 namespace {
 

@@ -56,8 +56,8 @@ TW_INT16 indexOf(const std::array<std::int16_t, N>& list, std::int16_t count, st
 }
 
 template <std::size_t N>
-Code enumeration(pTW_CAPABILITY cap, const std::array<std::int16_t, N>& list, std::int16_t count,
-                 std::int16_t current, std::int16_t def) {
+Code enumeration(pTW_CAPABILITY cap, const std::array<std::int16_t, N>& list, std::int16_t count, std::int16_t current,
+                 std::int16_t def) {
     const auto n = std::clamp<std::int16_t>(count, 0, static_cast<std::int16_t>(N));
     return built(TWAINHandler::setupEnumeration(cap, TWTY_UINT16, n, indexOf(list, n, current), indexOf(list, n, def),
                                                 list.data()));
@@ -80,14 +80,10 @@ std::optional<float> unitLength(const DS& ds, bool width) {
                               : (feeder ? ds.mMaxPixelADFHeight : ds.mMaxPixelHeight);
     const double resolution = width ? ds.mOpticalXRes : ds.mOpticalYRes;
     switch (ds.mCurMeasureUnit) {
-    case TWUN_INCHES:
-        return pixelToInch(count, resolution);
-    case TWUN_CENTIMETERS:
-        return pixelToCm(count, resolution);
-    case TWUN_PIXELS:
-        return count;
-    default:
-        return std::nullopt;
+    case TWUN_INCHES: return pixelToInch(count, resolution);
+    case TWUN_CENTIMETERS: return pixelToCm(count, resolution);
+    case TWUN_PIXELS: return count;
+    default: return std::nullopt;
     }
 }
 
@@ -104,14 +100,10 @@ Code frameAnswer(const DS& ds, pTW_CAPABILITY cap) {
     auto edge = [&](double pixels) -> std::optional<TW_FIX32> {
         const auto p = static_cast<float>(pixels);
         switch (ds.mCurMeasureUnit) {
-        case TWUN_INCHES:
-            return DSConvert::FloatToFix32(pixelToInch(p, resolution));
-        case TWUN_CENTIMETERS:
-            return DSConvert::FloatToFix32(pixelToCm(p, resolution));
-        case TWUN_PIXELS:
-            return DSConvert::FloatToFix32(p);
-        default:
-            return std::nullopt;
+        case TWUN_INCHES: return DSConvert::FloatToFix32(pixelToInch(p, resolution));
+        case TWUN_CENTIMETERS: return DSConvert::FloatToFix32(pixelToCm(p, resolution));
+        case TWUN_PIXELS: return DSConvert::FloatToFix32(p);
+        default: return std::nullopt;
         }
     };
     DS::PixelFrame pixels = ds.mFrame;
@@ -199,12 +191,10 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
     const bool feeder = ds.mADFSupported != 0;
 
     switch (cap->Cap) {
-    case CAP_XFERCOUNT:
-        return oneValue(cap, TWTY_INT16, item32(def ? -1 : ds.mXferCount));
+    case CAP_XFERCOUNT: return oneValue(cap, TWTY_INT16, item32(def ? -1 : ds.mXferCount));
     case ICAP_COMPRESSION:
     case ICAP_BITORDER:
-    case ICAP_PLANARCHUNKY:
-        return oneValue(cap, TWTY_UINT16, 0);
+    case ICAP_PLANARCHUNKY: return oneValue(cap, TWTY_UINT16, 0);
     case ICAP_PIXELTYPE:
         return listAnswer(cap, msg, ds.mPixelTypes, ds.mNumPixelTypes, ds.mCurPixelType, ds.mDefPixelType);
     case ICAP_UNITS:
@@ -216,15 +206,13 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
         if (!get) return oneValue(cap, TWTY_UINT16, item32(current ? ds.mTransferMode : TWSX_MEMORY));
         const std::array<std::int16_t, 3> mechanisms{TWSX_NATIVE, TWSX_MEMORY, TWSX_FILE2};
         const std::int16_t count = ds.mIsOrgFileTransfer > 0 ? 3 : 2;
-        return built(TWAINHandler::setupEnumeration(cap, TWTY_UINT16, count,
-                                                    indexOf(mechanisms, count, ds.mTransferMode), 1,
-                                                    mechanisms.data()));
+        return built(TWAINHandler::setupEnumeration(
+            cap, TWTY_UINT16, count, indexOf(mechanisms, count, ds.mTransferMode), 1, mechanisms.data()));
     }
     case CAP_FEEDERENABLED:
         if (!feeder) return TWCC_BADVALUE;
         return oneValue(cap, TWTY_BOOL, doubled(q0, ds.mScanningMode == ds::kScanningFeeder ? 1 : 0));
-    case CAP_FEEDERLOADED:
-        return feederLoaded(ds, cap, q0);
+    case CAP_FEEDERLOADED: return feederLoaded(ds, cap, q0);
     case CAP_SUPPORTEDCAPS:
         return built(TWAINHandler::setupArray(cap, TWTY_UINT16, static_cast<TW_INT16>(DS::capList.size() - 1),
                                               DS::capList.data()));
@@ -243,8 +231,7 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
     case CAP_UICONTROLLABLE:
         if (!get) return TWCC_BADCAP;
         return oneValue(cap, TWTY_BOOL, 1);
-    case CAP_DEVICEONLINE:
-        return oneValue(cap, TWTY_BOOL, 1);
+    case CAP_DEVICEONLINE: return oneValue(cap, TWTY_BOOL, 1);
     case CAP_DUPLEX: {
         if (def) return TWCC_BADCAP;
         const TW_UINT16 duplex = ds.mADFSupported == 2 ? TWDX_2PASSDUPLEX : TWDX_NONE;
@@ -253,17 +240,13 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
     case CAP_DUPLEXENABLED:
         if (!get) return TWCC_BADCAP;
         return oneValue(cap, TWTY_BOOL, doubled(q0, ds.mADFSupported == 2 && ds.mADFOption == 2 ? 1 : 0));
-    case ICAP_BRIGHTNESS:
-        return rangeAnswer(cap, msg, -1000, 1000, 1, 0, static_cast<float>(ds.mBrightness));
-    case ICAP_CONTRAST:
-        return rangeAnswer(cap, msg, -1000, 1000, 1, 0, static_cast<float>(ds.mContrast));
+    case ICAP_BRIGHTNESS: return rangeAnswer(cap, msg, -1000, 1000, 1, 0, static_cast<float>(ds.mBrightness));
+    case ICAP_CONTRAST: return rangeAnswer(cap, msg, -1000, 1000, 1, 0, static_cast<float>(ds.mContrast));
     case ICAP_THRESHOLD:
         return rangeAnswer(cap, msg, 0, 255, 1, static_cast<float>(ds.mThresholdDefault),
                            static_cast<float>(ds.mThreshold));
-    case ICAP_XSCALING:
-        return rangeAnswer(cap, msg, 0.25f, 4.0f, 0.01f, 1.0f, ds.mXScaling);
-    case ICAP_YSCALING:
-        return rangeAnswer(cap, msg, 0.25f, 4.0f, 0.01f, 1.0f, ds.mYScaling);
+    case ICAP_XSCALING: return rangeAnswer(cap, msg, 0.25f, 4.0f, 0.01f, 1.0f, ds.mXScaling);
+    case ICAP_YSCALING: return rangeAnswer(cap, msg, 0.25f, 4.0f, 0.01f, 1.0f, ds.mYScaling);
     case ICAP_XRESOLUTION:
         return rangeAnswer(cap, msg, static_cast<float>(ds.mXResMinValue), static_cast<float>(ds.mXResMaxValue),
                            static_cast<float>(ds.mXResStepSize), static_cast<float>(ds.mXResDefaultValue),
@@ -277,12 +260,9 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
         // Until the host sets a gamma, the monitor's from the user's preferences is the answer.
         if (ds.mAppSetGamma == 0) ds.mGamma = ds.getMonitorGamma();
         return fix32Value(cap, static_cast<float>(ds.mGamma));
-    case ICAP_IMAGEFILEFORMAT:
-        return oneValue(cap, TWTY_UINT16, item32(def ? TWFF_SPIFF : ds.mFileFormat));
-    case ICAP_PHYSICALWIDTH:
-        return physicalSize(ds, cap, true);
-    case ICAP_PHYSICALHEIGHT:
-        return physicalSize(ds, cap, false);
+    case ICAP_IMAGEFILEFORMAT: return oneValue(cap, TWTY_UINT16, item32(def ? TWFF_SPIFF : ds.mFileFormat));
+    case ICAP_PHYSICALWIDTH: return physicalSize(ds, cap, true);
+    case ICAP_PHYSICALHEIGHT: return physicalSize(ds, cap, false);
     case ICAP_FRAMES:
         if (!get) return TWCC_BADCAP;
         return frameAnswer(ds, cap);
@@ -296,8 +276,7 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
         // Transmissive in film mode, in both halves for every host.
         return oneValue(cap, TWTY_UINT16,
                         !def && ds.mScanningMode == ds::kScanningFilm ? 0x00010001u : TWLP_REFLECTIVE);
-    case ICAP_PIXELFLAVOR:
-        return oneValue(cap, TWTY_UINT16, item32(def ? 0 : ds.mPixelFlavor));
+    case ICAP_PIXELFLAVOR: return oneValue(cap, TWTY_UINT16, item32(def ? 0 : ds.mPixelFlavor));
     case ICAP_BITDEPTH:
         if (get) return bitDepthList(ds, cap);
         return oneValue(cap, TWTY_UINT16, item32(current ? ds.mCurBitDepth : ds.mDefBitDepth));
@@ -312,13 +291,10 @@ Code capabilityQuery(DS& ds, pTW_CAPABILITY cap, TW_UINT16 msg) {
 
 bool offersBitDepth(const DS& ds, int depth) {
     switch (ds.mCurPixelType) {
-    case TWPT_BW:
-        return depth == 1;
+    case TWPT_BW: return depth == 1;
     case TWPT_GRAY:
-    case TWPT_RGB:
-        break;
-    default:
-        return false;
+    case TWPT_RGB: break;
+    default: return false;
     }
     if (depth == 8) return true;
     if (depth != 16) return false;
@@ -347,18 +323,12 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlCapability(pTW_IDENTITY, TW_UINT16 MSG, 
         return fail(TWCC_SEQERROR);
     }
     switch (MSG) {
-    case MSG_GET:
-        return controlCapabilityGet(capability);
-    case MSG_GETCURRENT:
-        return controlCapabilityGetCurrent(capability);
-    case MSG_GETDEFAULT:
-        return controlCapabilityGetDefault(capability);
-    case MSG_SET:
-        return controlCapabilitySet(capability);
-    case MSG_RESET:
-        return controlCapabilityReset(capability);
-    default:
-        return fail(TWCC_BADPROTOCOL);
+    case MSG_GET: return controlCapabilityGet(capability);
+    case MSG_GETCURRENT: return controlCapabilityGetCurrent(capability);
+    case MSG_GETDEFAULT: return controlCapabilityGetDefault(capability);
+    case MSG_SET: return controlCapabilitySet(capability);
+    case MSG_RESET: return controlCapabilityReset(capability);
+    default: return fail(TWCC_BADPROTOCOL);
     }
 }
 

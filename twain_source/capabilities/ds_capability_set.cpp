@@ -25,7 +25,7 @@ constexpr std::size_t kValueLimit = 80;  // scaling, threshold, brightness, cont
 constexpr std::size_t kBitDepthLimit = 72;
 // The resolutions the source scans at, dots per inch.
 constexpr std::int32_t kResolutionMin = 25, kResolutionMax = 9600;
-constexpr std::size_t kListLimit = 64;  // transfer mode, file format, orientations
+constexpr std::size_t kListLimit = 64;   // transfer mode, file format, orientations
 constexpr std::size_t kSmallLimit = 32;  // planar/chunky, pixel flavour
 
 // An enumeration as read from the host: the items copied into a buffer of the largest limit.
@@ -42,8 +42,7 @@ struct Enumeration {
         const unsigned char* p = items.data() + index * size;
         switch (itemType) {
         case TWTY_INT8:
-        case TWTY_UINT8:
-            return p[0];
+        case TWTY_UINT8: return p[0];
         case TWTY_INT16:
         case TWTY_UINT16:
         case TWTY_BOOL:
@@ -58,8 +57,7 @@ struct Enumeration {
             std::memcpy(&fix32, p, sizeof fix32);
             return getWholeValue(fix32);
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
     std::optional<std::int32_t> current() const { return value(currentIndex); }
@@ -72,8 +70,10 @@ Code readEnumeration(pTW_CAPABILITY cap, std::size_t limit, Enumeration& e) {
         return TWCC_BADVALUE;
     // The reader hands the indices cut to 16 bits; judge them by the container's own 32 bits,
     // which the reader has found inside the handle.
-    std::memcpy(&e.currentIndex, *static_cast<Handle>(cap->hContainer) + offsetof(TW_ENUMERATION, CurrentIndex), sizeof e.currentIndex);
-    std::memcpy(&e.defaultIndex, *static_cast<Handle>(cap->hContainer) + offsetof(TW_ENUMERATION, DefaultIndex), sizeof e.defaultIndex);
+    std::memcpy(&e.currentIndex, *static_cast<Handle>(cap->hContainer) + offsetof(TW_ENUMERATION, CurrentIndex),
+                sizeof e.currentIndex);
+    std::memcpy(&e.defaultIndex, *static_cast<Handle>(cap->hContainer) + offsetof(TW_ENUMERATION, DefaultIndex),
+                sizeof e.defaultIndex);
     if (e.currentIndex >= e.count || e.defaultIndex >= e.count) return TWCC_BADVALUE;
     return TWCC_SUCCESS;
 }
@@ -219,8 +219,7 @@ Code setPixelType(DS& ds, pTW_CAPABILITY cap) {
         ds.mSamplesPerPixel = 3;
         ds.mDefBitDepth = 8;
         break;
-    default:
-        break;
+    default: break;
     }
     // Multi-page push scans have no black-and-white path.
     if (ds.mMultiPage == 1 && ds.mPullPush == 1 && ds.mCurPixelType == TWPT_BW) {
@@ -336,8 +335,7 @@ Code setResolution(pTW_CAPABILITY cap, ResolutionAxis axis) {
         def = v.defaultValue;
         break;
     }
-    default:
-        return TWCC_BADVALUE;
+    default: return TWCC_BADVALUE;
     }
     // The frame query and the image layout divide by the current resolution: a refused value
     // leaves the previous one in force.
@@ -370,8 +368,7 @@ Code setLightPath(DS& ds, pTW_CAPABILITY cap) {
         ds.mScanningMode = ds::kScanningFilm;
         if (ds.mAutoScan != 3) ds.mReadAhead = 1;
         return TWCC_SUCCESS;
-    default:
-        return TWCC_BADVALUE;
+    default: return TWCC_BADVALUE;
     }
 }
 
@@ -380,12 +377,9 @@ Code setLightPath(DS& ds, pTW_CAPABILITY cap) {
 double edgeToPixels(std::int16_t unit, TW_FIX32 edge, double resolution) {
     const float value = DSConvert::Fix32ToFloat(edge);
     switch (unit) {
-    case TWUN_INCHES:
-        return inchToPixel(value, resolution);
-    case TWUN_CENTIMETERS:
-        return cmToPixel(value, resolution);
-    default:
-        return value;
+    case TWUN_INCHES: return inchToPixel(value, resolution);
+    case TWUN_CENTIMETERS: return cmToPixel(value, resolution);
+    default: return value;
     }
 }
 
@@ -446,8 +440,7 @@ Code setFrames(DS& ds, pTW_CAPABILITY cap) {
         ds.mImageTop = truncateToInt32(top);
         ds.mImageLeft = truncateToInt32(left);
         break;
-    default:
-        break;
+    default: break;
     }
 
     const bool feeder = ds.mScanningMode == ds::kScanningFeeder;
@@ -541,8 +534,7 @@ Code capabilitySet(DS& ds, pTW_CAPABILITY cap) {
         }
         return TWCC_SUCCESS;
     }
-    case CAP_AUTOFEED:
-        return ds.mScanningMode == ds::kScanningFeeder ? TWCC_SUCCESS : TWCC_CAPUNSUPPORTED;
+    case CAP_AUTOFEED: return ds.mScanningMode == ds::kScanningFeeder ? TWCC_SUCCESS : TWCC_CAPUNSUPPORTED;
     case CAP_DUPLEXENABLED: {
         TW_UINT32 item = 0;
         if (Code code = readOneValue(cap, item)) return code;
@@ -554,23 +546,17 @@ Code capabilitySet(DS& ds, pTW_CAPABILITY cap) {
         ds.mADFOption = 2;
         return TWCC_SUCCESS;
     }
-    case ICAP_XFERMECH:
-        return setTransferMode(ds, cap);
-    case ICAP_IMAGEFILEFORMAT:
-        return setFileFormat(ds, cap);
-    case ICAP_COMPRESSION:
-        return setOnlyZero(cap, kCompressionLimit);
-    case ICAP_PLANARCHUNKY:
-        return setOnlyZero(cap, kSmallLimit);
+    case ICAP_XFERMECH: return setTransferMode(ds, cap);
+    case ICAP_IMAGEFILEFORMAT: return setFileFormat(ds, cap);
+    case ICAP_COMPRESSION: return setOnlyZero(cap, kCompressionLimit);
+    case ICAP_PLANARCHUNKY: return setOnlyZero(cap, kSmallLimit);
     case ICAP_BITORDER: {
         TW_UINT32 item = 0;
         if (Code code = readOneValue(cap, item)) return code;
         return low16(item) == 0 ? TWCC_SUCCESS : TWCC_CAPUNSUPPORTED;
     }
-    case ICAP_PIXELTYPE:
-        return setPixelType(ds, cap);
-    case ICAP_BITDEPTH:
-        return setBitDepth(ds, cap);
+    case ICAP_PIXELTYPE: return setPixelType(ds, cap);
+    case ICAP_BITDEPTH: return setBitDepth(ds, cap);
     case ICAP_PIXELFLAVOR: {
         Value16 v = read16(cap, kSmallLimit);
         if (v.other) return TWCC_SUCCESS;
@@ -578,35 +564,24 @@ Code capabilitySet(DS& ds, pTW_CAPABILITY cap) {
         ds.mPixelFlavor = static_cast<std::int16_t>(v.value);
         return TWCC_SUCCESS;
     }
-    case ICAP_XSCALING:
-        return setScaling(cap, ds.mXScaling);
-    case ICAP_YSCALING:
-        return setScaling(cap, ds.mYScaling);
-    case ICAP_THRESHOLD:
-        return setWhole(cap, ds.mThreshold, ds.appManipulation(25));
-    case ICAP_BRIGHTNESS:
-        return setWhole(cap, ds.mBrightness, false);
-    case ICAP_CONTRAST:
-        return setWhole(cap, ds.mContrast, false);
-    case ICAP_GAMMA:
-        return setGamma(ds, cap);
-    case ICAP_UNITS:
-        return setCurrentAndDefault(cap, kUnitsLimit, ds.mCurMeasureUnit, ds.mDefMeasureUnit);
+    case ICAP_XSCALING: return setScaling(cap, ds.mXScaling);
+    case ICAP_YSCALING: return setScaling(cap, ds.mYScaling);
+    case ICAP_THRESHOLD: return setWhole(cap, ds.mThreshold, ds.appManipulation(25));
+    case ICAP_BRIGHTNESS: return setWhole(cap, ds.mBrightness, false);
+    case ICAP_CONTRAST: return setWhole(cap, ds.mContrast, false);
+    case ICAP_GAMMA: return setGamma(ds, cap);
+    case ICAP_UNITS: return setCurrentAndDefault(cap, kUnitsLimit, ds.mCurMeasureUnit, ds.mDefMeasureUnit);
     case ICAP_XRESOLUTION:
         return setResolution(cap, {ds.mXResMinValue, ds.mXResMaxValue, ds.mXResStepSize, ds.mXResDefaultValue,
                                    ds.mXResCurrentValue, ds.mImageWidth, ds.mMaxPixelWidth, ds.mOpticalXRes});
     case ICAP_YRESOLUTION:
         return setResolution(cap, {ds.mYResMinValue, ds.mYResMaxValue, ds.mYResStepSize, ds.mYResDefaultValue,
                                    ds.mYResCurrentValue, ds.mImageLength, ds.mMaxPixelHeight, ds.mOpticalYRes});
-    case ICAP_LIGHTPATH:
-        return setLightPath(ds, cap);
-    case ICAP_FRAMES:
-        return setFrames(ds, cap);
+    case ICAP_LIGHTPATH: return setLightPath(ds, cap);
+    case ICAP_FRAMES: return setFrames(ds, cap);
     case ICAP_ORIENTATION:
-    case CCAP_ORIENTATION:
-        return setCurrentAndDefault(cap, kListLimit, ds.mCurOrientation, ds.mDefOrientation);
-    case CCAP_SOURCETYPE:
-        return TWCC_BADCAP;  // read only
+    case CCAP_ORIENTATION: return setCurrentAndDefault(cap, kListLimit, ds.mCurOrientation, ds.mDefOrientation);
+    case CCAP_SOURCETYPE: return TWCC_BADCAP;  // read only
     default:
         if (const CustomCap* custom = findCustomCap(cap->Cap)) return setCustom(ds, cap, *custom);
         // The read-only capabilities and the unknown ones.
@@ -633,49 +608,27 @@ Code capabilityReset(DS& ds, pTW_CAPABILITY cap) {
     case CAP_AUTOFEED:
         if (ds.mADFSupported == 0 || ds.mScanningMode != ds::kScanningFeeder) return TWCC_CAPUNSUPPORTED;
         return oneValue(cap, TWTY_BOOL, 1);
-    case ICAP_XFERMECH:
-        ds.mTransferMode = TWSX_MEMORY;
-        return oneValue(cap, TWTY_UINT16, TWSX_MEMORY);
-    case ICAP_IMAGEFILEFORMAT:
-        ds.mFileFormat = TWFF_SPIFF;
-        return oneValue(cap, TWTY_UINT16, TWFF_SPIFF);
-    case ICAP_PIXELTYPE:
-        ds.mCurPixelType = TWPT_RGB;
-        return oneValue(cap, TWTY_UINT16, TWPT_RGB);
+    case ICAP_XFERMECH: ds.mTransferMode = TWSX_MEMORY; return oneValue(cap, TWTY_UINT16, TWSX_MEMORY);
+    case ICAP_IMAGEFILEFORMAT: ds.mFileFormat = TWFF_SPIFF; return oneValue(cap, TWTY_UINT16, TWFF_SPIFF);
+    case ICAP_PIXELTYPE: ds.mCurPixelType = TWPT_RGB; return oneValue(cap, TWTY_UINT16, TWPT_RGB);
     case ICAP_BITDEPTH:
         if (ds.mCurPixelType == TWPT_GRAY || ds.mCurPixelType == TWPT_RGB)
             ds.mCurBitDepth = 8;
         else if (ds.mCurPixelType == TWPT_BW)
             ds.mCurBitDepth = 1;
         return oneValue(cap, TWTY_UINT16, item32(ds.mCurBitDepth));
-    case ICAP_PIXELFLAVOR:
-        ds.mPixelFlavor = 0;
-        return oneValue(cap, TWTY_UINT16, 0);
-    case ICAP_XSCALING:
-        ds.mXScaling = 1.0f;
-        return fix32Value(cap, 1.0f);
-    case ICAP_YSCALING:
-        ds.mYScaling = 1.0f;
-        return fix32Value(cap, 1.0f);
+    case ICAP_PIXELFLAVOR: ds.mPixelFlavor = 0; return oneValue(cap, TWTY_UINT16, 0);
+    case ICAP_XSCALING: ds.mXScaling = 1.0f; return fix32Value(cap, 1.0f);
+    case ICAP_YSCALING: ds.mYScaling = 1.0f; return fix32Value(cap, 1.0f);
     case ICAP_THRESHOLD:
         ds.mThreshold = ds.mThresholdDefault;
         return fix32Value(cap, static_cast<float>(ds.mThreshold));
-    case ICAP_BRIGHTNESS:
-        ds.mBrightness = 0;
-        return fix32Value(cap, 0.0f);
-    case ICAP_CONTRAST:
-        ds.mContrast = 0;
-        return fix32Value(cap, 0.0f);
-    case ICAP_GAMMA:
-        ds.mGamma = 1.8;
-        return fix32Value(cap, 1.8f);
-    case ICAP_UNITS:
-        ds.mCurMeasureUnit = TWUN_INCHES;
-        return oneValue(cap, TWTY_UINT16, TWUN_INCHES);
+    case ICAP_BRIGHTNESS: ds.mBrightness = 0; return fix32Value(cap, 0.0f);
+    case ICAP_CONTRAST: ds.mContrast = 0; return fix32Value(cap, 0.0f);
+    case ICAP_GAMMA: ds.mGamma = 1.8; return fix32Value(cap, 1.8f);
+    case ICAP_UNITS: ds.mCurMeasureUnit = TWUN_INCHES; return oneValue(cap, TWTY_UINT16, TWUN_INCHES);
     case ICAP_ORIENTATION:
-    case CCAP_ORIENTATION:
-        ds.mCurOrientation = TWOR_ROT0;
-        return oneValue(cap, TWTY_UINT16, TWOR_ROT0);
+    case CCAP_ORIENTATION: ds.mCurOrientation = TWOR_ROT0; return oneValue(cap, TWTY_UINT16, TWOR_ROT0);
     case ICAP_XRESOLUTION:
         return resolutionReset(cap, ds.mXResMinValue, ds.mXResMaxValue, ds.mXResStepSize, ds.mXResDefaultValue,
                                ds.mXResCurrentValue);
@@ -685,13 +638,10 @@ Code capabilityReset(DS& ds, pTW_CAPABILITY cap) {
     case ICAP_COMPRESSION:
     case ICAP_BITORDER:
     case ICAP_PLANARCHUNKY:
-    case ICAP_LIGHTPATH:
-        return oneValue(cap, TWTY_UINT16, 0);
+    case ICAP_LIGHTPATH: return oneValue(cap, TWTY_UINT16, 0);
     case ICAP_PHYSICALWIDTH:
-    case ICAP_PHYSICALHEIGHT:
-        return capabilityQuery(ds, cap, MSG_GET);
-    case CCAP_SOURCETYPE:
-        return TWCC_BADCAP;
+    case ICAP_PHYSICALHEIGHT: return capabilityQuery(ds, cap, MSG_GET);
+    case CCAP_SOURCETYPE: return TWCC_BADCAP;
     default:
         if (const CustomCap* custom = findCustomCap(cap->Cap)) {
             ds.*custom->field = custom->resetValue;

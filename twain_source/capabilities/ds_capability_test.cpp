@@ -180,8 +180,7 @@ Box decode(const TW_CAPABILITY& cap) {
         box.words = readItems(p + 6, box.type, count);
         break;
     }
-    default:
-        ADD_FAILURE() << "unknown container kind " << cap.ConType;
+    default: ADD_FAILURE() << "unknown container kind " << cap.ConType;
     }
     return box;
 }
@@ -225,9 +224,9 @@ struct Row {
     std::string what = {};
     TW_UINT16 cap = 0;
     TW_UINT16 msg = 0;
-    Box in = {};            // the host's container of a set
-    TW_UINT16 cc = 0;       // condition code, 0 for success
-    Box out = {};           // the answer of a query or reset
+    Box in = {};       // the host's container of a set
+    TW_UINT16 cc = 0;  // condition code, 0 for success
+    Box out = {};      // the answer of a query or reset
     std::function<void(DS&)> setup = {};
     std::function<void(DS&)> check = {};  // after the call, when the state let it through
     Host host = Host::Generic;
@@ -334,8 +333,8 @@ struct Preferences {
         gamma22 = write("gamma22", "<key>MonitorGammma</key><real>2.2</real>");
         gamma005 = write("gamma005", "<key>MonitorGammma</key><real>0.05</real>");
         noKey = write("nokey", "<key>MonitorGamma</key><real>2.2</real>");
-        profile = write("profile",
-                        "<key>Color</key><dict><key>OutProfileFileName</key><string>sRGB Profile</string></dict>");
+        profile =
+            write("profile", "<key>Color</key><dict><key>OutProfileFileName</key><string>sRGB Profile</string></dict>");
         longProfile = write("long", "<key>Color</key><dict><key>OutProfileFileName</key><string>" +
                                         std::string(300, 'p') + "</string></dict>");
     }
@@ -353,12 +352,24 @@ std::vector<Row> standardRows(const Preferences& prefs) {
 
     // CAP_INDICATORS
     getOnly(rows, "indicators", CAP_INDICATORS, one(TWTY_BOOL, 1));
-    rows.push_back({"indicators off", CAP_INDICATORS, MSG_SET, one(TWTY_BOOL, 0), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mShowIndicators, 0); })});
-    rows.push_back({"indicators: any non-zero is on", CAP_INDICATORS, MSG_SET, one(TWTY_BOOL, 5), 0, {},
-                    [](DS& ds) { ds.mShowIndicators = 0; }, field([](DS& ds) { EXPECT_EQ(ds.mShowIndicators, 1); })});
-    rows.push_back({"indicators refuse another kind", CAP_INDICATORS, MSG_SET,
-                    range(TWTY_BOOL, 0, 1, 1, 1, 0), TWCC_BADVALUE, {}, nullptr,
+    rows.push_back({"indicators off", CAP_INDICATORS, MSG_SET, one(TWTY_BOOL, 0), 0, {}, nullptr, field([](DS& ds) {
+                        EXPECT_EQ(ds.mShowIndicators, 0);
+                    })});
+    rows.push_back({"indicators: any non-zero is on",
+                    CAP_INDICATORS,
+                    MSG_SET,
+                    one(TWTY_BOOL, 5),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mShowIndicators = 0; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mShowIndicators, 1); })});
+    rows.push_back({"indicators refuse another kind",
+                    CAP_INDICATORS,
+                    MSG_SET,
+                    range(TWTY_BOOL, 0, 1, 1, 1, 0),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mShowIndicators, 1); })});
     rows.push_back({"indicators have no reset", CAP_INDICATORS, MSG_RESET, {}, TWCC_BADCAP, {}});
 
@@ -372,21 +383,46 @@ std::vector<Row> standardRows(const Preferences& prefs) {
 
     // CAP_XFERCOUNT
     all3(rows, "transfer count -1", CAP_XFERCOUNT, one(TWTY_INT16, 0xFFFFFFFF));
-    rows.push_back({"transfer count current", CAP_XFERCOUNT, MSG_GETCURRENT, {}, 0, one(TWTY_INT16, 3),
+    rows.push_back({"transfer count current", CAP_XFERCOUNT, MSG_GETCURRENT, {}, 0, one(TWTY_INT16, 3), [](DS& ds) {
+                        ds.mXferCount = 3;
+                    }});
+    rows.push_back({"transfer count default stays -1",
+                    CAP_XFERCOUNT,
+                    MSG_GETDEFAULT,
+                    {},
+                    0,
+                    one(TWTY_INT16, 0xFFFFFFFF),
                     [](DS& ds) { ds.mXferCount = 3; }});
-    rows.push_back({"transfer count default stays -1", CAP_XFERCOUNT, MSG_GETDEFAULT, {}, 0,
-                    one(TWTY_INT16, 0xFFFFFFFF), [](DS& ds) { ds.mXferCount = 3; }});
-    rows.push_back({"transfer count 1", CAP_XFERCOUNT, MSG_SET, one(TWTY_INT16, 1), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mXferCount, 1); })});
-    rows.push_back({"transfer count -1 (32-bit)", CAP_XFERCOUNT, MSG_SET, one(TWTY_INT32, 0xFFFFFFFF), 0, {},
-                    [](DS& ds) { ds.mXferCount = 4; }, field([](DS& ds) { EXPECT_EQ(ds.mXferCount, -1); })});
-    rows.push_back({"transfer count 0 refused", CAP_XFERCOUNT, MSG_SET, one(TWTY_INT16, 0), TWCC_BADVALUE, {}, nullptr,
+    rows.push_back({"transfer count 1", CAP_XFERCOUNT, MSG_SET, one(TWTY_INT16, 1), 0, {}, nullptr, field([](DS& ds) {
+                        EXPECT_EQ(ds.mXferCount, 1);
+                    })});
+    rows.push_back({"transfer count -1 (32-bit)",
+                    CAP_XFERCOUNT,
+                    MSG_SET,
+                    one(TWTY_INT32, 0xFFFFFFFF),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mXferCount = 4; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mXferCount, -1); })});
+    rows.push_back({"transfer count 0 refused",
+                    CAP_XFERCOUNT,
+                    MSG_SET,
+                    one(TWTY_INT16, 0),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mXferCount, -1); })});
     rows.push_back({"transfer count -2 refused", CAP_XFERCOUNT, MSG_SET, one(TWTY_INT32, 0xFFFFFFFE), TWCC_BADVALUE});
-    rows.push_back({"transfer count refuses another kind", CAP_XFERCOUNT, MSG_SET,
-                    enumeration(TWTY_INT16, 0, 0, {2}), TWCC_BADVALUE});
-    rows.push_back({"transfer count reset", CAP_XFERCOUNT, MSG_RESET, {}, 0, one(TWTY_INT16, 0xFFFFFFFF),
-                    [](DS& ds) { ds.mXferCount = 5; }, field([](DS& ds) { EXPECT_EQ(ds.mXferCount, -1); })});
+    rows.push_back({"transfer count refuses another kind", CAP_XFERCOUNT, MSG_SET, enumeration(TWTY_INT16, 0, 0, {2}),
+                    TWCC_BADVALUE});
+    rows.push_back({"transfer count reset",
+                    CAP_XFERCOUNT,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_INT16, 0xFFFFFFFF),
+                    [](DS& ds) { ds.mXferCount = 5; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mXferCount, -1); })});
 
     // Feeder capabilities without a feeder.
     all3Fail(rows, "feeder enabled without a feeder", CAP_FEEDERENABLED, TWCC_BADVALUE);
@@ -412,62 +448,127 @@ std::vector<Row> standardRows(const Preferences& prefs) {
         rows.push_back(
             {"feeder enabled, platen source", CAP_FEEDERENABLED, msg, {}, 0, one(TWTY_BOOL, 0), feeder(1, 0)});
         rows.push_back({"feeder enabled", CAP_FEEDERENABLED, msg, {}, 0, one(TWTY_BOOL, 1), feeder(1, 1)});
-        rows.push_back({"feeder enabled doubled", CAP_FEEDERENABLED, msg, {}, 0, one(TWTY_BOOL, 0x00010001),
-                        feeder(1, 1), nullptr, Host::Q0});
+        rows.push_back({"feeder enabled doubled",
+                        CAP_FEEDERENABLED,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_BOOL, 0x00010001),
+                        feeder(1, 1),
+                        nullptr,
+                        Host::Q0});
         rows.push_back({"auto feed", CAP_AUTOFEED, msg, {}, 0, one(TWTY_BOOL, 1), feeder(1, 1)});
         rows.push_back({"auto feed, platen source", CAP_AUTOFEED, msg, {}, TWCC_CAPUNSUPPORTED, {}, feeder(1, 0)});
         rows.push_back({"paper detectable", CAP_PAPERDETECTABLE, msg, {}, 0, one(TWTY_BOOL, 1), feeder(1, 1)});
-        rows.push_back({"paper detectable, film source", CAP_PAPERDETECTABLE, msg, {}, 0, one(TWTY_BOOL, 0),
-                        feeder(2, 2)});
-        rows.push_back({"feeder loaded, platen source", CAP_FEEDERLOADED, msg, {}, TWCC_CAPUNSUPPORTED, {},
-                        feeder(1, 0)});
+        rows.push_back(
+            {"paper detectable, film source", CAP_PAPERDETECTABLE, msg, {}, 0, one(TWTY_BOOL, 0), feeder(2, 2)});
+        rows.push_back(
+            {"feeder loaded, platen source", CAP_FEEDERLOADED, msg, {}, TWCC_CAPUNSUPPORTED, {}, feeder(1, 0)});
         // Before the transfer is ready the device is asked; no scan module here answers no paper.
-        rows.push_back({"feeder loaded asks the device", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 0),
-                        feeder(1, 1), nullptr, Host::Generic, kIn40 | kIn50});
-        rows.push_back({"feeder loaded while a transfer is ready", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 1),
-                        feeder(1, 1), nullptr, Host::Generic, kIn60});
-        rows.push_back({"feeder loaded doubled", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 0x00010001),
-                        feeder(1, 1), nullptr, Host::Q0, kIn60});
-        rows.push_back({"feeder loaded past the first page", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 1),
+        rows.push_back({"feeder loaded asks the device",
+                        CAP_FEEDERLOADED,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_BOOL, 0),
+                        feeder(1, 1),
+                        nullptr,
+                        Host::Generic,
+                        kIn40 | kIn50});
+        rows.push_back({"feeder loaded while a transfer is ready",
+                        CAP_FEEDERLOADED,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_BOOL, 1),
+                        feeder(1, 1),
+                        nullptr,
+                        Host::Generic,
+                        kIn60});
+        rows.push_back({"feeder loaded doubled",
+                        CAP_FEEDERLOADED,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_BOOL, 0x00010001),
+                        feeder(1, 1),
+                        nullptr,
+                        Host::Q0,
+                        kIn60});
+        rows.push_back(
+            {"feeder loaded past the first page", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 1), [](DS& ds) {
+                 ds.mADFSupported = 1;
+                 ds.mScanningMode = ds::kScanningFeeder;
+                 ds.mDoingDSpage = 2;
+             }});
+        rows.push_back(
+            {"feeder loaded after a device error", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 1), [](DS& ds) {
+                 ds.mADFSupported = 1;
+                 ds.mScanningMode = ds::kScanningFeeder;
+                 ds.mDeviceError = 1216;
+             }});
+        rows.push_back({"feeder loaded past the first page, more transfers wanted",
+                        CAP_FEEDERLOADED,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_BOOL, 1),
                         [](DS& ds) {
-                            ds.mADFSupported = 1;
-                            ds.mScanningMode = ds::kScanningFeeder;
-                            ds.mDoingDSpage = 2;
-                        }});
-        rows.push_back({"feeder loaded after a device error", CAP_FEEDERLOADED, msg, {}, 0, one(TWTY_BOOL, 1),
-                        [](DS& ds) {
-                            ds.mADFSupported = 1;
-                            ds.mScanningMode = ds::kScanningFeeder;
-                            ds.mDeviceError = 1216;
-                        }});
-        rows.push_back({"feeder loaded past the first page, more transfers wanted", CAP_FEEDERLOADED, msg, {}, 0,
-                        one(TWTY_BOOL, 1), [](DS& ds) {
                             ds.mADFSupported = 1;
                             ds.mScanningMode = ds::kScanningFeeder;
                             ds.mDoingDSpage = 3;
                             ds.mXferCount = 2;
                         }});
-        rows.push_back({"feeder loaded with pull-push answers as auto feed", CAP_FEEDERLOADED, msg, {}, 0,
-                        one(TWTY_BOOL, 1), [](DS& ds) {
+        rows.push_back({"feeder loaded with pull-push answers as auto feed",
+                        CAP_FEEDERLOADED,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_BOOL, 1),
+                        [](DS& ds) {
                             ds.mADFSupported = 1;
                             ds.mScanningMode = ds::kScanningFeeder;
                             ds.mPullPush = 1;
                         },
-                        nullptr, Host::Q0});
-        rows.push_back({"feeder loaded with pull-push, platen source", CAP_FEEDERLOADED, msg, {}, TWCC_CAPUNSUPPORTED,
-                        {}, [](DS& ds) {
+                        nullptr,
+                        Host::Q0});
+        rows.push_back({"feeder loaded with pull-push, platen source",
+                        CAP_FEEDERLOADED,
+                        msg,
+                        {},
+                        TWCC_CAPUNSUPPORTED,
+                        {},
+                        [](DS& ds) {
                             ds.mADFSupported = 1;
                             ds.mPullPush = 1;
                         }});
     }
-    rows.push_back({"feeder on", CAP_FEEDERENABLED, MSG_SET, one(TWTY_BOOL, 1), 0, {}, feeder(1, 0),
-                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFeeder); })});
-    rows.push_back({"feeder off falls back to the platen", CAP_FEEDERENABLED, MSG_SET, one(TWTY_BOOL, 0), 0, {},
-                    feeder(1, 1), field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
-    rows.push_back({"feeder off leaves the film unit", CAP_FEEDERENABLED, MSG_SET, one(TWTY_BOOL, 0), 0, {},
-                    feeder(1, 2), field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFilm); })});
-    rows.push_back({"feeder enabled refuses another kind", CAP_FEEDERENABLED, MSG_SET,
-                    enumeration(TWTY_BOOL, 0, 0, {1}), TWCC_BADVALUE, {}, feeder(1, 0),
+    rows.push_back({"feeder on", CAP_FEEDERENABLED, MSG_SET, one(TWTY_BOOL, 1), 0, {}, feeder(1, 0), field([](DS& ds) {
+                        EXPECT_EQ(ds.mScanningMode, ds::kScanningFeeder);
+                    })});
+    rows.push_back({"feeder off falls back to the platen",
+                    CAP_FEEDERENABLED,
+                    MSG_SET,
+                    one(TWTY_BOOL, 0),
+                    0,
+                    {},
+                    feeder(1, 1),
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
+    rows.push_back({"feeder off leaves the film unit",
+                    CAP_FEEDERENABLED,
+                    MSG_SET,
+                    one(TWTY_BOOL, 0),
+                    0,
+                    {},
+                    feeder(1, 2),
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFilm); })});
+    rows.push_back({"feeder enabled refuses another kind",
+                    CAP_FEEDERENABLED,
+                    MSG_SET,
+                    enumeration(TWTY_BOOL, 0, 0, {1}),
+                    TWCC_BADVALUE,
+                    {},
+                    feeder(1, 0),
                     field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
     rows.push_back({"auto feed ignores the value", CAP_AUTOFEED, MSG_SET, one(TWTY_BOOL, 0), 0, {}, feeder(1, 1)});
     rows.push_back({"auto feed reset", CAP_AUTOFEED, MSG_RESET, {}, 0, one(TWTY_BOOL, 1), feeder(1, 1)});
@@ -478,24 +579,45 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     rows.push_back({"duplex default", CAP_DUPLEX, MSG_GETDEFAULT, {}, TWCC_BADCAP});
     readOnly(rows, "duplex", CAP_DUPLEX);
     rows.push_back({"duplex two-pass", CAP_DUPLEX, MSG_GET, {}, 0, one(TWTY_UINT16, 2), feeder(2, 0)});
-    rows.push_back({"duplex doubled", CAP_DUPLEX, MSG_GET, {}, 0, one(TWTY_UINT16, 0x00020002), feeder(2, 0), nullptr,
+    rows.push_back(
+        {"duplex doubled", CAP_DUPLEX, MSG_GET, {}, 0, one(TWTY_UINT16, 0x00020002), feeder(2, 0), nullptr, Host::Q0});
+    rows.push_back({"duplex current never doubled",
+                    CAP_DUPLEX,
+                    MSG_GETCURRENT,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 2),
+                    feeder(2, 0),
+                    nullptr,
                     Host::Q0});
-    rows.push_back({"duplex current never doubled", CAP_DUPLEX, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 2),
-                    feeder(2, 0), nullptr, Host::Q0});
     getOnly(rows, "duplex enabled", CAP_DUPLEXENABLED, one(TWTY_BOOL, 0));
     auto twoSided = [](DS& ds) {
         ds.mADFSupported = 2;
         ds.mADFOption = 2;
     };
     rows.push_back({"duplex enabled", CAP_DUPLEXENABLED, MSG_GET, {}, 0, one(TWTY_BOOL, 1), twoSided});
-    rows.push_back({"duplex enabled doubled", CAP_DUPLEXENABLED, MSG_GET, {}, 0, one(TWTY_BOOL, 0x00010001),
-                    twoSided, nullptr, Host::Q0});
-    rows.push_back({"duplex on without a two-sided feeder", CAP_DUPLEXENABLED, MSG_SET, one(TWTY_BOOL, 1),
-                    TWCC_CAPUNSUPPORTED, {}, feeder(1, 1)});
-    rows.push_back({"duplex on", CAP_DUPLEXENABLED, MSG_SET, one(TWTY_BOOL, 1), 0, {}, feeder(2, 1),
-                    field([](DS& ds) { EXPECT_EQ(ds.mADFOption, 2); })});
-    rows.push_back({"duplex off", CAP_DUPLEXENABLED, MSG_SET, one(TWTY_BOOL, 0), 0, {}, twoSided,
-                    field([](DS& ds) { EXPECT_EQ(ds.mADFOption, 0); })});
+    rows.push_back({"duplex enabled doubled",
+                    CAP_DUPLEXENABLED,
+                    MSG_GET,
+                    {},
+                    0,
+                    one(TWTY_BOOL, 0x00010001),
+                    twoSided,
+                    nullptr,
+                    Host::Q0});
+    rows.push_back({"duplex on without a two-sided feeder",
+                    CAP_DUPLEXENABLED,
+                    MSG_SET,
+                    one(TWTY_BOOL, 1),
+                    TWCC_CAPUNSUPPORTED,
+                    {},
+                    feeder(1, 1)});
+    rows.push_back({"duplex on", CAP_DUPLEXENABLED, MSG_SET, one(TWTY_BOOL, 1), 0, {}, feeder(2, 1), field([](DS& ds) {
+                        EXPECT_EQ(ds.mADFOption, 2);
+                    })});
+    rows.push_back({"duplex off", CAP_DUPLEXENABLED, MSG_SET, one(TWTY_BOOL, 0), 0, {}, twoSided, field([](DS& ds) {
+                        EXPECT_EQ(ds.mADFOption, 0);
+                    })});
     rows.push_back({"duplex enabled has no reset", CAP_DUPLEXENABLED, MSG_RESET, {}, TWCC_BADCAP});
 
     // ICAP_BITDEPTH
@@ -510,74 +632,180 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     rows.push_back({"bit depths of RGB", ICAP_BITDEPTH, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 1, 1, {1, 8})});
     rows.push_back({"bit depth current", ICAP_BITDEPTH, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 8)});
     rows.push_back({"bit depth default", ICAP_BITDEPTH, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 8)});
-    rows.push_back({"bit depths of RGB, 16 bits on the platen", ICAP_BITDEPTH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 1, 1, {1, 8, 16}), depths(TWPT_RGB, 0, 1)});
-    rows.push_back({"bit depths of RGB from the feeder", ICAP_BITDEPTH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 1, 1, {1, 8}), depths(TWPT_RGB, 1, 3)});
-    rows.push_back({"bit depths of RGB, film", ICAP_BITDEPTH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 1, 1, {1, 8, 16}), depths(TWPT_RGB, 2, 2)});
-    rows.push_back({"bit depths of RGB, film without 16 bits", ICAP_BITDEPTH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 1, 1, {1, 8}), depths(TWPT_RGB, 2, 1)});
-    rows.push_back({"bit depths of gray on the platen", ICAP_BITDEPTH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 1, 1, {1, 8}), depths(TWPT_GRAY, 0, 3)});
-    rows.push_back({"bit depths of gray, film", ICAP_BITDEPTH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 1, 1, {1, 8, 16}), depths(TWPT_GRAY, 2, 3)});
-    rows.push_back({"bit depth of black and white", ICAP_BITDEPTH, MSG_GET, {}, 0, one(TWTY_UINT16, 1),
-                    depths(TWPT_BW, 0, 3)});
-    rows.push_back({"a depth that is not offered", ICAP_BITDEPTH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 0xFFFFFFFF, 1, {1, 8}), [](DS& ds) { ds.mCurBitDepth = 16; }});
-    rows.push_back({"no depths for an unknown pixel type", ICAP_BITDEPTH, MSG_GET, {}, TWCC_BADVALUE, {},
-                    depths(7, 0, 0)});
-    rows.push_back({"bit depth 8", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 8), 0, {},
-                    [](DS& ds) { ds.mCurBitDepth = 16; }, field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
-    rows.push_back({"bit depth 1 refused for RGB", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 1), TWCC_BADVALUE, {},
-                    nullptr, field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
+    rows.push_back({"bit depths of RGB, 16 bits on the platen",
+                    ICAP_BITDEPTH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 1, 1, {1, 8, 16}),
+                    depths(TWPT_RGB, 0, 1)});
+    rows.push_back({"bit depths of RGB from the feeder",
+                    ICAP_BITDEPTH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 1, 1, {1, 8}),
+                    depths(TWPT_RGB, 1, 3)});
+    rows.push_back({"bit depths of RGB, film",
+                    ICAP_BITDEPTH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 1, 1, {1, 8, 16}),
+                    depths(TWPT_RGB, 2, 2)});
+    rows.push_back({"bit depths of RGB, film without 16 bits",
+                    ICAP_BITDEPTH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 1, 1, {1, 8}),
+                    depths(TWPT_RGB, 2, 1)});
+    rows.push_back({"bit depths of gray on the platen",
+                    ICAP_BITDEPTH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 1, 1, {1, 8}),
+                    depths(TWPT_GRAY, 0, 3)});
+    rows.push_back({"bit depths of gray, film",
+                    ICAP_BITDEPTH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 1, 1, {1, 8, 16}),
+                    depths(TWPT_GRAY, 2, 3)});
+    rows.push_back(
+        {"bit depth of black and white", ICAP_BITDEPTH, MSG_GET, {}, 0, one(TWTY_UINT16, 1), depths(TWPT_BW, 0, 3)});
+    rows.push_back({"a depth that is not offered",
+                    ICAP_BITDEPTH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 0xFFFFFFFF, 1, {1, 8}),
+                    [](DS& ds) { ds.mCurBitDepth = 16; }});
+    rows.push_back(
+        {"no depths for an unknown pixel type", ICAP_BITDEPTH, MSG_GET, {}, TWCC_BADVALUE, {}, depths(7, 0, 0)});
+    rows.push_back({"bit depth 8",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 8),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mCurBitDepth = 16; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
+    rows.push_back({"bit depth 1 refused for RGB",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
     // A depth the query does not offer would fail the scan: it is refused.
-    rows.push_back({"bit depth 16 refused for RGB without 16-bit support", ICAP_BITDEPTH, MSG_SET,
-                    one(TWTY_UINT16, 16), TWCC_BADVALUE, {}, nullptr,
+    rows.push_back({"bit depth 16 refused for RGB without 16-bit support",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 16),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
-    rows.push_back({"bit depth 16 refused on a platen with 16 bits on film only", ICAP_BITDEPTH, MSG_SET,
-                    one(TWTY_UINT16, 16), TWCC_BADVALUE, {}, depths(TWPT_RGB, 0, 2),
+    rows.push_back({"bit depth 16 refused on a platen with 16 bits on film only",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 16),
+                    TWCC_BADVALUE,
+                    {},
+                    depths(TWPT_RGB, 0, 2),
                     field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
-    rows.push_back({"bit depth 16 refused for gray on the platen", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 16),
-                    TWCC_BADVALUE, {}, depths(TWPT_GRAY, 0, 3)});
-    rows.push_back({"bit depth 16 for RGB on the platen with 16 bits", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 16),
-                    0, {}, depths(TWPT_RGB, 0, 1), field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 16); })});
-    rows.push_back({"the platen chosen after 16 bits on film takes 8", ICAP_LIGHTPATH, MSG_SET,
-                    one(TWTY_UINT16, TWLP_REFLECTIVE), 0, {},
+    rows.push_back({"bit depth 16 refused for gray on the platen",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 16),
+                    TWCC_BADVALUE,
+                    {},
+                    depths(TWPT_GRAY, 0, 3)});
+    rows.push_back({"bit depth 16 for RGB on the platen with 16 bits",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 16),
+                    0,
+                    {},
+                    depths(TWPT_RGB, 0, 1),
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 16); })});
+    rows.push_back({"the platen chosen after 16 bits on film takes 8",
+                    ICAP_LIGHTPATH,
+                    MSG_SET,
+                    one(TWTY_UINT16, TWLP_REFLECTIVE),
+                    0,
+                    {},
                     [=](DS& ds) {
                         depths(TWPT_RGB, 2, 2)(ds);
                         ds.mCurBitDepth = 16;
                     },
                     field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
-    rows.push_back({"bit depth 16 for gray on film", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 16), 0, {},
-                    depths(TWPT_GRAY, 2, 2), field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 16); })});
-    rows.push_back({"bit depth 1 for black and white", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 1), 0, {},
-                    [](DS& ds) { ds.mCurPixelType = TWPT_BW; }, field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 1); })});
-    rows.push_back({"bit depth 8 refused for black and white", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 8),
-                    TWCC_BADVALUE, {}, depths(TWPT_BW, 0, 0)});
+    rows.push_back({"bit depth 16 for gray on film",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 16),
+                    0,
+                    {},
+                    depths(TWPT_GRAY, 2, 2),
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 16); })});
+    rows.push_back({"bit depth 1 for black and white",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mCurPixelType = TWPT_BW; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 1); })});
+    rows.push_back({"bit depth 8 refused for black and white",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 8),
+                    TWCC_BADVALUE,
+                    {},
+                    depths(TWPT_BW, 0, 0)});
     rows.push_back({"bit depth 4 refused", ICAP_BITDEPTH, MSG_SET, one(TWTY_UINT16, 4), TWCC_BADVALUE});
-    rows.push_back({"bit depth from a list", ICAP_BITDEPTH, MSG_SET, enumeration(TWTY_UINT16, 2, 1, {1, 8, 16}), 0, {},
-                    depths(TWPT_RGB, 0, 1), field([](DS& ds) {
+    rows.push_back({"bit depth from a list",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 2, 1, {1, 8, 16}),
+                    0,
+                    {},
+                    depths(TWPT_RGB, 0, 1),
+                    field([](DS& ds) {
                         EXPECT_EQ(ds.mCurBitDepth, 16);
                         EXPECT_EQ(ds.mDefBitDepth, 8);
                     })});
-    rows.push_back({"bit depth: another kind changes nothing", ICAP_BITDEPTH, MSG_SET,
-                    range(TWTY_UINT16, 1, 16, 1, 8, 1), 0, {}, nullptr,
+    rows.push_back({"bit depth: another kind changes nothing",
+                    ICAP_BITDEPTH,
+                    MSG_SET,
+                    range(TWTY_UINT16, 1, 16, 1, 8, 1),
+                    0,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mCurBitDepth, 8); })});
     rows.push_back({"bit depth list over 72 bytes", ICAP_BITDEPTH, MSG_SET,
                     enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(37, 8)), TWCC_BADVALUE});
     rows.push_back({"bit depth list of 72 bytes", ICAP_BITDEPTH, MSG_SET,
                     enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(36, 8)), 0});
-    rows.push_back({"bit depth reset for RGB", ICAP_BITDEPTH, MSG_RESET, {}, 0, one(TWTY_UINT16, 8),
-                    [](DS& ds) { ds.mCurBitDepth = 16; }});
-    rows.push_back({"bit depth reset for black and white", ICAP_BITDEPTH, MSG_RESET, {}, 0, one(TWTY_UINT16, 1),
-                    [](DS& ds) {
-                        ds.mCurPixelType = TWPT_BW;
-                        ds.mCurBitDepth = 8;
+    rows.push_back({"bit depth reset for RGB", ICAP_BITDEPTH, MSG_RESET, {}, 0, one(TWTY_UINT16, 8), [](DS& ds) {
+                        ds.mCurBitDepth = 16;
                     }});
-    rows.push_back({"bit depth reset for an unknown pixel type", ICAP_BITDEPTH, MSG_RESET, {}, 0,
-                    one(TWTY_UINT16, 16), [](DS& ds) {
+    rows.push_back(
+        {"bit depth reset for black and white", ICAP_BITDEPTH, MSG_RESET, {}, 0, one(TWTY_UINT16, 1), [](DS& ds) {
+             ds.mCurPixelType = TWPT_BW;
+             ds.mCurBitDepth = 8;
+         }});
+    rows.push_back({"bit depth reset for an unknown pixel type",
+                    ICAP_BITDEPTH,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 16),
+                    [](DS& ds) {
                         ds.mCurPixelType = 7;
                         ds.mCurBitDepth = 16;
                     }});
@@ -589,53 +817,74 @@ std::vector<Row> standardRows(const Preferences& prefs) {
         rows.push_back({"1 unsupported", cap, MSG_SET, one(TWTY_UINT16, 1), TWCC_CAPUNSUPPORTED});
         rows.push_back({"reset reports 0", cap, MSG_RESET, {}, 0, one(TWTY_UINT16, 0)});
     }
-    rows.push_back({"bit order refuses another kind", ICAP_BITORDER, MSG_SET, enumeration(TWTY_UINT16, 0, 0, {0}),
-                    TWCC_BADVALUE});
+    rows.push_back(
+        {"bit order refuses another kind", ICAP_BITORDER, MSG_SET, enumeration(TWTY_UINT16, 0, 0, {0}), TWCC_BADVALUE});
     rows.push_back({"compression from a list", ICAP_COMPRESSION, MSG_SET, enumeration(TWTY_UINT16, 1, 0, {0, 1}),
                     TWCC_CAPUNSUPPORTED});
     rows.push_back({"compression list of 104 items", ICAP_COMPRESSION, MSG_SET,
                     enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(104, 0)), 0});
     rows.push_back({"compression list over 208 bytes", ICAP_COMPRESSION, MSG_SET,
                     enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(105, 0)), TWCC_BADVALUE});
-    rows.push_back({"compression: another kind accepted", ICAP_COMPRESSION, MSG_SET, range(TWTY_UINT16, 0, 1, 1, 0, 1),
-                    0});
+    rows.push_back(
+        {"compression: another kind accepted", ICAP_COMPRESSION, MSG_SET, range(TWTY_UINT16, 0, 1, 1, 0, 1), 0});
     rows.push_back({"planar: another kind accepted", ICAP_PLANARCHUNKY, MSG_SET, array(TWTY_UINT16, {1}), 0});
 
     // ICAP_FRAMES
     // No frame set: the largest area, the platen of 20400 x 28062 pixels at 2400 dpi, at 75 dpi.
     getOnly(rows, "frame", ICAP_FRAMES, frameOne(F(0), F(0), F(8, 0x7e4b), F(11, 0xae15)));
     rows.push_back({"frame has no reset", ICAP_FRAMES, MSG_RESET, {}, TWCC_BADCAP});
-    rows.push_back({"one frame in inches", ICAP_FRAMES, MSG_SET, frameOne(F(1), F(1), F(2), F(2, 32768)), 0, {},
-                    nullptr, field([](DS& ds) {
+    rows.push_back({"one frame in inches",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    frameOne(F(1), F(1), F(2), F(2, 32768)),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) {
                         // Kept in pixels at the X resolution (75 dpi); the scan area is left alone.
                         EXPECT_DOUBLE_EQ(ds.mFrame.Left, 75);
                         EXPECT_DOUBLE_EQ(ds.mFrame.Bottom, 187.5);
                         EXPECT_EQ(ds.mImageWidth, 637) << "the largest area's width at 75 dpi";
                     })});
-    rows.push_back({"frame in pixels", ICAP_FRAMES, MSG_GET, {}, 0, frameOne(F(10), F(20), F(300), F(400, 32768)),
+    rows.push_back(
+        {"frame in pixels", ICAP_FRAMES, MSG_GET, {}, 0, frameOne(F(10), F(20), F(300), F(400, 32768)), [](DS& ds) {
+             ds.mCurMeasureUnit = TWUN_PIXELS;
+             ds.mFrame = {10, 20, 300, 400.5};
+         }});
+    rows.push_back({"frame in inches at the X resolution",
+                    ICAP_FRAMES,
+                    MSG_GET,
+                    {},
+                    0,
+                    frameOne(F(0), F(1), F(4), F(12)),
                     [](DS& ds) {
-                        ds.mCurMeasureUnit = TWUN_PIXELS;
-                        ds.mFrame = {10, 20, 300, 400.5};
-                    }});
-    rows.push_back({"frame in inches at the X resolution", ICAP_FRAMES, MSG_GET, {}, 0,
-                    frameOne(F(0), F(1), F(4), F(12)), [](DS& ds) {
                         ds.mXResCurrentValue = 300;
                         ds.mYResCurrentValue = 600;
                         ds.mFrame = {0, 300, 1200, 3600};
                     }});
-    rows.push_back({"frame in centimetres", ICAP_FRAMES, MSG_GET, {}, 0, frameOne(F(0), F(2, 35389), F(5, 5243), F(0)),
+    rows.push_back({"frame in centimetres",
+                    ICAP_FRAMES,
+                    MSG_GET,
+                    {},
+                    0,
+                    frameOne(F(0), F(2, 35389), F(5, 5243), F(0)),
                     [](DS& ds) {
                         ds.mCurMeasureUnit = TWUN_CENTIMETERS;
                         ds.mFrame = {0, 100, 200, 0};
                         ds.mXResCurrentValue = 100;
                     }});
-    rows.push_back({"no frame in picas", ICAP_FRAMES, MSG_GET, {}, TWCC_BADVALUE, {},
-                    [](DS& ds) { ds.mCurMeasureUnit = TWUN_PICAS; }});
+    rows.push_back({"no frame in picas", ICAP_FRAMES, MSG_GET, {}, TWCC_BADVALUE, {}, [](DS& ds) {
+                        ds.mCurMeasureUnit = TWUN_PICAS;
+                    }});
     auto at300 = [](DS& ds) { ds.mXResCurrentValue = ds.mYResCurrentValue = 300; };
-    rows.push_back({"the frame example", ICAP_FRAMES, MSG_SET,
-                    enumeration(TWTY_FRAME, 0, 0,
-                                {F(-1, 32768), F(1), F(4), F(12), F(1), F(1), F(2), F(2)}),
-                    0, {}, at300, field([](DS& ds) {
+    rows.push_back({"the frame example",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    enumeration(TWTY_FRAME, 0, 0, {F(-1, 32768), F(1), F(4), F(12), F(1), F(1), F(2), F(2)}),
+                    0,
+                    {},
+                    at300,
+                    field([](DS& ds) {
                         EXPECT_DOUBLE_EQ(ds.mFrame.Left, 0) << "a negative edge becomes 0";
                         EXPECT_DOUBLE_EQ(ds.mFrame.Top, 300) << "the first frame is taken";
                         EXPECT_EQ(ds.mImageLeft, 0);
@@ -643,16 +892,25 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                         EXPECT_EQ(ds.mImageWidth, 1200);
                         EXPECT_EQ(ds.mImageLength, 3207) << "3300 clipped to 3507 - 300";
                     })});
-    rows.push_back({"a frame that starts below the platen has no length", ICAP_FRAMES, MSG_SET,
-                    enumeration(TWTY_FRAME, 0, 0, {F(9), F(12), F(10), F(13)}), 0, {}, at300,
+    rows.push_back({"a frame that starts below the platen has no length",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    enumeration(TWTY_FRAME, 0, 0, {F(9), F(12), F(10), F(13)}),
+                    0,
+                    {},
+                    at300,
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mImageTop, 3600);
                         EXPECT_EQ(ds.mImageLength, 0);
                         EXPECT_EQ(ds.mImageLeft, 2700);
                         EXPECT_EQ(ds.mImageWidth, 0) << "2550 wide at most";
                     })});
-    rows.push_back({"frame from the feeder", ICAP_FRAMES, MSG_SET,
-                    enumeration(TWTY_FRAME, 0, 0, {F(0), F(0), F(8, 32768), F(14)}), 0, {},
+    rows.push_back({"frame from the feeder",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    enumeration(TWTY_FRAME, 0, 0, {F(0), F(0), F(8, 32768), F(14)}),
+                    0,
+                    {},
                     [](DS& ds) {
                         ds.mXResCurrentValue = ds.mYResCurrentValue = 300;
                         ds.mADFSupported = 1;
@@ -662,8 +920,12 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                         EXPECT_EQ(ds.mImageLength, 4200) << "the feeder is 14 inches long";
                         EXPECT_EQ(ds.mImageWidth, 2550);
                     })});
-    rows.push_back({"frame in centimetres sets the area", ICAP_FRAMES, MSG_SET,
-                    enumeration(TWTY_FRAME, 0, 0, {F(0), F(2, 35389), F(5, 5243), F(7, 40632)}), 0, {},
+    rows.push_back({"frame in centimetres sets the area",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    enumeration(TWTY_FRAME, 0, 0, {F(0), F(2, 35389), F(5, 5243), F(7, 40632)}),
+                    0,
+                    {},
                     [](DS& ds) {
                         ds.mCurMeasureUnit = TWUN_CENTIMETERS;
                         ds.mXResCurrentValue = ds.mYResCurrentValue = 300;
@@ -673,67 +935,141 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                         EXPECT_EQ(ds.mImageWidth, 600);
                         EXPECT_EQ(ds.mImageLength, 600);
                     })});
-    rows.push_back({"frame in pixels sets the area", ICAP_FRAMES, MSG_SET,
-                    enumeration(TWTY_FRAME, 0, 0, {F(10), F(20), F(110, 32768), F(220)}), 0, {},
+    rows.push_back({"frame in pixels sets the area",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    enumeration(TWTY_FRAME, 0, 0, {F(10), F(20), F(110, 32768), F(220)}),
+                    0,
+                    {},
                     [](DS& ds) { ds.mCurMeasureUnit = TWUN_PIXELS; },
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mImageLeft, 10);
                         EXPECT_EQ(ds.mImageWidth, 100);
                         EXPECT_EQ(ds.mImageLength, 200);
                     })});
-    rows.push_back({"frame list of another item type", ICAP_FRAMES, MSG_SET, enumeration(TWTY_UINT16, 0, 0, {1}),
-                    TWCC_BADVALUE});
+    rows.push_back(
+        {"frame list of another item type", ICAP_FRAMES, MSG_SET, enumeration(TWTY_UINT16, 0, 0, {1}), TWCC_BADVALUE});
     rows.push_back({"frame list of 16 frames", ICAP_FRAMES, MSG_SET,
                     enumeration(TWTY_FRAME, 0, 0, std::vector<TW_UINT32>(64, F(1))), 0});
-    rows.push_back({"frame list over 256 bytes", ICAP_FRAMES, MSG_SET,
-                    enumeration(TWTY_FRAME, 0, 0, std::vector<TW_UINT32>(68, F(1))), TWCC_BADVALUE, {}, nullptr,
+    rows.push_back({"frame list over 256 bytes",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    enumeration(TWTY_FRAME, 0, 0, std::vector<TW_UINT32>(68, F(1))),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_DOUBLE_EQ(ds.mFrame.Right, 0); })});
-    rows.push_back({"frame: another kind changes nothing", ICAP_FRAMES, MSG_SET, range(TWTY_FRAME, 1, 2, 3, 4, 5), 0,
-                    {}, nullptr, field([](DS& ds) { EXPECT_DOUBLE_EQ(ds.mFrame.Right, 0); })});
+    rows.push_back({"frame: another kind changes nothing",
+                    ICAP_FRAMES,
+                    MSG_SET,
+                    range(TWTY_FRAME, 1, 2, 3, 4, 5),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_DOUBLE_EQ(ds.mFrame.Right, 0); })});
 
     // ICAP_BRIGHTNESS, ICAP_CONTRAST
     for (TW_UINT16 cap : {ICAP_BRIGHTNESS, ICAP_CONTRAST}) {
         auto value = [cap](DS& ds) -> std::int32_t& { return cap == ICAP_BRIGHTNESS ? ds.mBrightness : ds.mContrast; };
         rows.push_back({"range", cap, MSG_GET, {}, 0, range(TWTY_FIX32, F(-1000, 1), F(1000), F(1), F(0), F(0))});
-        rows.push_back({"current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(-20, 1)),
-                        [=](DS& ds) { value(ds) = -20; }});
-        rows.push_back({"range with the current value", cap, MSG_GET, {}, 0,
-                        range(TWTY_FIX32, F(-1000, 1), F(1000), F(1), F(0), F(300)), [=](DS& ds) { value(ds) = 300; }});
+        rows.push_back(
+            {"current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(-20, 1)), [=](DS& ds) { value(ds) = -20; }});
+        rows.push_back({"range with the current value",
+                        cap,
+                        MSG_GET,
+                        {},
+                        0,
+                        range(TWTY_FIX32, F(-1000, 1), F(1000), F(1), F(0), F(300)),
+                        [=](DS& ds) { value(ds) = 300; }});
         rows.push_back({"default", cap, MSG_GETDEFAULT, {}, 0, one(TWTY_FIX32, F(0)), [=](DS& ds) { value(ds) = 5; }});
-        rows.push_back({"set, whole part", cap, MSG_SET, one(TWTY_FIX32, F(-50, 32768)), 0, {}, nullptr,
-                        field([=](DS& ds) { EXPECT_EQ(value(ds), -50); })});
-        rows.push_back({"set from a range, without a range check", cap, MSG_SET,
-                        range(TWTY_FIX32, 0, 0, 0, 0, F(2000)), 0, {}, nullptr,
+        rows.push_back(
+            {"set, whole part", cap, MSG_SET, one(TWTY_FIX32, F(-50, 32768)), 0, {}, nullptr, field([=](DS& ds) {
+                 EXPECT_EQ(value(ds), -50);
+             })});
+        rows.push_back({"set from a range, without a range check",
+                        cap,
+                        MSG_SET,
+                        range(TWTY_FIX32, 0, 0, 0, 0, F(2000)),
+                        0,
+                        {},
+                        nullptr,
                         field([=](DS& ds) { EXPECT_EQ(value(ds), 2000); })});
-        rows.push_back({"set from a list", cap, MSG_SET, enumeration(TWTY_FIX32, 1, 0, {F(10), F(20)}), 0, {}, nullptr,
+        rows.push_back({"set from a list",
+                        cap,
+                        MSG_SET,
+                        enumeration(TWTY_FIX32, 1, 0, {F(10), F(20)}),
+                        0,
+                        {},
+                        nullptr,
                         field([=](DS& ds) { EXPECT_EQ(value(ds), 20); })});
-        rows.push_back({"another kind changes nothing", cap, MSG_SET, array(TWTY_FIX32, {F(3)}), 0, {},
-                        [=](DS& ds) { value(ds) = 7; }, field([=](DS& ds) { EXPECT_EQ(value(ds), 7); })});
-        rows.push_back({"reset", cap, MSG_RESET, {}, 0, one(TWTY_FIX32, F(0)), [=](DS& ds) { value(ds) = 7; },
-                        field([=](DS& ds) { EXPECT_EQ(value(ds), 0); })});
+        rows.push_back({"another kind changes nothing",
+                        cap,
+                        MSG_SET,
+                        array(TWTY_FIX32, {F(3)}),
+                        0,
+                        {},
+                        [=](DS& ds) { value(ds) = 7; },
+                        field([=](DS& ds) { EXPECT_EQ(value(ds), 7); })});
+        rows.push_back(
+            {"reset", cap, MSG_RESET, {}, 0, one(TWTY_FIX32, F(0)), [=](DS& ds) { value(ds) = 7; }, field([=](DS& ds) {
+                 EXPECT_EQ(value(ds), 0);
+             })});
     }
 
     // ICAP_THRESHOLD
-    rows.push_back({"threshold range", ICAP_THRESHOLD, MSG_GET, {}, 0,
-                    range(TWTY_FIX32, F(0), F(255), F(1), F(72), F(72))});
-    rows.push_back({"threshold range with the device's default", ICAP_THRESHOLD, MSG_GET, {}, 0,
-                    range(TWTY_FIX32, F(0), F(255), F(1), F(128), F(90)), [](DS& ds) {
+    rows.push_back(
+        {"threshold range", ICAP_THRESHOLD, MSG_GET, {}, 0, range(TWTY_FIX32, F(0), F(255), F(1), F(72), F(72))});
+    rows.push_back({"threshold range with the device's default",
+                    ICAP_THRESHOLD,
+                    MSG_GET,
+                    {},
+                    0,
+                    range(TWTY_FIX32, F(0), F(255), F(1), F(128), F(90)),
+                    [](DS& ds) {
                         ds.mThresholdDefault = 128;
                         ds.mThreshold = 90;
                     }});
-    rows.push_back({"threshold current", ICAP_THRESHOLD, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(90)),
-                    [](DS& ds) { ds.mThreshold = 90; }});
-    rows.push_back({"threshold default", ICAP_THRESHOLD, MSG_GETDEFAULT, {}, 0, one(TWTY_FIX32, F(72)),
-                    [](DS& ds) { ds.mThreshold = 90; }});
-    rows.push_back({"threshold 100", ICAP_THRESHOLD, MSG_SET, one(TWTY_FIX32, F(100)), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mThreshold, 100); })});
-    rows.push_back({"threshold 100 stored as 155", ICAP_THRESHOLD, MSG_SET, one(TWTY_FIX32, F(100)), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mThreshold, 155); }), Host::Q25});
-    rows.push_back({"threshold without a range check", ICAP_THRESHOLD, MSG_SET, one(TWTY_FIX32, F(300)), 0, {}, nullptr,
+    rows.push_back({"threshold current", ICAP_THRESHOLD, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(90)), [](DS& ds) {
+                        ds.mThreshold = 90;
+                    }});
+    rows.push_back({"threshold default", ICAP_THRESHOLD, MSG_GETDEFAULT, {}, 0, one(TWTY_FIX32, F(72)), [](DS& ds) {
+                        ds.mThreshold = 90;
+                    }});
+    rows.push_back(
+        {"threshold 100", ICAP_THRESHOLD, MSG_SET, one(TWTY_FIX32, F(100)), 0, {}, nullptr, field([](DS& ds) {
+             EXPECT_EQ(ds.mThreshold, 100);
+         })});
+    rows.push_back({"threshold 100 stored as 155",
+                    ICAP_THRESHOLD,
+                    MSG_SET,
+                    one(TWTY_FIX32, F(100)),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mThreshold, 155); }),
+                    Host::Q25});
+    rows.push_back({"threshold without a range check",
+                    ICAP_THRESHOLD,
+                    MSG_SET,
+                    one(TWTY_FIX32, F(300)),
+                    0,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mThreshold, 300); })});
-    rows.push_back({"threshold from a list", ICAP_THRESHOLD, MSG_SET, enumeration(TWTY_UINT16, 0, 0, {60}), 0, {},
-                    nullptr, field([](DS& ds) { EXPECT_EQ(ds.mThreshold, 60); })});
-    rows.push_back({"threshold reset", ICAP_THRESHOLD, MSG_RESET, {}, 0, one(TWTY_FIX32, F(128)),
+    rows.push_back({"threshold from a list",
+                    ICAP_THRESHOLD,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 0, 0, {60}),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mThreshold, 60); })});
+    rows.push_back({"threshold reset",
+                    ICAP_THRESHOLD,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_FIX32, F(128)),
                     [](DS& ds) {
                         ds.mThresholdDefault = 128;
                         ds.mThreshold = 10;
@@ -743,29 +1079,55 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     // ICAP_ORIENTATION and CCAP_ORIENTATION answer alike.
     for (TW_UINT16 cap : {ICAP_ORIENTATION, CCAP_ORIENTATION}) {
         rows.push_back({"orientations", cap, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 0, 0, {0, 1, 2, 3})});
-        rows.push_back({"orientations, 270 current and 90 default", cap, MSG_GET, {}, 0,
-                        enumeration(TWTY_UINT16, 3, 1, {0, 1, 2, 3}), [](DS& ds) {
+        rows.push_back({"orientations, 270 current and 90 default",
+                        cap,
+                        MSG_GET,
+                        {},
+                        0,
+                        enumeration(TWTY_UINT16, 3, 1, {0, 1, 2, 3}),
+                        [](DS& ds) {
                             ds.mCurOrientation = 3;
                             ds.mDefOrientation = 1;
                         }});
-        rows.push_back({"orientation current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 3),
-                        [](DS& ds) { ds.mCurOrientation = 3; }});
-        rows.push_back({"orientation default", cap, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 1),
-                        [](DS& ds) { ds.mDefOrientation = 1; }});
-        rows.push_back({"orientation 180", cap, MSG_SET, one(TWTY_UINT16, 2), 0, {}, nullptr,
-                        field([](DS& ds) { EXPECT_EQ(ds.mCurOrientation, 2); })});
-        rows.push_back({"orientation without a check", cap, MSG_SET, one(TWTY_UINT16, 9), 0, {}, nullptr,
-                        field([](DS& ds) { EXPECT_EQ(ds.mCurOrientation, 9); })});
-        rows.push_back({"an orientation that is not offered", cap, MSG_GET, {}, 0,
-                        enumeration(TWTY_UINT16, 0xFFFFFFFF, 0, {0, 1, 2, 3}), [](DS& ds) { ds.mCurOrientation = 9; }});
-        rows.push_back({"orientation from a list", cap, MSG_SET, enumeration(TWTY_UINT16, 1, 2, {0, 1, 2}), 0, {},
-                        nullptr, field([](DS& ds) {
+        rows.push_back({"orientation current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 3), [](DS& ds) {
+                            ds.mCurOrientation = 3;
+                        }});
+        rows.push_back({"orientation default", cap, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 1), [](DS& ds) {
+                            ds.mDefOrientation = 1;
+                        }});
+        rows.push_back({"orientation 180", cap, MSG_SET, one(TWTY_UINT16, 2), 0, {}, nullptr, field([](DS& ds) {
+                            EXPECT_EQ(ds.mCurOrientation, 2);
+                        })});
+        rows.push_back(
+            {"orientation without a check", cap, MSG_SET, one(TWTY_UINT16, 9), 0, {}, nullptr, field([](DS& ds) {
+                 EXPECT_EQ(ds.mCurOrientation, 9);
+             })});
+        rows.push_back({"an orientation that is not offered",
+                        cap,
+                        MSG_GET,
+                        {},
+                        0,
+                        enumeration(TWTY_UINT16, 0xFFFFFFFF, 0, {0, 1, 2, 3}),
+                        [](DS& ds) { ds.mCurOrientation = 9; }});
+        rows.push_back({"orientation from a list",
+                        cap,
+                        MSG_SET,
+                        enumeration(TWTY_UINT16, 1, 2, {0, 1, 2}),
+                        0,
+                        {},
+                        nullptr,
+                        field([](DS& ds) {
                             EXPECT_EQ(ds.mCurOrientation, 1);
                             EXPECT_EQ(ds.mDefOrientation, 2);
                         })});
         rows.push_back({"orientation list over 64 bytes", cap, MSG_SET,
                         enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(33, 1)), TWCC_BADVALUE});
-        rows.push_back({"orientation reset", cap, MSG_RESET, {}, 0, one(TWTY_UINT16, 0),
+        rows.push_back({"orientation reset",
+                        cap,
+                        MSG_RESET,
+                        {},
+                        0,
+                        one(TWTY_UINT16, 0),
                         [](DS& ds) { ds.mCurOrientation = 3; },
                         field([](DS& ds) { EXPECT_EQ(ds.mCurOrientation, 0); })});
     }
@@ -780,64 +1142,119 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     };
     for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_RESET}) {
         rows.push_back({"width in inches", ICAP_PHYSICALWIDTH, msg, {}, 0, one(TWTY_FIX32, F(8, 32768))});
-        rows.push_back({"width in centimetres", ICAP_PHYSICALWIDTH, msg, {}, 0, one(TWTY_FIX32, F(21, 38666)),
+        rows.push_back({"width in centimetres",
+                        ICAP_PHYSICALWIDTH,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_FIX32, F(21, 38666)),
                         unit(TWUN_CENTIMETERS)});
         rows.push_back(
             {"width in pixels", ICAP_PHYSICALWIDTH, msg, {}, 0, one(TWTY_FIX32, F(20400)), unit(TWUN_PIXELS)});
         rows.push_back({"no width in points", ICAP_PHYSICALWIDTH, msg, {}, TWCC_BADVALUE, {}, unit(TWUN_POINTS)});
         rows.push_back({"height in inches", ICAP_PHYSICALHEIGHT, msg, {}, 0, one(TWTY_FIX32, F(11, 45384))});
-        rows.push_back({"height in centimetres", ICAP_PHYSICALHEIGHT, msg, {}, 0, one(TWTY_FIX32, F(29, 45806)),
+        rows.push_back({"height in centimetres",
+                        ICAP_PHYSICALHEIGHT,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_FIX32, F(29, 45806)),
                         unit(TWUN_CENTIMETERS)});
-        rows.push_back({"height in pixels", ICAP_PHYSICALHEIGHT, msg, {}, 0, one(TWTY_FIX32, F(28062)),
-                        unit(TWUN_PIXELS)});
-        rows.push_back({"feeder height in inches", ICAP_PHYSICALHEIGHT, msg, {}, 0, one(TWTY_FIX32, F(14)),
-                        unit(TWUN_INCHES, 1)});
-        rows.push_back({"feeder height in pixels saturates", ICAP_PHYSICALHEIGHT, msg, {}, 0,
-                        one(TWTY_FIX32, F(32767, 65535)), unit(TWUN_PIXELS, 1)});
+        rows.push_back(
+            {"height in pixels", ICAP_PHYSICALHEIGHT, msg, {}, 0, one(TWTY_FIX32, F(28062)), unit(TWUN_PIXELS)});
+        rows.push_back(
+            {"feeder height in inches", ICAP_PHYSICALHEIGHT, msg, {}, 0, one(TWTY_FIX32, F(14)), unit(TWUN_INCHES, 1)});
+        rows.push_back({"feeder height in pixels saturates",
+                        ICAP_PHYSICALHEIGHT,
+                        msg,
+                        {},
+                        0,
+                        one(TWTY_FIX32, F(32767, 65535)),
+                        unit(TWUN_PIXELS, 1)});
     }
     rows.push_back({"width is read only", ICAP_PHYSICALWIDTH, MSG_SET, one(TWTY_FIX32, F(1)), TWCC_BADCAP});
     rows.push_back({"height is read only", ICAP_PHYSICALHEIGHT, MSG_SET, one(TWTY_FIX32, F(1)), TWCC_BADCAP});
 
     // ICAP_PIXELFLAVOR
     all3(rows, "pixel flavour", ICAP_PIXELFLAVOR, one(TWTY_UINT16, 0));
-    rows.push_back({"pixel flavour current", ICAP_PIXELFLAVOR, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 1),
-                    [](DS& ds) { ds.mPixelFlavor = 1; }});
-    rows.push_back({"pixel flavour default", ICAP_PIXELFLAVOR, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 0),
-                    [](DS& ds) { ds.mPixelFlavor = 1; }});
+    rows.push_back({"pixel flavour current", ICAP_PIXELFLAVOR, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 1), [](DS& ds) {
+                        ds.mPixelFlavor = 1;
+                    }});
+    rows.push_back({"pixel flavour default", ICAP_PIXELFLAVOR, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 0), [](DS& ds) {
+                        ds.mPixelFlavor = 1;
+                    }});
     for (Host host : {Host::Generic, Host::Q14}) {
-        rows.push_back({"pixel flavour 1", ICAP_PIXELFLAVOR, MSG_SET, one(TWTY_UINT16, 1), 0, {}, nullptr,
-                        field([](DS& ds) { EXPECT_EQ(ds.mPixelFlavor, 1); }), host});
-        rows.push_back({"pixel flavour reset", ICAP_PIXELFLAVOR, MSG_RESET, {}, 0, one(TWTY_UINT16, 0),
-                        [](DS& ds) { ds.mPixelFlavor = 1; }, field([](DS& ds) { EXPECT_EQ(ds.mPixelFlavor, 0); }),
+        rows.push_back({"pixel flavour 1",
+                        ICAP_PIXELFLAVOR,
+                        MSG_SET,
+                        one(TWTY_UINT16, 1),
+                        0,
+                        {},
+                        nullptr,
+                        field([](DS& ds) { EXPECT_EQ(ds.mPixelFlavor, 1); }),
+                        host});
+        rows.push_back({"pixel flavour reset",
+                        ICAP_PIXELFLAVOR,
+                        MSG_RESET,
+                        {},
+                        0,
+                        one(TWTY_UINT16, 0),
+                        [](DS& ds) { ds.mPixelFlavor = 1; },
+                        field([](DS& ds) { EXPECT_EQ(ds.mPixelFlavor, 0); }),
                         host});
     }
-    rows.push_back({"pixel flavour from a list", ICAP_PIXELFLAVOR, MSG_SET, enumeration(TWTY_UINT16, 1, 0, {0, 1}), 0,
-                    {}, nullptr, field([](DS& ds) { EXPECT_EQ(ds.mPixelFlavor, 1); })});
-    rows.push_back({"only the pixel flavour and the calibration change late", ICAP_UNITS, MSG_SET,
-                    one(TWTY_UINT16, 1), 0, {}, nullptr, nullptr, Host::Q14});
+    rows.push_back({"pixel flavour from a list",
+                    ICAP_PIXELFLAVOR,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 1, 0, {0, 1}),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mPixelFlavor, 1); })});
+    rows.push_back({"only the pixel flavour and the calibration change late",
+                    ICAP_UNITS,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    0,
+                    {},
+                    nullptr,
+                    nullptr,
+                    Host::Q14});
 
     // ICAP_PIXELTYPE
     rows.push_back({"pixel types", ICAP_PIXELTYPE, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 2, 2, {0, 1, 2})});
-    rows.push_back({"pixel type current", ICAP_PIXELTYPE, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 1),
-                    [](DS& ds) { ds.mCurPixelType = TWPT_GRAY; }});
-    rows.push_back({"pixel type default", ICAP_PIXELTYPE, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 0),
-                    [](DS& ds) { ds.mDefPixelType = TWPT_BW; }});
-    rows.push_back({"a pixel type that is not offered", ICAP_PIXELTYPE, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 0xFFFFFFFF, 2, {0, 1, 2}), [](DS& ds) { ds.mCurPixelType = 4; }});
+    rows.push_back({"pixel type current", ICAP_PIXELTYPE, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 1), [](DS& ds) {
+                        ds.mCurPixelType = TWPT_GRAY;
+                    }});
+    rows.push_back({"pixel type default", ICAP_PIXELTYPE, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 0), [](DS& ds) {
+                        ds.mDefPixelType = TWPT_BW;
+                    }});
+    rows.push_back({"a pixel type that is not offered",
+                    ICAP_PIXELTYPE,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 0xFFFFFFFF, 2, {0, 1, 2}),
+                    [](DS& ds) { ds.mCurPixelType = 4; }});
     rows.push_back({"gray", ICAP_PIXELTYPE, MSG_SET, one(TWTY_UINT16, TWPT_GRAY), 0, {}, nullptr, field([](DS& ds) {
                         EXPECT_EQ(ds.mCurPixelType, TWPT_GRAY);
                         EXPECT_EQ(ds.mSamplesPerPixel, 1);
                         EXPECT_EQ(ds.mDefBitDepth, 8);
                         EXPECT_EQ(ds.mCurBitDepth, 8);
                     })});
-    rows.push_back({"black and white", ICAP_PIXELTYPE, MSG_SET, one(TWTY_UINT16, TWPT_BW), 0, {}, nullptr,
-                    field([](DS& ds) {
-                        EXPECT_EQ(ds.mCurPixelType, TWPT_BW);
-                        EXPECT_EQ(ds.mSamplesPerPixel, 1);
-                        EXPECT_EQ(ds.mCurBitDepth, 1);
-                        EXPECT_EQ(ds.mDefBitDepth, 1);
-                    })});
-    rows.push_back({"RGB", ICAP_PIXELTYPE, MSG_SET, one(TWTY_UINT16, TWPT_RGB), 0, {},
+    rows.push_back(
+        {"black and white", ICAP_PIXELTYPE, MSG_SET, one(TWTY_UINT16, TWPT_BW), 0, {}, nullptr, field([](DS& ds) {
+             EXPECT_EQ(ds.mCurPixelType, TWPT_BW);
+             EXPECT_EQ(ds.mSamplesPerPixel, 1);
+             EXPECT_EQ(ds.mCurBitDepth, 1);
+             EXPECT_EQ(ds.mDefBitDepth, 1);
+         })});
+    rows.push_back({"RGB",
+                    ICAP_PIXELTYPE,
+                    MSG_SET,
+                    one(TWTY_UINT16, TWPT_RGB),
+                    0,
+                    {},
                     [](DS& ds) {
                         ds.mCurPixelType = TWPT_BW;
                         ds.mSamplesPerPixel = 1;
@@ -847,8 +1264,12 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                         EXPECT_EQ(ds.mSamplesPerPixel, 3);
                         EXPECT_EQ(ds.mDefBitDepth, 8);
                     })});
-    rows.push_back({"black and white in a multi-page push scan stays gray", ICAP_PIXELTYPE, MSG_SET,
-                    one(TWTY_UINT16, TWPT_BW), 0, {},
+    rows.push_back({"black and white in a multi-page push scan stays gray",
+                    ICAP_PIXELTYPE,
+                    MSG_SET,
+                    one(TWTY_UINT16, TWPT_BW),
+                    0,
+                    {},
                     [](DS& ds) {
                         ds.mMultiPage = 1;
                         ds.mPullPush = 1;
@@ -858,31 +1279,58 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                         EXPECT_EQ(ds.mSamplesPerPixel, 1);
                         EXPECT_EQ(ds.mCurBitDepth, 8);
                     })});
-    rows.push_back({"pixel type from a list", ICAP_PIXELTYPE, MSG_SET, enumeration(TWTY_UINT16, 1, 0, {0, 1, 2}), 0, {},
-                    nullptr, field([](DS& ds) {
+    rows.push_back({"pixel type from a list",
+                    ICAP_PIXELTYPE,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 1, 0, {0, 1, 2}),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) {
                         EXPECT_EQ(ds.mCurPixelType, TWPT_GRAY);
                         EXPECT_EQ(ds.mDefPixelType, TWPT_BW);
                         EXPECT_EQ(ds.mSamplesPerPixel, 1);
                     })});
-    rows.push_back({"a foreign pixel type is stored", ICAP_PIXELTYPE, MSG_SET, one(TWTY_UINT16, 4), 0, {}, nullptr,
+    rows.push_back({"a foreign pixel type is stored",
+                    ICAP_PIXELTYPE,
+                    MSG_SET,
+                    one(TWTY_UINT16, 4),
+                    0,
+                    {},
+                    nullptr,
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mCurPixelType, 4);
                         EXPECT_EQ(ds.mSamplesPerPixel, 3) << "no dependants for it";
                     })});
-    rows.push_back({"pixel type: another kind keeps the type", ICAP_PIXELTYPE, MSG_SET,
-                    range(TWTY_UINT16, 0, 2, 1, 2, 0), 0, {}, [](DS& ds) { ds.mSamplesPerPixel = 0; },
+    rows.push_back({"pixel type: another kind keeps the type",
+                    ICAP_PIXELTYPE,
+                    MSG_SET,
+                    range(TWTY_UINT16, 0, 2, 1, 2, 0),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mSamplesPerPixel = 0; },
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mCurPixelType, TWPT_RGB);
                         EXPECT_EQ(ds.mSamplesPerPixel, 3) << "the dependants follow the type in force";
                     })});
-    rows.push_back({"pixel type list with its index outside", ICAP_PIXELTYPE, MSG_SET,
-                    enumeration(TWTY_UINT16, 3, 0, {0, 1, 2}), TWCC_BADVALUE, {}, nullptr,
+    rows.push_back({"pixel type list with its index outside",
+                    ICAP_PIXELTYPE,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 3, 0, {0, 1, 2}),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mCurPixelType, TWPT_RGB); })});
     rows.push_back({"pixel type list with its default outside", ICAP_PIXELTYPE, MSG_SET,
                     enumeration(TWTY_UINT16, 0, 0x10000, {0, 1, 2}), TWCC_BADVALUE});
     rows.push_back({"pixel type list over 144 bytes", ICAP_PIXELTYPE, MSG_SET,
                     enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(73, 1)), TWCC_BADVALUE});
-    rows.push_back({"pixel type reset", ICAP_PIXELTYPE, MSG_RESET, {}, 0, one(TWTY_UINT16, 2),
+    rows.push_back({"pixel type reset",
+                    ICAP_PIXELTYPE,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 2),
                     [](DS& ds) {
                         ds.mCurPixelType = TWPT_BW;
                         ds.mSamplesPerPixel = 1;
@@ -896,17 +1344,30 @@ std::vector<Row> standardRows(const Preferences& prefs) {
 
     // ICAP_UNITS
     rows.push_back({"units", ICAP_UNITS, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 0, 0, {0, 1, 5})});
-    rows.push_back({"units, pixels current", ICAP_UNITS, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 2, 0, {0, 1, 5}),
-                    [](DS& ds) { ds.mCurMeasureUnit = TWUN_PIXELS; }});
-    rows.push_back({"unit current", ICAP_UNITS, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 5),
-                    [](DS& ds) { ds.mCurMeasureUnit = TWUN_PIXELS; }});
-    rows.push_back({"unit default", ICAP_UNITS, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 0),
-                    [](DS& ds) { ds.mCurMeasureUnit = TWUN_PIXELS; }});
-    rows.push_back({"centimetres", ICAP_UNITS, MSG_SET, one(TWTY_UINT16, 1), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mCurMeasureUnit, 1); })});
-    rows.push_back({"picas without a check", ICAP_UNITS, MSG_SET, one(TWTY_UINT16, 2), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mCurMeasureUnit, 2); })});
-    rows.push_back({"units from a list", ICAP_UNITS, MSG_SET, enumeration(TWTY_UINT16, 2, 1, {0, 1, 5}), 0, {}, nullptr,
+    rows.push_back(
+        {"units, pixels current", ICAP_UNITS, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 2, 0, {0, 1, 5}), [](DS& ds) {
+             ds.mCurMeasureUnit = TWUN_PIXELS;
+         }});
+    rows.push_back({"unit current", ICAP_UNITS, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 5), [](DS& ds) {
+                        ds.mCurMeasureUnit = TWUN_PIXELS;
+                    }});
+    rows.push_back({"unit default", ICAP_UNITS, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 0), [](DS& ds) {
+                        ds.mCurMeasureUnit = TWUN_PIXELS;
+                    }});
+    rows.push_back({"centimetres", ICAP_UNITS, MSG_SET, one(TWTY_UINT16, 1), 0, {}, nullptr, field([](DS& ds) {
+                        EXPECT_EQ(ds.mCurMeasureUnit, 1);
+                    })});
+    rows.push_back(
+        {"picas without a check", ICAP_UNITS, MSG_SET, one(TWTY_UINT16, 2), 0, {}, nullptr, field([](DS& ds) {
+             EXPECT_EQ(ds.mCurMeasureUnit, 2);
+         })});
+    rows.push_back({"units from a list",
+                    ICAP_UNITS,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 2, 1, {0, 1, 5}),
+                    0,
+                    {},
+                    nullptr,
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mCurMeasureUnit, 5);
                         EXPECT_EQ(ds.mDefMeasureUnit, 1);
@@ -915,73 +1376,171 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                     enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(48, 5)), 0});
     rows.push_back({"unit list over 96 bytes", ICAP_UNITS, MSG_SET,
                     enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(49, 5)), TWCC_BADVALUE});
-    rows.push_back({"units: another kind changes nothing", ICAP_UNITS, MSG_SET, range(TWTY_UINT16, 0, 5, 1, 0, 5), 0,
-                    {}, nullptr, field([](DS& ds) { EXPECT_EQ(ds.mCurMeasureUnit, 0); })});
-    rows.push_back({"unit reset", ICAP_UNITS, MSG_RESET, {}, 0, one(TWTY_UINT16, 0),
-                    [](DS& ds) { ds.mCurMeasureUnit = 5; }, field([](DS& ds) { EXPECT_EQ(ds.mCurMeasureUnit, 0); })});
+    rows.push_back({"units: another kind changes nothing",
+                    ICAP_UNITS,
+                    MSG_SET,
+                    range(TWTY_UINT16, 0, 5, 1, 0, 5),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurMeasureUnit, 0); })});
+    rows.push_back({"unit reset",
+                    ICAP_UNITS,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 0),
+                    [](DS& ds) { ds.mCurMeasureUnit = 5; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mCurMeasureUnit, 0); })});
 
     // ICAP_XFERMECH
     rows.push_back({"transfer mechanisms", ICAP_XFERMECH, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 1, 1, {0, 2})});
-    rows.push_back({"transfer mechanisms with file transfer", ICAP_XFERMECH, MSG_GET, {}, 0,
-                    enumeration(TWTY_UINT16, 1, 1, {0, 2, 3}), nullptr, nullptr, Host::Q12});
-    rows.push_back({"native transfer current", ICAP_XFERMECH, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 0, 1, {0, 2}),
-                    [](DS& ds) { ds.mTransferMode = TWSX_NATIVE; }});
-    rows.push_back({"transfer mechanism current", ICAP_XFERMECH, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 0),
-                    [](DS& ds) { ds.mTransferMode = TWSX_NATIVE; }});
-    rows.push_back({"transfer mechanism default", ICAP_XFERMECH, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 2),
-                    [](DS& ds) { ds.mTransferMode = TWSX_NATIVE; }});
-    rows.push_back({"native transfer", ICAP_XFERMECH, MSG_SET, one(TWTY_UINT16, 0), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 0); })});
-    rows.push_back({"file transfer refused", ICAP_XFERMECH, MSG_SET, one(TWTY_UINT16, 3), TWCC_BADVALUE, {}, nullptr,
+    rows.push_back({"transfer mechanisms with file transfer",
+                    ICAP_XFERMECH,
+                    MSG_GET,
+                    {},
+                    0,
+                    enumeration(TWTY_UINT16, 1, 1, {0, 2, 3}),
+                    nullptr,
+                    nullptr,
+                    Host::Q12});
+    rows.push_back(
+        {"native transfer current", ICAP_XFERMECH, MSG_GET, {}, 0, enumeration(TWTY_UINT16, 0, 1, {0, 2}), [](DS& ds) {
+             ds.mTransferMode = TWSX_NATIVE;
+         }});
+    rows.push_back(
+        {"transfer mechanism current", ICAP_XFERMECH, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 0), [](DS& ds) {
+             ds.mTransferMode = TWSX_NATIVE;
+         }});
+    rows.push_back(
+        {"transfer mechanism default", ICAP_XFERMECH, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 2), [](DS& ds) {
+             ds.mTransferMode = TWSX_NATIVE;
+         }});
+    rows.push_back({"native transfer", ICAP_XFERMECH, MSG_SET, one(TWTY_UINT16, 0), 0, {}, nullptr, field([](DS& ds) {
+                        EXPECT_EQ(ds.mTransferMode, 0);
+                    })});
+    rows.push_back({"file transfer refused",
+                    ICAP_XFERMECH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 3),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 2); })});
-    rows.push_back({"file transfer for its host", ICAP_XFERMECH, MSG_SET, one(TWTY_UINT16, 3), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 3); }), Host::Q12});
+    rows.push_back({"file transfer for its host",
+                    ICAP_XFERMECH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 3),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 3); }),
+                    Host::Q12});
     rows.push_back({"transfer mechanism 1 refused", ICAP_XFERMECH, MSG_SET, one(TWTY_UINT16, 1), TWCC_BADVALUE});
-    rows.push_back({"a list whose current item is not accepted takes its default", ICAP_XFERMECH, MSG_SET,
-                    enumeration(TWTY_UINT16, 0, 1, {1, 2}), 0, {}, [](DS& ds) { ds.mTransferMode = 0; },
+    rows.push_back({"a list whose current item is not accepted takes its default",
+                    ICAP_XFERMECH,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 0, 1, {1, 2}),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mTransferMode = 0; },
                     field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 2); })});
-    rows.push_back({"a list of bytes", ICAP_XFERMECH, MSG_SET, enumeration(TWTY_UINT8, 1, 1, {2, 0}), 0, {}, nullptr,
+    rows.push_back({"a list of bytes",
+                    ICAP_XFERMECH,
+                    MSG_SET,
+                    enumeration(TWTY_UINT8, 1, 1, {2, 0}),
+                    0,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 0); })});
-    rows.push_back({"a list of 32-bit items refused", ICAP_XFERMECH, MSG_SET, enumeration(TWTY_UINT32, 0, 0, {0}),
-                    TWCC_BADVALUE});
+    rows.push_back(
+        {"a list of 32-bit items refused", ICAP_XFERMECH, MSG_SET, enumeration(TWTY_UINT32, 0, 0, {0}), TWCC_BADVALUE});
     rows.push_back({"a list without an accepted item", ICAP_XFERMECH, MSG_SET, enumeration(TWTY_UINT16, 0, 1, {1, 3}),
                     TWCC_BADVALUE});
-    rows.push_back({"another kind sets memory transfer", ICAP_XFERMECH, MSG_SET, range(TWTY_UINT16, 0, 3, 1, 0, 0), 0,
+    rows.push_back({"another kind sets memory transfer",
+                    ICAP_XFERMECH,
+                    MSG_SET,
+                    range(TWTY_UINT16, 0, 3, 1, 0, 0),
+                    0,
                     {},
-                    [](DS& ds) { ds.mTransferMode = 0; }, field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 2); })});
-    rows.push_back({"transfer mechanism reset", ICAP_XFERMECH, MSG_RESET, {}, 0, one(TWTY_UINT16, 2),
-                    [](DS& ds) { ds.mTransferMode = 0; }, field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 2); })});
+                    [](DS& ds) { ds.mTransferMode = 0; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 2); })});
+    rows.push_back({"transfer mechanism reset",
+                    ICAP_XFERMECH,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 2),
+                    [](DS& ds) { ds.mTransferMode = 0; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mTransferMode, 2); })});
 
     // ICAP_IMAGEFILEFORMAT
     all3(rows, "file format", ICAP_IMAGEFILEFORMAT, one(TWTY_UINT16, 8));
-    rows.push_back({"file format current", ICAP_IMAGEFILEFORMAT, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 0),
-                    [](DS& ds) { ds.mFileFormat = 0; }});
-    rows.push_back({"file format default", ICAP_IMAGEFILEFORMAT, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 8),
-                    [](DS& ds) { ds.mFileFormat = 0; }});
-    rows.push_back({"file format without file transfer", ICAP_IMAGEFILEFORMAT, MSG_SET, one(TWTY_UINT16, 8),
-                    TWCC_BADVALUE});
+    rows.push_back(
+        {"file format current", ICAP_IMAGEFILEFORMAT, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, 0), [](DS& ds) {
+             ds.mFileFormat = 0;
+         }});
+    rows.push_back(
+        {"file format default", ICAP_IMAGEFILEFORMAT, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 8), [](DS& ds) {
+             ds.mFileFormat = 0;
+         }});
+    rows.push_back(
+        {"file format without file transfer", ICAP_IMAGEFILEFORMAT, MSG_SET, one(TWTY_UINT16, 8), TWCC_BADVALUE});
     rows.push_back({"file format of another kind without file transfer", ICAP_IMAGEFILEFORMAT, MSG_SET,
                     range(TWTY_UINT16, 0, 8, 8, 8, 8), TWCC_BADVALUE});
-    rows.push_back({"TIFF", ICAP_IMAGEFILEFORMAT, MSG_SET, one(TWTY_UINT16, 0), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 0); }), Host::Q12});
-    rows.push_back({"JFIF refused", ICAP_IMAGEFILEFORMAT, MSG_SET, one(TWTY_UINT16, 4), TWCC_BADVALUE, {}, nullptr,
-                    nullptr, Host::Q12});
-    rows.push_back({"file format from a list's default", ICAP_IMAGEFILEFORMAT, MSG_SET,
-                    enumeration(TWTY_INT16, 0, 1, {4, 0}), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 0); }), Host::Q12});
-    rows.push_back({"file format: another kind sets 8", ICAP_IMAGEFILEFORMAT, MSG_SET, array(TWTY_UINT16, {0}), 0, {},
-                    [](DS& ds) { ds.mFileFormat = 0; }, field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 8); }),
+    rows.push_back({"TIFF",
+                    ICAP_IMAGEFILEFORMAT,
+                    MSG_SET,
+                    one(TWTY_UINT16, 0),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 0); }),
                     Host::Q12});
-    rows.push_back({"file format reset", ICAP_IMAGEFILEFORMAT, MSG_RESET, {}, 0, one(TWTY_UINT16, 8),
-                    [](DS& ds) { ds.mFileFormat = 0; }, field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 8); })});
+    rows.push_back({"JFIF refused",
+                    ICAP_IMAGEFILEFORMAT,
+                    MSG_SET,
+                    one(TWTY_UINT16, 4),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
+                    nullptr,
+                    Host::Q12});
+    rows.push_back({"file format from a list's default",
+                    ICAP_IMAGEFILEFORMAT,
+                    MSG_SET,
+                    enumeration(TWTY_INT16, 0, 1, {4, 0}),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 0); }),
+                    Host::Q12});
+    rows.push_back({"file format: another kind sets 8",
+                    ICAP_IMAGEFILEFORMAT,
+                    MSG_SET,
+                    array(TWTY_UINT16, {0}),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mFileFormat = 0; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 8); }),
+                    Host::Q12});
+    rows.push_back({"file format reset",
+                    ICAP_IMAGEFILEFORMAT,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 8),
+                    [](DS& ds) { ds.mFileFormat = 0; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mFileFormat, 8); })});
 
     // Native and optical resolutions.
     getOnly(rows, "native X resolution", ICAP_XNATIVERESOLUTION, one(TWTY_FIX32, F(2400)));
     getOnly(rows, "native Y resolution", ICAP_YNATIVERESOLUTION, one(TWTY_FIX32, F(2400)));
     readOnly(rows, "native X resolution", ICAP_XNATIVERESOLUTION);
     readOnly(rows, "native Y resolution", ICAP_YNATIVERESOLUTION);
-    rows.push_back({"maximum resolution", ICAP_YNATIVERESOLUTION, MSG_GET, {}, 0, one(TWTY_FIX32, F(4800)),
-                    [](DS& ds) { ds.mMaximumYRes = 4800; }});
+    rows.push_back({"maximum resolution", ICAP_YNATIVERESOLUTION, MSG_GET, {}, 0, one(TWTY_FIX32, F(4800)), [](DS& ds) {
+                        ds.mMaximumYRes = 4800;
+                    }});
 
     // ICAP_XRESOLUTION, ICAP_YRESOLUTION
     for (bool x : {true, false}) {
@@ -991,24 +1550,36 @@ std::vector<Row> standardRows(const Preferences& prefs) {
         auto length = [x](DS& ds) -> std::int32_t& { return x ? ds.mImageWidth : ds.mImageLength; };
         const Box defaults = range(TWTY_FIX32, F(25), F(9600), F(1), F(75), F(75));
         rows.push_back({"resolutions", cap, MSG_GET, {}, 0, defaults});
-        rows.push_back({"resolution current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(300)),
-                        [=](DS& ds) { cur(ds) = 300; }});
-        rows.push_back({"resolution default", cap, MSG_GETDEFAULT, {}, 0, one(TWTY_FIX32, F(75)),
-                        [=](DS& ds) { cur(ds) = 300; }});
+        rows.push_back({"resolution current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(300)), [=](DS& ds) {
+                            cur(ds) = 300;
+                        }});
+        rows.push_back(
+            {"resolution default", cap, MSG_GETDEFAULT, {}, 0, one(TWTY_FIX32, F(75)), [=](DS& ds) { cur(ds) = 300; }});
         rows.push_back({"300 dpi", cap, MSG_SET, one(TWTY_FIX32, F(300)), 0, {}, nullptr, field([=](DS& ds) {
                             EXPECT_EQ(cur(ds), 300);
                             EXPECT_EQ(length(ds), x ? 2550 : 3507) << "the platen at 300 dpi";
                         })});
-        rows.push_back({"a resolution range replaces the range", cap, MSG_SET,
-                        range(TWTY_FIX32, F(50), F(1200), F(50), F(150), F(600)), 0, {}, nullptr, field([=](DS& ds) {
+        rows.push_back({"a resolution range replaces the range",
+                        cap,
+                        MSG_SET,
+                        range(TWTY_FIX32, F(50), F(1200), F(50), F(150), F(600)),
+                        0,
+                        {},
+                        nullptr,
+                        field([=](DS& ds) {
                             EXPECT_EQ(cur(ds), 600);
                             EXPECT_EQ(def(ds), 150);
                             EXPECT_EQ(x ? ds.mXResMinValue : ds.mYResMinValue, 50);
                             EXPECT_EQ(x ? ds.mXResMaxValue : ds.mYResMaxValue, 1200);
                             EXPECT_EQ(x ? ds.mXResStepSize : ds.mYResStepSize, 50);
                         })});
-        rows.push_back({"the replaced range is reported", cap, MSG_GET, {}, 0,
-                        range(TWTY_FIX32, F(50), F(1200), F(50), F(150), F(600)), [=](DS& ds) {
+        rows.push_back({"the replaced range is reported",
+                        cap,
+                        MSG_GET,
+                        {},
+                        0,
+                        range(TWTY_FIX32, F(50), F(1200), F(50), F(150), F(600)),
+                        [=](DS& ds) {
                             if (x) {
                                 ds.mXResMinValue = 50, ds.mXResMaxValue = 1200, ds.mXResStepSize = 50;
                             } else {
@@ -1018,38 +1589,80 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                             cur(ds) = 600;
                         }});
         // Beyond the reported range the scan could not be made: refused, the resolution in force stays.
-        for (const auto& [what, box] : {std::pair<const char*, Box>{"9601 dpi", one(TWTY_FIX32, F(9601))},
-                                        {"24 dpi", one(TWTY_FIX32, F(24))},
-                                        {"a range up to 20000 dpi", range(TWTY_FIX32, F(25), F(20000), F(1), F(75), F(75))},
-                                        {"a range from 10 dpi", range(TWTY_FIX32, F(10), F(600), F(1), F(75), F(75))},
-                                        {"a current outside its range", range(TWTY_FIX32, F(50), F(600), F(1), F(75), F(1200))},
-                                        {"a list beyond the range", enumeration(TWTY_FIX32, 1, 0, {F(150), F(12000)})}})
-            rows.push_back({std::string("resolution refused: ") + what, cap, MSG_SET, box, TWCC_BADVALUE, {},
-                            [=](DS& ds) { cur(ds) = 300; }, field([=](DS& ds) {
+        for (const auto& [what, box] :
+             {std::pair<const char*, Box>{"9601 dpi", one(TWTY_FIX32, F(9601))},
+              {"24 dpi", one(TWTY_FIX32, F(24))},
+              {"a range up to 20000 dpi", range(TWTY_FIX32, F(25), F(20000), F(1), F(75), F(75))},
+              {"a range from 10 dpi", range(TWTY_FIX32, F(10), F(600), F(1), F(75), F(75))},
+              {"a current outside its range", range(TWTY_FIX32, F(50), F(600), F(1), F(75), F(1200))},
+              {"a list beyond the range", enumeration(TWTY_FIX32, 1, 0, {F(150), F(12000)})}})
+            rows.push_back({std::string("resolution refused: ") + what,
+                            cap,
+                            MSG_SET,
+                            box,
+                            TWCC_BADVALUE,
+                            {},
+                            [=](DS& ds) { cur(ds) = 300; },
+                            field([=](DS& ds) {
                                 EXPECT_EQ(cur(ds), 300);
                                 EXPECT_EQ(x ? ds.mXResMaxValue : ds.mYResMaxValue, 9600);
                             })});
-        rows.push_back({"a resolution of 9600 dpi, the range's end", cap, MSG_SET, one(TWTY_FIX32, F(9600)), 0, {},
-                        nullptr, field([=](DS& ds) { EXPECT_EQ(cur(ds), 9600); })});
-        rows.push_back({"resolution from a list", cap, MSG_SET, enumeration(TWTY_FIX32, 1, 0, {F(150), F(1200)}), 0, {},
-                        nullptr, field([=](DS& ds) {
+        rows.push_back({"a resolution of 9600 dpi, the range's end",
+                        cap,
+                        MSG_SET,
+                        one(TWTY_FIX32, F(9600)),
+                        0,
+                        {},
+                        nullptr,
+                        field([=](DS& ds) { EXPECT_EQ(cur(ds), 9600); })});
+        rows.push_back({"resolution from a list",
+                        cap,
+                        MSG_SET,
+                        enumeration(TWTY_FIX32, 1, 0, {F(150), F(1200)}),
+                        0,
+                        {},
+                        nullptr,
+                        field([=](DS& ds) {
                             EXPECT_EQ(cur(ds), 1200);
                             EXPECT_EQ(def(ds), 150);
                         })});
-        rows.push_back({"resolution 0 refused, the previous one stays", cap, MSG_SET, one(TWTY_FIX32, F(0)),
-                        TWCC_BADVALUE, {}, [=](DS& ds) { cur(ds) = 200; }, field([=](DS& ds) {
+        rows.push_back({"resolution 0 refused, the previous one stays",
+                        cap,
+                        MSG_SET,
+                        one(TWTY_FIX32, F(0)),
+                        TWCC_BADVALUE,
+                        {},
+                        [=](DS& ds) { cur(ds) = 200; },
+                        field([=](DS& ds) {
                             EXPECT_EQ(cur(ds), 200);
                             EXPECT_EQ(length(ds), cap == ICAP_XRESOLUTION ? 637 : 876) << "the largest area";
                         })});
-        rows.push_back({"negative resolution refused", cap, MSG_SET, one(TWTY_FIX32, F(-300)), TWCC_BADVALUE, {},
-                        nullptr, field([=](DS& ds) { EXPECT_EQ(cur(ds), 75); })});
-        rows.push_back({"a range with current 0 changes nothing", cap, MSG_SET,
-                        range(TWTY_FIX32, F(50), F(1200), F(50), F(150), F(0)), TWCC_BADVALUE, {}, nullptr,
+        rows.push_back({"negative resolution refused",
+                        cap,
+                        MSG_SET,
+                        one(TWTY_FIX32, F(-300)),
+                        TWCC_BADVALUE,
+                        {},
+                        nullptr,
+                        field([=](DS& ds) { EXPECT_EQ(cur(ds), 75); })});
+        rows.push_back({"a range with current 0 changes nothing",
+                        cap,
+                        MSG_SET,
+                        range(TWTY_FIX32, F(50), F(1200), F(50), F(150), F(0)),
+                        TWCC_BADVALUE,
+                        {},
+                        nullptr,
                         field([=](DS& ds) { EXPECT_EQ(def(ds), 75); })});
         rows.push_back({"resolution of another kind", cap, MSG_SET, array(TWTY_FIX32, {F(300)}), TWCC_BADVALUE});
         rows.push_back({"resolution list over 80 bytes", cap, MSG_SET,
                         enumeration(TWTY_FIX32, 0, 0, std::vector<TW_UINT32>(21, F(300))), TWCC_BADVALUE});
-        rows.push_back({"resolution reset", cap, MSG_RESET, {}, 0, defaults, [=](DS& ds) {
+        rows.push_back({"resolution reset",
+                        cap,
+                        MSG_RESET,
+                        {},
+                        0,
+                        defaults,
+                        [=](DS& ds) {
                             cur(ds) = 600;
                             def(ds) = 150;
                         },
@@ -1063,28 +1676,53 @@ std::vector<Row> standardRows(const Preferences& prefs) {
     for (bool x : {true, false}) {
         const TW_UINT16 cap = x ? ICAP_XSCALING : ICAP_YSCALING;
         auto scaling = [x](DS& ds) -> float& { return x ? ds.mXScaling : ds.mYScaling; };
-        rows.push_back({"scaling range", cap, MSG_GET, {}, 0,
-                        range(TWTY_FIX32, F(0, 16384), F(4), F(0, 655), F(1), F(1))});
-        rows.push_back({"scaling current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(2, 32768)),
-                        [=](DS& ds) { scaling(ds) = 2.5f; }});
-        rows.push_back({"scaling default", cap, MSG_GETDEFAULT, {}, 0, one(TWTY_FIX32, F(1)),
-                        [=](DS& ds) { scaling(ds) = 2.5f; }});
-        rows.push_back({"scaling 4.0", cap, MSG_SET, one(TWTY_FIX32, F(4)), 0, {}, nullptr,
-                        field([=](DS& ds) { EXPECT_FLOAT_EQ(scaling(ds), 4.0f); })});
-        rows.push_back({"scaling 0.25", cap, MSG_SET, one(TWTY_FIX32, F(0, 16384)), 0, {}, nullptr,
-                        field([=](DS& ds) { EXPECT_FLOAT_EQ(scaling(ds), 0.25f); })});
-        rows.push_back({"scaling 4.01 refused", cap, MSG_SET, one(TWTY_FIX32, F(4, 655)), TWCC_BADVALUE, {}, nullptr,
+        rows.push_back(
+            {"scaling range", cap, MSG_GET, {}, 0, range(TWTY_FIX32, F(0, 16384), F(4), F(0, 655), F(1), F(1))});
+        rows.push_back({"scaling current", cap, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(2, 32768)), [=](DS& ds) {
+                            scaling(ds) = 2.5f;
+                        }});
+        rows.push_back({"scaling default", cap, MSG_GETDEFAULT, {}, 0, one(TWTY_FIX32, F(1)), [=](DS& ds) {
+                            scaling(ds) = 2.5f;
+                        }});
+        rows.push_back({"scaling 4.0", cap, MSG_SET, one(TWTY_FIX32, F(4)), 0, {}, nullptr, field([=](DS& ds) {
+                            EXPECT_FLOAT_EQ(scaling(ds), 4.0f);
+                        })});
+        rows.push_back({"scaling 0.25", cap, MSG_SET, one(TWTY_FIX32, F(0, 16384)), 0, {}, nullptr, field([=](DS& ds) {
+                            EXPECT_FLOAT_EQ(scaling(ds), 0.25f);
+                        })});
+        rows.push_back({"scaling 4.01 refused",
+                        cap,
+                        MSG_SET,
+                        one(TWTY_FIX32, F(4, 655)),
+                        TWCC_BADVALUE,
+                        {},
+                        nullptr,
                         field([=](DS& ds) { EXPECT_FLOAT_EQ(scaling(ds), 1.0f); })});
-        rows.push_back({"scaling from a range", cap, MSG_SET, range(TWTY_FIX32, 0, 0, 0, 0, F(1, 32768)), 0, {},
+        rows.push_back({"scaling from a range",
+                        cap,
+                        MSG_SET,
+                        range(TWTY_FIX32, 0, 0, 0, 0, F(1, 32768)),
+                        0,
+                        {},
                         nullptr,
                         field([=](DS& ds) { EXPECT_FLOAT_EQ(scaling(ds), 1.5f); })});
-        rows.push_back({"scaling from a list takes the whole part", cap, MSG_SET,
-                        enumeration(TWTY_FIX32, 0, 0, {F(2, 32768)}), 0, {}, nullptr,
+        rows.push_back({"scaling from a list takes the whole part",
+                        cap,
+                        MSG_SET,
+                        enumeration(TWTY_FIX32, 0, 0, {F(2, 32768)}),
+                        0,
+                        {},
+                        nullptr,
                         field([=](DS& ds) { EXPECT_FLOAT_EQ(scaling(ds), 2.0f); })});
         rows.push_back({"scaling 0.5 from a list is 0", cap, MSG_SET, enumeration(TWTY_FIX32, 0, 0, {F(0, 32768)}),
                         TWCC_BADVALUE});
         rows.push_back({"scaling of another kind counts as 0", cap, MSG_SET, array(TWTY_FIX32, {F(1)}), TWCC_BADVALUE});
-        rows.push_back({"scaling reset", cap, MSG_RESET, {}, 0, one(TWTY_FIX32, F(1)),
+        rows.push_back({"scaling reset",
+                        cap,
+                        MSG_RESET,
+                        {},
+                        0,
+                        one(TWTY_FIX32, F(1)),
                         [=](DS& ds) { scaling(ds) = 3.0f; },
                         field([=](DS& ds) { EXPECT_FLOAT_EQ(scaling(ds), 1.0f); })});
     }
@@ -1096,11 +1734,21 @@ std::vector<Row> standardRows(const Preferences& prefs) {
         ds.mScanningMode = ds::kScanningFilm;
     };
     rows.push_back({"transmissive in film mode", ICAP_LIGHTPATH, MSG_GET, {}, 0, one(TWTY_UINT16, 0x00010001), film});
-    rows.push_back({"transmissive current in film mode", ICAP_LIGHTPATH, MSG_GETCURRENT, {}, 0,
-                    one(TWTY_UINT16, 0x00010001), film});
+    rows.push_back({"transmissive current in film mode",
+                    ICAP_LIGHTPATH,
+                    MSG_GETCURRENT,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 0x00010001),
+                    film});
     rows.push_back(
         {"light path default in film mode", ICAP_LIGHTPATH, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, 0), film});
-    rows.push_back({"reflective leaves film mode", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 0), 0, {},
+    rows.push_back({"reflective leaves film mode",
+                    ICAP_LIGHTPATH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 0),
+                    0,
+                    {},
                     [](DS& ds) {
                         ds.mFAUSupported = 1;
                         ds.mScanningMode = ds::kScanningFilm;
@@ -1110,60 +1758,135 @@ std::vector<Row> standardRows(const Preferences& prefs) {
                         EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten);
                         EXPECT_EQ(ds.mReadAhead, 0);
                     })});
-    rows.push_back({"reflective keeps the feeder", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 0), 0, {}, feeder(1, 1),
+    rows.push_back({"reflective keeps the feeder",
+                    ICAP_LIGHTPATH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 0),
+                    0,
+                    {},
+                    feeder(1, 1),
                     field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFeeder); })});
-    rows.push_back({"transmissive", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 1), 0, {},
-                    [](DS& ds) { ds.mFAUSupported = 1; }, field([](DS& ds) {
+    rows.push_back({"transmissive",
+                    ICAP_LIGHTPATH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mFAUSupported = 1; },
+                    field([](DS& ds) {
                         EXPECT_EQ(ds.mScanningMode, ds::kScanningFilm);
                         EXPECT_EQ(ds.mReadAhead, 1);
                     })});
-    rows.push_back({"transmissive with automatic scan 3 keeps read-ahead", ICAP_LIGHTPATH, MSG_SET,
-                    one(TWTY_UINT16, 1), 0, {},
+    rows.push_back({"transmissive with automatic scan 3 keeps read-ahead",
+                    ICAP_LIGHTPATH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    0,
+                    {},
                     [](DS& ds) {
                         ds.mFAUSupported = 1;
                         ds.mAutoScan = 3;
                     },
                     field([](DS& ds) { EXPECT_EQ(ds.mReadAhead, 0); })});
-    rows.push_back({"transmissive without a film unit", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 1), TWCC_BADVALUE,
-                    {}, nullptr, field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
-    rows.push_back({"light path 2 refused", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 2), TWCC_BADVALUE, {}, film});
-    rows.push_back({"light path refuses another kind", ICAP_LIGHTPATH, MSG_SET, enumeration(TWTY_UINT16, 0, 0, {1}),
-                    TWCC_BADVALUE, {}, [](DS& ds) { ds.mFAUSupported = 1; },
+    rows.push_back({"transmissive without a film unit",
+                    ICAP_LIGHTPATH,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
-    rows.push_back({"light path reset changes nothing", ICAP_LIGHTPATH, MSG_RESET, {}, 0, one(TWTY_UINT16, 0), film,
+    rows.push_back({"light path 2 refused", ICAP_LIGHTPATH, MSG_SET, one(TWTY_UINT16, 2), TWCC_BADVALUE, {}, film});
+    rows.push_back({"light path refuses another kind",
+                    ICAP_LIGHTPATH,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 0, 0, {1}),
+                    TWCC_BADVALUE,
+                    {},
+                    [](DS& ds) { ds.mFAUSupported = 1; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningPlaten); })});
+    rows.push_back({"light path reset changes nothing",
+                    ICAP_LIGHTPATH,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 0),
+                    film,
                     field([](DS& ds) { EXPECT_EQ(ds.mScanningMode, ds::kScanningFilm); })});
 
     // ICAP_GAMMA
     auto prefsAt = [](std::string path) { return [path](DS& ds) { ds.mPrefPathStr = path; }; };
     all3(rows, "gamma without preferences", ICAP_GAMMA, one(TWTY_FIX32, kOneDotEight));
-    rows.push_back({"the monitor gamma of the preferences", ICAP_GAMMA, MSG_GET, {}, 0, one(TWTY_FIX32, F(2, 13107)),
+    rows.push_back({"the monitor gamma of the preferences",
+                    ICAP_GAMMA,
+                    MSG_GET,
+                    {},
+                    0,
+                    one(TWTY_FIX32, F(2, 13107)),
                     prefsAt(prefs.gamma22)});
-    rows.push_back({"the monitor gamma, current", ICAP_GAMMA, MSG_GETCURRENT, {}, 0, one(TWTY_FIX32, F(2, 13107)),
+    rows.push_back({"the monitor gamma, current",
+                    ICAP_GAMMA,
+                    MSG_GETCURRENT,
+                    {},
+                    0,
+                    one(TWTY_FIX32, F(2, 13107)),
                     prefsAt(prefs.gamma22)});
-    rows.push_back({"the gamma default is not the monitor's", ICAP_GAMMA, MSG_GETDEFAULT, {}, 0,
-                    one(TWTY_FIX32, kOneDotEight), prefsAt(prefs.gamma22)});
-    rows.push_back({"a monitor gamma out of range", ICAP_GAMMA, MSG_GET, {}, 0, one(TWTY_FIX32, kOneDotEight),
+    rows.push_back({"the gamma default is not the monitor's",
+                    ICAP_GAMMA,
+                    MSG_GETDEFAULT,
+                    {},
+                    0,
+                    one(TWTY_FIX32, kOneDotEight),
+                    prefsAt(prefs.gamma22)});
+    rows.push_back({"a monitor gamma out of range",
+                    ICAP_GAMMA,
+                    MSG_GET,
+                    {},
+                    0,
+                    one(TWTY_FIX32, kOneDotEight),
                     prefsAt(prefs.gamma005)});
-    rows.push_back({"no monitor gamma key", ICAP_GAMMA, MSG_GET, {}, 0, one(TWTY_FIX32, kOneDotEight),
-                    prefsAt(prefs.noKey)});
-    rows.push_back({"the host's gamma wins over the monitor's", ICAP_GAMMA, MSG_GET, {}, 0, one(TWTY_FIX32, F(3)),
+    rows.push_back(
+        {"no monitor gamma key", ICAP_GAMMA, MSG_GET, {}, 0, one(TWTY_FIX32, kOneDotEight), prefsAt(prefs.noKey)});
+    rows.push_back({"the host's gamma wins over the monitor's",
+                    ICAP_GAMMA,
+                    MSG_GET,
+                    {},
+                    0,
+                    one(TWTY_FIX32, F(3)),
                     [&prefs](DS& ds) {
                         ds.mPrefPathStr = prefs.gamma22;
                         ds.mGamma = 3.0;
                         ds.mAppSetGamma = 1;
                     }});
-    rows.push_back({"gamma 2.2", ICAP_GAMMA, MSG_SET, one(TWTY_FIX32, F(2, 13107)), 0, {}, prefsAt(prefs.gamma005),
+    rows.push_back({"gamma 2.2",
+                    ICAP_GAMMA,
+                    MSG_SET,
+                    one(TWTY_FIX32, F(2, 13107)),
+                    0,
+                    {},
+                    prefsAt(prefs.gamma005),
                     field([](DS& ds) {
                         EXPECT_NEAR(ds.mGamma, 2.2, 1e-4);
                         EXPECT_EQ(ds.mAppSetGamma, 1);
                     })});
     rows.push_back({"gamma 10", ICAP_GAMMA, MSG_SET, one(TWTY_FIX32, F(10)), 0});
-    rows.push_back({"gamma 0.05 refused", ICAP_GAMMA, MSG_SET, one(TWTY_FIX32, F(0, 3277)), TWCC_BADVALUE, {}, nullptr,
+    rows.push_back({"gamma 0.05 refused",
+                    ICAP_GAMMA,
+                    MSG_SET,
+                    one(TWTY_FIX32, F(0, 3277)),
+                    TWCC_BADVALUE,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mAppSetGamma, 0); })});
     rows.push_back({"gamma 10.5 refused", ICAP_GAMMA, MSG_SET, one(TWTY_FIX32, F(10, 32768)), TWCC_BADVALUE});
-    rows.push_back({"gamma refuses another kind", ICAP_GAMMA, MSG_SET, range(TWTY_FIX32, 0, 0, 0, 0, F(2)),
-                    TWCC_BADVALUE});
-    rows.push_back({"gamma reset", ICAP_GAMMA, MSG_RESET, {}, 0, one(TWTY_FIX32, kOneDotEight),
+    rows.push_back(
+        {"gamma refuses another kind", ICAP_GAMMA, MSG_SET, range(TWTY_FIX32, 0, 0, 0, 0, F(2)), TWCC_BADVALUE});
+    rows.push_back({"gamma reset",
+                    ICAP_GAMMA,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_FIX32, kOneDotEight),
                     [](DS& ds) {
                         ds.mGamma = 3.0;
                         ds.mAppSetGamma = 1;
@@ -1233,32 +1956,58 @@ std::vector<Row> customRows(const Preferences& prefs) {
         // CCAP_IMAGEDOCTYPE's queries answer 0 whatever the field holds.
         const std::uint16_t shown = c.cap == CCAP_IMAGEDOCTYPE ? 0 : 7;
         rows.push_back({name, c.cap, MSG_GET, {}, 0, one(TWTY_UINT16, c.initial)});
-        rows.push_back({name + " holds its field", c.cap, MSG_GET, {}, 0, one(TWTY_UINT16, shown),
-                        [member](DS& ds) { ds.*member = 7; }});
-        rows.push_back({name + " current", c.cap, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, shown),
-                        [member](DS& ds) { ds.*member = 7; }});
-        rows.push_back({name + " default", c.cap, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, c.defaultAnswer),
-                        [member](DS& ds) { ds.*member = 7; }});
+        rows.push_back({name + " holds its field", c.cap, MSG_GET, {}, 0, one(TWTY_UINT16, shown), [member](DS& ds) {
+                            ds.*member = 7;
+                        }});
+        rows.push_back({name + " current", c.cap, MSG_GETCURRENT, {}, 0, one(TWTY_UINT16, shown), [member](DS& ds) {
+                            ds.*member = 7;
+                        }});
+        rows.push_back(
+            {name + " default", c.cap, MSG_GETDEFAULT, {}, 0, one(TWTY_UINT16, c.defaultAnswer), [member](DS& ds) {
+                 ds.*member = 7;
+             }});
         if (c.cap == CCAP_SOURCETYPE) {
             readOnly(rows, name, c.cap);
             continue;
         }
-        rows.push_back({name + " reset", c.cap, MSG_RESET, {}, 0, one(TWTY_UINT16, c.resetValue),
+        rows.push_back({name + " reset",
+                        c.cap,
+                        MSG_RESET,
+                        {},
+                        0,
+                        one(TWTY_UINT16, c.resetValue),
                         [member](DS& ds) { ds.*member = 7; },
                         field([member, reset = c.resetValue](DS& ds) { EXPECT_EQ(ds.*member, reset); })});
         // 0 is accepted by every one of them and stored.
-        rows.push_back({name + " set 0", c.cap, MSG_SET, one(TWTY_UINT16, 0), 0, {},
-                        [member](DS& ds) { ds.*member = 2; }, field([member](DS& ds) { EXPECT_EQ(ds.*member, 0); })});
-        rows.push_back({name + " from a list", c.cap, MSG_SET, enumeration(TWTY_UINT16, 0, 1, {0, 2}), 0, {},
-                        [member](DS& ds) { ds.*member = 2; }, field([member](DS& ds) { EXPECT_EQ(ds.*member, 0); })});
-        rows.push_back({name + " list over its limit", c.cap, MSG_SET,
+        rows.push_back({name + " set 0",
+                        c.cap,
+                        MSG_SET,
+                        one(TWTY_UINT16, 0),
+                        0,
+                        {},
+                        [member](DS& ds) { ds.*member = 2; },
+                        field([member](DS& ds) { EXPECT_EQ(ds.*member, 0); })});
+        rows.push_back({name + " from a list",
+                        c.cap,
+                        MSG_SET,
+                        enumeration(TWTY_UINT16, 0, 1, {0, 2}),
+                        0,
+                        {},
+                        [member](DS& ds) { ds.*member = 2; },
+                        field([member](DS& ds) { EXPECT_EQ(ds.*member, 0); })});
+        rows.push_back({name + " list over its limit",
+                        c.cap,
+                        MSG_SET,
                         enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(c.cap == CCAP_ROTATEREAR ? 33 : 17, 0)),
-                        TWCC_BADVALUE, {}, [member](DS& ds) { ds.*member = 2; },
+                        TWCC_BADVALUE,
+                        {},
+                        [member](DS& ds) { ds.*member = 2; },
                         field([member](DS& ds) { EXPECT_EQ(ds.*member, 2); })});
     }
     auto plain = [](TW_UINT16 cap, std::uint16_t DS::*member, TW_UINT32 item, std::uint16_t stored) {
-        return Row{"stored without a check", cap, MSG_SET, one(TWTY_UINT16, item), 0, {}, nullptr,
-                   [=](DS& ds) { EXPECT_EQ(ds.*member, stored); }};
+        return Row{"stored without a check", cap, MSG_SET, one(TWTY_UINT16, item), 0, {}, nullptr, [=](DS& ds) {
+                       EXPECT_EQ(ds.*member, stored);
+                   }};
     };
     for (const Custom& c : kCustom) {
         switch (c.cap) {
@@ -1266,97 +2015,206 @@ std::vector<Row> customRows(const Preferences& prefs) {
         case CCAP_LUNE:
         case CCAP_SOFTLUNE:
         case CCAP_ORDERREJECTION:
-        case CCAP_SOURCETYPE:
-            break;
+        case CCAP_SOURCETYPE: break;
         default:
             rows.push_back(plain(c.cap, c.field, 0x00010009, 9));
-            rows.push_back({"another kind changes nothing", c.cap, MSG_SET, range(TWTY_UINT16, 0, 9, 1, 0, 9), 0, {},
-                            [m = c.field](DS& ds) { ds.*m = 5; }, [m = c.field](DS& ds) { EXPECT_EQ(ds.*m, 5); }});
+            rows.push_back({"another kind changes nothing",
+                            c.cap,
+                            MSG_SET,
+                            range(TWTY_UINT16, 0, 9, 1, 0, 9),
+                            0,
+                            {},
+                            [m = c.field](DS& ds) { ds.*m = 5; },
+                            [m = c.field](DS& ds) { EXPECT_EQ(ds.*m, 5); }});
         }
     }
     // CCAP_ROTATEREAR takes lists of up to 64 bytes.
-    rows.push_back({"rotate rear list of 64 bytes", CCAP_ROTATEREAR, MSG_SET,
-                    enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(32, 1)), 0, {}, nullptr,
+    rows.push_back({"rotate rear list of 64 bytes",
+                    CCAP_ROTATEREAR,
+                    MSG_SET,
+                    enumeration(TWTY_UINT16, 0, 0, std::vector<TW_UINT32>(32, 1)),
+                    0,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mRotateRear, 1); })});
 
-    rows.push_back({"colour matching 2", CCAP_COLORMATCHING, MSG_SET, one(TWTY_UINT16, 2), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mColorMatching, 2); })});
-    rows.push_back({"colour matching 3 refused", CCAP_COLORMATCHING, MSG_SET, one(TWTY_UINT16, 3), TWCC_BADVALUE, {},
-                    [](DS& ds) { ds.mColorMatching = 0; }, field([](DS& ds) { EXPECT_EQ(ds.mColorMatching, 0); })});
+    rows.push_back(
+        {"colour matching 2", CCAP_COLORMATCHING, MSG_SET, one(TWTY_UINT16, 2), 0, {}, nullptr, field([](DS& ds) {
+             EXPECT_EQ(ds.mColorMatching, 2);
+         })});
+    rows.push_back({"colour matching 3 refused",
+                    CCAP_COLORMATCHING,
+                    MSG_SET,
+                    one(TWTY_UINT16, 3),
+                    TWCC_BADVALUE,
+                    {},
+                    [](DS& ds) { ds.mColorMatching = 0; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mColorMatching, 0); })});
     rows.push_back({"colour matching refuses another kind", CCAP_COLORMATCHING, MSG_SET,
                     range(TWTY_UINT16, 0, 2, 2, 0, 2), TWCC_BADVALUE});
     rows.push_back({"dust removal 1 refused without it", CCAP_LUNE, MSG_SET, one(TWTY_UINT16, 1), TWCC_BADVALUE});
-    rows.push_back({"dust removal 3", CCAP_LUNE, MSG_SET, one(TWTY_UINT16, 3), 0, {},
-                    [](DS& ds) { ds.mLUNESupported = 1; }, field([](DS& ds) { EXPECT_EQ(ds.mLune, 3); })});
-    rows.push_back({"dust removal 4 refused", CCAP_LUNE, MSG_SET, one(TWTY_UINT16, 4), TWCC_BADVALUE, {},
+    rows.push_back({"dust removal 3",
+                    CCAP_LUNE,
+                    MSG_SET,
+                    one(TWTY_UINT16, 3),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mLUNESupported = 1; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mLune, 3); })});
+    rows.push_back({"dust removal 4 refused", CCAP_LUNE, MSG_SET, one(TWTY_UINT16, 4), TWCC_BADVALUE, {}, [](DS& ds) {
+                        ds.mLUNESupported = 1;
+                    }});
+    rows.push_back({"dust removal refused with soft dust removal",
+                    CCAP_LUNE,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    TWCC_BADVALUE,
+                    {},
+                    [](DS& ds) { ds.mLUNESupported = 2; }});
+    rows.push_back({"soft dust removal 2",
+                    CCAP_SOFTLUNE,
+                    MSG_SET,
+                    one(TWTY_UINT16, 2),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mLUNESupported = 2; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mSoftLune, 2); })});
+    rows.push_back({"soft dust removal refused without it",
+                    CCAP_SOFTLUNE,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    TWCC_BADVALUE,
+                    {},
                     [](DS& ds) { ds.mLUNESupported = 1; }});
-    rows.push_back({"dust removal refused with soft dust removal", CCAP_LUNE, MSG_SET, one(TWTY_UINT16, 1),
-                    TWCC_BADVALUE, {}, [](DS& ds) { ds.mLUNESupported = 2; }});
-    rows.push_back({"soft dust removal 2", CCAP_SOFTLUNE, MSG_SET, one(TWTY_UINT16, 2), 0, {},
-                    [](DS& ds) { ds.mLUNESupported = 2; }, field([](DS& ds) { EXPECT_EQ(ds.mSoftLune, 2); })});
-    rows.push_back({"soft dust removal refused without it", CCAP_SOFTLUNE, MSG_SET, one(TWTY_UINT16, 1), TWCC_BADVALUE,
-                    {}, [](DS& ds) { ds.mLUNESupported = 1; }});
     rows.push_back({"dust removal: another kind accepted", CCAP_LUNE, MSG_SET, array(TWTY_UINT16, {1}), 0});
-    rows.push_back({"order rejection needs a two-sided feeder", CCAP_ORDERREJECTION, MSG_SET, one(TWTY_UINT16, 1),
-                    TWCC_CAPUNSUPPORTED, {}, [](DS& ds) { ds.mADFSupported = 1; }});
-    rows.push_back({"order rejection", CCAP_ORDERREJECTION, MSG_SET, one(TWTY_UINT16, 1), 0, {},
-                    [](DS& ds) { ds.mADFSupported = 2; }, field([](DS& ds) { EXPECT_EQ(ds.mOrderRejection, 1); })});
-    rows.push_back({"automatic scan switches read-ahead on", CCAP_AUTOSCAN, MSG_SET, one(TWTY_UINT16, 1), 0, {},
+    rows.push_back({"order rejection needs a two-sided feeder",
+                    CCAP_ORDERREJECTION,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    TWCC_CAPUNSUPPORTED,
+                    {},
+                    [](DS& ds) { ds.mADFSupported = 1; }});
+    rows.push_back({"order rejection",
+                    CCAP_ORDERREJECTION,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mADFSupported = 2; },
+                    field([](DS& ds) { EXPECT_EQ(ds.mOrderRejection, 1); })});
+    rows.push_back({"automatic scan switches read-ahead on",
+                    CCAP_AUTOSCAN,
+                    MSG_SET,
+                    one(TWTY_UINT16, 1),
+                    0,
+                    {},
                     nullptr,
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mAutoScan, 1);
                         EXPECT_EQ(ds.mReadAhead, 1);
                     })});
-    rows.push_back({"automatic scan 0 leaves read-ahead", CCAP_AUTOSCAN, MSG_SET, one(TWTY_UINT16, 0), 0, {}, nullptr,
+    rows.push_back({"automatic scan 0 leaves read-ahead",
+                    CCAP_AUTOSCAN,
+                    MSG_SET,
+                    one(TWTY_UINT16, 0),
+                    0,
+                    {},
+                    nullptr,
                     field([](DS& ds) { EXPECT_EQ(ds.mReadAhead, 0); })});
-    rows.push_back({"automatic scan 3 with file transfer refused", CCAP_AUTOSCAN, MSG_SET, one(TWTY_UINT16, 3),
-                    TWCC_BADVALUE, {}, [](DS& ds) { ds.mAutoScan = 1; },
+    rows.push_back({"automatic scan 3 with file transfer refused",
+                    CCAP_AUTOSCAN,
+                    MSG_SET,
+                    one(TWTY_UINT16, 3),
+                    TWCC_BADVALUE,
+                    {},
+                    [](DS& ds) { ds.mAutoScan = 1; },
                     field([](DS& ds) {
                         EXPECT_EQ(ds.mAutoScan, 1);
                         EXPECT_EQ(ds.mReadAhead, 1) << "read-ahead follows even a refusal";
                     }),
                     Host::Q12});
-    rows.push_back({"automatic scan 3", CCAP_AUTOSCAN, MSG_SET, one(TWTY_UINT16, 3), 0, {}, nullptr,
-                    field([](DS& ds) { EXPECT_EQ(ds.mReadAhead, 1); })});
-    rows.push_back({"automatic scan: another kind, read-ahead follows", CCAP_AUTOSCAN, MSG_SET,
-                    range(TWTY_UINT16, 0, 3, 1, 0, 0), 0, {}, [](DS& ds) { ds.mAutoScan = 2; },
+    rows.push_back({"automatic scan 3", CCAP_AUTOSCAN, MSG_SET, one(TWTY_UINT16, 3), 0, {}, nullptr, field([](DS& ds) {
+                        EXPECT_EQ(ds.mReadAhead, 1);
+                    })});
+    rows.push_back({"automatic scan: another kind, read-ahead follows",
+                    CCAP_AUTOSCAN,
+                    MSG_SET,
+                    range(TWTY_UINT16, 0, 3, 1, 0, 0),
+                    0,
+                    {},
+                    [](DS& ds) { ds.mAutoScan = 2; },
                     field([](DS& ds) { EXPECT_EQ(ds.mReadAhead, 1); })});
     rows.push_back({"film mode", CCAP_FILMMODE, MSG_SET, one(TWTY_UINT16, 1), 0, {}, nullptr, field([](DS& ds) {
                         EXPECT_EQ(ds.mFilmMode, 1);
                         EXPECT_EQ(ds.mFilmScanCommand, 1);
                     })});
     for (TW_UINT16 cap : {CCAP_FILMTYPE, CCAP_FILMSCAN}) {
-        rows.push_back({"film command", cap, MSG_SET, one(TWTY_UINT16, 1), 0, {}, nullptr,
-                        field([](DS& ds) { EXPECT_EQ(ds.mFilmScanCommand, 2); })});
+        rows.push_back({"film command", cap, MSG_SET, one(TWTY_UINT16, 1), 0, {}, nullptr, field([](DS& ds) {
+                            EXPECT_EQ(ds.mFilmScanCommand, 2);
+                        })});
     }
     for (TW_UINT16 cap : {CCAP_FILMMODE, CCAP_FILMTYPE, CCAP_FILMSCAN}) {
-        rows.push_back({"film: another kind clears the command", cap, MSG_SET, array(TWTY_UINT16, {1}), 0, {},
+        rows.push_back({"film: another kind clears the command",
+                        cap,
+                        MSG_SET,
+                        array(TWTY_UINT16, {1}),
+                        0,
+                        {},
                         [](DS& ds) { ds.mFilmScanCommand = 2; },
                         field([](DS& ds) { EXPECT_EQ(ds.mFilmScanCommand, 0); })});
     }
-    rows.push_back({"calibration-less late, for its host", CCAP_CALIBRATIONLESS, MSG_SET, one(TWTY_UINT16, 0), 0, {},
-                    nullptr, field([](DS& ds) { EXPECT_EQ(ds.mCalibrationLess, 0); }), Host::Q14});
-    rows.push_back({"calibration-less reset late, for its host", CCAP_CALIBRATIONLESS, MSG_RESET, {}, 0,
-                    one(TWTY_UINT16, 1), [](DS& ds) { ds.mCalibrationLess = 0; }, nullptr, Host::Q14});
-    rows.push_back({"the source type after a started page", CCAP_SOURCETYPE, MSG_GET, {}, 0, one(TWTY_UINT16, 3),
-                    [](DS& ds) {
-                        ds.mReceivedSMnc = 4;
-                        ds.mSourceType = 3;
-                    }});
+    rows.push_back({"calibration-less late, for its host",
+                    CCAP_CALIBRATIONLESS,
+                    MSG_SET,
+                    one(TWTY_UINT16, 0),
+                    0,
+                    {},
+                    nullptr,
+                    field([](DS& ds) { EXPECT_EQ(ds.mCalibrationLess, 0); }),
+                    Host::Q14});
+    rows.push_back({"calibration-less reset late, for its host",
+                    CCAP_CALIBRATIONLESS,
+                    MSG_RESET,
+                    {},
+                    0,
+                    one(TWTY_UINT16, 1),
+                    [](DS& ds) { ds.mCalibrationLess = 0; },
+                    nullptr,
+                    Host::Q14});
+    rows.push_back(
+        {"the source type after a started page", CCAP_SOURCETYPE, MSG_GET, {}, 0, one(TWTY_UINT16, 3), [](DS& ds) {
+             ds.mReceivedSMnc = 4;
+             ds.mSourceType = 3;
+         }});
 
     // CCAP_OUTPUTPROFILE
     getOnly(rows, "no output profile", CCAP_OUTPUTPROFILE, str255(""));
     readOnly(rows, "output profile", CCAP_OUTPUTPROFILE);
-    rows.push_back({"the output profile of the preferences", CCAP_OUTPUTPROFILE, MSG_GET, {}, 0, str255("sRGB Profile"),
+    rows.push_back({"the output profile of the preferences",
+                    CCAP_OUTPUTPROFILE,
+                    MSG_GET,
+                    {},
+                    0,
+                    str255("sRGB Profile"),
                     [&prefs](DS& ds) { ds.mPrefPathStr = prefs.profile; },
                     field([](DS& ds) { EXPECT_EQ(ds.mProfileStr[12], 0) << "a C string of 12 bytes"; })});
-    rows.push_back({"the previous profile without one in the preferences", CCAP_OUTPUTPROFILE, MSG_GET, {}, 0,
-                    str255("old"), [&prefs](DS& ds) {
+    rows.push_back({"the previous profile without one in the preferences",
+                    CCAP_OUTPUTPROFILE,
+                    MSG_GET,
+                    {},
+                    0,
+                    str255("old"),
+                    [&prefs](DS& ds) {
                         ds.mPrefPathStr = prefs.noKey;
                         std::memcpy(&ds.mProfileStr[0], "old", 4);
                     }});
-    rows.push_back({"a long profile name cut to 255 bytes and its NUL", CCAP_OUTPUTPROFILE, MSG_GET, {}, 0,
-                    str255(std::string(255, 'p')), [&prefs](DS& ds) { ds.mPrefPathStr = prefs.longProfile; }});
+    rows.push_back({"a long profile name cut to 255 bytes and its NUL",
+                    CCAP_OUTPUTPROFILE,
+                    MSG_GET,
+                    {},
+                    0,
+                    str255(std::string(255, 'p')),
+                    [&prefs](DS& ds) { ds.mPrefPathStr = prefs.longProfile; }});
     return rows;
 }
 
@@ -1464,8 +2322,7 @@ TEST_F(CapabilityConformance, HostileContainersAreRefusedWithoutChange) {
         {"a short range", ICAP_XRESOLUTION, TWON_RANGE, bytes(20, TWTY_FIX32, 0)},
         {"a short frame", ICAP_FRAMES, TWON_ONEVALUE, bytes(16, TWTY_FRAME, 0)},
         {"a count beyond the handle", ICAP_PIXELTYPE, TWON_ENUMERATION, bytes(24, TWTY_UINT16, 60)},
-        {"a count whose size overflows 32 bits", ICAP_PIXELTYPE, TWON_ENUMERATION,
-         bytes(24, TWTY_UINT32, 0x40000001)},
+        {"a count whose size overflows 32 bits", ICAP_PIXELTYPE, TWON_ENUMERATION, bytes(24, TWTY_UINT32, 0x40000001)},
         {"a frame count beyond the handle", ICAP_FRAMES, TWON_ENUMERATION, bytes(36, TWTY_FRAME, 2)},
         {"an enumeration with no items", CCAP_MOIRE, TWON_ENUMERATION, bytes(20, TWTY_UINT16, 0)},
     };

@@ -56,8 +56,8 @@ public:
     static OSErr getEnumeration(pTW_CAPABILITY cap, TW_UINT16* itemType, TW_UINT16* count, TW_UINT16* currentIndex,
                                 TW_UINT16* defaultIndex, void* items, std::size_t itemsSize, bool dispose);
     // As getEnumeration, but another kind or a too-small buffer answers 0 with nothing read.
-    static OSErr getArray(pTW_CAPABILITY cap, TW_UINT16* itemType, TW_UINT16* count, void* items,
-                          std::size_t itemsSize, bool dispose);
+    static OSErr getArray(pTW_CAPABILITY cap, TW_UINT16* itemType, TW_UINT16* count, void* items, std::size_t itemsSize,
+                          bool dispose);
 
     // ---- Source-manager client ----
     //

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
-#include <ostream>
 #include <vector>
 
 #include "host/dsm/dsm.h"
@@ -22,7 +22,9 @@ namespace {
 const unsigned char kMaker[] = "\x05Pelva";
 const unsigned char kFamily[] = "\x08Quillora";
 const unsigned char kProduct[] = "\x08Selector";
-const unsigned char kVersion[] = "\x03" "1.0";
+const unsigned char kVersion[] =
+    "\x03"
+    "1.0";
 
 std::unique_ptr<TWAINHandler> newHandler() {
     return std::make_unique<TWAINHandler>(kMaker, kFamily, kProduct, kVersion);
@@ -123,11 +125,15 @@ TEST_F(HandlerDsmTest, SelectOpenMessageAndClose) {
     EXPECT_EQ(h->closeDSM(), -1) << "already closed";
 
     const std::vector<Triplet> expected = {
-        {DAT_PARENT, MSG_OPENDSM, false},     {DAT_ENTRYPOINT, MSG_GET, false},
+        {DAT_PARENT, MSG_OPENDSM, false},
+        {DAT_ENTRYPOINT, MSG_GET, false},
         {DAT_CALLBACK, MSG_REGISTER_CALLBACK, false},
-        {DAT_IDENTITY, MSG_USERSELECT, false}, {DAT_IDENTITY, MSG_OPENDS, false},
-        {DAT_XFERGROUP, MSG_GET, true},        {DAT_STATUS, MSG_GET, false},
-        {DAT_IDENTITY, MSG_CLOSEDS, false},    {DAT_PARENT, MSG_CLOSEDSM, false},
+        {DAT_IDENTITY, MSG_USERSELECT, false},
+        {DAT_IDENTITY, MSG_OPENDS, false},
+        {DAT_XFERGROUP, MSG_GET, true},
+        {DAT_STATUS, MSG_GET, false},
+        {DAT_IDENTITY, MSG_CLOSEDS, false},
+        {DAT_PARENT, MSG_CLOSEDSM, false},
     };
     EXPECT_EQ(triplets(), expected);
 }

@@ -27,7 +27,8 @@ struct Cap {
     Cap& operator=(const Cap&) = delete;
     std::vector<unsigned char> bytes() const {
         const Size n = GetHandleSize(static_cast<Handle>(cap.hContainer));
-        return std::vector<unsigned char>(*static_cast<Handle>(cap.hContainer), *static_cast<Handle>(cap.hContainer) + n);
+        return std::vector<unsigned char>(*static_cast<Handle>(cap.hContainer),
+                                          *static_cast<Handle>(cap.hContainer) + n);
     }
 };
 
@@ -68,7 +69,8 @@ TEST(TWAINHandlerContainers, BuildersWriteTheLayoutsTheReadersRead) {
         Cap c;
         const TW_FRAME frame{fix(1, 2), fix(3, 4), fix(5, 6), fix(-7, 8)};
         ASSERT_EQ(TWAINHandler::setupOneValueFrame(&c.cap, TWTY_FRAME, frame), noErr);
-        EXPECT_EQ(GetHandleSize(static_cast<Handle>(c.cap.hContainer)), 18) << "the frame follows the item type directly";
+        EXPECT_EQ(GetHandleSize(static_cast<Handle>(c.cap.hContainer)), 18)
+            << "the frame follows the item type directly";
         TW_FRAME back{};
         EXPECT_EQ(TWAINHandler::getOneValueFrame(&c.cap, nullptr, &back, false), noErr);
         EXPECT_EQ(std::memcmp(&back, &frame, sizeof frame), 0);
@@ -268,11 +270,18 @@ TEST(DSConvertTest, FixedPointVectors) {
         TW_FIX32 expected;
     };
     const Case cases[] = {
-        {1.8f, fix(1, 52429)},        {-1.0f, fix(-1, 1)},     {0.5f, fix(0, 32768)},
-        {0.0f, fix(0, 0)},            {2.2f, fix(2, 13107)},   {-1000.0f, fix(-1000, 1)},
-        {0.01f, fix(0, 655)},         {32767.0f, fix(32767, 0)},
+        {1.8f, fix(1, 52429)},
+        {-1.0f, fix(-1, 1)},
+        {0.5f, fix(0, 32768)},
+        {0.0f, fix(0, 0)},
+        {2.2f, fix(2, 13107)},
+        {-1000.0f, fix(-1000, 1)},
+        {0.01f, fix(0, 655)},
+        {32767.0f, fix(32767, 0)},
         // Beyond the range: saturated.
-        {33600.0f, fix(32767, 65535)}, {-40000.0f, fix(-32768, 0)}, {1e30f, fix(32767, 65535)},
+        {33600.0f, fix(32767, 65535)},
+        {-40000.0f, fix(-32768, 0)},
+        {1e30f, fix(32767, 65535)},
     };
     for (const auto& c : cases) EXPECT_TRUE(sameFix(DSConvert::FloatToFix32(c.value), c.expected)) << c.value;
 

@@ -20,7 +20,10 @@ bool validUtf8(const char* text, std::size_t size) {
             continue;
         }
         // Shortest forms only, no surrogates, nothing past U+10FFFF.
-        const std::size_t more = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+        const std::size_t more = c >= 0xC2 && c <= 0xDF   ? 1
+                                 : c >= 0xE0 && c <= 0xEF ? 2
+                                 : c >= 0xF0 && c <= 0xF4 ? 3
+                                                          : 0;
         if (more == 0 || i + more >= n) return false;
         const unsigned next = s[i + 1];
         const unsigned low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
@@ -52,17 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ALMInfo first{};
     {
         const ql_testing::FuzzInputFile file(data, size, "log.xml");
-        if (file.path().empty() || ALM_CnvtXMLToALMInfo(&first, file.path(), 0) != 0)
-            return 0;
+        if (file.path().empty() || ALM_CnvtXMLToALMInfo(&first, file.path(), 0) != 0) return 0;
     }
-    if (!textsAreUtf8(first))
-        return 0;
+    if (!textsAreUtf8(first)) return 0;
     const std::string text = ALMInfoToXMLText(first);
     const ql_testing::FuzzInputFile again(reinterpret_cast<const uint8_t*>(text.data()), text.size(), "again.xml");
     ALMInfo second{};
-    if (again.path().empty())
-        return 0;
-    if (ALM_CnvtXMLToALMInfo(&second, again.path(), 0) != 0 || !sameRecord(first, second))
-        std::abort();
+    if (again.path().empty()) return 0;
+    if (ALM_CnvtXMLToALMInfo(&second, again.path(), 0) != 0 || !sameRecord(first, second)) std::abort();
     return 0;
 }

@@ -45,12 +45,29 @@ constexpr std::string_view kExtension = ".xml";
 // The counters in the file's order (the two sizes, written in decimal, come first).
 const std::vector<Counter>& fileOrder() {
     static const std::vector<Counter> order = [] {
-        std::vector<Counter> o = {
-            IF_USB11,         IF_USB20,         IF_LAN,           IF_WireLessLAN,      App_DravensholmeEX,
-            App_Pstudio,      App_FileKAKU,     App_PageManager,  App_YomiKAKU,        App_OPSE,
-            App_RosettaStone, App_Photoshop,    App_Office,       App_ImageCapture,    App_Other,
-            Launch,           Scan,             SimpleScan,       SimplePhotoColor,    SimpleMagazineColor,
-            SimpleNewspaperGray, SimpleDocumentColor, SimpleDocumentGray};
+        std::vector<Counter> o = {IF_USB11,
+                                  IF_USB20,
+                                  IF_LAN,
+                                  IF_WireLessLAN,
+                                  App_DravensholmeEX,
+                                  App_Pstudio,
+                                  App_FileKAKU,
+                                  App_PageManager,
+                                  App_YomiKAKU,
+                                  App_OPSE,
+                                  App_RosettaStone,
+                                  App_Photoshop,
+                                  App_Office,
+                                  App_ImageCapture,
+                                  App_Other,
+                                  Launch,
+                                  Scan,
+                                  SimpleScan,
+                                  SimplePhotoColor,
+                                  SimpleMagazineColor,
+                                  SimpleNewspaperGray,
+                                  SimpleDocumentColor,
+                                  SimpleDocumentGray};
         for (int c = SimpleNegaFilmColor; c <= MonitorGammaOther; ++c) o.push_back(static_cast<Counter>(c));
         for (int c = DataSize100MBAndUnder; c <= FilmSize120Format; ++c) o.push_back(static_cast<Counter>(c));
         return o;
@@ -176,9 +193,7 @@ std::optional<std::string> contentOf(const xmlNode* node) {
     return s;
 }
 
-std::int32_t clamp(long long v, long long lo, long long hi) {
-    return static_cast<std::int32_t>(std::clamp(v, lo, hi));
-}
+std::int32_t clamp(long long v, long long lo, long long hi) { return static_cast<std::int32_t>(std::clamp(v, lo, hi)); }
 
 // A missing or unreadable number reads as 0.
 std::int32_t numberOf(const xmlNode* root, std::string_view name, int base, long long max) {
@@ -228,8 +243,10 @@ std::optional<std::string> readFile(const std::string& path, bool& tooLarge) {
             char buffer[4096];
             ssize_t n = 0;
             while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= kMaxLogBytes) bytes.append(buffer, n);
-            if (n == 0 && bytes.size() <= kMaxLogBytes) out = std::move(bytes);
-            else if (n == 0) tooLarge = true;
+            if (n == 0 && bytes.size() <= kMaxLogBytes)
+                out = std::move(bytes);
+            else if (n == 0)
+                tooLarge = true;
         }
     }
     ::close(fd);
@@ -249,8 +266,10 @@ bool writeAtomically(const std::string& path, const std::string& text) {
     while (ok && done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     ok = ok && fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -319,8 +338,8 @@ public:
         const auto executable = bundle->executablePath();
         if (!executable) return nullptr;
         // Code that another account could have replaced is not run.
-        for (const std::string& item : {path, path + "/Contents", path + "/Contents/Info.plist",
-                                        path + "/Contents/Linux", *executable})
+        for (const std::string& item :
+             {path, path + "/Contents", path + "/Contents/Info.plist", path + "/Contents/Linux", *executable})
             if (writableByOthers(item)) return nullptr;
         void* handle = dlopen(executable->c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) return nullptr;
@@ -401,7 +420,7 @@ std::int32_t ALM_CnvtXMLToALMInfo(ALMInfo* info, const std::string& path, std::i
     const XmlCalls& x = *library;
     // Recover mode: a damaged log still gives what can be read of it.
     Doc doc(x.readMemory(bytes->data(), static_cast<int>(bytes->size()), nullptr, nullptr,
-                          XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+                         XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) return -1;
     const xmlNode* root = x.root(doc.get());
     if (!root) return -1;
@@ -507,8 +526,10 @@ void DSALMData_KV582N_180100::updateALMInfoByDS(const cf::Dictionary& parameters
     const std::int64_t lld = parameters.get(ds::alm::kLLD_IF).intValue();
     if (lld >= 1 && lld <= 4) ALMIncrement(info, static_cast<Counter>(IF_USB11 + (lld - 1)));
     const std::int64_t app = parameters.get(ds::alm::kTwainAppName).intValue();
-    if (app >= 1 && app <= 10) ALMIncrement(info, static_cast<Counter>(App_DravensholmeEX + (app - 1)));
-    else if (app == 11) ALMIncrement(info, App_ImageCapture);
+    if (app >= 1 && app <= 10)
+        ALMIncrement(info, static_cast<Counter>(App_DravensholmeEX + (app - 1)));
+    else if (app == 11)
+        ALMIncrement(info, App_ImageCapture);
     ALMIncrement(info, Launch);
 }
 

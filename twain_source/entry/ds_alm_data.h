@@ -26,7 +26,8 @@ inline constexpr std::string_view kApplicationName = "TWAINScannerDriver";
 inline constexpr std::string_view kLogFolder = "/Pelva/VURuvorur/ALMData";
 // The survey bundle's fixed place. It is loaded from here only; group- or world-writable, it
 // counts as missing.
-inline constexpr std::string_view kSurveyBundlePath = "/Library/Application Support/Pelva/Tamrisk/Plugins/Wexbrine.bundle";
+inline constexpr std::string_view kSurveyBundlePath =
+    "/Library/Application Support/Pelva/Tamrisk/Plugins/Wexbrine.bundle";
 // What the survey bundle's executable exports in place of its principal class's two methods.
 inline constexpr char kSurveyIsSupported[] = "isSupported";
 inline constexpr char kSurveyWriteAppInfo[] = "writeAppInfoWithContents";

@@ -116,8 +116,10 @@ protected:
     }
     void TearDown() override {
         DSALMData_KV582N_180100::setSurveyBundlePathForTesting(std::string(ds::alm::kSurveyBundlePath));
-        if (oldCache_) setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
-        else unsetenv("XDG_CACHE_HOME");
+        if (oldCache_)
+            setenv("XDG_CACHE_HOME", oldCache_->c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
     }
     // A survey double at the bundle path, answering as scripted.
     SurveyDouble& survey(bool supported = true, bool written = true) {
@@ -165,9 +167,9 @@ TEST_F(ALMDataTest, ReadsStringsDateSizesAndHexCountersWithFfffAndMoreAs65535) {
     const struct {
         Counter counter;
         std::int32_t value;
-    } expected[] = {{Size_Width, 812}, {Size_Height, 640},   {IF_USB20, 3},          {App_Other, 26},
-                    {Launch, 65535},   {Scan, 65535},        {SimpleScan, 12},       {ToneCurve, 255},
-                    {DataSize1GBOver, 2}, {IF_USB11, 0},     {AdvancedScan, 0}};
+    } expected[] = {{Size_Width, 812},    {Size_Height, 640}, {IF_USB20, 3},    {App_Other, 26},
+                    {Launch, 65535},      {Scan, 65535},      {SimpleScan, 12}, {ToneCurve, 255},
+                    {DataSize1GBOver, 2}, {IF_USB11, 0},      {AdvancedScan, 0}};
     for (const auto& e : expected) EXPECT_EQ(r.counter[e.counter], e.value) << kCounterNames[e.counter];
 }
 
@@ -221,7 +223,7 @@ TEST_F(ALMDataTest, WritesElementsInOrderWithoutZerosFormattingOrDeclaration) {
     info.FirstTime = localMidnight(2026, 12, 16) + 3600;
     info.counter[Size_Height] = 700;
     info.counter[FilmSize35mmSleeve] = 1;  // written last
-    info.counter[App_ImageCapture] = 2;   // between App_Office and App_Other
+    info.counter[App_ImageCapture] = 2;    // between App_Office and App_Other
     info.counter[App_Other] = 1;
     info.counter[Launch] = 300;
     info.counter[Scan] = 65535;
@@ -381,14 +383,13 @@ TEST_F(ALMDataTest, CloseWritesTheLogAndHandsItToTheSurvey) {
     EXPECT_FALSE(source->myALMData);
 
     const std::string text = readText(logFile());
-    EXPECT_EQ(text,
-              "<Application NAME=\"TWAINScannerDriver\"><LangID>en</LangID><FirstTime>" + today() +
-                  "</FirstTime><Version>2.1.0</Version><DevID>Quillora SIM</DevID><IF_USB20>1</IF_USB20>"
-                  "<App_Other>1</App_Other><Launch>1</Launch><Scan>2</Scan><SimpleScan>1</SimpleScan>"
-                  "<SimplePhotoColor>1</SimplePhotoColor><SimpleImageDisplay>1</SimpleImageDisplay>"
-                  "<SimpleFadingCorrection>1</SimpleFadingCorrection><AdvancedScan>1</AdvancedScan>"
-                  "<Platen>1</Platen><Color>1</Color><ResolutionOtherDpi>1</ResolutionOtherDpi>"
-                  "<Recommended>2</Recommended><MonitorGamma18>2</MonitorGamma18></Application>");
+    EXPECT_EQ(text, "<Application NAME=\"TWAINScannerDriver\"><LangID>en</LangID><FirstTime>" + today() +
+                        "</FirstTime><Version>2.1.0</Version><DevID>Quillora SIM</DevID><IF_USB20>1</IF_USB20>"
+                        "<App_Other>1</App_Other><Launch>1</Launch><Scan>2</Scan><SimpleScan>1</SimpleScan>"
+                        "<SimplePhotoColor>1</SimplePhotoColor><SimpleImageDisplay>1</SimpleImageDisplay>"
+                        "<SimpleFadingCorrection>1</SimpleFadingCorrection><AdvancedScan>1</AdvancedScan>"
+                        "<Platen>1</Platen><Color>1</Color><ResolutionOtherDpi>1</ResolutionOtherDpi>"
+                        "<Recommended>2</Recommended><MonitorGamma18>2</MonitorGamma18></Application>");
     EXPECT_EQ(double_.contents(), text);
     EXPECT_EQ(double_.name(), "TWAINScannerDriver_Quillora SIM");
     EXPECT_EQ(permissions(logFolder_), 0700u);
@@ -444,8 +445,8 @@ TEST_F(ALMDataTest, WriteAnswersWhatTheSurveyAnswers) {
 
 TEST_F(ALMDataTest, DeviceNamesBecomeSafeFileNamesInsideTheFolder) {
     survey();
-    for (const std::string& device : {std::string("../x"), std::string(300, 'd'), std::string("a/b"),
-                                     std::string(".hidden"), std::string()}) {
+    for (const std::string& device :
+         {std::string("../x"), std::string(300, 'd'), std::string("a/b"), std::string(".hidden"), std::string()}) {
         SCOPED_TRACE(device.substr(0, 20));
         const std::string name = DSALMData_KV582N_180100::logFileName(device);
         EXPECT_EQ(name.find('/'), std::string::npos);

@@ -113,8 +113,8 @@ std::optional<std::string> pathOf(const std::string& path, std::string_view grou
 
 // An integer that must lie in [lo, hi]: the default when missing, and below or above the range
 // as the key's rule says.
-std::int32_t ranged(const cf::Value& v, std::int32_t fallback, std::int64_t lo, std::int64_t hi,
-                    std::int32_t below, std::int32_t above) {
+std::int32_t ranged(const cf::Value& v, std::int32_t fallback, std::int64_t lo, std::int64_t hi, std::int32_t below,
+                    std::int32_t above) {
     auto n = integerOf(v);
     if (!n) return fallback;
     if (*n < lo) return below;
@@ -147,8 +147,7 @@ void setIdentityString(TW_STR32& field, std::string_view text) {
 
 }  // namespace ds
 
-bool DSDevInfo_KV582N_180100::getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY host,
-                                             const std::string& path) const {
+bool DSDevInfo_KV582N_180100::getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY host, const std::string& path) const {
     auto list = load(path);
     if (!list || !identity) return false;
     TW_IDENTITY rec{};

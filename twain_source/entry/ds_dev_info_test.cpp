@@ -88,25 +88,42 @@ TEST_F(DevInfoTest, IntegerKeysClampOrFallBack) {
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"Language", "<integer>0</integer>", 7},       {"Language", "<integer>-4</integer>", 7},
-        {"Language", "<integer>1</integer>", 1},       {"Language", "<string>12</string>", 12},
-        {"Function", "<integer>5</integer>", 1},       {"Function", "<integer>0</integer>", 0},
-        {"ADF", "<integer>3</integer>", 0},            {"ADF", "<integer>-1</integer>", 0},
-        {"ADF", "<integer>2</integer>", 2},            {"Network", "<integer>2</integer>", 0},
-        {"Network", "<integer>1</integer>", 1},        {"LUNE", "<integer>3</integer>", 0},
-        {"LUNE", "<integer>2</integer>", 2},           {"BitDepth", "<integer>4</integer>", 0},
-        {"BitDepth", "<integer>3</integer>", 3},       {"ModelYear", "<integer>-1</integer>", 0},
+        {"Language", "<integer>0</integer>", 7},
+        {"Language", "<integer>-4</integer>", 7},
+        {"Language", "<integer>1</integer>", 1},
+        {"Language", "<string>12</string>", 12},
+        {"Function", "<integer>5</integer>", 1},
+        {"Function", "<integer>0</integer>", 0},
+        {"ADF", "<integer>3</integer>", 0},
+        {"ADF", "<integer>-1</integer>", 0},
+        {"ADF", "<integer>2</integer>", 2},
+        {"Network", "<integer>2</integer>", 0},
+        {"Network", "<integer>1</integer>", 1},
+        {"LUNE", "<integer>3</integer>", 0},
+        {"LUNE", "<integer>2</integer>", 2},
+        {"BitDepth", "<integer>4</integer>", 0},
+        {"BitDepth", "<integer>3</integer>", 3},
+        {"ModelYear", "<integer>-1</integer>", 0},
         {"ModelYear", "<string> 2010 models</string>", 2010},
-        {"Interval", "<integer>-1</integer>", 15},     {"Interval", "<integer>70000</integer>", 60000},
-        {"Interval", "<integer>0</integer>", 0},       {"Interval", "<integer>60000</integer>", 60000},
-        {"Threshold", "<integer>0</integer>", 72},     {"Threshold", "<integer>300</integer>", 255},
-        {"Threshold", "<integer>1</integer>", 1},      {"Threshold", "<integer>99999999999</integer>", 255},
-        {"Threshold", "<string>abc</string>", 72},     {"Threshold", "<real>12.9</real>", 12},
-        {"Threshold", "<dict/>", 72},                  {"Threshold", "<true/>", 1},
-        {"MaxHeight", "<integer>0</integer>", 30000},  {"MaxHeight", "<integer>200000</integer>", 100000},
-        {"MaxHeight", "<integer>1</integer>", 1},      {"MaxWidth8", "<integer>0</integer>", 21000},
+        {"Interval", "<integer>-1</integer>", 15},
+        {"Interval", "<integer>70000</integer>", 60000},
+        {"Interval", "<integer>0</integer>", 0},
+        {"Interval", "<integer>60000</integer>", 60000},
+        {"Threshold", "<integer>0</integer>", 72},
+        {"Threshold", "<integer>300</integer>", 255},
+        {"Threshold", "<integer>1</integer>", 1},
+        {"Threshold", "<integer>99999999999</integer>", 255},
+        {"Threshold", "<string>abc</string>", 72},
+        {"Threshold", "<real>12.9</real>", 12},
+        {"Threshold", "<dict/>", 72},
+        {"Threshold", "<true/>", 1},
+        {"MaxHeight", "<integer>0</integer>", 30000},
+        {"MaxHeight", "<integer>200000</integer>", 100000},
+        {"MaxHeight", "<integer>1</integer>", 1},
+        {"MaxWidth8", "<integer>0</integer>", 21000},
         {"MaxWidth8", "<integer>200000</integer>", 100000},
-        {"MaxWidth16", "<integer>0</integer>", 10000}, {"MaxWidth16", "<integer>200000</integer>", 100000},
+        {"MaxWidth16", "<integer>0</integer>", 10000},
+        {"MaxWidth16", "<integer>200000</integer>", 100000},
         {"MaxWidth16", "<string>-99999999999999999999999</string>", 10000},
     };
     for (const auto& c : cases) {
@@ -117,7 +134,7 @@ TEST_F(DevInfoTest, IntegerKeysClampOrFallBack) {
 
 TEST_F(DevInfoTest, MaxScanSizeClamps) {
     const std::pair<const char*, double> cases[] = {
-        {"<real>-2.5</real>", 0.0},   {"<integer>150</integer>", 100.0}, {"<real>12.5</real>", 12.5},
+        {"<real>-2.5</real>", 0.0},    {"<integer>150</integer>", 100.0}, {"<real>12.5</real>", 12.5},
         {"<integer>7</integer>", 7.0}, {"<string>8.25</string>", 8.25},   {"<string>x</string>", 0.0},
     };
     for (const auto& [value, expected] : cases)
@@ -172,10 +189,10 @@ TEST_F(DevInfoTest, IdentityOfAMissingListTouchesNothing) {
 }
 
 TEST_F(DevInfoTest, PathsAreRelativeToTheListsFolder) {
-    const std::string path =
-        write("<key>PATH</key><dict><key>InitPath</key><string>QLModel.xml</string></dict>"
-              "<key>PROFILE</key><dict><key>Paper</key><string>Profiles/Paper.icc</string>"
-              "<key>Nega</key><string>/abs/Nega.icc</string><key>Posi</key><string>~/Posi.icc</string></dict>");
+    const std::string path = write(
+        "<key>PATH</key><dict><key>InitPath</key><string>QLModel.xml</string></dict>"
+        "<key>PROFILE</key><dict><key>Paper</key><string>Profiles/Paper.icc</string>"
+        "<key>Nega</key><string>/abs/Nega.icc</string><key>Posi</key><string>~/Posi.icc</string></dict>");
     EXPECT_EQ(info_.getUIMInitPath(path), lists_ / "QLModel.xml");
     EXPECT_EQ(info_.getPaperProfilePath(path), lists_ / "Profiles/Paper.icc");
     EXPECT_EQ(info_.getNegaProfilePath(path), "/abs/Nega.icc");
@@ -202,9 +219,8 @@ TEST_F(DevInfoTest, StartDictionaryKeysInOrder) {
         "<key>PATH</key><dict><key>InitPath</key><string>QLSIM.xml</string>"
         "<key>PrefPath</key><string>%@/Library/Preferences/Pelva/Quillora/SIM</string>"
         "<key>SMPath</key><string>/opt/SMParam.plist</string></dict>";
-    const std::vector<std::string> withoutNetwork = {"DEVICE_NAME", "VERSION",     "PREFERENCE",
-                                                     "INITXML2",    "SMPARAM",     "APPOVERRIDE",
-                                                     "SCAN_PROGRESS_RANGE"};
+    const std::vector<std::string> withoutNetwork = {"DEVICE_NAME", "VERSION",     "PREFERENCE",         "INITXML2",
+                                                     "SMPARAM",     "APPOVERRIDE", "SCAN_PROGRESS_RANGE"};
     std::vector<std::string> withNetwork = withoutNetwork;
     withNetwork.insert(withNetwork.begin(), "INTERFACE");
 
@@ -243,9 +259,9 @@ TEST_F(DevInfoTest, StartDictionaryMakesThePreferenceFolders) {
         struct stat st {};
         return stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0u;
     };
-    const std::string list =
-        write("<key>PATH</key><dict><key>PrefPath</key><string>%@/Library/Preferences/Pelva/Quillora/M%d</string>"
-              "</dict>");
+    const std::string list = write(
+        "<key>PATH</key><dict><key>PrefPath</key><string>%@/Library/Preferences/Pelva/Quillora/M%d</string>"
+        "</dict>");
 
     // A fresh home gets the user's preferences folder, private to the user, and the source's own.
     cf::Dictionary first;
@@ -260,14 +276,15 @@ TEST_F(DevInfoTest, StartDictionaryMakesThePreferenceFolders) {
     info_.createSMStartDic(second, list, "1");
     umask(previous);
     EXPECT_EQ(second.get("PREFERENCE").stringValue(), folder("Library/Preferences/Pelva/Quillora/M%d"));
-    for (const char* sub : {"Library/Preferences/Pelva", "Library/Preferences/Pelva/Quillora",
-                            "Library/Preferences/Pelva/Quillora/M%d"})
+    for (const char* sub :
+         {"Library/Preferences/Pelva", "Library/Preferences/Pelva/Quillora", "Library/Preferences/Pelva/Quillora/M%d"})
         EXPECT_EQ(mode(folder(sub)), 0700u) << sub;  // the user's settings: theirs alone, whatever the umask
 }
 
 TEST_F(DevInfoTest, UsageLogParameters) {
-    const std::string list = write("<key>Version</key><string>3.1</string>"
-                                   "<key>DeviceNameForALM</key><string>Quillora SIM</string>");
+    const std::string list = write(
+        "<key>Version</key><string>3.1</string>"
+        "<key>DeviceNameForALM</key><string>Quillora SIM</string>");
     cf::Dictionary dic;
     info_.createALMTwainParam(dic, list);
     EXPECT_EQ(dic.get("QL_VERSION").stringValue(), "3.1");

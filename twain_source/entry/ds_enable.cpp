@@ -333,8 +333,10 @@ bool QLTWAIN_KV582N_180100::continueMultiPageDocument() {
 }
 
 TW_UINT16 QLTWAIN_KV582N_180100::endTransferOnError(pTW_PENDINGXFERS pending, TW_UINT16 pendingError) {
-    if (mDoneNextPage == 1) dsEndScan(1);
-    else if (smStateWord(*this) == 1) dsEndScan(0);
+    if (mDoneNextPage == 1)
+        dsEndScan(1);
+    else if (smStateWord(*this) == 1)
+        dsEndScan(0);
     uimCloseProgress();
     dsWaitForNextEvent(5);
     setTransferCount(*this, 0);
@@ -536,7 +538,9 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG
     }
     // 4.
     const std::uint64_t row = (std::uint64_t{static_cast<std::uint16_t>(mImageInfo.BitsPerPixel)} *
-                                   static_cast<std::uint64_t>(std::max(mImageInfo.ImageWidth, 0)) + 7) / 8;
+                                   static_cast<std::uint64_t>(std::max(mImageInfo.ImageWidth, 0)) +
+                               7) /
+                              8;
     const std::uint64_t length = static_cast<std::uint64_t>(std::max(mImageInfo.ImageLength, 0));
     std::uint64_t page = row * length;
     if (page > 0xFFFFFFFFull) page = row * 16;
@@ -555,9 +559,12 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupMemXfer(pTW_IDENTITY, TW_UINT16 MSG
     } else if (appManipulation(17)) {
         // 6.
         std::uint64_t size;
-        if (page > kBufferCap) size = kBufferCap;
-        else if (length <= 16) size = row;
-        else size = row * ((length - 1) / 16 * 16);
+        if (page > kBufferCap)
+            size = kBufferCap;
+        else if (length <= 16)
+            size = row;
+        else
+            size = row * ((length - 1) / 16 * 16);
         setup->MaxBufSize = setup->Preferred = u32(size);
     } else {
         // 7.
@@ -570,8 +577,8 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupFileXfer2(pTW_IDENTITY, TW_UINT16 M
     if (MSG != MSG_GET && MSG != MSG_GETDEFAULT && MSG != MSG_SET && MSG != MSG_RESET) return fail(TWCC_BADPROTOCOL);
     if (!ds::isOpenBeforeTransfer(mCurrentState)) return fail(TWCC_SEQERROR);
     if (mFileDefFullPathStr.empty())
-        mFileDefFullPathStr = ds::privateTemporaryFolder(mySMInterface ? mySMInterface->TemporaryPath : "") +
-                              kDefaultTransferFile;
+        mFileDefFullPathStr =
+            ds::privateTemporaryFolder(mySMInterface ? mySMInterface->TemporaryPath : "") + kDefaultTransferFile;
     const auto resetToDefault = [&] {
         mGlobalSetupFileName = mFileDefFullPathStr;
         mGlobalSetupFile.FileName = mGlobalSetupFileName.data();
@@ -594,8 +601,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlSetupFileXfer2(pTW_IDENTITY, TW_UINT16 M
         if (!setup) return fail(TWCC_BADVALUE);
         *setup = mGlobalSetupFile;
         return TWRC_SUCCESS;
-    default:
-        break;
+    default: break;
     }
     // Set. The host's name is read only within PATH_MAX bytes and must end there.
     const char* name = setup ? static_cast<const char*>(setup->FileName) : nullptr;

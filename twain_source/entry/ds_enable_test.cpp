@@ -182,10 +182,8 @@ TEST_F(Enable, SetupMemXferSizes) {
         TW_UINT32 min, max, preferred;
     };
     const Case cases[] = {
-        {"ImageReady", 1, 1, 100, 100, 4096, 65536, 65536},
-        {"Generic", 3, 8, 1000, 1000, 3000, 1048576, 1048576},
-        {"Generic", 1, 8, 100, 10, 100, 1000, 1000},
-        {"Microsoft", 3, 8, 100, 100, 300, 28800, 28800},
+        {"ImageReady", 1, 1, 100, 100, 4096, 65536, 65536}, {"Generic", 3, 8, 1000, 1000, 3000, 1048576, 1048576},
+        {"Generic", 1, 8, 100, 10, 100, 1000, 1000},        {"Microsoft", 3, 8, 100, 100, 300, 28800, 28800},
         {"Microsoft", 1, 8, 100, 16, 100, 100, 100},
     };
     for (const Case& c : cases) {

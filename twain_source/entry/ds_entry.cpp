@@ -139,15 +139,9 @@ TW_UINT16 dispatchTriplet(QLTWAIN_KV582N_180100& object, pTW_IDENTITY pOrigin, T
     TW_UINT16 rc;
     try {
         switch (DG) {
-        case DG_CONTROL:
-            rc = object.control(pOrigin, DAT, MSG, pData, devInfo);
-            break;
-        case DG_IMAGE:
-            rc = object.image(pOrigin, DAT, MSG, pData, devInfo);
-            break;
-        case DG_AUDIO:
-            rc = TWRC_SUCCESS;
-            break;
+        case DG_CONTROL: rc = object.control(pOrigin, DAT, MSG, pData, devInfo); break;
+        case DG_IMAGE: rc = object.image(pOrigin, DAT, MSG, pData, devInfo); break;
+        case DG_AUDIO: rc = TWRC_SUCCESS; break;
         default:
             object.setConditionCode(TWCC_BADPROTOCOL);
             rc = TWRC_FAILURE;
@@ -180,8 +174,8 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
 
     std::shared_ptr<QLTWAIN_KV582N_180100> object = currentOrNew();
     // A failure answered without an object is what the next status query reports.
-    if (TW_UINT16 pending = gPendingCondition.exchange(TWCC_SUCCESS); pending != TWCC_SUCCESS &&
-        DG == DG_CONTROL && DAT == DAT_STATUS && object->getConditionCode() == TWCC_SUCCESS)
+    if (TW_UINT16 pending = gPendingCondition.exchange(TWCC_SUCCESS);
+        pending != TWCC_SUCCESS && DG == DG_CONTROL && DAT == DAT_STATUS && object->getConditionCode() == TWCC_SUCCESS)
         object->setConditionCode(pending);
     // While the source's windows have a thread of their own, the triplet runs there; the windows
     // go, and their thread ends, when the source is no longer enabled.
@@ -208,8 +202,7 @@ TW_UINT16 entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
 
 }  // namespace
 
-extern "C" TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
-                              TW_MEMREF pData) {
+extern "C" TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {
     try {
         return entry(pOrigin, DG, DAT, MSG, pData);
     } catch (...) {

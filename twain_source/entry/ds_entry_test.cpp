@@ -3,14 +3,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "host/testing/host_identities.h"
 #include "platform/ns/notification_center.h"
-#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/entry/dsm_callback.h"
 #include "twain_source/entry/ql_twain.h"
+#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/testing/test_bundle.h"
 
 namespace {
@@ -23,7 +23,8 @@ const std::string kFixtureList =
     "<key>IDENTITY</key><dict><key>DSName</key><string>DSName</string>"
     "<key>MajorNum</key><integer>3</integer><key>MinorNum</key><integer>4</integer></dict>"
     "<key>Version</key><string>3.4.0</string>"
-    "<key>PATH</key><dict><key>SMPath</key><string>" + std::string(SM_FIXTURE_DIR) + "/SMPARAM-v7.plist</string></dict>";
+    "<key>PATH</key><dict><key>SMPath</key><string>" +
+    std::string(SM_FIXTURE_DIR) + "/SMPARAM-v7.plist</string></dict>";
 
 class EntryTest : public ::testing::Test {
 protected:

@@ -38,23 +38,23 @@ TEST_P(FileMgrTest, IsEnabledFile) {
         bool expected;
     };
     const Case cases[] = {
-        {nullptr, 1, false},     {"missing", 1, false},   {"Tool.app", 0, false}, {"Tool.app", 1, true},
-        {"plain", 0, true},      {"plain/", 0, true},     {"file.txt", 0, false}, {"file.txt", 1, true},
+        {nullptr, 1, false}, {"missing", 1, false}, {"Tool.app", 0, false}, {"Tool.app", 1, true},
+        {"plain", 0, true},  {"plain/", 0, true},   {"file.txt", 0, false}, {"file.txt", 1, true},
     };
     for (const auto& c : cases) {
         std::string path = c.name ? tmp_ / c.name : "";
-        EXPECT_EQ(mgr_.isEnabledFile(path, c.kind), c.expected) << (c.name ? c.name : "(empty)") << " kind "
-                                                                << int(c.kind);
+        EXPECT_EQ(mgr_.isEnabledFile(path, c.kind), c.expected)
+            << (c.name ? c.name : "(empty)") << " kind " << int(c.kind);
     }
 }
 
 TEST_P(FileMgrTest, CreateDirectory) {
     struct Case {
-        const char* path;      // nullptr: the empty path
+        const char* path;  // nullptr: the empty path
         std::uint8_t kind;
         bool expected;
-        const char* made;      // the folder that exists afterwards, nullptr: none
-        const char* notMade;   // a name that must not exist afterwards
+        const char* made;     // the folder that exists afterwards, nullptr: none
+        const char* notMade;  // a name that must not exist afterwards
         mode_t mode;
     };
     const Case cases[] = {

@@ -6,10 +6,8 @@
 TW_UINT16 QLTWAIN_KV582N_180100::controlIdentity(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_IDENTITY identity,
                                                  const std::string& devInfo) {
     switch (MSG) {
-    case MSG_OPENDS:
-        return openDS(pOrigin, identity, devInfo);
-    case MSG_CLOSEDS:
-        return closeDS();
+    case MSG_OPENDS: return openDS(pOrigin, identity, devInfo);
+    case MSG_CLOSEDS: return closeDS();
     case MSG_GET: {
         if (!identity) return fail(TWCC_BADVALUE);
         const auto id = identity->Id;
@@ -17,7 +15,6 @@ TW_UINT16 QLTWAIN_KV582N_180100::controlIdentity(pTW_IDENTITY pOrigin, TW_UINT16
         identity->Id = id;
         return TWRC_SUCCESS;
     }
-    default:
-        return fail(TWCC_BADPROTOCOL);
+    default: return fail(TWCC_BADPROTOCOL);
     }
 }

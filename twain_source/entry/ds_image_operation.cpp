@@ -50,9 +50,7 @@ public:
     bool makerStarts(const PascalRow& row, int n) const {
         return QLTWAIN_KV582N_180100::strComp2(row.data(), app_.Manufacturer, n);
     }
-    bool familyIs(const PascalRow& row) const {
-        return QLTWAIN_KV582N_180100::strComp(row.data(), app_.ProductFamily);
-    }
+    bool familyIs(const PascalRow& row) const { return QLTWAIN_KV582N_180100::strComp(row.data(), app_.ProductFamily); }
 
     bool microsoft() const { return makerStarts(kMicrosoft, kMicrosoftPrefix); }
     bool adobeMaker() const { return makerStarts(kAdobeManufacturer, kAdobeManufacturerPrefix); }
@@ -79,10 +77,8 @@ bool QLTWAIN_KV582N_180100::appManipulation(int question) {
     const Host host(mQLAppIdentity);
     switch (question) {
     case 0:
-    case 19:
-        return host.omniPage();
-    case 1:
-        return host.adobeMaker();
+    case 19: return host.omniPage();
+    case 1: return host.adobeMaker();
     case 2: {
         // Never yes: it only slows the pending-transfer answer down for two hosts.
         if (host.nameIs(kImageCapture)) {
@@ -100,10 +96,8 @@ bool QLTWAIN_KV582N_180100::appManipulation(int question) {
     case 4:
     case 9:
     case 17:
-    case 21:
-        return host.microsoft();
-    case 5:
-        return !host.nameIs(kToolbox5);
+    case 21: return host.microsoft();
+    case 5: return !host.nameIs(kToolbox5);
     case 6: {
         if (mCalledCloseDSReq || mCloseDSReqWillCall) return true;
         if (host.microsoft() || host.nameIs(kYomitoriKakumei) || host.nameIs(kToolbox5) || host.yondeKoko() ||
@@ -117,42 +111,31 @@ bool QLTWAIN_KV582N_180100::appManipulation(int question) {
         auto v = systemVersion();
         return host.nameIs(kTWAINBridge) && v && *v > 0x103F;
     }
-    case 8:
-        return host.nameIs(kTWAINBridge);
-    case 10:
-        return host.nameIs(kToolbox5);
-    case 11:
-        return host.nameIs(kDravensholme) || host.dravensholmeEX() || host.nameIs(kToolbox);
-    case 12:
-        return host.nameIs(kDravensholmeYX);
+    case 8: return host.nameIs(kTWAINBridge);
+    case 10: return host.nameIs(kToolbox5);
+    case 11: return host.nameIs(kDravensholme) || host.dravensholmeEX() || host.nameIs(kToolbox);
+    case 12: return host.nameIs(kDravensholmeYX);
     case 13: {
         auto v = systemVersion();
         return host.nameIs(kImageCapture) && v && *v >= 0x1028 && *v <= 0x103F;
     }
-    case 14:
-        return host.microsoft() || host.nameIs(kDravensholme) || host.dravensholmeEX();
+    case 14: return host.microsoft() || host.nameIs(kDravensholme) || host.dravensholmeEX();
     case 15:
-    case 22:
-        return host.pageManager();
-    case 16:
-        return host.nameIs(kImageReady);
+    case 22: return host.pageManager();
+    case 16: return host.nameIs(kImageReady);
     case 18:
         return !(host.microsoft() || host.nameIs(kYomitoriKakumei) || host.nameIs(kToolbox5) || host.yondeKoko() ||
                  host.omniPage() || host.canvas() || host.nameIs(kAcrobat6) || host.acrobat() || host.adobeMaker() ||
                  host.photoshop() || host.nameIs(kToolbox) || host.nameIs(kDravensholme) || host.dravensholmeEX() ||
                  host.imageCapture() || host.nameIs(kTWAINBridge) || host.pageManager() || host.nameIs(kReadiris));
-    case 20:
-        return host.yondeKoko();
-    case 23:
-        return host.dravensholmeEX();
-    case 24:
-        return host.nameIs(kReadiris);
+    case 20: return host.yondeKoko();
+    case 23: return host.dravensholmeEX();
+    case 24: return host.nameIs(kReadiris);
     case 25: {
         auto v = systemVersion();
         return (host.nameIs(kTWAINBridge) && v && *v > 0x105F) || host.nameIs(kToolbox5);
     }
-    case 26:
-        return host.pressgard();
+    case 26: return host.pressgard();
     default:
         // Numbers outside the table, 27 and up included, answer no.
         return false;

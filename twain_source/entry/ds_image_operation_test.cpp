@@ -26,19 +26,12 @@ const std::optional<SInt32> kVersions[] = {0x1028, 0x1030, 0x1040, 0x1068, std::
 //   'd' below 10.3, or 10.3 and later while the close mode is not 0 (question 6 of Image Capture).
 bool cell(char rule, std::optional<SInt32> v, std::int16_t closeMode) {
     switch (rule) {
-    case '1':
-        return true;
-    case 'a':
-        return v && *v >= 0x1028 && *v <= 0x103F;
-    case 'b':
-        return v && *v > 0x103F;
-    case 'c':
-        return v && *v > 0x105F;
-    case 'd':
-        return v && (*v < 0x1030 || closeMode != 0);
-    default:
-        ADD_FAILURE() << "bad rule " << rule;
-        return false;
+    case '1': return true;
+    case 'a': return v && *v >= 0x1028 && *v <= 0x103F;
+    case 'b': return v && *v > 0x103F;
+    case 'c': return v && *v > 0x105F;
+    case 'd': return v && (*v < 0x1030 || closeMode != 0);
+    default: ADD_FAILURE() << "bad rule " << rule; return false;
     }
 }
 
@@ -155,10 +148,10 @@ TEST_F(HostTableTest, PrefixRowsMatchLongerNames) {
         bool expected;
     };
     const Case cases[] = {
-        {"Canvas X Pro", 6, true},         {"Canva", 6, false},
-        {"Dravensholme EX 2", 23, true},   {"Dravensholme E", 23, false},
-        {"Image Capture Extra", 6, true},  {"Image Capture Extra", 13, false},
-        {"Adobe Acrobat 9", 6, true},      {"Adobe Photoshop CS", 18, false},
+        {"Canvas X Pro", 6, true},        {"Canva", 6, false},
+        {"Dravensholme EX 2", 23, true},  {"Dravensholme E", 23, false},
+        {"Image Capture Extra", 6, true}, {"Image Capture Extra", 13, false},
+        {"Adobe Acrobat 9", 6, true},     {"Adobe Photoshop CS", 18, false},
     };
     setVersion(0x1068);
     for (const auto& c : cases) {
@@ -176,9 +169,9 @@ TEST_F(HostTableTest, ImageReverse) {
         bool expected;
     };
     const Case cases[] = {
-        {"YomitoriKakumei", 1, 0, true},  {"Canvas", 1, 0, true},       {"Generic", 1, 0, false},
-        {"Generic", 1, 1, true},          {"YomitoriKakumei", 8, 0, false}, {"YomitoriKakumei", 8, 1, true},
-        {"Canvas", 8, 0, false},          {"Generic", 8, 1, true},      {"Microsoft", 24, 0, false},
+        {"YomitoriKakumei", 1, 0, true}, {"Canvas", 1, 0, true},           {"Generic", 1, 0, false},
+        {"Generic", 1, 1, true},         {"YomitoriKakumei", 8, 0, false}, {"YomitoriKakumei", 8, 1, true},
+        {"Canvas", 8, 0, false},         {"Generic", 8, 1, true},          {"Microsoft", 24, 0, false},
     };
     for (const auto& c : cases) {
         auto ds = sourceFor(twain_testing::hostRow(c.row), StringForm::Pascal);

@@ -107,20 +107,13 @@ const Observation kGroup6[] = {
 // The table of groups; any other number has no notifications.
 std::span<const Observation> group(std::int32_t number) {
     switch (number) {
-    case 0:
-        return kGroup0;
-    case 1:
-        return kGroup1;
-    case 2:
-        return kGroup2;
-    case 3:
-        return kGroup3;
-    case 4:
-        return kGroup4;
-    case 6:
-        return kGroup6;
-    default:
-        return {};
+    case 0: return kGroup0;
+    case 1: return kGroup1;
+    case 2: return kGroup2;
+    case 3: return kGroup3;
+    case 4: return kGroup4;
+    case 6: return kGroup6;
+    default: return {};
     }
 }
 
@@ -132,11 +125,10 @@ constexpr std::int32_t kAllGroups = 50;
 void QLTWAIN_KV582N_180100::dsAddObserver(std::int32_t number, const void* object) {
     auto& center = ns::NotificationCenter::defaultCenter();
     for (const Observation& o : group(number))
-        center.addObserver(this, std::string(o.name), object,
-                           [this, handler = o.handler](const ns::Notification& n) {
-                               (this->*handler)(n);
-                               wakeHostWaits();
-                           });
+        center.addObserver(this, std::string(o.name), object, [this, handler = o.handler](const ns::Notification& n) {
+            (this->*handler)(n);
+            wakeHostWaits();
+        });
 }
 
 void QLTWAIN_KV582N_180100::dsRemoveObserver(std::int32_t number, const void* object) {

@@ -189,7 +189,7 @@ bool QLTWAIN_KV582N_180100::createOpenObjects() {
 }
 
 QLTWAIN_KV582N_180100::OpenStart QLTWAIN_KV582N_180100::startScanModule(DSDevInfo_KV582N_180100& info,
-                                                                       const std::string& devInfo) {
+                                                                        const std::string& devInfo) {
     if (!createOpenObjects()) {
         setNoObjectsError();
         return OpenStart{0, true};

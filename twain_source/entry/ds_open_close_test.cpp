@@ -15,9 +15,9 @@
 #include "platform/ns/run_loop.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/sm_fixture.h"
-#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/entry/dsm_callback.h"
 #include "twain_source/entry/ql_twain.h"
+#include "twain_source/testing/ds_entry_testing.h"
 #include "twain_source/testing/test_bundle.h"
 #include "twain_source/testing/ui_doubles.h"
 
@@ -53,8 +53,12 @@ protected:
         ds_test::FixtureBundle::get().writeDevInfo(
             "<key>IDENTITY</key><dict><key>DSName</key><string>Quillora FAKE</string>"
             "<key>MajorNum</key><integer>1</integer><key>MinorNum</key><integer>2</integer></dict>"
-            "<key>PATH</key><dict><key>PrefPath</key><string>" + folder_.path() + "/prefs</string>"
-            "<key>SMPath</key><string>" + smparam + "</string></dict>"
+            "<key>PATH</key><dict><key>PrefPath</key><string>" +
+            folder_.path() +
+            "/prefs</string>"
+            "<key>SMPath</key><string>" +
+            smparam +
+            "</string></dict>"
             "<key>ADF</key><integer>1</integer><key>DeviceName</key><string>FAKE</string>");
     }
     // The object the call runs on, kept by the test so that its condition code can be read after
@@ -128,10 +132,10 @@ TEST_F(OpenCloseTest, AScannerThatIsOffPerHost) {
         TW_UINT16 rc;
         bool shown;
     } rows[] = {
-        {"Generic", 249, TWRC_FAILURE, true},      // shown now, the open fails
-        {"Microsoft", 249, TWRC_SUCCESS, false},   // question 3: kept for the enable
-        {"TWAINBridge", 249, TWRC_FAILURE, false}, // question 8: not found is a failure; question 7: no message
-        {"TWAINBridge", 141, TWRC_SUCCESS, false}, // question 8: any other is kept
+        {"Generic", 249, TWRC_FAILURE, true},       // shown now, the open fails
+        {"Microsoft", 249, TWRC_SUCCESS, false},    // question 3: kept for the enable
+        {"TWAINBridge", 249, TWRC_FAILURE, false},  // question 8: not found is a failure; question 7: no message
+        {"TWAINBridge", 141, TWRC_SUCCESS, false},  // question 8: any other is kept
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.host << " class " << row.cls);

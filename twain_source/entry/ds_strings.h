@@ -113,20 +113,20 @@ inline constexpr std::string_view kOutProfileFilePath = "OutProfileFilePath";
 
 // Keys of the window-less user tone table ("Set_User_Gamma").
 namespace tone {
-using sm::kSpline;
-using sm::kToneParam;
-using sm::kMaster;
-using sm::kPointNum;
-using sm::kUserCurvePoint;
-using sm::kH;
-using sm::kV;
 using sm::kBrightness;
 using sm::kContrast;
-using sm::kShadow;
-using sm::kMiddle;
-using sm::kHilight;
-using sm::kGrayPoint;
 using sm::kGamma;
+using sm::kGrayPoint;
+using sm::kH;
+using sm::kHilight;
+using sm::kMaster;
+using sm::kMiddle;
+using sm::kPointNum;
+using sm::kShadow;
+using sm::kSpline;
+using sm::kToneParam;
+using sm::kUserCurvePoint;
+using sm::kV;
 }  // namespace tone
 
 // Notifications the data source posts.

@@ -72,10 +72,10 @@ CMProfileLocation pathLocation(const std::string& path) {
 }
 
 // Paper sizes in millimetres.
-constexpr double kPaperSizes[17][2] = {
-    {90, 55},       {89, 127},      {127, 89},      {101.6, 152.4}, {152.4, 101.6}, {100, 148},
-    {148, 100},     {127, 178},     {178, 127},     {210, 297},     {297, 210},     {148, 210},
-    {210, 148},     {182, 257},     {215.9, 279.4}, {279.4, 215.9}, {215.9, 355.6}};
+constexpr double kPaperSizes[17][2] = {{90, 55},       {89, 127},     {127, 89},  {101.6, 152.4}, {152.4, 101.6},
+                                       {100, 148},     {148, 100},    {127, 178}, {178, 127},     {210, 297},
+                                       {297, 210},     {148, 210},    {210, 148}, {182, 257},     {215.9, 279.4},
+                                       {279.4, 215.9}, {215.9, 355.6}};
 constexpr int kPaperA4 = 9;
 constexpr int kPaperLetter = 14;
 constexpr int kPaperL = 1;
@@ -148,16 +148,17 @@ CMProfileLocation QLTWAIN_KV582N_180100::getInputProfileLoc(std::int32_t inputSo
     // 2.
     const bool negative = isNegativeFilmSource(inputSource);
     const bool positive = isPositiveFilmSource(inputSource);
-    const std::string_view prefKey = negative ? p::kInProfileNegaFilePath
+    const std::string_view prefKey = negative   ? p::kInProfileNegaFilePath
                                      : positive ? p::kInProfilePosiFilePath
                                                 : p::kInProfileFilePath;
     const DSDevInfo_KV582N_180100 info;
     const auto modelDefault = [&]() -> std::optional<std::string> {
-        return negative ? info.getNegaProfilePath(mDSInitPathStr)
+        return negative   ? info.getNegaProfilePath(mDSInitPathStr)
                : positive ? info.getPosiProfilePath(mDSInitPathStr)
                           : info.getPaperProfilePath(mDSInitPathStr);
     };
-    const std::optional<std::string> preferred = text(key(readPreferences(mPrefPathStr), p::kColor).dictionary(), prefKey);
+    const std::optional<std::string> preferred =
+        text(key(readPreferences(mPrefPathStr), p::kColor).dictionary(), prefKey);
     // 3.
     const std::optional<std::string> path = preferred ? preferred : modelDefault();
     if (!path) return CMProfileLocation{pathLocation("")};
@@ -363,9 +364,12 @@ bool QLTWAIN_KV582N_180100::allocateScanCrops(ScanInfo& s, const ScanJobKind& jo
 
 void QLTWAIN_KV582N_180100::setInputSourceAndRotation(ScanInfo& s) {
     // 3.
-    if (mScanningMode == ds::kScanningPlaten) s.InputSource = kSMSourcePlaten;
-    else if (mScanningMode == ds::kScanningFeeder) s.InputSource = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
-    else s.InputSource = mFAUOption == 0 ? kSMSourceFilmAuto : mFAUOption;
+    if (mScanningMode == ds::kScanningPlaten)
+        s.InputSource = kSMSourcePlaten;
+    else if (mScanningMode == ds::kScanningFeeder)
+        s.InputSource = mADFOption == 2 ? kSMSourceFeederDuplex : kSMSourceFeeder;
+    else
+        s.InputSource = mFAUOption == 0 ? kSMSourceFilmAuto : mFAUOption;
     // 4. An orientation outside the four quarter turns scans unturned.
     std::int32_t turned = 0;
     switch (mCurOrientation) {
@@ -380,7 +384,9 @@ void QLTWAIN_KV582N_180100::setInputSourceAndRotation(ScanInfo& s) {
         s.FAADFRotation = mADFSupported != 0 ? turned : 0;
     }
     // 5.
-    s.InvertADF = (s.InputSource == kSMSourceFeederDuplex || s.FAInputSourceADF == kSMSourceFeederDuplex) && mRotateRear == 2 ? 1 : 0;
+    s.InvertADF =
+        (s.InputSource == kSMSourceFeederDuplex || s.FAInputSourceADF == kSMSourceFeederDuplex) && mRotateRear == 2 ? 1
+                                                                                                                    : 0;
     s.BitDepth = mCurBitDepth;
 }
 
@@ -447,12 +453,18 @@ void QLTWAIN_KV582N_180100::chooseCopyGamma(ScanInfo& s, CropSetting& crop) {
     const bool film = requestFromFilm(s);
     if (mModelYear > 2008) {
         if (film && mReduceShowThrough == 1) mReduceShowThrough = 0;
-        if (mIsOrgFileTransfer == 2) s.CopyGamma = mReduceShowThrough == 1 ? 2 : 0;
-        else if (mAutoImageProcess == 2) s.CopyGamma = 0;
-        else if (mImageDocType2009 != 2 && mImageDocType2009 != 3) s.CopyGamma = 0;
-        else if (mReduceShowThrough == 1) s.CopyGamma = 2;
-        else if (mReduceShowThrough == 0) s.CopyGamma = s.OnePass == 0 ? 1 : 0;
-        else s.CopyGamma = 0;
+        if (mIsOrgFileTransfer == 2)
+            s.CopyGamma = mReduceShowThrough == 1 ? 2 : 0;
+        else if (mAutoImageProcess == 2)
+            s.CopyGamma = 0;
+        else if (mImageDocType2009 != 2 && mImageDocType2009 != 3)
+            s.CopyGamma = 0;
+        else if (mReduceShowThrough == 1)
+            s.CopyGamma = 2;
+        else if (mReduceShowThrough == 0)
+            s.CopyGamma = s.OnePass == 0 ? 1 : 0;
+        else
+            s.CopyGamma = 0;
     } else {
         if (film && mUseCGamma == 1) mUseCGamma = 0;
         s.CopyGamma = mUseCGamma;
@@ -471,10 +483,15 @@ void QLTWAIN_KV582N_180100::setDocumentOptions(ScanInfo& s, const std::array<std
         s.Calibration = mCalibrationLess == 0 ? 1 : 0;
     // 16.
     if (mModelYear > 2008) {
-        s.ImageDocumentType = mImageDocType2009 == 1 ? 0x3000 : mImageDocType2009 == 2 ? 0x1000
-                              : mImageDocType2009 == 3 ? 0x2000 : 0;
+        s.ImageDocumentType = mImageDocType2009 == 1   ? 0x3000
+                              : mImageDocType2009 == 2 ? 0x1000
+                              : mImageDocType2009 == 3 ? 0x2000
+                                                       : 0;
     } else {
-        s.ImageDocumentType = mImageDocType == 1 ? 0x1000 : mImageDocType == 2 ? 0x2000 : mImageDocType == 3 ? 0x3000 : 0;
+        s.ImageDocumentType = mImageDocType == 1   ? 0x1000
+                              : mImageDocType == 2 ? 0x2000
+                              : mImageDocType == 3 ? 0x3000
+                                                   : 0;
     }
     // 17.
     s.PullPush = mPullPush;
@@ -563,7 +580,8 @@ bool QLTWAIN_KV582N_180100::scanRequestWithinLimits(const ScanInfo& s, const Cro
     if (areaJob) {
         if (mMaxScanSize > 0) {
             const double bitsPerPixel = static_cast<double>(mCurBitDepth) * mSamplesPerPixel;
-            const double line = bitsPerPixel == 1 ? std::trunc(std::trunc(r.width + 7) / 8) : bitsPerPixel / 8 * std::trunc(r.width);
+            const double line =
+                bitsPerPixel == 1 ? std::trunc(std::trunc(r.width + 7) / 8) : bitsPerPixel / 8 * std::trunc(r.width);
             if (line * r.height / 1073741824.0 > mMaxScanSize) return false;
         } else if (s.BitDepth == 16) {
             const double length = s.Rotation == 0 || s.Rotation == 2 ? r.width : r.height;

@@ -81,14 +81,24 @@ TEST_F(UILessRequest, EdgeCases) {
     const auto rectOf = [&](const cf::Dictionary& r) { return cropOf(r).get("ScanRect").dictionary(); };
     const Case cases[] = {
         {"no layout", [](auto& d) { d.mImageWidth = d.mImageLength = 0; }, true, nullptr},
-        {"automatic scan 2, metric", [](auto& d) { d.mAutoScan = 2; sys::testing::setMetric(true); }, false,
+        {"automatic scan 2, metric",
+         [](auto& d) {
+             d.mAutoScan = 2;
+             sys::testing::setMetric(true);
+         },
+         false,
          [&](const cf::Dictionary& r) {
              EXPECT_EQ(rectOf(r).get("width").realValue(), 2480);
              EXPECT_EQ(rectOf(r).get("height").realValue(), 3507);
              EXPECT_EQ(at(cropOf(r), "Resolution"), 300);
              EXPECT_EQ(at(r.get("ScanSetting").dictionary(), "ColorMode"), 2);
          }},
-        {"automatic scan 2, US", [](auto& d) { d.mAutoScan = 2; sys::testing::setMetric(false); }, false,
+        {"automatic scan 2, US",
+         [](auto& d) {
+             d.mAutoScan = 2;
+             sys::testing::setMetric(false);
+         },
+         false,
          [&](const cf::Dictionary& r) {
              EXPECT_EQ(rectOf(r).get("width").realValue(), 2550);
              EXPECT_EQ(rectOf(r).get("height").realValue(), 3300);
@@ -99,7 +109,12 @@ TEST_F(UILessRequest, EdgeCases) {
          [&](const cf::Dictionary& r) { EXPECT_EQ(at(r, "Rotation"), 1); }},
         {"an unknown orientation", [](auto& d) { d.mCurOrientation = 7; }, false,
          [&](const cf::Dictionary& r) { EXPECT_EQ(at(r, "Rotation"), 0); }},
-        {"RuZE on the feeder", [](auto& d) { d.mRuZE = 1; d.mScanningMode = ds::kScanningFeeder; }, false,
+        {"RuZE on the feeder",
+         [](auto& d) {
+             d.mRuZE = 1;
+             d.mScanningMode = ds::kScanningFeeder;
+         },
+         false,
          [&](const cf::Dictionary& r) {
              EXPECT_EQ(at(cropOf(r), "RuZE"), 0);
              EXPECT_EQ(at(r, "InputSource"), 1);
@@ -115,12 +130,25 @@ TEST_F(UILessRequest, EdgeCases) {
          },
          true, nullptr},
         {"16-bit RGB on a platen that has it",
-         [](auto& d) { d.mCurBitDepth = 16; d.m16bitSupported = 1; }, false,
-         [&](const cf::Dictionary& r) { EXPECT_EQ(at(r, "BitDepth"), 16); }},
-        {"0.1 inch at 300 dpi", [](auto& d) { d.mXResCurrentValue = 300; d.mImageWidth = 30; d.mImageLength = 900; },
+         [](auto& d) {
+             d.mCurBitDepth = 16;
+             d.m16bitSupported = 1;
+         },
+         false, [&](const cf::Dictionary& r) { EXPECT_EQ(at(r, "BitDepth"), 16); }},
+        {"0.1 inch at 300 dpi",
+         [](auto& d) {
+             d.mXResCurrentValue = 300;
+             d.mImageWidth = 30;
+             d.mImageLength = 900;
+         },
          true, nullptr},
         {"automatic rotation swaps a wide area",
-         [](auto& d) { d.mAutoRotateImage = 1; d.mXResCurrentValue = 300; d.mImageWidth = 3000; d.mImageLength = 2000; },
+         [](auto& d) {
+             d.mAutoRotateImage = 1;
+             d.mXResCurrentValue = 300;
+             d.mImageWidth = 3000;
+             d.mImageLength = 2000;
+         },
          false,
          [&](const cf::Dictionary& r) {
              EXPECT_EQ(at(r, "AutoHV"), 2);
@@ -259,7 +287,8 @@ TEST_F(UILessRequest, PlantedFifosAreNotWaitedFor) {
     EXPECT_EQ(ds().getLampOffTime(), 12);
     EXPECT_EQ(ds().getLampOffTime(), 12);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "twain_source: cannot read " + prefs + "Preference.xml: not a regular file; the preferences' defaults are used\n");
+              "twain_source: cannot read " + prefs +
+                  "Preference.xml: not a regular file; the preferences' defaults are used\n");
     std::filesystem::remove(prefs + "Preference.xml");
 
     const std::string profile = prefs + "paper.icc";

@@ -75,36 +75,16 @@ TW_UINT16 QLTWAIN_KV582N_180100::control(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW
     setProcessing(1);
     TW_UINT16 rc;
     switch (DAT) {
-    case DAT_CAPABILITY:
-        rc = controlCapability(pOrigin, MSG, static_cast<pTW_CAPABILITY>(pData));
-        break;
-    case DAT_EVENT:
-        rc = controlEvent(pOrigin, MSG, static_cast<pTW_EVENT>(pData));
-        break;
-    case DAT_IDENTITY:
-        rc = controlIdentity(pOrigin, MSG, static_cast<pTW_IDENTITY>(pData), devInfo);
-        break;
-    case DAT_PENDINGXFERS:
-        rc = controlPendingXfers(pOrigin, MSG, static_cast<pTW_PENDINGXFERS>(pData));
-        break;
-    case DAT_SETUPMEMXFER:
-        rc = controlSetupMemXfer(pOrigin, MSG, static_cast<pTW_SETUPMEMXFER>(pData));
-        break;
-    case DAT_STATUS:
-        rc = controlStatus(pOrigin, MSG, static_cast<pTW_STATUS>(pData));
-        break;
-    case DAT_USERINTERFACE:
-        rc = controlUserInterface(pOrigin, MSG, static_cast<pTW_USERINTERFACE>(pData));
-        break;
-    case DAT_XFERGROUP:
-        rc = controlXferGroup(pOrigin, MSG, pData);
-        break;
-    case DAT_SETUPFILEXFER2:
-        rc = controlSetupFileXfer2(pOrigin, MSG, static_cast<pTW_SETUPFILEXFER2>(pData));
-        break;
-    default:
-        rc = fail(TWCC_BADPROTOCOL);
-        break;
+    case DAT_CAPABILITY: rc = controlCapability(pOrigin, MSG, static_cast<pTW_CAPABILITY>(pData)); break;
+    case DAT_EVENT: rc = controlEvent(pOrigin, MSG, static_cast<pTW_EVENT>(pData)); break;
+    case DAT_IDENTITY: rc = controlIdentity(pOrigin, MSG, static_cast<pTW_IDENTITY>(pData), devInfo); break;
+    case DAT_PENDINGXFERS: rc = controlPendingXfers(pOrigin, MSG, static_cast<pTW_PENDINGXFERS>(pData)); break;
+    case DAT_SETUPMEMXFER: rc = controlSetupMemXfer(pOrigin, MSG, static_cast<pTW_SETUPMEMXFER>(pData)); break;
+    case DAT_STATUS: rc = controlStatus(pOrigin, MSG, static_cast<pTW_STATUS>(pData)); break;
+    case DAT_USERINTERFACE: rc = controlUserInterface(pOrigin, MSG, static_cast<pTW_USERINTERFACE>(pData)); break;
+    case DAT_XFERGROUP: rc = controlXferGroup(pOrigin, MSG, pData); break;
+    case DAT_SETUPFILEXFER2: rc = controlSetupFileXfer2(pOrigin, MSG, static_cast<pTW_SETUPFILEXFER2>(pData)); break;
+    default: rc = fail(TWCC_BADPROTOCOL); break;
     }
     // A nested triplet clears the mark for the one it interrupted as well.
     setProcessing(0);

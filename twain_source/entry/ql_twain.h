@@ -64,11 +64,9 @@ public:
     static int liveCount();
 
     // The control group: the sequence rule for nested triplets, then dispatch on the data type.
-    TW_UINT16 control(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData,
-                      const std::string& devInfo);
+    TW_UINT16 control(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData, const std::string& devInfo);
     // The image group.
-    TW_UINT16 image(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData,
-                    const std::string& devInfo);
+    TW_UINT16 image(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData, const std::string& devInfo);
 
     virtual TW_UINT16 controlCapability(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_CAPABILITY capability);
     virtual TW_UINT16 controlEvent(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_EVENT event);
@@ -77,8 +75,7 @@ public:
     virtual TW_UINT16 controlPendingXfers(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_PENDINGXFERS pendingXfers);
     virtual TW_UINT16 controlSetupMemXfer(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_SETUPMEMXFER setupMemXfer);
     virtual TW_UINT16 controlUserInterface(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_USERINTERFACE userInterface);
-    virtual TW_UINT16 controlSetupFileXfer2(pTW_IDENTITY pOrigin, TW_UINT16 MSG,
-                                            pTW_SETUPFILEXFER2 setupFileXfer2);
+    virtual TW_UINT16 controlSetupFileXfer2(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_SETUPFILEXFER2 setupFileXfer2);
     virtual TW_UINT16 controlStatus(pTW_IDENTITY pOrigin, TW_UINT16 MSG, pTW_STATUS status);
     virtual TW_UINT16 controlXferGroup(pTW_IDENTITY pOrigin, TW_UINT16 MSG, TW_MEMREF xferGroup);
 
@@ -249,8 +246,8 @@ public:
     // Shows message `number` with the three detail numbers in `info`; str, when not null, is the C
     // string that the message text names (its "%@"); num 1 waits for the answer; leaves the gate
     // at opt. The answer, or -1 when nothing was shown.
-    std::int32_t dsShowMessageEx(std::int32_t number, const void* str, std::int32_t num,
-                                 const std::int32_t* info, std::int32_t opt);
+    std::int32_t dsShowMessageEx(std::int32_t number, const void* str, std::int32_t num, const std::int32_t* info,
+                                 std::int32_t opt);
     // The feeder-without-paper dialog; 1 when the user loaded paper and the scan is to be retried.
     std::int32_t dsCheckPaper(std::int32_t* error);
     // The pending error as a TWAIN return code (and condition code).
@@ -391,8 +388,8 @@ public:
     std::int16_t mXferCount = -1;  // under DS_NTC_XFERCOUNT_LOCK
     std::uint8_t mShowIndicators = 1;
     std::atomic<std::int16_t> mScanningMode{ds::kScanningPlaten};  // ds::kScanning*
-    std::int32_t mADFSupported = 0;  // 0 none, 1 one-sided, 2 two-sided
-    std::int16_t mADFOption = 0;     // 2: two-sided feeding
+    std::int32_t mADFSupported = 0;                                // 0 none, 1 one-sided, 2 two-sided
+    std::int16_t mADFOption = 0;                                   // 2: two-sided feeding
     std::int32_t mFAUSupported = 0;
     std::int32_t mLUNESupported = 0;   // 1: CCAP_LUNE, 2: CCAP_SOFTLUNE may be switched on
     std::int32_t m16bitSupported = 0;  // bit 0 on the platen, bit 1 with the film unit
@@ -556,10 +553,10 @@ public:
     std::int16_t mShowingResWin = 0;
     std::atomic<std::int16_t> mClosedProgressWin{0};
     std::int16_t mActivateForMainWin = 0;
-    std::atomic<std::int16_t> mImageInfoDummy{0};  // 10 after a dummy page, 20 after its 1224
-    std::int16_t mErrorProcessing = 0;             // under DS_ERR_NOTIFY_LOCK
+    std::atomic<std::int16_t> mImageInfoDummy{0};      // 10 after a dummy page, 20 after its 1224
+    std::int16_t mErrorProcessing = 0;                 // under DS_ERR_NOTIFY_LOCK
     cf::Dictionary myAdfDic = cf::Dictionary::null();  // under DS_ERR_NOTIFY_LOCK
-    std::atomic<std::int16_t> mDataTransMode{0};  // 1 line ring, 2 page file, 3 page memory
+    std::atomic<std::int16_t> mDataTransMode{0};       // 1 line ring, 2 page file, 3 page memory
     void* mPointerPath = nullptr;
     struct SmImageInfo {
         std::int32_t crops = 0;

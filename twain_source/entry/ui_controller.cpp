@@ -58,7 +58,8 @@ std::shared_ptr<ZEZ1800_ProgressWindow> UIController_KV582N_180100::initProgress
     return moProgress;
 }
 
-std::shared_ptr<ZEZ1800_ProgressWindow> UIController_KV582N_180100::initProgressOnDemand(const cf::Dictionary& settings) {
+std::shared_ptr<ZEZ1800_ProgressWindow> UIController_KV582N_180100::initProgressOnDemand(
+    const cf::Dictionary& settings) {
     moProgress = newOnDemandProgressWindow(settings);
     return moProgress;
 }
@@ -133,14 +134,10 @@ void UIController_KV582N_180100::checkProcessingStatus() {
 
 bool UIController_KV582N_180100::known(Group group, std::int32_t kind) {
     switch (group) {
-    case Group::Method:
-        return (kind >= 0 && kind <= 14) || (kind >= 100 && kind <= 113);
-    case Group::Notification:
-        return kind >= 200 && kind <= 206;
-    case Group::Message:
-        return kind >= kShowMessageAndNumber && kind <= kShowMessageAndNumberWait;
-    case Group::SystemEvent:
-        return kind == 1000 || kind == 1001;
+    case Group::Method: return (kind >= 0 && kind <= 14) || (kind >= 100 && kind <= 113);
+    case Group::Notification: return kind >= 200 && kind <= 206;
+    case Group::Message: return kind >= kShowMessageAndNumber && kind <= kShowMessageAndNumberWait;
+    case Group::SystemEvent: return kind == 1000 || kind == 1001;
     }
     return false;
 }
@@ -153,15 +150,9 @@ void UIController_KV582N_180100::takeCountBack(const cf::Dictionary& request) {
 
 void UIController_KV582N_180100::runTarget(Group group, const cf::Dictionary& request, std::int32_t kind) {
     switch (group) {
-    case Group::Method:
-        methodTarget(request, kind);
-        break;
-    case Group::Notification:
-        notificationTarget(request, kind);
-        break;
-    case Group::Message:
-        messageTarget(request, kind);
-        break;
+    case Group::Method: methodTarget(request, kind); break;
+    case Group::Notification: notificationTarget(request, kind); break;
+    case Group::Message: messageTarget(request, kind); break;
     case Group::SystemEvent:
         systemEventTarget(kind);
         takeCountBack(request);
@@ -218,11 +209,21 @@ void UIController_KV582N_180100::methodTarget(const cf::Dictionary& d, std::int3
     const auto& m = moUIM;
     const auto& p = moProgress;
     switch (kind) {
-    case 0: if (m) m->createMainWindowMainThreadMode(); break;
-    case 1: if (m) m->showMainWindowMainThreadMode(); break;
-    case 2: if (m) m->closeMainWindowMainThreadMode(); break;
-    case 3: if (m) m->terminateMainWindowMainThreadMode(); break;
-    case 4: if (m) m->activateMainWindowMainThreadMode(); break;
+    case 0:
+        if (m) m->createMainWindowMainThreadMode();
+        break;
+    case 1:
+        if (m) m->showMainWindowMainThreadMode();
+        break;
+    case 2:
+        if (m) m->closeMainWindowMainThreadMode();
+        break;
+    case 3:
+        if (m) m->terminateMainWindowMainThreadMode();
+        break;
+    case 4:
+        if (m) m->activateMainWindowMainThreadMode();
+        break;
     case 5:
         if (m) {
             m->setInitSettingMainThreadMode(d);
@@ -235,35 +236,68 @@ void UIController_KV582N_180100::methodTarget(const cf::Dictionary& d, std::int3
             const cf::Value value = d.get(kPreviewSendData);
             const cf::PointerRef* data = value.pointer();
             const std::int64_t sent = d.get(kPreviewSendSize).intValue();
-            const std::int64_t size = data ? std::min<std::int64_t>(sent, static_cast<std::int64_t>(std::min<std::size_t>(
-                                                                                data->size, INT32_MAX)))
-                                           : 0;
+            const std::int64_t size =
+                data ? std::min<std::int64_t>(sent,
+                                              static_cast<std::int64_t>(std::min<std::size_t>(data->size, INT32_MAX)))
+                     : 0;
             m->setPreviewDataMainThreadMode(static_cast<std::int32_t>(std::max<std::int64_t>(size, 0)),
                                             data ? data->address : nullptr);
         }
         break;
-    case 7: if (m) m->setPreviewMakeSizeMainThreadMode(number(d, kPreviewWidth), number(d, kPreviewHeight)); break;
-    case 8: if (m) m->drawPreviewAreaMainThreadMode(); break;
-    case 9: if (m) m->setEnableMainWindowControlMainThreadMode(); break;
-    case 10: if (m) m->setDisableMainWindowControlMainThreadMode(); break;
-    case 11: if (m) m->startUILessScanMainThreadMode(d); break;
-    case 12: if (m) m->terminateUILessScanMainThreadMode(); break;
-    case 13: if (m) m->endPreviewMainThreadMode(d); break;
-    case 14: if (m) m->endScanMainThreadMode(); break;
-    case 100: if (p) p->createProgressWindowMainThreadMode(); break;
-    case 101: if (p) p->showProgressWindowMainThreadMode(); break;
-    case 102: if (p) p->closeProgressWindowMainThreadMode(); break;
-    case 103: if (p) p->releaseProgressWindowMainThreadMode(); break;
-    case 104: if (p) p->activateProgressWindowMainThreadMode(); break;
-    case 105: if (p) p->setInformationDataMainThreadMode(d); break;
-    case 106: if (p) p->setPercentageMainThreadMode(static_cast<std::int16_t>(number(d, kPercentVal))); break;
+    case 7:
+        if (m) m->setPreviewMakeSizeMainThreadMode(number(d, kPreviewWidth), number(d, kPreviewHeight));
+        break;
+    case 8:
+        if (m) m->drawPreviewAreaMainThreadMode();
+        break;
+    case 9:
+        if (m) m->setEnableMainWindowControlMainThreadMode();
+        break;
+    case 10:
+        if (m) m->setDisableMainWindowControlMainThreadMode();
+        break;
+    case 11:
+        if (m) m->startUILessScanMainThreadMode(d);
+        break;
+    case 12:
+        if (m) m->terminateUILessScanMainThreadMode();
+        break;
+    case 13:
+        if (m) m->endPreviewMainThreadMode(d);
+        break;
+    case 14:
+        if (m) m->endScanMainThreadMode();
+        break;
+    case 100:
+        if (p) p->createProgressWindowMainThreadMode();
+        break;
+    case 101:
+        if (p) p->showProgressWindowMainThreadMode();
+        break;
+    case 102:
+        if (p) p->closeProgressWindowMainThreadMode();
+        break;
+    case 103:
+        if (p) p->releaseProgressWindowMainThreadMode();
+        break;
+    case 104:
+        if (p) p->activateProgressWindowMainThreadMode();
+        break;
+    case 105:
+        if (p) p->setInformationDataMainThreadMode(d);
+        break;
+    case 106:
+        if (p) p->setPercentageMainThreadMode(static_cast<std::int16_t>(number(d, kPercentVal)));
+        break;
     case 107:
         if (p)
             p->setScanningInfoMainThreadMode(static_cast<std::int16_t>(number(d, kNowVal)),
                                              static_cast<std::int16_t>(number(d, kTotalVal)),
                                              static_cast<std::int16_t>(number(d, kSourceVal)));
         break;
-    case 108: if (p) p->setEstimatedRemainingTimeMainThreadMode(static_cast<std::int16_t>(number(d, kTimeVal))); break;
+    case 108:
+        if (p) p->setEstimatedRemainingTimeMainThreadMode(static_cast<std::int16_t>(number(d, kTimeVal)));
+        break;
     case 109:
         if (p) {
             const cf::Array params = d.get(kPParameter).array();
@@ -283,9 +317,15 @@ void UIController_KV582N_180100::methodTarget(const cf::Dictionary& d, std::int3
             p->displayCalibrationProcWindowMainThreadMode(mode);
         }
         break;
-    case 111: if (p) p->closeCalibrationProcWindowMainThreadMode(); break;
-    case 112: if (moConnectWin) moConnectWin->displayScannerConnectWindowMainThreadMode(); break;
-    case 113: if (moConnectWin) moConnectWin->closeScannerConnectWindowwMainThreadMode(); break;
+    case 111:
+        if (p) p->closeCalibrationProcWindowMainThreadMode();
+        break;
+    case 112:
+        if (moConnectWin) moConnectWin->displayScannerConnectWindowMainThreadMode();
+        break;
+    case 113:
+        if (moConnectWin) moConnectWin->closeScannerConnectWindowwMainThreadMode();
+        break;
     default: break;
     }
     takeCountBack(d);
@@ -293,10 +333,9 @@ void UIController_KV582N_180100::methodTarget(const cf::Dictionary& d, std::int3
 }
 
 void UIController_KV582N_180100::notificationTarget(const cf::Dictionary& d, std::int32_t kind) {
-    static const char* const names[] = {kShowCloseSelectWindowPost,    kCloseCloseSelectWindowPost,
-                                        kShowScanResultWindowPost,     kAddScanResultImagePost,
-                                        kCloseScanResultWindowPost,    kStartEventScanResultWindowPost,
-                                        kEnableMultiScanWindowPost};
+    static const char* const names[] = {
+        kShowCloseSelectWindowPost, kCloseCloseSelectWindowPost,     kShowScanResultWindowPost, kAddScanResultImagePost,
+        kCloseScanResultWindowPost, kStartEventScanResultWindowPost, kEnableMultiScanWindowPost};
     ns::NotificationCenter::defaultCenter().post(names[kind - 200], mDSSenderObject,
                                                  kind == 203 ? d : cf::Dictionary::null());
     takeCountBack(d);
@@ -310,7 +349,7 @@ void UIController_KV582N_180100::messageTarget(const cf::Dictionary& d, std::int
     std::int32_t answer;
     if (kind == kNetworkErrorMessage)
         answer = number(d, kErrorType) == 1 ? MES_NetworkErrorMessageAndNumberMainThreadMode2(id, n1, n2, n3)
-                                           : MES_NetworkErrorMessageAndNumberMainThreadMode(id, n1, n2, n3);
+                                            : MES_NetworkErrorMessageAndNumberMainThreadMode(id, n1, n2, n3);
     else if (const cf::Value text = d.get(kErrorText); text.kind() == cf::Kind::String)
         answer = MES_ShowMessageAndTextMainThreadMode(id, n1, n2, n3, text.stringValue());
     else
@@ -351,7 +390,6 @@ void UIController_KV582N_180100::uiControlEvent(const std::shared_ptr<ZEZ1800_pr
             kind == 401 ? kScanResultMousedownEventPost2 : kCloseSelectMousedownEventPost2, mDSSenderObject, info);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

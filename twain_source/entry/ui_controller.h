@@ -14,10 +14,10 @@
 #include "platform/ns/run_loop.h"
 #include "scan_module/chain/mld_callback.h"
 #include "scan_module/session/sm_keys.h"
-#include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ds_perform_method.h"
-#include "twain_source/events/processing_lock.h"
+#include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ui_surface.h"
+#include "twain_source/events/processing_lock.h"
 
 namespace ui_controller {
 inline constexpr char kTWAINID[] = "TWAINID";
@@ -30,19 +30,19 @@ inline constexpr char kErrorNum3[] = "ErrorNum3";
 inline constexpr char kErrorType[] = "ErrorType";
 // The text a message names (a folder, say), for its "%@"; absent for a message of numbers only.
 inline constexpr char kErrorText[] = "ErrorText";
-using sm_jobs::kPreviewSendSize;
-using sm_jobs::kPreviewSendData;
-using sm_jobs::kPreviewWidth;
-using sm_jobs::kPreviewHeight;
-using progress::kPercentVal;
-using progress::kNowVal;
-using progress::kTotalVal;
-using progress::kSourceVal;
-using progress::kTimeVal;
 using progress::kMessageID;
+using progress::kNowVal;
+using progress::kPercentVal;
 using progress::kPFormat;
 using progress::kPParameter;
+using progress::kSourceVal;
+using progress::kTimeVal;
+using progress::kTotalVal;
 using sm::kDisplayMode;
+using sm_jobs::kPreviewHeight;
+using sm_jobs::kPreviewSendData;
+using sm_jobs::kPreviewSendSize;
+using sm_jobs::kPreviewWidth;
 inline constexpr char kModelYear[] = "ModelYear";
 inline constexpr char kCancelObject[] = "CancelObject";
 inline constexpr char kPCancelSts[] = "pCancelSts";

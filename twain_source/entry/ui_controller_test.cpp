@@ -98,7 +98,8 @@ protected:
 };
 
 TEST_F(Controller, QueuedRequestsRunFirstAndAllOnTheMainThread) {
-    for (std::int32_t kind : {0, 1, 8}) std::thread([&] { controller_.uiControlMethod(cf::Dictionary::null(), kind); }).join();
+    for (std::int32_t kind : {0, 1, 8})
+        std::thread([&] { controller_.uiControlMethod(cf::Dictionary::null(), kind); }).join();
     EXPECT_EQ(controller_.performCounter(), 3);
     EXPECT_TRUE(ui_->calls().empty()) << "queued, not run";
     {
@@ -149,7 +150,9 @@ TEST_F(Controller, MessageFieldTakesOneToThreeParameters) {
 }
 
 TEST_F(Controller, CalibrationMode1350Becomes1351From2011) {
-    const struct { std::int32_t mode, year, shown; } rows[] = {{1350, 2010, 1350}, {1350, 2011, 1351}, {1352, 2011, 1352}};
+    const struct {
+        std::int32_t mode, year, shown;
+    } rows[] = {{1350, 2010, 1350}, {1350, 2011, 1351}, {1352, 2011, 1352}};
     for (const auto& row : rows) {
         ui_->clear();
         cf::Dictionary request;
@@ -174,13 +177,11 @@ TEST_F(Controller, TwoTimerStartsNeedTwoStops) {
 TEST_F(Controller, MouseDownEventsOnlyOnTheMainThread) {
     auto cancel = std::make_shared<ZEZ1800_progressCancelStatus>();
     int posted = 0;
-    ns::NotificationCenter::defaultCenter().addObserver(&posted, ui_controller::kScanResultMousedownEventPost2,
-                                                        &controller_, [&](const ns::Notification& n) {
-                                                            EXPECT_EQ(n.userInfo.get(ui_controller::kPCancelSts)
-                                                                          .objectAs<ZEZ1800_progressCancelStatus>(),
-                                                                      cancel);
-                                                            ++posted;
-                                                        });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        &posted, ui_controller::kScanResultMousedownEventPost2, &controller_, [&](const ns::Notification& n) {
+            EXPECT_EQ(n.userInfo.get(ui_controller::kPCancelSts).objectAs<ZEZ1800_progressCancelStatus>(), cancel);
+            ++posted;
+        });
     std::thread([&] {
         controller_.uiControlEvent(cancel, 400);
         controller_.uiControlEvent(cancel, 401);
@@ -284,13 +285,12 @@ TEST(OnDemandProgress, AShortScanMakesNoWindowALongOneGetsItsStateReplayed) {
         window->setPercentageMainThreadMode(40);
         window->closeProgressWindowMainThreadMode();
         const std::vector<std::string> expected = {
-            "newProgressWindow",                      "progress.setInitSettingMainThreadMode",  "progress.createProgressWindowMainThreadMode",
+            "newProgressWindow", "progress.setInitSettingMainThreadMode", "progress.createProgressWindowMainThreadMode",
             "progress.setScanningInfoMainThreadMode", "progress.showProgressWindowMainThreadMode",
-            "progress.setPercentageMainThreadMode",   "progress.setEstimatedRemainingTimeMainThreadMode",
+            "progress.setPercentageMainThreadMode", "progress.setEstimatedRemainingTimeMainThreadMode",
             // Its Cancel stops the scan like the first window's would.
-            "progress.attachMousedownEventMainThreadMode",
-            "progress.setPercentageMainThreadMode",   "progress.setPercentageMainThreadMode",
-            "progress.closeProgressWindowMainThreadMode"};
+            "progress.attachMousedownEventMainThreadMode", "progress.setPercentageMainThreadMode",
+            "progress.setPercentageMainThreadMode", "progress.closeProgressWindowMainThreadMode"};
         EXPECT_EQ(names(ui->calls()), expected);
         const auto percentages = ui->calls("progress.setPercentageMainThreadMode");
         ASSERT_EQ(percentages.size(), 3u);

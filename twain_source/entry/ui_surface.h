@@ -37,8 +37,7 @@ std::shared_ptr<ZEZ1800_ProgressWindow> newZEZ1800_ProgressWindow();
 // until then it keeps what it is told, neither the framework nor its text set-up is loaded, and
 // closing, releasing or polling the window that was never made does nothing.
 std::shared_ptr<ZEZ1800_ProgressWindow> newOnDemandProgressWindow(const cf::Dictionary& settings);
-std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
-                                                    std::int32_t n3);
+std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3);
 // With a text for the message text's "%@".
 std::int32_t MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2, std::int32_t n3,
                                                   const std::string& text);

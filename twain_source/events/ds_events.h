@@ -10,8 +10,8 @@
 namespace events {
 
 // Internal and scan-module message numbers the data source acts on.
-inline constexpr std::int32_t kErrorNoPaper = 1211;      // the feeder has no paper
-inline constexpr std::int32_t kErrorNoRoom = 1216;       // the source could not go on (disk, objects)
+inline constexpr std::int32_t kErrorNoPaper = 1211;  // the feeder has no paper
+inline constexpr std::int32_t kErrorNoRoom = 1216;   // the source could not go on (disk, objects)
 inline constexpr std::array<std::int32_t, 3> kErrorNoRoomDetail{0, 30, 0};
 inline constexpr std::int32_t kErrorFeederEmpty = 1224;  // the feeder ran out
 inline constexpr std::int32_t kErrorCancelled = 1231;
@@ -34,23 +34,23 @@ inline constexpr std::int32_t kErrorDiskFull = 1255;
 inline constexpr std::int32_t kErrorDiskRefused = 1256;
 
 // Keys of the scan module's page and error dictionaries (the scan module's own).
-using deviceinfo::kSAMPLES;
-using deviceinfo::kPIXELS;
-using deviceinfo::kWIDTH;
+using deviceinfo::kCROPS;
 using deviceinfo::kHEIGHT;
-using deviceinfo::kRESOLUTION;
-using deviceinfo::kSOURCETYPE;
 using deviceinfo::kInputSource;
 using deviceinfo::kNoCloseUI;
+using deviceinfo::kPIXELS;
+using deviceinfo::kRESOLUTION;
+using deviceinfo::kSAMPLES;
+using deviceinfo::kSOURCETYPE;
 using deviceinfo::kTemporaryPath;
-using deviceinfo::kCROPS;
-using sm_jobs::kAUTOPHOTOFIX;
+using deviceinfo::kWIDTH;
+using sm::kErrorNumber;
+using sm::kObject;
 using sm_jobs::kAUTODOCUMENTFIX;
+using sm_jobs::kAUTOPHOTOFIX;
 using sm_jobs::kFACEDETECTNUMBER;
 using sm_jobs::kFile;
-using sm::kObject;
 using sm_jobs::kSTATUS;
-using sm::kErrorNumber;
 inline constexpr char kExit[] = "Exit";
 
 // Notifications the data source posts for the user interface.

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
-#include <cstring>
 #include <string>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -105,7 +105,10 @@ protected:
     }
     QLTWAIN_KV582N_180100& ds() { return *ds_; }
     const void* sm() { return ds_->mySMInterface.get(); }
-    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal); }
+    void setHost(const char* row) {
+        ds_->mQLAppIdentity =
+            twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal);
+    }
     void post(const char* name, cf::Dictionary info = cf::Dictionary::null()) {
         ns::NotificationCenter::defaultCenter().post(name, sm(), info);
     }
@@ -350,8 +353,8 @@ public:
     std::int32_t setPercentageMainThreadMode(std::int16_t) override { return 0; }
     std::int32_t setScanningInfoMainThreadMode(std::int16_t, std::int16_t, std::int16_t) override { return 0; }
     std::int32_t setEstimatedRemainingTimeMainThreadMode(std::int16_t) override { return 0; }
-    void setMessageFieldInfoMainThreadMode(std::int32_t, const std::string&, std::int32_t, std::int32_t,
-                                           std::int32_t, std::int32_t) override {}
+    void setMessageFieldInfoMainThreadMode(std::int32_t, const std::string&, std::int32_t, std::int32_t, std::int32_t,
+                                           std::int32_t) override {}
     void displayCalibrationProcWindowMainThreadMode(std::int32_t) override {}
     void closeCalibrationProcWindowMainThreadMode() override {}
     void displayScannerConnectWindowMainThreadMode() override {}
@@ -438,7 +441,7 @@ TEST_F(Events, ANestedReleaseLetsAPumpRunInsideAPump) {
         order.push_back("refused");
         pm.checkProcessingStatus();
         pm.checkProcessingStatus();  // once is enough, twice does no harm
-        pm.performMethods();  // now pumps and runs "inner"
+        pm.performMethods();         // now pumps and runs "inner"
         order.push_back("released");
     });
     pm.performMethods();
@@ -627,8 +630,8 @@ TEST_F(Events, EngineFailuresAreToldAsTheEngines) {
         ds().mShowErrorDialog = 0;
         setError(r.error, r.numbers);
         ds().dsCheckError(cf::Dictionary::null(), 1);
-        EXPECT_EQ(shownIds(*ui_), (std::vector<std::vector<std::int64_t>>{
-                                      {r.shown, r.numbers[0], r.numbers[1], r.numbers[2]}}));
+        EXPECT_EQ(shownIds(*ui_),
+                  (std::vector<std::vector<std::int64_t>>{{r.shown, r.numbers[0], r.numbers[1], r.numbers[2]}}));
         EXPECT_EQ(ds().mDeviceError, r.shown);
     }
 }
@@ -703,7 +706,7 @@ TEST_F(Events, DummyPage1224AndTheReturnCodes) {
     const struct {
         std::int32_t error;
         TW_UINT16 rc, cc;
-    } rows[] = {{0, TWRC_SUCCESS, 99}, {1224, TWRC_CANCEL, 0},  {1231, TWRC_CANCEL, 0},
+    } rows[] = {{0, TWRC_SUCCESS, 99},   {1224, TWRC_CANCEL, 0},  {1231, TWRC_CANCEL, 0},
                 {10000, TWRC_CANCEL, 0}, {10002, TWRC_CANCEL, 0}, {1205, TWRC_FAILURE, TWCC_OPERATIONERROR}};
     for (const auto& r : rows) {
         setError(r.error);
@@ -749,11 +752,27 @@ TEST_F(Events, APaperRetryWithoutPaperEndsTheTransfer) {
 // ---- Relays and answers ----
 
 TEST_F(Events, RelaysRepostWithTheSourceAndTheSameUserInfo) {
-    const char* names[] = {"Preview_Scan", "crop_Imageset2", "Auto_Crop2", "StandardMode_Scan", "MultiScanMode_Scan",
-                           "AdvancedMode_Scan", "Zoom_Scan", "ScanModule_Backup2", "ScanModule_Resume2",
-                           "Clear_Preview", "Set_User_Gamma", "ExecuteCalibrationPost", "ExecuteScannerTestPost",
-                           "Set_ShutOffLampTime", "UILessMode_Scan", "changeInputSourcePost", "ExecuteHSL",
-                           "ResizeBitmap", "NC_SetSilentSetting", "NC_GetSilentSetting", "NC_SetAutoPowerOffSetting",
+    const char* names[] = {"Preview_Scan",
+                           "crop_Imageset2",
+                           "Auto_Crop2",
+                           "StandardMode_Scan",
+                           "MultiScanMode_Scan",
+                           "AdvancedMode_Scan",
+                           "Zoom_Scan",
+                           "ScanModule_Backup2",
+                           "ScanModule_Resume2",
+                           "Clear_Preview",
+                           "Set_User_Gamma",
+                           "ExecuteCalibrationPost",
+                           "ExecuteScannerTestPost",
+                           "Set_ShutOffLampTime",
+                           "UILessMode_Scan",
+                           "changeInputSourcePost",
+                           "ExecuteHSL",
+                           "ResizeBitmap",
+                           "NC_SetSilentSetting",
+                           "NC_GetSilentSetting",
+                           "NC_SetAutoPowerOffSetting",
                            "NC_GetAutoPowerOffSetting"};
     int uiModule = 0;
     ds().dsAddObserver(1, &uiModule);
@@ -822,10 +841,11 @@ std::optional<cf::StringsTable> table(const char* name) {
 TEST(Resources, EveryMessageTheSourceProducesHasAText) {
     const auto messages = table("Message.strings");
     ASSERT_TRUE(messages);
-    for (int id : {1104, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1213, 1215, 1216, 1217, 1221, 1223, 1224, 1230,
-                   1231, 1232, 1234, 1237, 1238, 1239, 1240, 1243, 1244, 1245, 1246, 1248, 1249, 1250, 1251, 1252, 1255, 1256, 1257, 1258,
-                   1300, 1326, 1401, 1421, 1422, 1423, 1454, 1466, 1610, 1622, 1623, 1624, 1628, 1629, 1630, 1633,
-                   1700, 1701, 1702, 1703, 1704, 1705, 1707, 1708, 1709, 1710, 1711, 1712, 1713, 1714, 1715, 9000})
+    for (int id :
+         {1104, 1205, 1206, 1207, 1208, 1209, 1210, 1211, 1213, 1215, 1216, 1217, 1221, 1223, 1224, 1230, 1231,
+          1232, 1234, 1237, 1238, 1239, 1240, 1243, 1244, 1245, 1246, 1248, 1249, 1250, 1251, 1252, 1255, 1256,
+          1257, 1258, 1300, 1326, 1401, 1421, 1422, 1423, 1454, 1466, 1610, 1622, 1623, 1624, 1628, 1629, 1630,
+          1633, 1700, 1701, 1702, 1703, 1704, 1705, 1707, 1708, 1709, 1710, 1711, 1712, 1713, 1714, 1715, 9000})
         EXPECT_TRUE(messages->contains(std::to_string(id))) << id;
     const auto ui = table("UserInterface.strings");
     ASSERT_TRUE(ui);

@@ -114,10 +114,11 @@ TEST_F(LiveWaits, APaperRetryRestartsThePageAndStartsTheReader) {
     const cf::Dictionary command = TWAIN_CreateDictionary_ScanInfo(request);
     // The user interface's answer to the retry: the scan command again.
     int retries = 0;
-    ns::NotificationCenter::defaultCenter().addObserver(this, "scanRetryStartPost", &ds(), [&](const ns::Notification&) {
-        ++retries;
-        ns::NotificationCenter::defaultCenter().post("StandardMode_Scan", &ds(), command);
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, "scanRetryStartPost", &ds(), [&](const ns::Notification&) {
+            ++retries;
+            ns::NotificationCenter::defaultCenter().post("StandardMode_Scan", &ds(), command);
+        });
     ui_->script({1});  // retry
     ds().mIsUILessMode = 0;
     ds().mShowErrorDialog = 0;
@@ -151,8 +152,8 @@ TEST_F(LiveWaits, AModuleThatStopsPostingMidPageEndsWait1With1216) {
     ScanInterface_5& m = *ds().mySMInterface;
     ds().mShowErrorDialog = 2;  // no message in the way
     ds().mDoingDSpage = 1;
-    ns::NotificationCenter::defaultCenter().post("StandardMode_Scan", &ds(),
-                                                 TWAIN_CreateDictionary_ScanInfo(sm_testing::identityRequest(W, H, 300)));
+    ns::NotificationCenter::defaultCenter().post(
+        "StandardMode_Scan", &ds(), TWAIN_CreateDictionary_ScanInfo(sm_testing::identityRequest(W, H, 300)));
     // Virtual time runs fast while no job holds the module: let the job announce its page first.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ds().mReceivedSMnc.load() != 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();

@@ -240,8 +240,7 @@ void QLTWAIN_KV582N_180100::smUpdateReadPushButton(const ns::Notification&) {
 }
 
 void QLTWAIN_KV582N_180100::ManualCalibrationErrorNtf(const ns::Notification& n) {
-    ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::kManualCalibrationErrorPost), this,
-                                                 n.userInfo);
+    ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::kManualCalibrationErrorPost), this, n.userInfo);
 }
 
 void QLTWAIN_KV582N_180100::displayScannerConnectWindowNtf(const ns::Notification& n) {
@@ -262,12 +261,12 @@ void QLTWAIN_KV582N_180100::closeScannerConnectWindowNtf(const ns::Notification&
 
 // ---- Forwarded to the user interface while its object exists ----
 
-#define QL_FORWARD_TO_MODULE(handler, kind)                                         \
-    void QLTWAIN_KV582N_180100::handler(const ns::Notification& n) {                \
+#define QL_FORWARD_TO_MODULE(handler, kind)                                             \
+    void QLTWAIN_KV582N_180100::handler(const ns::Notification& n) {                    \
         if (myUIM && myUIController) myUIController->uiControlMethod(n.userInfo, kind); \
     }
-#define QL_FORWARD_TO_PROGRESS(handler, kind)                                           \
-    void QLTWAIN_KV582N_180100::handler(const ns::Notification& n) {                    \
+#define QL_FORWARD_TO_PROGRESS(handler, kind)                                                \
+    void QLTWAIN_KV582N_180100::handler(const ns::Notification& n) {                         \
         if (myProgress && myUIController) myUIController->uiControlMethod(n.userInfo, kind); \
     }
 
@@ -302,8 +301,10 @@ void QLTWAIN_KV582N_180100::setMessageFieldInfoNtf(const ns::Notification& n) {
     const auto tell = reinterpret_cast<HostMessage>(dlsym(RTLD_DEFAULT, "MES_ShowMessageAndNumberMainThreadMode"));
     if (!tell) return;
     const cf::Array parameters = d.get(progress::kPParameter).array();
-    const auto seconds = static_cast<std::int32_t>(parameters && parameters.size() >= 1 ? parameters.at(0).intValue() : 0);
-    ns::MainThread::performOnMainThread([tell, seconds] { tell(progress::kMessageDeviceSilent, seconds, 0, 0); }, false);
+    const auto seconds =
+        static_cast<std::int32_t>(parameters && parameters.size() >= 1 ? parameters.at(0).intValue() : 0);
+    ns::MainThread::performOnMainThread([tell, seconds] { tell(progress::kMessageDeviceSilent, seconds, 0, 0); },
+                                        false);
 }
 
 void QLTWAIN_KV582N_180100::setPreviewDataNtf(const ns::Notification& n) {
@@ -418,8 +419,8 @@ void QLTWAIN_KV582N_180100::checkCloseDSReq(std::int16_t mode) {
     const bool toolboxHost = toolboxOrDravensholme(app);
     const bool pageManager = QLTWAIN_KV582N_180100::strComp(kPageManagerManufacturer.data(), app.Manufacturer) &&
                              nameIs(app, kPageManagerName);
-    if (!adobeHost && !toolboxHost && !imageCapture(app) && !nameIs(app, kPhotoStudio) &&
-        !nameIs(app, kPhotoStudio6) && !pageManager)
+    if (!adobeHost && !toolboxHost && !imageCapture(app) && !nameIs(app, kPhotoStudio) && !nameIs(app, kPhotoStudio6) &&
+        !pageManager)
         return;
     // 3.
     if (oldImageCapture(app)) return;

@@ -19,8 +19,8 @@ using namespace ui_controller;
 
 // ---- Relays: the same name and userInfo object, with the data source as sender ----
 
-#define QL_RELAY(handler, name)                                                                  \
-    void QLTWAIN_KV582N_180100::handler(const ns::Notification& n) {                            \
+#define QL_RELAY(handler, name)                                                                     \
+    void QLTWAIN_KV582N_180100::handler(const ns::Notification& n) {                                \
         ns::NotificationCenter::defaultCenter().post(std::string(ds::ntf::name), this, n.userInfo); \
     }
 
@@ -71,7 +71,8 @@ void QLTWAIN_KV582N_180100::setUILanguageNumNtf(const ns::Notification& n) {
 }
 
 void QLTWAIN_KV582N_180100::setUIDSBundleIDNtf(const ns::Notification& n) {
-    if (auto carrier = carrierOf<ZEZ1800_QLLocalizedBundle>(n)) carrier->setLocalizedBundleStr(std::string(ds::kTWAINID));
+    if (auto carrier = carrierOf<ZEZ1800_QLLocalizedBundle>(n))
+        carrier->setLocalizedBundleStr(std::string(ds::kTWAINID));
 }
 
 // ---- Error intake ----
@@ -206,10 +207,8 @@ bool QLTWAIN_KV582N_180100::rewriteCheckedError(ErrorCheck& c) {
         }
         e = kErrorEndQuietly;
         return false;
-    case kErrorNothing:
-        return true;
-    default:
-        return false;
+    case kErrorNothing: return true;
+    default: return false;
     }
 }
 

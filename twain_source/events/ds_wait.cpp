@@ -94,10 +94,16 @@ struct QLTWAIN_KV582N_180100::WaitContext {
         : ds(owner), kind(waitKind), cancel(cancelStatus), seen(owner.hostWakeCount()) {}
 
     std::int16_t state() const { return static_cast<std::int16_t>(ds.mReceivedSMnc.load()); }
-    std::int16_t pages() const { return ds::withLock(ds.DS_NTC_STATE_SM_LOCK, [&] { return ds.mDoingSMpage; }); }
+    std::int16_t pages() const {
+        return ds::withLock(ds.DS_NTC_STATE_SM_LOCK, [&] { return ds.mDoingSMpage; });
+    }
     bool pageHere() const { return pages() == ds.mDoingDSpage; }
-    std::int32_t deviceError() const { return ds::withLock(ds.DS_ERR_NUMBER_LOCK, [&] { return ds.mDeviceError; }); }
-    std::int16_t forecast() const { return ds::withLock(ds.DS_ERR_FORECAST_LOCK, [&] { return ds.mErrWillOccur; }); }
+    std::int32_t deviceError() const {
+        return ds::withLock(ds.DS_ERR_NUMBER_LOCK, [&] { return ds.mDeviceError; });
+    }
+    std::int16_t forecast() const {
+        return ds::withLock(ds.DS_ERR_FORECAST_LOCK, [&] { return ds.mErrWillOccur; });
+    }
     void sleep(int ms) { ds.waitHostWake(seen, milliseconds(ms)); }
     // Steps 1 and 2 of a pass; the cancel number read in step 3.
     std::int32_t pass(std::int32_t eventKind) {

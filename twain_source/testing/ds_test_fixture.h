@@ -69,9 +69,9 @@ private:
 struct PageEvents {
     std::int64_t samples = 1, pixels = 8, width = 0, height = 0, resolution = 300;
     std::int64_t inputSource = 0;
-    std::optional<std::string> file;   // mode 2
+    std::optional<std::string> file;              // mode 2
     std::vector<std::uint8_t>* memory = nullptr;  // mode 3, a copy handed over; neither: the line ring
-    bool describe = true;              // false: the page description never comes
+    bool describe = true;                         // false: the page description never comes
 };
 
 inline PageEvents pageOf(std::int64_t samples, std::int64_t pixels, std::int64_t width, std::int64_t height,
@@ -92,8 +92,8 @@ protected:
         clock_ = std::make_unique<ns::ManualClock>();
         useClock_ = std::make_unique<ns::ScopedClock>(*clock_);
         sys::testing::setTickSource([this] {
-            return static_cast<UInt32>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_->elapsed()).count() *
-                                       60 / 1000);
+            return static_cast<UInt32>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(clock_->elapsed()).count() * 60 / 1000);
         });
         ui_ = ui_doubles::install();
         previousFree_ = SetFreeSpaceQuery(&fakeFree);
@@ -136,7 +136,10 @@ protected:
     }
     QLTWAIN_KV582N_180100& ds() { return *ds_; }
     const void* sm() { return ds_->mySMInterface.get(); }
-    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal); }
+    void setHost(const char* row) {
+        ds_->mQLAppIdentity =
+            twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal);
+    }
     void post(const char* name, cf::Dictionary info = cf::Dictionary::null()) {
         ns::NotificationCenter::defaultCenter().post(name, sm(), info);
     }
@@ -218,8 +221,8 @@ protected:
     std::int32_t deviceError() { return ds_->mDeviceError; }
     // As the scan module does on a cancel: it closes its progress window.
     void closeProgressOnCancel() {
-        ns::NotificationCenter::defaultCenter().addObserver(&closer_, "Cancel_Scan", ds_.get(),
-                                                            [this](const ns::Notification&) { post("closeProgressWindowPost"); });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            &closer_, "Cancel_Scan", ds_.get(), [this](const ns::Notification&) { post("closeProgressWindowPost"); });
     }
     char closer_ = 0;
 
@@ -234,4 +237,3 @@ protected:
 };
 
 }  // namespace ds_test
-

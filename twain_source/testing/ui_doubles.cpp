@@ -90,9 +90,7 @@ public:
     }
 
 private:
-    void r(const char* name, std::vector<std::int64_t> args = {}) {
-        d_->record(std::string("progress.") + name, args);
-    }
+    void r(const char* name, std::vector<std::int64_t> args = {}) { d_->record(std::string("progress.") + name, args); }
 };
 
 }  // namespace
@@ -167,14 +165,14 @@ std::int32_t Doubles::MES_ShowMessageAndTextMainThreadMode(std::int32_t id, std:
     return answer();
 }
 
-std::int32_t Doubles::MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1,
-                                                                     std::int32_t n2, std::int32_t n3) {
+std::int32_t Doubles::MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                                     std::int32_t n3) {
     record("MES_NetworkErrorMessageAndNumberMainThreadMode", {id, n1, n2, n3});
     return answer();
 }
 
-std::int32_t Doubles::MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1,
-                                                                      std::int32_t n2, std::int32_t n3) {
+std::int32_t Doubles::MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1, std::int32_t n2,
+                                                                      std::int32_t n3) {
     record("MES_NetworkErrorMessageAndNumberMainThreadMode2", {id, n1, n2, n3});
     return answer();
 }

@@ -48,9 +48,9 @@ bool DSBITMAP_KV582N_180100::allocateLineBuffers() {
     return buffer_read && buffer_write;
 }
 
-std::int32_t DSBITMAP_KV582N_180100::CreateSMBitmap(std::int32_t mode, std::int32_t B, std::int32_t W,
-                                                    std::int32_t H, std::int32_t S, std::int32_t D,
-                                                    std::int32_t RX, std::int32_t RY, std::string_view file) {
+std::int32_t DSBITMAP_KV582N_180100::CreateSMBitmap(std::int32_t mode, std::int32_t B, std::int32_t W, std::int32_t H,
+                                                    std::int32_t S, std::int32_t D, std::int32_t RX, std::int32_t RY,
+                                                    std::string_view file) {
     flag = mode;
     width = W;
     height = H;
@@ -124,8 +124,8 @@ std::uint8_t* DSBITMAP_KV582N_180100::ReadNext() {
         error = -1;
         return buffer_read.get();
     }
-    if (!seek(fp, readPosition) ||
-        std::fread(buffer_read.get(), 1, static_cast<std::size_t>(lineBytes), fp) != static_cast<std::size_t>(lineBytes))
+    if (!seek(fp, readPosition) || std::fread(buffer_read.get(), 1, static_cast<std::size_t>(lineBytes), fp) !=
+                                       static_cast<std::size_t>(lineBytes))
         error = -1;
     readPosition += lineBytes;
     return buffer_read.get();

@@ -34,9 +34,8 @@ public:
     // readPoint and writePoint at memory it owns; other modes: line buffers only, the caller sets
     // `filename` and opens `fp`. An empty `file` is no path. 0 or -1; the caller releases a copy
     // whose creation failed.
-    std::int32_t CreateSMBitmap(std::int32_t mode, std::int32_t B, std::int32_t W, std::int32_t H,
-                                std::int32_t S, std::int32_t D, std::int32_t RX, std::int32_t RY,
-                                std::string_view file);
+    std::int32_t CreateSMBitmap(std::int32_t mode, std::int32_t B, std::int32_t W, std::int32_t H, std::int32_t S,
+                                std::int32_t D, std::int32_t RX, std::int32_t RY, std::string_view file);
 
     // Both cursors to the first line; a file-backed copy first writes the line still pending.
     void Reset();
@@ -70,8 +69,8 @@ public:
     std::int64_t size = 0;  // height x lineBytes
     std::uint8_t* image = nullptr;
     std::int32_t flag_memory = 0;  // 1: `image` belongs to someone else
-    std::string filename;           // empty when none
-    std::int32_t error = 0;         // 0, or -1 after a failed seek, read or write
+    std::string filename;          // empty when none
+    std::int32_t error = 0;        // 0, or -1 after a failed seek, read or write
     std::int32_t flag = 0;
     std::int32_t writeLines = 0;
 

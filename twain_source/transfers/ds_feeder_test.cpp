@@ -63,7 +63,8 @@ TEST(FeederTransfer, TwoSheetsGiveTwoPagesAndThenNoMore) {
         EXPECT_EQ(rows, static_cast<std::uint32_t>(info.ImageLength));
         TW_PENDINGXFERS pending{};
         const TW_UINT16 ended = h.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        ASSERT_EQ(ended, TWRC_SUCCESS) << "page " << page << ", cc " << h.conditionCode() << ", count " << pending.Count;
+        ASSERT_EQ(ended, TWRC_SUCCESS) << "page " << page << ", cc " << h.conditionCode() << ", count "
+                                       << pending.Count;
         counts.push_back(pending.Count);
         if (pending.Count == 0) break;
     }

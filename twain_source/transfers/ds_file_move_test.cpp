@@ -30,9 +30,9 @@ std::size_t entries(const std::string& dir) {
 TEST(DSMoveFile, ReplacesTheTargetOnlyWithACompleteFile) {
     struct Case {
         const char* name;
-        int rename;           // what the rename answers (0: the real rename)
-        bool targetFolder;    // the target's folder exists
-        bool source;          // the page file exists
+        int rename;         // what the rename answers (0: the real rename)
+        bool targetFolder;  // the target's folder exists
+        bool source;        // the page file exists
         int result;
     };
     const std::vector<Case> cases = {

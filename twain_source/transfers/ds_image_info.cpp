@@ -35,30 +35,19 @@ TW_UINT16 QLTWAIN_KV582N_180100::image(pTW_IDENTITY pOrigin, TW_UINT16 DAT, TW_U
     setProcessing(1);
     TW_UINT16 rc;
     switch (DAT) {
-    case DAT_IMAGEINFO:
-        rc = imageInfo_message_imageInfoData(pOrigin, MSG, static_cast<pTW_IMAGEINFO>(pData));
-        break;
-    case DAT_IMAGELAYOUT:
-        rc = imageLayout(pOrigin, MSG, static_cast<pTW_IMAGELAYOUT>(pData));
-        break;
-    case DAT_IMAGEMEMXFER:
-        rc = imageMemXfer(pOrigin, MSG, static_cast<pTW_IMAGEMEMXFER>(pData));
-        break;
-    case DAT_IMAGENATIVEXFER:
-        rc = imageNativeXfer(pOrigin, MSG, pData);
-        break;
-    case DAT_IMAGEFILEXFER:
-        rc = imageFileXfer(pOrigin, MSG, pData);
-        break;
-    default:
-        rc = fail(TWCC_BADPROTOCOL);
-        break;
+    case DAT_IMAGEINFO: rc = imageInfo_message_imageInfoData(pOrigin, MSG, static_cast<pTW_IMAGEINFO>(pData)); break;
+    case DAT_IMAGELAYOUT: rc = imageLayout(pOrigin, MSG, static_cast<pTW_IMAGELAYOUT>(pData)); break;
+    case DAT_IMAGEMEMXFER: rc = imageMemXfer(pOrigin, MSG, static_cast<pTW_IMAGEMEMXFER>(pData)); break;
+    case DAT_IMAGENATIVEXFER: rc = imageNativeXfer(pOrigin, MSG, pData); break;
+    case DAT_IMAGEFILEXFER: rc = imageFileXfer(pOrigin, MSG, pData); break;
+    default: rc = fail(TWCC_BADPROTOCOL); break;
     }
     setProcessing(0);
     return rc;
 }
 
-TW_UINT16 QLTWAIN_KV582N_180100::imageInfo_message_imageInfoData(pTW_IDENTITY, TW_UINT16 MSG, pTW_IMAGEINFO imageInfoData) {
+TW_UINT16 QLTWAIN_KV582N_180100::imageInfo_message_imageInfoData(pTW_IDENTITY, TW_UINT16 MSG,
+                                                                 pTW_IMAGEINFO imageInfoData) {
     if (MSG != MSG_GET) return fail(TWCC_BADPROTOCOL);
     if (mCurrentState == ds::kStateXferReady) {
         if (!imageInfoData) return fail(TWCC_BADVALUE);
@@ -167,8 +156,8 @@ namespace {
 
 // The frame's right and bottom edges in the host's unit at the given resolutions; other units
 // leave them unwritten.
-void frameEdges(TW_IMAGELAYOUT* layout, std::int16_t unit, std::int32_t width, std::int32_t length,
-                std::int32_t xRes, std::int32_t yRes) {
+void frameEdges(TW_IMAGELAYOUT* layout, std::int16_t unit, std::int32_t width, std::int32_t length, std::int32_t xRes,
+                std::int32_t yRes) {
     const auto w = static_cast<std::uint32_t>(std::max(width, 0));
     const auto h = static_cast<std::uint32_t>(std::max(length, 0));
     const auto rx = static_cast<std::uint32_t>(std::max(xRes, 0));
@@ -186,8 +175,7 @@ void frameEdges(TW_IMAGELAYOUT* layout, std::int16_t unit, std::int32_t width, s
         layout->Frame.Right = DSConvert::FloatToFix32(static_cast<float>(width));
         layout->Frame.Bottom = DSConvert::FloatToFix32(static_cast<float>(length));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -236,10 +224,8 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageLayout(pTW_IDENTITY, TW_UINT16 MSG, pTW_IM
         getDefaultImageLayout(imageLayoutData);
         mImageLayout = *imageLayoutData;
         return TWRC_SUCCESS;
-    case MSG_SET:
-        break;
-    default:
-        return fail(TWCC_BADPROTOCOL);
+    case MSG_SET: break;
+    default: return fail(TWCC_BADPROTOCOL);
     }
     if (!settable) return fail(TWCC_SEQERROR);
     if (!imageLayoutData) return fail(TWCC_BADVALUE);
@@ -268,8 +254,8 @@ TW_UINT16 QLTWAIN_KV582N_180100::setImageLayout(const TW_IMAGELAYOUT& layout) {
     // The scan request refuses an area under 0.16 inch a side at the resolution of the crop, so a
     // frame that becomes the scan area (no automatic job, no film) is refused here, where the host
     // can still choose another, and not at the transfer as a want of memory.
-    const bool areaJob = mAutoScan == 0 && mScanningMode != ds::kScanningFilm && mMCropSlant != 1 && mFilmMode != 4 &&
-                         mFilmScan != 1;
+    const bool areaJob =
+        mAutoScan == 0 && mScanningMode != ds::kScanningFilm && mMCropSlant != 1 && mFilmMode != 4 && mFilmScan != 1;
     const double least = xRes * 0.16;
     if (areaJob && (mImageWidth < least || mImageLength < least)) {
         mImageLayout = previousLayout;
@@ -321,7 +307,6 @@ void QLTWAIN_KV582N_180100::setImageAreaFromFrame(const TW_FRAME& frame) {
         mImageTop = truncateToInt32(top);
         mImageLeft = truncateToInt32(left);
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -80,8 +80,8 @@ TEST_F(ImageInfo, RowAlignmentForQuestion4) {
         TW_INT16 pixelType;
     };
     const Case cases[] = {
-        {"Microsoft", 8, 1001, 1000, 1, TWPT_GRAY}, {"Microsoft", 8, 1000, 1000, 0, TWPT_GRAY},
-        {"Microsoft", 1, 20, 16, 1, TWPT_BW},       {"Microsoft", 1, 8, 8, 0, TWPT_BW},
+        {"Microsoft", 8, 1001, 1000, 1, TWPT_GRAY},  {"Microsoft", 8, 1000, 1000, 0, TWPT_GRAY},
+        {"Microsoft", 1, 20, 16, 1, TWPT_BW},        {"Microsoft", 1, 8, 8, 0, TWPT_BW},
         {"Microsoft", 16, 1001, 1001, 0, TWPT_GRAY}, {"Generic", 8, 1001, 1001, 0, TWPT_GRAY},
     };
     for (const Case& c : cases) {

@@ -198,8 +198,8 @@ std::int32_t QLTWAIN_KV582N_180100::getScanImagePage(std::int32_t) {
     // real page.
     if (mImageInfoFallback) return kStepFailed;
     // 2.
-    const std::uint64_t pageBytes = ds::rows::rowBytes(mImageInfo) *
-                                    static_cast<std::uint64_t>(std::max<std::int32_t>(mImageInfo.ImageLength, 0));
+    const std::uint64_t pageBytes =
+        ds::rows::rowBytes(mImageInfo) * static_cast<std::uint64_t>(std::max<std::int32_t>(mImageInfo.ImageLength, 0));
     if (dsCheckVolumeInfo(pageBytes) != 0) return kStepFailed;
     // 3.
     if (mNeedResultWindow) myBitmap = prepareDSBitmap();
@@ -398,10 +398,11 @@ TW_UINT16 QLTWAIN_KV582N_180100::imageMemXfer(pTW_IDENTITY, TW_UINT16 MSG, pTW_I
         mCurrentState = ds::kStateTransferring;
         mRowsTransfered += static_cast<std::int32_t>(memXfer->Rows);
         // 8.
-        if (mActivateForMemxfer == 1 && mRowsTransfered - static_cast<std::int32_t>(memXfer->Rows) ==
-                                            static_cast<std::int32_t>(memXfer->Rows)) {
+        if (mActivateForMemxfer == 1 &&
+            mRowsTransfered - static_cast<std::int32_t>(memXfer->Rows) == static_cast<std::int32_t>(memXfer->Rows)) {
             if (myUIM && myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 4);
-            if (mCreatedProgressWin == 1 && myUIController) myUIController->uiControlMethod(cf::Dictionary::null(), 104);
+            if (mCreatedProgressWin == 1 && myUIController)
+                myUIController->uiControlMethod(cf::Dictionary::null(), 104);
         }
         if (mRowsTransfered >= mImageInfo.ImageLength) {
             mIsFinalLine = 1;

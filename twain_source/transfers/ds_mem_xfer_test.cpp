@@ -49,8 +49,8 @@ protected:
     }
     std::string pageFile(const std::vector<std::uint8_t>& bytes) {
         file_ = std::string(QL_BINARY_DIR) + "/memxfer-page-" + std::to_string(::getpid()) + ".raw";
-        std::ofstream(file_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                     static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return file_;
     }
     std::string file_;
@@ -63,7 +63,7 @@ TEST_F(MemXfer, PagesFromMemoryAndFileArriveWholeInStripsOfWholeRows) {
         std::int64_t samples, bits, width, height;
         bool fromFile;
         std::size_t buffer;
-        std::int32_t toldWidth;      // what the host is told
+        std::int32_t toldWidth;        // what the host is told
         std::size_t rowBytes, stride;  // the host's rows, and their distance in the page
         std::vector<std::uint32_t> strips;
     };
@@ -84,8 +84,10 @@ TEST_F(MemXfer, PagesFromMemoryAndFileArriveWholeInStripsOfWholeRows) {
                                                           : static_cast<std::size_t>(c.samples * c.bits / 8 * c.width);
         std::vector<std::uint8_t> source = pattern(smRow * static_cast<std::size_t>(c.height));
         PageEvents p = ds_test::pageOf(c.samples, c.bits, c.width, c.height);
-        if (c.fromFile) p.file = pageFile(source);
-        else p.memory = &source;
+        if (c.fromFile)
+            p.file = pageFile(source);
+        else
+            p.memory = &source;
         announce(p);
 
         std::vector<std::uint8_t> page;
@@ -130,14 +132,18 @@ public:
     std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() override {
         struct Window : ZEZ1800_ProgressWindow {
             std::shared_ptr<ZEZ1800_ProgressWindow> inner;
-            void setInitSettingMainThreadMode(const cf::Dictionary& s) override { inner->setInitSettingMainThreadMode(s); }
+            void setInitSettingMainThreadMode(const cf::Dictionary& s) override {
+                inner->setInitSettingMainThreadMode(s);
+            }
             void createProgressWindowMainThreadMode() override {}
             void showProgressWindowMainThreadMode() override {}
             void activateProgressWindowMainThreadMode() override {}
             void closeProgressWindowMainThreadMode() override {}
             void releaseProgressWindowMainThreadMode() override {}
             std::int32_t setInformationDataMainThreadMode(const cf::Dictionary&) override { return 0; }
-            std::int32_t setPercentageMainThreadMode(std::int16_t p) override { return inner->setPercentageMainThreadMode(p); }
+            std::int32_t setPercentageMainThreadMode(std::int16_t p) override {
+                return inner->setPercentageMainThreadMode(p);
+            }
             std::int32_t setScanningInfoMainThreadMode(std::int16_t, std::int16_t, std::int16_t) override { return 0; }
             std::int32_t setEstimatedRemainingTimeMainThreadMode(std::int16_t) override { return 0; }
             void setMessageFieldInfoMainThreadMode(std::int32_t, const std::string&, std::int32_t, std::int32_t,
@@ -183,8 +189,10 @@ TEST_F(MemXfer, CancelInTheProgressWindow) {
         EXPECT_EQ(ds().mCurrentState, ds::kStateXferReady);
         std::vector<std::vector<std::int64_t>> shown;
         for (const auto& call : cancelling->calls("MES_ShowMessageAndNumberMainThreadMode")) shown.push_back(call.args);
-        if (c.message.empty()) EXPECT_TRUE(shown.empty());
-        else EXPECT_EQ(shown, std::vector<std::vector<std::int64_t>>{c.message});
+        if (c.message.empty())
+            EXPECT_TRUE(shown.empty());
+        else
+            EXPECT_EQ(shown, std::vector<std::vector<std::int64_t>>{c.message});
     }
 }
 

@@ -56,8 +56,8 @@ struct PageShape {
 
 PageShape pageShape(const QLTWAIN_KV582N_180100& ds) {
     const TW_IMAGEINFO& info = ds.mImageInfo;
-    PageShape s{info.ImageWidth, info.ImageLength, info.SamplesPerPixel, info.BitsPerSample[0],
-                info.XResolution.Whole, info.YResolution.Whole};
+    PageShape s{info.ImageWidth,       info.ImageLength,       info.SamplesPerPixel,
+                info.BitsPerSample[0], info.XResolution.Whole, info.YResolution.Whole};
     if (ds.mNeedAlignWidth && ds.mSmImageInfo.width > 0) s.width = ds.mSmImageInfo.width;
     return s;
 }
@@ -89,7 +89,8 @@ std::shared_ptr<DSBITMAP_KV582N_180100> createDSBitmap2(QLTWAIN_KV582N_180100& d
     }
     if (ds.mPointerPath) {
         // 4. Only the announced page is there to read.
-        if (copy->CreateSMBitmap(1, 1, s.width, s.height, s.samples, s.depth, s.resolutionX, s.resolutionY, name) != 0 ||
+        if (copy->CreateSMBitmap(1, 1, s.width, s.height, s.samples, s.depth, s.resolutionX, s.resolutionY, name) !=
+                0 ||
             static_cast<std::uint64_t>(copy->size) > ds.mSmImageInfo.size)
             return nullptr;
         copy->image = copy->readPoint = copy->writePoint = static_cast<std::uint8_t*>(ds.mPointerPath);
@@ -118,8 +119,8 @@ std::shared_ptr<DSBITMAP_KV582N_180100> createDSBitmap2(QLTWAIN_KV582N_180100& d
         if (!row) return done(nullptr);
         for (;;) {
             if (const std::uint8_t* line = ds.mySMInterface->smReadScan()) {
-                const std::size_t length =
-                    std::min<std::size_t>(R, static_cast<std::size_t>(std::max(ds.mySMInterface->smReadScanLength(), 0)));
+                const std::size_t length = std::min<std::size_t>(
+                    R, static_cast<std::size_t>(std::max(ds.mySMInterface->smReadScanLength(), 0)));
                 std::memcpy(row, line, length);
                 std::memset(row + length, 0, R - length);
                 break;
@@ -213,8 +214,12 @@ std::int32_t createPictImage(QLTWAIN_KV582N_180100& ds) {
             std::FILE* f = buffer ? std::fopen(pict.c_str(), "rb+") : nullptr;
             if (f) {
                 const std::uint8_t header[qd::kPictHeaderBytes] = {
-                    static_cast<std::uint8_t>(pictureSize >> 8), static_cast<std::uint8_t>(pictureSize),
-                    0, 0, 0, 0,
+                    static_cast<std::uint8_t>(pictureSize >> 8),
+                    static_cast<std::uint8_t>(pictureSize),
+                    0,
+                    0,
+                    0,
+                    0,
                     static_cast<std::uint8_t>(static_cast<std::uint16_t>(frame.bottom) >> 8),
                     static_cast<std::uint8_t>(frame.bottom),
                     static_cast<std::uint8_t>(static_cast<std::uint16_t>(frame.right) >> 8),

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,8 +22,8 @@
 #include "platform/sys/testing/sys_testing.h"
 #include "platform/twain/dib.h"
 #include "platform/twain/handles.h"
-#include "scan_module/testing/file_test_support.h"
 #include "scan_module/files/tiff.h"
+#include "scan_module/testing/file_test_support.h"
 #include "twain_source/entry/ds_perform_method.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/entry/ui_controller.h"
@@ -117,7 +117,10 @@ protected:
     QLTWAIN_KV582N_180100& ds() { return *ds_; }
     std::string prefs() const { return dir_.path() + "Library/Preferences/"; }
     std::string temp() const { return dir_.path() + "tmp/"; }
-    void setHost(const char* row) { ds_->mQLAppIdentity = twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal); }
+    void setHost(const char* row) {
+        ds_->mQLAppIdentity =
+            twain_testing::hostIdentity(twain_testing::hostRow(row), twain_testing::StringForm::Pascal);
+    }
 
     // A progress window that cancels at `percent`.
     std::shared_ptr<CancellingProgress> cancelAt(std::int16_t percent) {
@@ -205,53 +208,54 @@ TEST_F(Transfers, NativePagesDecodeBackPixelForPixel) {
     unsigned seed = 1;
     // A bitmap unless the host asked for the picture format.
     for (const TW_UINT16 format : {TWFF_BMP, TWFF_PICT})
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.samples * c.bits
-                                        << (c.file ? " from a page file" : " from page memory")
-                                        << (format == TWFF_PICT ? ", picture" : ", bitmap"));
-        ds().mFileFormat = static_cast<std::int16_t>(format);
-        ds().mCurrentState = ds::kStateXferReady;
-        ds().mIsTransferReady = 1;
-        describe(c.samples, c.bits, c.width, c.height, c.resolution);
-        Bytes page = smtest::randomBytes(rowBytes(c.width, c.samples * c.bits) * static_cast<std::size_t>(c.height), seed++);
-        if (c.file)
-            pageInFile(page);
-        else
-            pageInMemory(page);
-        HandleGuard picture;
-        ASSERT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &picture.h), TWRC_XFERDONE);
-        EXPECT_EQ(ds().mCurrentState, ds::kStateTransferring);
-        EXPECT_EQ(ds().mIsTransferReady, 0);
-        ASSERT_NE(picture.h, nullptr);
-        EXPECT_EQ(ds().mPictureHdl, nullptr);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(*picture.h);
-        const auto size = static_cast<std::size_t>(GetHandleSize(picture.h));
-        if (format == TWFF_PICT) {
-            pict::Page decoded;
-            ASSERT_EQ(pict::DecodePict(bytes, size, decoded), "");
-            EXPECT_EQ(decoded.width, c.width);
-            EXPECT_EQ(decoded.height, c.height);
-            EXPECT_EQ(decoded.bitsPerPixel, c.samples * c.bits);
-            EXPECT_EQ(decoded.resolutionX, c.resolution);
-            EXPECT_TRUE(decoded.pixels == page);
-        } else {
-            twain_dib::Page decoded;
-            ASSERT_EQ(twain_dib::decode(bytes, size, decoded), "");
-            EXPECT_EQ(size, *twain_dib::imageBytes(decoded.format)) << "the handle holds the bitmap exactly";
-            EXPECT_EQ(decoded.format.width, c.width);
-            EXPECT_EQ(decoded.format.height, c.height);
-            EXPECT_EQ(decoded.format.bitsPerPixel, c.samples * c.bits);
-            EXPECT_EQ(decoded.format.xResolution, c.resolution);
-            EXPECT_TRUE(decoded.rows == page);
-            // The page memory has gone into the bitmap: the source holds the page once.
-            if (!c.file) {
-                EXPECT_EQ(ds().mPointerPath, nullptr) << "the page memory goes as the bitmap takes it";
-                EXPECT_EQ(ds().myBitmap, nullptr) << "no copy is left pointing at it";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.samples * c.bits
+                                            << (c.file ? " from a page file" : " from page memory")
+                                            << (format == TWFF_PICT ? ", picture" : ", bitmap"));
+            ds().mFileFormat = static_cast<std::int16_t>(format);
+            ds().mCurrentState = ds::kStateXferReady;
+            ds().mIsTransferReady = 1;
+            describe(c.samples, c.bits, c.width, c.height, c.resolution);
+            Bytes page =
+                smtest::randomBytes(rowBytes(c.width, c.samples * c.bits) * static_cast<std::size_t>(c.height), seed++);
+            if (c.file)
+                pageInFile(page);
+            else
+                pageInMemory(page);
+            HandleGuard picture;
+            ASSERT_EQ(ds().imageNativeXfer(nullptr, MSG_GET, &picture.h), TWRC_XFERDONE);
+            EXPECT_EQ(ds().mCurrentState, ds::kStateTransferring);
+            EXPECT_EQ(ds().mIsTransferReady, 0);
+            ASSERT_NE(picture.h, nullptr);
+            EXPECT_EQ(ds().mPictureHdl, nullptr);
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(*picture.h);
+            const auto size = static_cast<std::size_t>(GetHandleSize(picture.h));
+            if (format == TWFF_PICT) {
+                pict::Page decoded;
+                ASSERT_EQ(pict::DecodePict(bytes, size, decoded), "");
+                EXPECT_EQ(decoded.width, c.width);
+                EXPECT_EQ(decoded.height, c.height);
+                EXPECT_EQ(decoded.bitsPerPixel, c.samples * c.bits);
+                EXPECT_EQ(decoded.resolutionX, c.resolution);
+                EXPECT_TRUE(decoded.pixels == page);
+            } else {
+                twain_dib::Page decoded;
+                ASSERT_EQ(twain_dib::decode(bytes, size, decoded), "");
+                EXPECT_EQ(size, *twain_dib::imageBytes(decoded.format)) << "the handle holds the bitmap exactly";
+                EXPECT_EQ(decoded.format.width, c.width);
+                EXPECT_EQ(decoded.format.height, c.height);
+                EXPECT_EQ(decoded.format.bitsPerPixel, c.samples * c.bits);
+                EXPECT_EQ(decoded.format.xResolution, c.resolution);
+                EXPECT_TRUE(decoded.rows == page);
+                // The page memory has gone into the bitmap: the source holds the page once.
+                if (!c.file) {
+                    EXPECT_EQ(ds().mPointerPath, nullptr) << "the page memory goes as the bitmap takes it";
+                    EXPECT_EQ(ds().myBitmap, nullptr) << "no copy is left pointing at it";
+                }
             }
+            EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
+            endPage();  // releases the copy (and with it the page file)
         }
-        EXPECT_EQ(tmpFiles(), std::vector<std::string>{});
-        endPage();  // releases the copy (and with it the page file)
-    }
 }
 
 TEST_F(Transfers, NativeFrameIsThePageAtSeventyTwoDpi) {
@@ -556,8 +560,10 @@ TEST_F(FileFormats, ARawPageIsWrittenInTheHostsFormat) {
             const std::size_t row = rowBytes(w * shape.samples, shape.bits);
             Bytes page = smtest::randomBytes(row * h, 9);
             std::string pageFile;
-            if (inFile) pageFile = pageInFile(page);
-            else pageInMemory(page);
+            if (inFile)
+                pageFile = pageInFile(page);
+            else
+                pageInMemory(page);
 
             ASSERT_EQ(transfer(host() + "x.tiff", TWFF_TIFF), TWRC_XFERDONE) << ds().getConditionCode();
             const TiffBack back = readTiff(host() + "x.tiff");
@@ -580,7 +586,8 @@ TEST_F(FileFormats, ARawPageIsWrittenInTheHostsFormat) {
             EXPECT_EQ(le32(bmp, 2), bmp.size());
             EXPECT_EQ(le32(bmp, 18), static_cast<std::uint32_t>(w));
             EXPECT_EQ(le32(bmp, 22), static_cast<std::uint32_t>(h));
-            const std::size_t stride = ((static_cast<std::size_t>(w) * (shape.bits == 1 ? 1 : 8 * shape.samples) + 31) / 32) * 4;
+            const std::size_t stride =
+                ((static_cast<std::size_t>(w) * (shape.bits == 1 ? 1 : 8 * shape.samples) + 31) / 32) * 4;
             const std::size_t offset = le32(bmp, 10);
             ASSERT_EQ(bmp.size(), offset + stride * h);
             for (std::int32_t y = 0; y < h; ++y) {

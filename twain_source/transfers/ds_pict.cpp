@@ -39,7 +39,8 @@ std::int32_t DSPICTBASE_KV582N_180100::createPictFile(const std::string& pict, c
     {
         // A temporary copy of a scanned page: the user's alone, and never through a planted link.
         const int fd = ::open(pict.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const std::unique_ptr<std::FILE, CloseFile> out(fd < 0 || ::fchmod(fd, 0600) != 0 ? nullptr : ::fdopen(fd, "wb"));
+        const std::unique_ptr<std::FILE, CloseFile> out(fd < 0 || ::fchmod(fd, 0600) != 0 ? nullptr
+                                                                                          : ::fdopen(fd, "wb"));
         if (!out) {
             if (fd >= 0) ::close(fd);
             return kFailed;

@@ -23,9 +23,12 @@ using Header = std::array<std::uint8_t, kTiffPixelOffset>;
 
 // The scan module's header, so that both writers' files agree byte for byte.
 void buildHeader(Header& h, const DSBITMAP_KV582N_180100& b, bool big, std::uint32_t strip) {
-    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),  static_cast<std::uint32_t>(b.height),
-                              static_cast<std::uint32_t>(b.samples), static_cast<std::uint32_t>(b.depth),
-                              b.resolution_x, b.resolution_y};
+    const TiffHeaderInfo info{static_cast<std::uint32_t>(b.width),
+                              static_cast<std::uint32_t>(b.height),
+                              static_cast<std::uint32_t>(b.samples),
+                              static_cast<std::uint32_t>(b.depth),
+                              b.resolution_x,
+                              b.resolution_y};
     BuildTiffHeader(h.data(), info, big, strip);
 }
 
@@ -50,8 +53,8 @@ std::FILE* openPage(const std::string& path, bool exclusive) {
 
 // `opened` tells whether the file at `path` was created or truncated, so that only a file of ours
 // is removed after a failure.
-std::int32_t saveTiff(const std::string& path, DSBITMAP_KV582N_180100& bitmap, std::int32_t order,
-                      std::int32_t invert, bool& opened, bool exclusive = false) {
+std::int32_t saveTiff(const std::string& path, DSBITMAP_KV582N_180100& bitmap, std::int32_t order, std::int32_t invert,
+                      bool& opened, bool exclusive = false) {
     opened = false;
     const std::uint64_t strip = TiffStripBytes(bitmap.width, bitmap.height, bitmap.samples, bitmap.depth);
     if (strip > std::numeric_limits<std::uint32_t>::max()) return -1;

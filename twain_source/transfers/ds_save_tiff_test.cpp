@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "scan_module/files/ds_create_file.h"
-#include "scan_module/testing/file_test_support.h"
 #include "scan_module/files/tiff.h"
+#include "scan_module/testing/file_test_support.h"
 #include "twain_source/transfers/ds_bitmap.h"
 
 namespace {
@@ -45,11 +45,8 @@ TEST(DSSaveTiff, WritesTheScanModulesBytesFromMemoryAndFromAFile) {
         std::int32_t order, invert;
     };
     const std::vector<Case> cases = {
-        {{100, 50, 3, 8}, 0, 0},
-        {{37, 5, 1, 16}, 1, 0},
-        {{37, 5, 3, 16}, 0, 0},
-        {{10, 7, 1, 1}, 0, 0},
-        {{13, 4, 1, 8}, 0, 1},
+        {{100, 50, 3, 8}, 0, 0}, {{37, 5, 1, 16}, 1, 0}, {{37, 5, 3, 16}, 0, 0},
+        {{10, 7, 1, 1}, 0, 0},   {{13, 4, 1, 8}, 0, 1},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -60,8 +60,8 @@ void CropViewC1400::runTimer(bool on) {
     }
     if (mTimer) return;
     // The timer never outlives the view: the destructor invalidates it.
-    mTimer = ns::RunLoop::current().addTimer(kBlinkSeconds, true, [this] { timerAction(); },
-                                             ns::kDefaultRunLoopMode | ns::kEventTrackingRunLoopMode);
+    mTimer = ns::RunLoop::current().addTimer(
+        kBlinkSeconds, true, [this] { timerAction(); }, ns::kDefaultRunLoopMode | ns::kEventTrackingRunLoopMode);
 }
 
 void CropViewC1400::timerAction() {

@@ -275,7 +275,8 @@ TEST_F(qlcommon_crop_views, TheThreeStylesAndTheMultiCropOutlineAtBothPhasesDraw
     auto pixels = [&] {
         std::vector<std::uint32_t> out;
         for (int y = 0; y < 80; ++y) {
-            for (int x = 0; x < 250; ++x) out.push_back(driver.backend().pixel(window->windowNumber(), x + 0.5, y + 0.5));
+            for (int x = 0; x < 250; ++x)
+                out.push_back(driver.backend().pixel(window->windowNumber(), x + 0.5, y + 0.5));
         }
         return out;
     };

@@ -50,10 +50,10 @@ TEST_F(qlcommon_display, AMovedFrameIsKeptOnTheScreenExceptAboveIt) {
         {{100, 100}, Rect(-50, 100, 400, 300), Rect(0, 100, 400, 300)},
         {{100, 100}, Rect(800, 100, 400, 300), Rect(600, 100, 400, 300)},
         {{100, 100}, Rect(0, -20, 400, 300), Rect(0, 0, 400, 300)},
-        {{100, 100}, Rect(0, 700, 400, 300), Rect(0, 700, 400, 300)},    // the top is not tested
-        {{100, 100}, Rect(100, 50, 1400, 300), Rect(0, 50, 1000, 300)},  // cut to the screen's width
-        {{1100, 100}, Rect(100, 50, 1400, 300), Rect(0, 50, 1100, 300)}, // the minimum wins, x = vx
-        {{100, 900}, Rect(0, -20, 400, 300), Rect(0, -100, 400, 900)},   // taller than the screen
+        {{100, 100}, Rect(0, 700, 400, 300), Rect(0, 700, 400, 300)},     // the top is not tested
+        {{100, 100}, Rect(100, 50, 1400, 300), Rect(0, 50, 1000, 300)},   // cut to the screen's width
+        {{1100, 100}, Rect(100, 50, 1400, 300), Rect(0, 50, 1100, 300)},  // the minimum wins, x = vx
+        {{100, 900}, Rect(0, -20, 400, 300), Rect(0, -100, 400, 900)},    // taller than the screen
     };
     for (SInt32 system : {0x1068, 0x1049}) {
         sys::testing::setSystemVersion(system);
@@ -78,8 +78,8 @@ TEST_F(qlcommon_display, WithoutAScreenTheFramesAreEmptyAndNothingIsDividedByZer
 }
 
 TEST_F(qlcommon_display, TheDisplaySizeIsTheLastActiveDisplays) {
-    driver.backend().setScreens({{Rect(0, 0, 1000, 822), Rect(0, 0, 1000, 800)},
-                                 {Rect(1000, 0, 1280, 1024), Rect(1000, 0, 1280, 1024)}});
+    driver.backend().setScreens(
+        {{Rect(0, 0, 1000, 822), Rect(0, 0, 1000, 800)}, {Rect(1000, 0, 1280, 1024), Rect(1000, 0, 1280, 1024)}});
     DisplayManagerC1400 base;
     EXPECT_EQ(base.getDisplaySize(), (Size{1280, 1024}));
     EXPECT_EQ(base.getDisplayFrame(), Rect(0, 0, 1000, 822));

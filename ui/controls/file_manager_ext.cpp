@@ -99,8 +99,7 @@ bool isNetworkMagic(long type) {
     case 0x5346414Ful:  // AFS
     case 0x01021997ul:  // 9P
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -182,8 +181,8 @@ bool FileManagerExtC1400::removeFile(const std::string& folder, const std::strin
 bool FileManagerExtC1400::isRemovableDisk(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
-    const std::string dev = settings().sysBlock + "/" + std::to_string(major(st.st_dev)) + ":" +
-                            std::to_string(minor(st.st_dev));
+    const std::string dev =
+        settings().sysBlock + "/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
     // A partition's attribute lies on its disk, one folder up.
     for (const char* rel : {"/removable", "/../removable"}) {
         const std::string text = readFile(dev + rel);

@@ -75,7 +75,7 @@ TEST_F(qlcommon_files, UnreadableAndUnwritableFoldersAreRefusedWhereTheRightIsAs
         bool readingSuffices, expected;
     };
     const Access access[] = {
-        {"folder", false, true},    {"unreadable", true, false}, {"unreadable", false, false},
+        {"folder", false, true},    {"unreadable", true, false},  {"unreadable", false, false},
         {"unwritable", true, true}, {"unwritable", false, false},
     };
     // Answers the first failing row, or -1. Root ignores permissions, so the checks then run in a
@@ -178,7 +178,8 @@ TEST_F(qlcommon_files, PathChecksByNameAndByLink) {
         const char* path;
         const char* parent;
     };
-    const Parent parents[] = {{"", ""}, {"/a/b", "/a"}, {"/a", "/"}, {"/", "/"}, {"a/b/", "a"}, {"a", ""}, {"/a//b", "/a"}};
+    const Parent parents[] = {{"", ""},      {"/a/b", "/a"}, {"/a", "/"},    {"/", "/"},
+                              {"a/b/", "a"}, {"a", ""},      {"/a//b", "/a"}};
     for (const Parent& p : parents) EXPECT_EQ(fm.getParentFolderPath(p.path), p.parent) << p.path;
 }
 
@@ -210,7 +211,7 @@ TEST_F(qlcommon_files, NetworkVolumesComeFromTheMountTable) {
     // Other paths by their parent folder's mount.
     useMountInfo("cifs.txt");
     EXPECT_TRUE(fm.isNetworkPath(tree.path("file.txt")));
-    EXPECT_FALSE(fm.isNetworkPath(tree.path("folder/inner")));  // a local disk mounted inside
+    EXPECT_FALSE(fm.isNetworkPath(tree.path("folder/inner")));   // a local disk mounted inside
     EXPECT_TRUE(fm.isNetworkPath(tree.path("a.sm/photo.jpg")));  // sshfs
     EXPECT_FALSE(fm.isNetworkPath(tree.path("missing/x")));      // the parent cannot be queried
 }
@@ -221,8 +222,8 @@ TEST_F(qlcommon_files, AMountedPathIsOneNotMountedFromALocalDevice) {
     useMountInfo("nfs.txt");
     EXPECT_TRUE(fm.isMountPath("/"));
     useMountInfo("autofs.txt");
-    EXPECT_TRUE(fm.isMountPath(tree.path("file.txt")));    // "/etc/auto.net"
-    EXPECT_FALSE(fm.isMountPath(tree.path("folder")));     // "auto" is shorter than "/dev/"
+    EXPECT_TRUE(fm.isMountPath(tree.path("file.txt")));  // "/etc/auto.net"
+    EXPECT_FALSE(fm.isMountPath(tree.path("folder")));   // "auto" is shorter than "/dev/"
     EXPECT_FALSE(fm.isMountPath(tree.path("missing")));
     EXPECT_FALSE(fm.isMountPath(""));
 }

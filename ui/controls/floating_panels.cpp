@@ -76,7 +76,8 @@ void FloatingPanelC1400::mouseMoved(const ui::Event& e) {
 void FloatingPanelC1400::sendEvent(const ui::Event& e) {
     std::shared_ptr<ui::Responder> keep = keepAlive();
     ui::Panel::sendEvent(e);
-    qlcommon::postOptionKey(e, this, qlcommon::kFloatingPanelOptionKeyDownPost, qlcommon::kFloatingPanelOptionKeyUpPost);
+    qlcommon::postOptionKey(e, this, qlcommon::kFloatingPanelOptionKeyDownPost,
+                            qlcommon::kFloatingPanelOptionKeyUpPost);
 }
 
 // ---- the title-band panels

@@ -32,11 +32,11 @@ struct qlcommon_panels : ::testing::Test {
     void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
     void observe(const void* panel) {
-        qlcommon::testing::logPanelPosts(this, panel,
-                                         {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost,
-                                          qlcommon::kFloatingPanelOptionKeyDownPost,
-                                          qlcommon::kFloatingPanelOptionKeyUpPost},
-                                         posts);
+        qlcommon::testing::logPanelPosts(
+            this, panel,
+            {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost, qlcommon::kFloatingPanelOptionKeyDownPost,
+             qlcommon::kFloatingPanelOptionKeyUpPost},
+            posts);
     }
     int count(const std::string& name) const { return qlcommon::testing::countPosts(posts, name); }
     int refreshesAfter(const std::function<void()>& step) { return qlcommon::testing::refreshesAfter(posts, step); }

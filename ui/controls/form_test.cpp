@@ -57,13 +57,14 @@ struct Form {
         check->setState(1);
         auto cancel = add(std::make_shared<AlertCancelBtnC1400>(Rect(230, 290, 100, 24)));
         cancel->setTitle("Cancel");
-        auto radio = add(std::make_shared<NoFocusRadioC1400>(Rect(340, 270, 110, 44), ui::RadioModeMatrix,
-                                                             [] {
-                                                                 auto c = std::make_shared<ui::ButtonCell>("Radio");
-                                                                 c->setButtonType(ui::RadioButton);
-                                                                 return c;
-                                                             },
-                                                             2, 1));
+        auto radio = add(std::make_shared<NoFocusRadioC1400>(
+            Rect(340, 270, 110, 44), ui::RadioModeMatrix,
+            [] {
+                auto c = std::make_shared<ui::ButtonCell>("Radio");
+                c->setButtonType(ui::RadioButton);
+                return c;
+            },
+            2, 1));
         radio->selectCellAtRow(1, 0);
         auto slider = add(std::make_shared<SliderC1400>(Rect(10, 255, 200, 21)));
         slider->setMinValue(0);

@@ -23,9 +23,9 @@ using ui::Point;
 using ui::Rect;
 using Log = std::vector<std::string>;
 
-constexpr const char* kNames[] = {qlcommon::kButtonDown, qlcommon::kRadioDown, qlcommon::kStepperDown,
-                                  qlcommon::kTabDown,    qlcommon::kSliderMove, qlcommon::kPopUpDown,
-                                  qlcommon::kSetValue,   qlcommon::kControlYes, qlcommon::kControlSetYes,
+constexpr const char* kNames[] = {qlcommon::kButtonDown,  qlcommon::kRadioDown,  qlcommon::kStepperDown,
+                                  qlcommon::kTabDown,     qlcommon::kSliderMove, qlcommon::kPopUpDown,
+                                  qlcommon::kSetValue,    qlcommon::kControlYes, qlcommon::kControlSetYes,
                                   qlcommon::kDlgMouseDown};
 
 // One gated control in its own window, with what a click on it should look like.
@@ -35,8 +35,8 @@ struct Subject {
     std::function<std::string()> state;  // what the base handling changes
     const char* announcement;            // nullptr: the control announces nothing
     const char* swallow;
-    bool everyClick;       // the swallow name follows every click ("SET_VALUE" pop-ups)
-    Point at;              // where to click, in the view's coordinates
+    bool everyClick;  // the swallow name follows every click ("SET_VALUE" pop-ups)
+    Point at;         // where to click, in the view's coordinates
     ui::Menu* menu = nullptr;
 };
 
@@ -60,7 +60,8 @@ struct qlcommon_gate : ::testing::Test {
         for (const char* name : kNames) {
             center.addObserver(this, name, object, [this, onAnnouncement](const ns::Notification& n) {
                 log.push_back(n.name);
-                if (onAnnouncement && n.name != qlcommon::kControlYes && n.name != qlcommon::kControlSetYes) onAnnouncement();
+                if (onAnnouncement && n.name != qlcommon::kControlYes && n.name != qlcommon::kControlSetYes)
+                    onAnnouncement();
             });
         }
     }
@@ -83,27 +84,42 @@ struct qlcommon_gate : ::testing::Test {
             b->setButtonType(ui::SwitchButton);
             b->setTitle("Box");
             b->setAction(countAction());
-            out.push_back({"NoFocusButtonC1400", {b, [b](bool on) { b->setDownOnOff(on); },
-                                                  [b] { return std::to_string(b->state()); }, qlcommon::kButtonDown,
-                                                  qlcommon::kControlYes, false, {10, 10}}});
+            out.push_back({"NoFocusButtonC1400",
+                           {b,
+                            [b](bool on) { b->setDownOnOff(on); },
+                            [b] { return std::to_string(b->state()); },
+                            qlcommon::kButtonDown,
+                            qlcommon::kControlYes,
+                            false,
+                            {10, 10}}});
         }
         {
             auto r = add(std::make_shared<NoFocusRadioC1400>(Rect(20, 20, 200, 20), ui::RadioModeMatrix,
                                                              ui::Matrix::CellFactory{}, 1, 2));
             r->setAction(countAction());
             r->selectCellAtRow(0, 0);
-            out.push_back({"NoFocusRadioC1400", {r, [r](bool on) { r->setDownOnOff(on); },
-                                                 [r] { return std::to_string(r->selectedColumn()); }, qlcommon::kRadioDown,
-                                                 qlcommon::kControlYes, false, {150, 10}}});
+            out.push_back({"NoFocusRadioC1400",
+                           {r,
+                            [r](bool on) { r->setDownOnOff(on); },
+                            [r] { return std::to_string(r->selectedColumn()); },
+                            qlcommon::kRadioDown,
+                            qlcommon::kControlYes,
+                            false,
+                            {150, 10}}});
         }
         {
             auto s = add(std::make_shared<NoFocusStepperC1400>(Rect(20, 20, 19, 27)));
             s->setMinValue(0);
             s->setMaxValue(10);
             s->setAction(countAction());
-            out.push_back({"NoFocusStepperC1400", {s, [s](bool on) { s->setDownOnOff(on); },
-                                                   [s] { return std::to_string(s->intValue()); }, qlcommon::kStepperDown,
-                                                   qlcommon::kControlYes, false, {9, 20}}});
+            out.push_back({"NoFocusStepperC1400",
+                           {s,
+                            [s](bool on) { s->setDownOnOff(on); },
+                            [s] { return std::to_string(s->intValue()); },
+                            qlcommon::kStepperDown,
+                            qlcommon::kControlYes,
+                            false,
+                            {9, 20}}});
         }
         {
             auto t = add(std::make_shared<NoFocusTabViewC1400>(Rect(10, 10, 280, 150)));
@@ -115,10 +131,14 @@ struct qlcommon_gate : ::testing::Test {
             }
             t->selectTabViewItemAtIndex(0);
             const Rect second = t->labelRect(1);
-            out.push_back({"NoFocusTabViewC1400", {t, [t](bool on) { t->setChangeOnOff(on); },
-                                                   [t] { return std::to_string(t->indexOfSelectedTabViewItem()); },
-                                                   qlcommon::kTabDown, qlcommon::kControlYes, false,
-                                                   {second.midX(), second.midY()}}});
+            out.push_back({"NoFocusTabViewC1400",
+                           {t,
+                            [t](bool on) { t->setChangeOnOff(on); },
+                            [t] { return std::to_string(t->indexOfSelectedTabViewItem()); },
+                            qlcommon::kTabDown,
+                            qlcommon::kControlYes,
+                            false,
+                            {second.midX(), second.midY()}}});
         }
         {
             auto s = add(std::make_shared<SliderC1400>(Rect(20, 20, 200, 21)));
@@ -126,9 +146,14 @@ struct qlcommon_gate : ::testing::Test {
             s->setMaxValue(100);
             s->setSliderValue(0);
             s->setAction(countAction());
-            out.push_back({"SliderC1400", {s, [s](bool on) { s->setMoveOnOff(on); },
-                                           [s] { return std::to_string(s->intValue()); }, qlcommon::kSliderMove,
-                                           qlcommon::kControlYes, false, {190, 10}}});
+            out.push_back({"SliderC1400",
+                           {s,
+                            [s](bool on) { s->setMoveOnOff(on); },
+                            [s] { return std::to_string(s->intValue()); },
+                            qlcommon::kSliderMove,
+                            qlcommon::kControlYes,
+                            false,
+                            {190, 10}}});
         }
         auto popUp = [&](std::shared_ptr<ui::PopUpButton> p, std::function<void(bool)> gate, const char* ann,
                          const char* swallow, bool every) {
@@ -136,30 +161,35 @@ struct qlcommon_gate : ::testing::Test {
             p->selectItemAtIndex(0);
             p->setAction(countAction());
             add(p);
-            return Subject{p, std::move(gate), [p] { return std::to_string(p->indexOfSelectedItem()); }, ann, swallow,
-                           every, {40, 10}, p->menu()};
+            return Subject{p,        std::move(gate), [p] { return std::to_string(p->indexOfSelectedItem()); },
+                           ann,      swallow,         every,
+                           {40, 10}, p->menu()};
         };
         {
             auto p = std::make_shared<NoFocusPopUpButtonC1400>(Rect(20, 20, 120, 22));
-            out.push_back({"NoFocusPopUpButtonC1400",
-                           popUp(p, [p](bool on) { p->setMenuOnOff(on); }, qlcommon::kPopUpDown, qlcommon::kControlYes, false)});
+            out.push_back({"NoFocusPopUpButtonC1400", popUp(
+                                                          p, [p](bool on) { p->setMenuOnOff(on); },
+                                                          qlcommon::kPopUpDown, qlcommon::kControlYes, false)});
         }
         {
             auto p = std::make_shared<PopUpButtonC1400>(Rect(20, 20, 120, 22));
             p->setObserver();
-            out.push_back({"PopUpButtonC1400", popUp(p, [p](bool on) { p->setMenuOnOff(on); }, qlcommon::kSetValue,
-                                                     qlcommon::kControlSetYes, true)});
+            out.push_back({"PopUpButtonC1400", popUp(
+                                                   p, [p](bool on) { p->setMenuOnOff(on); }, qlcommon::kSetValue,
+                                                   qlcommon::kControlSetYes, true)});
         }
         {
             auto p = std::make_shared<CUIM_PopUpButtonC1400>(Rect(20, 20, 120, 22));
-            out.push_back({"CUIM_PopUpButtonC1400 type 1", popUp(p, [p](bool on) { p->setMenuOnOff(on); },
-                                                                 qlcommon::kPopUpDown, qlcommon::kControlYes, false)});
+            out.push_back({"CUIM_PopUpButtonC1400 type 1", popUp(
+                                                               p, [p](bool on) { p->setMenuOnOff(on); },
+                                                               qlcommon::kPopUpDown, qlcommon::kControlYes, false)});
         }
         {
             auto p = std::make_shared<CUIM_PopUpButtonC1400>(Rect(20, 20, 120, 22));
             p->setNotificationType(2);
-            out.push_back({"CUIM_PopUpButtonC1400 type 2", popUp(p, [p](bool on) { p->setMenuOnOff(on); },
-                                                                 qlcommon::kSetValue, qlcommon::kControlSetYes, true)});
+            out.push_back({"CUIM_PopUpButtonC1400 type 2", popUp(
+                                                               p, [p](bool on) { p->setMenuOnOff(on); },
+                                                               qlcommon::kSetValue, qlcommon::kControlSetYes, true)});
         }
         {
             auto f = add(std::make_shared<NumberFieldC1400>(Rect(20, 20, 100, 22)));
@@ -168,21 +198,31 @@ struct qlcommon_gate : ::testing::Test {
             f->setStringValue("123");
             // A click that reaches the base puts the caret at the click; a swallowed one leaves
             // the whole text selected, as taking the focus selects it.
-            out.push_back({"NumberFieldC1400", {f, [f](bool on) { f->setDownOnOff(on); },
-                                                [f] {
-                                                    auto* e = f->currentEditor();
-                                                    return std::string(e && e->selectionLength() == 0 ? "caret" : "no caret");
-                                                },
-                                                nullptr, qlcommon::kControlYes, false, {90, 11}}});
+            out.push_back({"NumberFieldC1400",
+                           {f,
+                            [f](bool on) { f->setDownOnOff(on); },
+                            [f] {
+                                auto* e = f->currentEditor();
+                                return std::string(e && e->selectionLength() == 0 ? "caret" : "no caret");
+                            },
+                            nullptr,
+                            qlcommon::kControlYes,
+                            false,
+                            {90, 11}}});
         }
         {
             auto b = add(std::make_shared<MouseDownChkBtnC1400>(Rect(20, 20, 100, 20)));
             b->setButtonType(ui::SwitchButton);
             b->setTitle("Check");
             b->setAction(countAction());
-            out.push_back({"MouseDownChkBtnC1400", {b, [b](bool on) { b->setBtnOnOff(on); },
-                                                    [b] { return std::to_string(b->state()); }, nullptr,
-                                                    qlcommon::kControlSetYes, false, {10, 10}}});
+            out.push_back({"MouseDownChkBtnC1400",
+                           {b,
+                            [b](bool on) { b->setBtnOnOff(on); },
+                            [b] { return std::to_string(b->state()); },
+                            nullptr,
+                            qlcommon::kControlSetYes,
+                            false,
+                            {10, 10}}});
         }
         for (auto& [name, s] : out) s.view->setHidden(true);
         return out;
@@ -215,10 +255,10 @@ TEST_F(qlcommon_gate, EachGatedClassAnnouncesThenActsOrSwallowsExactlyOneClick) 
             observe(object, [&] {
                 if (closeNow) s.setGate(false);
             });
-            ns::NotificationCenter::defaultCenter().addObserver(
-                this, ui::kMenuDidEndTrackingNotification, s.menu, [this, &s](const ns::Notification&) {
-                    if (s.menu) log.push_back("menu closed");
-                });
+            ns::NotificationCenter::defaultCenter().addObserver(this, ui::kMenuDidEndTrackingNotification, s.menu,
+                                                                [this, &s](const ns::Notification&) {
+                                                                    if (s.menu) log.push_back("menu closed");
+                                                                });
             if (scenario == Scenario::ClosedBefore) s.setGate(false);
             const bool baseRuns = scenario == Scenario::NoObserver;
             const std::string before = s.state();
@@ -315,8 +355,9 @@ TEST_F(qlcommon_gate, TheWindowPostsItsMouseDownAndTheOverlayEatsClicks) {
     EXPECT_EQ(overlay->alphaComponent(), 0.0f);
     observe(static_cast<ui::View*>(b.get()));
     Log windowLog;
-    ns::NotificationCenter::defaultCenter().addObserver(this, qlcommon::kWindowMouseDown, static_cast<ui::Window*>(w.get()),
-                                                        [&](const ns::Notification& n) { windowLog.push_back(n.name); });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, qlcommon::kWindowMouseDown, static_cast<ui::Window*>(w.get()),
+        [&](const ns::Notification& n) { windowLog.push_back(n.name); });
     // The overlay takes the click meant for the button: nothing is posted, nothing acts.
     driver.click(w.get(), {20, 20});
     EXPECT_TRUE(log.empty());
@@ -357,11 +398,16 @@ TEST_F(qlcommon_gate, TheResponderViewRedrawsTheContentAtOnceWhenTheFocusComesAn
 }
 
 TEST_F(qlcommon_gate, NoControlOfTheLibraryTakesTheFocus) {
-    std::vector<std::shared_ptr<ui::Responder>> all{
-        std::make_shared<NoFocusTextFieldC1400>(), std::make_shared<NoFocusViewC1400>(),
-        std::make_shared<NoFocusProgressIndC1400>(), std::make_shared<NoFocusImageViewC1400>(),
-        std::make_shared<AlertCancelBtnC1400>(), std::make_shared<ScrollViewC1400>(), std::make_shared<SeparatorC1400>(),
-        std::make_shared<NoFocusButtonC1400>(), std::make_shared<SliderC1400>(), std::make_shared<NoFocusStepperC1400>()};
+    std::vector<std::shared_ptr<ui::Responder>> all{std::make_shared<NoFocusTextFieldC1400>(),
+                                                    std::make_shared<NoFocusViewC1400>(),
+                                                    std::make_shared<NoFocusProgressIndC1400>(),
+                                                    std::make_shared<NoFocusImageViewC1400>(),
+                                                    std::make_shared<AlertCancelBtnC1400>(),
+                                                    std::make_shared<ScrollViewC1400>(),
+                                                    std::make_shared<SeparatorC1400>(),
+                                                    std::make_shared<NoFocusButtonC1400>(),
+                                                    std::make_shared<SliderC1400>(),
+                                                    std::make_shared<NoFocusStepperC1400>()};
     for (auto& r : all) EXPECT_FALSE(r->acceptsFirstResponder()) << r->className();
     // A label that is selectable still does not take it.
     auto label = add(std::make_shared<NoFocusTextFieldC1400>(Rect(10, 10, 100, 20)));

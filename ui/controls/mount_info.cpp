@@ -80,8 +80,8 @@ std::optional<MountEntry> mountHolding(const std::vector<MountEntry>& mounts, co
 }
 
 bool isNetworkFileSystemType(std::string_view t) {
-    static constexpr std::array<std::string_view, 10> kTypes{"nfs", "nfs4", "cifs", "smb3", "smbfs", "afs",
-                                                             "9p", "fuse.sshfs", "sshfs", "ncpfs"};
+    static constexpr std::array<std::string_view, 10> kTypes{"nfs", "nfs4", "cifs",       "smb3",  "smbfs",
+                                                             "afs", "9p",   "fuse.sshfs", "sshfs", "ncpfs"};
     for (auto k : kTypes) {
         if (t == k) return true;
     }

@@ -15,8 +15,8 @@ class MouseDownGate {
 public:
     // What a click posts besides the announcement.
     enum class After {
-        OnSwallow,    // the swallow name only when the click was swallowed
-        EveryClick,   // the swallow name after every click (the "SET_VALUE" pop-ups)
+        OnSwallow,   // the swallow name only when the click was swallowed
+        EveryClick,  // the swallow name after every click (the "SET_VALUE" pop-ups)
     };
 
     // Open from creation.

@@ -31,8 +31,7 @@ private:
 
 class NoFocusRadioC1400 : public ui::Matrix {
 public:
-    explicit NoFocusRadioC1400(const ui::Rect& frame = ui::Rect())
-        : ui::Matrix(frame, ui::RadioModeMatrix, {}, 0, 0) {}
+    explicit NoFocusRadioC1400(const ui::Rect& frame = ui::Rect()) : ui::Matrix(frame, ui::RadioModeMatrix, {}, 0, 0) {}
     // The matrix initialisers with a cell class or a prototype both become the factory here.
     NoFocusRadioC1400(const ui::Rect& frame, ui::MatrixMode mode, CellFactory factory, int rows, int columns)
         : ui::Matrix(frame, mode, std::move(factory), rows, columns) {}

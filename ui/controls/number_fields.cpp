@@ -142,7 +142,9 @@ bool NumberFieldFormatterC1400::getObjectValue(cf::Value* value, const std::stri
     return true;
 }
 
-std::string NumberFieldFormatterC1400::stringForObjectValue(const cf::Value& value) const { return textOfObject(value); }
+std::string NumberFieldFormatterC1400::stringForObjectValue(const cf::Value& value) const {
+    return textOfObject(value);
+}
 
 // ---- StringFormatterC1400
 

@@ -27,9 +27,20 @@ TEST(qlcommon_formatters, TheNumberFormatterTakesAsciiDigitsOnePointAndALeadingM
         bool valid;
     };
     const Case cases[] = {
-        {"", true},        {"-", true},        {"-.", true},       {"-1.5", true},     {"12345", true},
-        {".", true},       {"1-", false},      {"1.2.3", false},   {"123456", false},  {"1e3", false},
-        {"+1", false},     {"--1", false},     {" 1", false},      {"\xef\xbc\x91", false} /* full-width 1 */,
+        {"", true},
+        {"-", true},
+        {"-.", true},
+        {"-1.5", true},
+        {"12345", true},
+        {".", true},
+        {"1-", false},
+        {"1.2.3", false},
+        {"123456", false},
+        {"1e3", false},
+        {"+1", false},
+        {"--1", false},
+        {" 1", false},
+        {"\xef\xbc\x91", false} /* full-width 1 */,
         {"\xd9\xa3", false} /* Arabic-Indic 3 */,
     };
     for (const Case& c : cases) EXPECT_EQ(valid(both, c.text), c.valid) << '"' << c.text << '"';
@@ -53,7 +64,8 @@ TEST(qlcommon_formatters, TheNumberFormatterTakesAsciiDigitsOnePointAndALeadingM
 TEST(qlcommon_formatters, ValuesStayTextAndNumbersShowAsIntegers) {
     const NumberFieldFormatterC1400 number(false, false, 5);
     const StringFormatterC1400 string(3);
-    for (const ui::Formatter* f : {static_cast<const ui::Formatter*>(&number), static_cast<const ui::Formatter*>(&string)}) {
+    for (const ui::Formatter* f :
+         {static_cast<const ui::Formatter*>(&number), static_cast<const ui::Formatter*>(&string)}) {
         EXPECT_EQ(f->stringForObjectValue(cf::Value(12)), "12");
         EXPECT_EQ(f->stringForObjectValue(cf::Value("012")), "012");
         cf::Value v;

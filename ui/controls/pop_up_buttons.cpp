@@ -30,14 +30,12 @@ void retitle(ui::PopUpButton& button, int index, const std::string& title) {
     button.ui::PopUpButton::selectItemAtIndex(index);
 }
 
-bool inRange(const ui::PopUpButton& button, std::int64_t index) {
-    return index >= 0 && index < button.numberOfItems();
-}
+bool inRange(const ui::PopUpButton& button, std::int64_t index) { return index >= 0 && index < button.numberOfItems(); }
 
 // The base class's selection takes an int; an index beyond it selects nothing, as beyond the items.
 int baseIndex(std::int64_t index) {
     return index < -1 || index > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                                  : static_cast<int>(index);
+                                                                 : static_cast<int>(index);
 }
 
 const ui::View* sender(const ui::PopUpButton* button) { return button; }
@@ -110,7 +108,8 @@ void observeMenu(const void* observer, ui::PopUpButton* button, std::function<vo
 
 NoFocusPopUpButtonC1400::NoFocusPopUpButtonC1400(const ui::Rect& frame, bool pullsDown)
     : ui::PopUpButton(frame, pullsDown) {
-    observeMenu(this, this, [this] { PopUpButtonWillPopUp(); }, [this] { MenuDidSendAction(); });
+    observeMenu(
+        this, this, [this] { PopUpButtonWillPopUp(); }, [this] { MenuDidSendAction(); });
 }
 
 NoFocusPopUpButtonC1400::~NoFocusPopUpButtonC1400() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
@@ -156,14 +155,15 @@ void NoFocusPopUpButtonC1400::removeAllItems() {
 PopUpButtonC1400::~PopUpButtonC1400() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void PopUpButtonC1400::setObserver() {
-    observeMenu(this, this, [this] { PopUpButtonWillPopUp(); }, [this] { MenuDidSendAction(); });
+    observeMenu(
+        this, this, [this] { PopUpButtonWillPopUp(); }, [this] { MenuDidSendAction(); });
 }
 
 bool PopUpButtonC1400::itemShowsAttributedTitles() const { return qlcommon::menuItemsShowAttributedTitles(); }
 
 void PopUpButtonC1400::mouseDown(const ui::Event& e) {
-    mMenuOnOffFlg.mouseDown(sender(this), qlcommon::kSetValue, qlcommon::kControlSetYes, MouseDownGate::After::EveryClick,
-                            [&] { ui::PopUpButton::mouseDown(e); });
+    mMenuOnOffFlg.mouseDown(sender(this), qlcommon::kSetValue, qlcommon::kControlSetYes,
+                            MouseDownGate::After::EveryClick, [&] { ui::PopUpButton::mouseDown(e); });
 }
 
 void PopUpButtonC1400::PopUpButtonWillPopUp() {
@@ -198,7 +198,8 @@ void PopUpButtonC1400::removeAllItems() {
 
 // ---- CUIM_PopUpButtonC1400
 
-CUIM_PopUpButtonC1400::CUIM_PopUpButtonC1400(const ui::Rect& frame, bool pullsDown) : ui::PopUpButton(frame, pullsDown) {
+CUIM_PopUpButtonC1400::CUIM_PopUpButtonC1400(const ui::Rect& frame, bool pullsDown)
+    : ui::PopUpButton(frame, pullsDown) {
     registerParagraphStyle();
 }
 
@@ -209,7 +210,8 @@ void CUIM_PopUpButtonC1400::registerParagraphStyle() {
     const auto version = qlcommon::systemVersion();
     if (!version || *version > 0x103F) return;
     mNeedParagraphStyle = true;
-    observeMenu(this, this, [this] { PopUpButtonWillPopUp(); }, [this] { MenuDidSendAction(); });
+    observeMenu(
+        this, this, [this] { PopUpButtonWillPopUp(); }, [this] { MenuDidSendAction(); });
     ns::NotificationCenter::defaultCenter().addObserver(this, ui::kMenuDidEndTrackingNotification, menu(),
                                                         [this](const ns::Notification&) { MenuDidEndTracking(); });
 }

@@ -34,7 +34,8 @@ struct Kind {
 
 template <class P>
 Kind kind(const char* name, SInt32 system, bool restoresFirst, std::function<void(P&)> setUp = {}) {
-    return Kind{name, system,
+    return Kind{name,
+                system,
                 [setUp](const Rect& r) {
                     auto p = std::make_shared<P>(r);
                     if (setUp) setUp(*p);
@@ -42,7 +43,8 @@ Kind kind(const char* name, SInt32 system, bool restoresFirst, std::function<voi
                 },
                 [](ui::PopUpButton* p, std::int64_t i) { static_cast<P*>(p)->selectItemAtIndex(i); },
                 [](ui::PopUpButton* p) { return static_cast<P*>(p)->titleOfSelectedItem(); },
-                [](ui::PopUpButton* p) { static_cast<P*>(p)->removeAllItems(); }, restoresFirst};
+                [](ui::PopUpButton* p) { static_cast<P*>(p)->removeAllItems(); },
+                restoresFirst};
 }
 
 std::vector<Kind> kinds() {

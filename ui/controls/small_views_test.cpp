@@ -43,7 +43,8 @@ TEST(qlcommon_pixel_views, TheFieldsAreLaidOutAndTheValuesSetAndCleaned) {
     EXPECT_EQ(color.redValue()->stringValue() + color.greenValue()->stringValue() + color.blueValue()->stringValue(),
               "2551280");
     color.colorValueClean();
-    EXPECT_EQ(color.redValue()->stringValue() + color.greenValue()->stringValue() + color.blueValue()->stringValue(), "");
+    EXPECT_EQ(color.redValue()->stringValue() + color.greenValue()->stringValue() + color.blueValue()->stringValue(),
+              "");
 
     GrayPixelViewC1400 gray(Rect(0, 0, 50, 20));
     ASSERT_EQ(gray.subviews().size(), 2u);

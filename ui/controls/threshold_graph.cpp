@@ -104,7 +104,8 @@ void countInto(const std::uint8_t* data, std::size_t length, std::int32_t out[25
         for (int level = 0; level < 256; ++level) total[level] += counts[level];
     }
     for (int level = 0; level < 256; ++level) {
-        out[level] = static_cast<std::int32_t>(std::min<std::int64_t>(total[level], std::numeric_limits<std::int32_t>::max()));
+        out[level] =
+            static_cast<std::int32_t>(std::min<std::int64_t>(total[level], std::numeric_limits<std::int32_t>::max()));
     }
 }
 

@@ -30,7 +30,9 @@ std::vector<std::int32_t> plainCount(const std::vector<std::uint8_t>& bytes, std
 }
 
 // A stroke's reported bounds take in half the line width on every side.
-Rect pathOf(const ui::DrawOp& stroke) { return ui::InsetRect(stroke.bounds, stroke.lineWidth / 2, stroke.lineWidth / 2); }
+Rect pathOf(const ui::DrawOp& stroke) {
+    return ui::InsetRect(stroke.bounds, stroke.lineWidth / 2, stroke.lineWidth / 2);
+}
 
 std::vector<std::int32_t> countsOf(const ThresholdGraphC1400& g) { return {g.histogram(), g.histogram() + 256}; }
 
@@ -54,8 +56,7 @@ TEST(qlcommon_threshold_count, SubHistogramsCountAsAPlainLoopOnRandomBuffers) {
     // Runs of one level are where sub-histograms matter.
     std::fill(bytes.begin() + 1000, bytes.begin() + 5000, std::uint8_t{42});
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9},
-                          std::size_t{4099}, std::size_t{1} << 18, (std::size_t{1} << 18) + 15,
-                          bytes.size()}) {
+                          std::size_t{4099}, std::size_t{1} << 18, (std::size_t{1} << 18) + 15, bytes.size()}) {
         SCOPED_TRACE(n);
         std::uint32_t counts[256] = {};
         qlcommon::countGrayLevels(bytes.data(), n, counts);
@@ -178,9 +179,9 @@ TEST_F(qlcommon_threshold_graph, WithoutAPreviewBackgroundGridMarkerAndShadingBu
 TEST_F(qlcommon_threshold_graph, BarsAreScaledByTheTotalOverFiftyAtLeastOne) {
     struct Case {
         const char* name;
-        std::size_t pixels;     // all of level 0 but `tallest` of level 200
+        std::size_t pixels;  // all of level 0 but `tallest` of level 200
         std::size_t tallest;
-        double height;          // of the bars' path
+        double height;  // of the bars' path
     } cases[] = {
         {"0 rows", 0, 0, 0},
         {"one pixel", 1, 1, kH - 1},

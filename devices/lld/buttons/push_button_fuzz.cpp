@@ -21,8 +21,7 @@ struct Records {
 Records records;
 
 std::int32_t interrupt(IOMContextRef, void* buffer, std::uint32_t* size) {
-    if (records.at >= records.end)
-        return -1;
+    if (records.at >= records.end) return -1;
     const std::uint32_t length = *records.at++;
     const auto left = static_cast<std::uint32_t>(records.end - records.at);
     const std::uint32_t taken = length < left ? length : left;
@@ -51,16 +50,14 @@ struct ContextFree {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     static const bool clockSet = [] {
         setButtonClock([] { return std::time_t{1797500000}; });
         return true;
     }();
     (void)clockSet;
     std::unique_ptr<LLDContext, ContextFree> c(newLLDContext());
-    if (!c || !allocMemoryLLDC(c.get()))
-        return 0;
+    if (!c || !allocMemoryLLDC(c.get())) return 0;
     c->tableOptions->blockOption = data[0] & 1;
     c->deviceInfo->deviceLineKind = data[0] >> 1 & 1;
     PlugInInfo module{};

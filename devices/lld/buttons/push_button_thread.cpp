@@ -30,7 +30,9 @@ bool networkConnection(const LLDContext* c) { return c->modeFlags && c->modeFlag
 std::uint8_t buttonKind(const LLDContext* c) { return c->deviceInfo ? c->deviceInfo->deviceLineKind : 0; }
 
 // Bits 4 to 7 of a kind-1 code, 1 to 7, pick one button bit.
-std::uint8_t kindOneBit(std::uint8_t nibble) { return nibble >= 1 && nibble <= 7 ? std::uint8_t(1u << (nibble - 1)) : 0; }
+std::uint8_t kindOneBit(std::uint8_t nibble) {
+    return nibble >= 1 && nibble <= 7 ? std::uint8_t(1u << (nibble - 1)) : 0;
+}
 
 constexpr std::uint8_t kEventWaiting = 0x80;
 

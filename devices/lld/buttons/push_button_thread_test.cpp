@@ -68,11 +68,11 @@ TEST(ButtonDecode, ThirtyTwoByteRecordsCopyTheDetailsInRange) {
     s[7] = 3;
     s[11] = 7;
     raw[4] = 1;
-    raw[5] = 2;   // in 0..2: status byte 6
-    raw[6] = 5;   // out of 0..4: status byte 7 stays
-    raw[10] = 13; // out of 0..12: status byte 11 stays
-    raw[12] = 8;  // in 0..8: status byte 13
-    raw[18] = 1;  // status byte 19
+    raw[5] = 2;    // in 0..2: status byte 6
+    raw[6] = 5;    // out of 0..4: status byte 7 stays
+    raw[10] = 13;  // out of 0..12: status byte 11 stays
+    raw[12] = 8;   // in 0..8: status byte 13
+    raw[18] = 1;   // status byte 19
     buttonInterpretation32(c.get());
     EXPECT_EQ(s[0], 0x80);
     EXPECT_EQ(s[5], 1);

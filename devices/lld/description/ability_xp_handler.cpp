@@ -32,40 +32,23 @@ struct Lists {
 
 Field fieldOf(SCANNERABILITYXP& a, Lists& lists, std::uint16_t id) {
     switch (id) {
-    case 1:
-        return {Field::Text, a.modelName, sizeof a.modelName};
-    case 2:
-        return {Field::Text, a.name, sizeof a.name};
-    case 3:
-        return {Field::Text, a.abilityVersion, sizeof a.abilityVersion};
-    case 4:
-        return {Field::Text, a.sensorName, sizeof a.sensorName};
-    case 5:
-        return {Field::Integer, &a.connectionKind, 1};
-    case 6:
-        return {Field::Integer, &a.sensorKind, 1};
-    case 7:
-        return {Field::Integer, &a.colourBits, 1};
-    case 8:
-        return {Field::Integer, &a.unitBits, 1};
-    case 9:
-        return {Field::Block, &a.optionBlock, kAbilityOptionBlockBytes};
-    case 10:
-        return {Field::Integer, &a.value10, 2};
-    case 11:
-        return {Field::Integer, &a.value11, 2};
-    case 12:
-        return {Field::Integer, &a.resolutionCount, 2};
-    case 13:
-        return {Field::Block, &a.resolutionList, 0, &lists.resolutionBytes};
-    case 14:
-        return {Field::Integer, &a.filmResolution, 2};
-    case 15:
-        return {Field::Integer, &a.maximumResolution, 2};
-    case 16:
-        return {Field::Integer, &a.baseResolution, 2};
-    default:
-        break;
+    case 1: return {Field::Text, a.modelName, sizeof a.modelName};
+    case 2: return {Field::Text, a.name, sizeof a.name};
+    case 3: return {Field::Text, a.abilityVersion, sizeof a.abilityVersion};
+    case 4: return {Field::Text, a.sensorName, sizeof a.sensorName};
+    case 5: return {Field::Integer, &a.connectionKind, 1};
+    case 6: return {Field::Integer, &a.sensorKind, 1};
+    case 7: return {Field::Integer, &a.colourBits, 1};
+    case 8: return {Field::Integer, &a.unitBits, 1};
+    case 9: return {Field::Block, &a.optionBlock, kAbilityOptionBlockBytes};
+    case 10: return {Field::Integer, &a.value10, 2};
+    case 11: return {Field::Integer, &a.value11, 2};
+    case 12: return {Field::Integer, &a.resolutionCount, 2};
+    case 13: return {Field::Block, &a.resolutionList, 0, &lists.resolutionBytes};
+    case 14: return {Field::Integer, &a.filmResolution, 2};
+    case 15: return {Field::Integer, &a.maximumResolution, 2};
+    case 16: return {Field::Integer, &a.baseResolution, 2};
+    default: break;
     }
     for (std::size_t k = 0; k < kAreaCount; ++k)
         if (id == kAreaIds[k]) return {Field::Block, &(a.*kAreas[k]), sizeof(SOURCE_AREA)};
@@ -73,14 +56,10 @@ Field fieldOf(SCANNERABILITYXP& a, Lists& lists, std::uint16_t id) {
         const std::size_t k = (id - 22) / 4;
         FILM_FRAME_INFO& list = a.frameList[k];
         switch ((id - 22) % 4) {
-        case 0:
-            return {Field::Block, &list.frames, 0, &lists.frameBytes[k]};
-        case 1:
-            return {Field::Integer, &list.count, 1};
-        case 2:
-            return {Field::Integer, &list.formatCount, 1};
-        default:
-            return {Field::Integer, &list.formatFlags, 2};
+        case 0: return {Field::Block, &list.frames, 0, &lists.frameBytes[k]};
+        case 1: return {Field::Integer, &list.count, 1};
+        case 2: return {Field::Integer, &list.formatCount, 1};
+        default: return {Field::Integer, &list.formatFlags, 2};
         }
     }
     return {};
@@ -96,8 +75,7 @@ void storeInteger(const Field& f, std::uint32_t v) {
 bool GetData(const DataTag& tag, const std::uint8_t** cursor, const std::uint8_t* end, const Field& f) {
     const auto available = static_cast<std::size_t>(end - *cursor);
     switch (tag.type) {
-    case kTagNoData:
-        return true;
+    case kTagNoData: return true;
     case kTagInteger:
         if (tag.length == 4) {
             if (available < 4) return false;
@@ -132,8 +110,7 @@ bool GetData(const DataTag& tag, const std::uint8_t** cursor, const std::uint8_t
         *cursor += tag.length;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -161,9 +138,7 @@ void AbilityXPHandler::SetData(std::uint8_t** cursor, std::uint16_t identifier, 
                                std::uint16_t length, const void* source) {
     DataTag tag{identifier, type, length, 0};
     switch (type) {
-    case kTagNoData:
-        SetTag(cursor, tag);
-        return;
+    case kTagNoData: SetTag(cursor, tag); return;
     case kTagInteger:
         if (length == 1 || length == 2) {
             tag.value =
@@ -182,8 +157,7 @@ void AbilityXPHandler::SetData(std::uint8_t** cursor, std::uint16_t identifier, 
         if (tag.length) std::memcpy(*cursor, source, tag.length);
         *cursor += tag.length;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

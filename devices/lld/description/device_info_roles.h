@@ -78,16 +78,11 @@ inline constexpr DeviceInfoRoleRow kDeviceInfoRoles[] = {
 // The accessors the users call.
 inline std::uint32_t maxReadSize(const DeviceInfo_struct& d, std::uint8_t connectionKind) {
     switch (connectionKind) {
-    case 2:
-        return d.value24;
-    case 4:
-        return d.value98;
-    case 8:
-        return d.value25;
-    case 16:
-        return d.value26;
-    default:
-        return d.value23;
+    case 2: return d.value24;
+    case 4: return d.value98;
+    case 8: return d.value25;
+    case 16: return d.value26;
+    default: return d.value23;
     }
 }
 inline std::int16_t emptyReplyPause(const DeviceInfo_struct& d, bool network) {

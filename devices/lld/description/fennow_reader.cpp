@@ -28,11 +28,11 @@ struct ErrorRow {
 };
 
 constexpr ErrorRow kFrameworkErrors[] = {
-    {-2001, kClassArgument, 11}, {-2002, kClassArgument, 12}, {-2003, kClassArgument, 13},
-    {-2004, kClassMemory, 10}, {-2005, kClassArgument, 14}, {-2006, kClassMissingFiles, 1},
+    {-2001, kClassArgument, 11},    {-2002, kClassArgument, 12}, {-2003, kClassArgument, 13},
+    {-2004, kClassMemory, 10},      {-2005, kClassArgument, 14}, {-2006, kClassMissingFiles, 1},
     {-2007, kClassMissingFiles, 2}, {-2009, kClassArgument, 15}, {-2010, kClassArgument, 16},
-    {-2021, kClassArgument, 17}, {-2022, kClassArgument, 18}, {-2023, kClassArgument, 19},
-    {-2024, kClassArgument, 20}, {-2025, kClassArgument, 21}, {-2030, kClassArgument, 22},
+    {-2021, kClassArgument, 17},    {-2022, kClassArgument, 18}, {-2023, kClassArgument, 19},
+    {-2024, kClassArgument, 20},    {-2025, kClassArgument, 21}, {-2030, kClassArgument, 22},
 };
 
 // Ids of category 1 that set the table options and count the buttons.
@@ -147,7 +147,8 @@ namespace {
 bool sameConditions(const std::vector<tagTVCommonV>& kept, const tagTVCommonV* conditions, std::int32_t count) {
     if (kept.size() != static_cast<std::size_t>(std::max(count, 0)) || (count > 0 && !conditions)) return false;
     for (std::size_t i = 0; i < kept.size(); ++i)
-        if (kept[i].id != conditions[i].id || kept[i].value != conditions[i].value || kept[i].flag != conditions[i].flag)
+        if (kept[i].id != conditions[i].id || kept[i].value != conditions[i].value ||
+            kept[i].flag != conditions[i].flag)
             return false;
     return true;
 }
@@ -446,8 +447,7 @@ std::uint8_t TV_GetData_Fmt2(LLDContext* c) {
         case 121:
             if (v == 0 || v == 1) o.option121 = static_cast<std::uint8_t>(1 - v);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (r->formatType <= 5) o.buttonCount = buttons;

@@ -311,7 +311,9 @@ TEST(Queries, AQuestionAskedAgainGetsTheFirstAnswerFromTheReader) {
     std::free(name);
     std::free(folder);
     FENNOWINFO* r = c->tableReader.get();
-    const auto numbers = [r](std::int32_t n) { return std::vector<tagTVCommonV>(r->categoryValues, r->categoryValues + n); };
+    const auto numbers = [r](std::int32_t n) {
+        return std::vector<tagTVCommonV>(r->categoryValues, r->categoryValues + n);
+    };
     const auto same = [](const std::vector<tagTVCommonV>& a, const std::vector<tagTVCommonV>& b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
                    return x.id == y.id && x.value == y.value && x.flag == y.flag;

@@ -81,8 +81,8 @@ struct SourceKey {
 
 // The source's main resolution and the lowest and highest of its list, as indexes into the
 // ability's list; `highest` is the pair itself.
-bool readSourceResolutions(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOURCE_AREA& out,
-                           RESOLUTION& mainRes, RESOLUTION& highest) {
+bool readSourceResolutions(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, SOURCE_AREA& out, RESOLUTION& mainRes,
+                           RESOLUTION& highest) {
     Answer main = ask(r, 5, Conditions{}.add(2, k.source));
     if (!main.ok()) return false;
     for (std::int32_t i = 0; i < main.count; ++i)
@@ -109,8 +109,7 @@ bool readSourceResolutions(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k
 
 // The source's area in base-resolution units: film from its own table, the others at the
 // source's highest resolution.
-bool readSourceAreaRect(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, RESOLUTION highest,
-                        SOURCE_AREA& out) {
+bool readSourceAreaRect(FENNOWINFO* r, const SCANNERABILITYXP& a, SourceKey k, RESOLUTION highest, SOURCE_AREA& out) {
     const std::uint32_t base = r->baseResolution;
     if (k.source == 3) {
         if (a.filmResolution == 0) return fail(r, kClassArgument, 0);
@@ -735,13 +734,9 @@ std::uint16_t startKTFSHLIB(ParamInfo_struct* info) {
     info->contents = nullptr;
     std::size_t size = 0;
     switch (LoadFileToMemory(info->path, &info->contents, &size)) {
-    case 0:
-        return 0;
-    case -2:
-        return CreateDetailErrorCode(kClassMissingFiles, 22);
-    case -3:
-        return CreateDetailErrorCode(kClassArgument, 83);
-    default:
-        return CreateDetailErrorCode(kClassMemory, 44);
+    case 0: return 0;
+    case -2: return CreateDetailErrorCode(kClassMissingFiles, 22);
+    case -3: return CreateDetailErrorCode(kClassArgument, 83);
+    default: return CreateDetailErrorCode(kClassMemory, 44);
     }
 }

@@ -21,8 +21,8 @@ bool allocZeroed(std::unique_ptr<T>& out) noexcept {
 void freeAbilityFields(SCANNERABILITYXP& a) noexcept {
     Deallocate_Memory(a.optionBlock);
     Deallocate_Memory(a.resolutionList);
-    for (SOURCE_AREA** area : {&a.platenArea, &a.extendedPlatenArea, &a.filmArea2, &a.filmArea1,
-                               &a.oneSidedFeederArea, &a.twoSidedFeederArea, &a.area39})
+    for (SOURCE_AREA** area : {&a.platenArea, &a.extendedPlatenArea, &a.filmArea2, &a.filmArea1, &a.oneSidedFeederArea,
+                               &a.twoSidedFeederArea, &a.area39})
         Deallocate_Memory(*area);
     for (FILM_FRAME_INFO& list : a.frameList) Deallocate_Memory(list.frames);
 }
@@ -119,9 +119,9 @@ LLDContext* newLLDContext() noexcept {
 
 std::uint8_t allocMemoryLLDC(LLDContext* c) noexcept {
     if (!c) return 0;
-    if (!allocZeroed(c->scanParameter) || !allocZeroed(c->requestedParameter) ||
-        !allocZeroed(c->lastStartControl) || !allocZeroed(c->deviceInfo) || !allocZeroed(c->abilities) ||
-        !allocZeroed(c->modeFlags) || !allocZeroed(c->tableOptions))
+    if (!allocZeroed(c->scanParameter) || !allocZeroed(c->requestedParameter) || !allocZeroed(c->lastStartControl) ||
+        !allocZeroed(c->deviceInfo) || !allocZeroed(c->abilities) || !allocZeroed(c->modeFlags) ||
+        !allocZeroed(c->tableOptions))
         return 0;
     c->tableOptions->buttonValues = static_cast<std::uint8_t*>(std::calloc(kTableButtonValues, 1));
     if (!c->tableOptions->buttonValues) return 0;
@@ -152,8 +152,7 @@ std::uint16_t convErrClassForDevice(const LLDContext* context, std::uint16_t sta
     const LLDContext& c = *context;
     const std::uint8_t kind = lineKind(c);
     switch (statusClass) {
-    case kClassPowerOnInitializing:
-        return kind == 0 ? kClassPowerOnInitializingLineKind0 : kClassPowerOnInitializing;
+    case kClassPowerOnInitializing: return kind == 0 ? kClassPowerOnInitializingLineKind0 : kClassPowerOnInitializing;
     case kClassIO: {
         const std::uint32_t apiVersion = c.tableExtra ? c.tableExtra->apiVersion : 0;
         const std::uint8_t connection = c.abilities ? c.abilities->connectionKind : 0;
@@ -171,19 +170,17 @@ std::uint16_t convErrClassForDevice(const LLDContext* context, std::uint16_t sta
         if (optionWord(c, 8) != 1) return kClassWarmUp;
         return kind != 0 ? kClassWarmUpLineKind : kClassWarmUpLineKind0;
     case kClassCarriageLock: {
-        const bool newerTables = c.tableReader && c.tableFormatType > 1 && kind == 1 && c.tableOptions &&
-                                 c.tableOptions->option121 == 0;
+        const bool newerTables =
+            c.tableReader && c.tableFormatType > 1 && kind == 1 && c.tableOptions && c.tableOptions->option121 == 0;
         return kind == 0 || lineKindWord(c) == 1 || newerTables ? kClassCarriageLockRefined : kClassCarriageLock;
     }
     case kClassFilmUnitCheck: {
         const bool filmUnit = c.abilities && (c.abilities->unitBits & 0x08);
         return kind == 1 && filmUnit && optionWord(c, 7) == 0 && optionWord(c, 6) == 1 ? kClassFilmUnitCheckRefined
-                                                                                   : kClassFilmUnitCheck;
+                                                                                       : kClassFilmUnitCheck;
     }
-    case kClassHardwareError:
-        return kind == 0 ? kClassHardwareErrorLineKind0 : kClassHardwareError;
-    default:
-        return statusClass;
+    case kClassHardwareError: return kind == 0 ? kClassHardwareErrorLineKind0 : kClassHardwareError;
+    default: return statusClass;
     }
 }
 

@@ -64,9 +64,7 @@ public:
         mutex_.unlock();
     }
     // Only the owner itself can see its own id here, so this is exact for the calling thread.
-    bool heldByCurrentThread() const {
-        return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-    }
+    bool heldByCurrentThread() const { return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
     // Waits on `condition` (the caller holds this mutex; it is released during the wait) until
     // done() holds or `timeout` passes on the current clock; answers done().
     bool waitFor(std::condition_variable& condition, ns::Clock::Duration timeout, const std::function<bool()>& done);

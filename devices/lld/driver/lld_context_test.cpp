@@ -221,10 +221,10 @@ TEST_F(DriverContext, FeederCheckReadsTheUnitStatus) {
     };
     const Case cases[] = {
         {0x00, 0x00, 0x00, true, 250},  // no valid bit
-        {0x02, 0x02, 0x00, true, 103},  {0x02, 0x08, 0x00, true, 9},    {0x02, 0x10, 0x00, true, 118},
-        {0x02, 0x1A, 0x00, true, 103},  // tested in that order
-        {0x02, 0x01, 0x01, true, 105},  {0x02, 0x01, 0x01, false, 0}, {0x02, 0x01, 0x00, true, 0},
-        {0x02, 0x00, 0x00, true, 0},
+        {0x02, 0x02, 0x00, true, 103}, {0x02, 0x08, 0x00, true, 9},
+        {0x02, 0x10, 0x00, true, 118}, {0x02, 0x1A, 0x00, true, 103},  // tested in that order
+        {0x02, 0x01, 0x01, true, 105}, {0x02, 0x01, 0x01, false, 0},
+        {0x02, 0x01, 0x00, true, 0},   {0x02, 0x00, 0x00, true, 0},
     };
     useFeeder();
     for (const Case& k : cases) {
@@ -233,8 +233,8 @@ TEST_F(DriverContext, FeederCheckReadsTheUnitStatus) {
         unit->data[0] = k.byte0;
         unit->data[1] = k.byte1;
         unit->data[2] = k.byte2;
-        const std::uint16_t got = k.reportEmpty ? ADFStatusCheck_With_NoPaperError(c.get())
-                                                : ADFStatusCheck_Without_NoPaperError(c.get());
+        const std::uint16_t got =
+            k.reportEmpty ? ADFStatusCheck_With_NoPaperError(c.get()) : ADFStatusCheck_Without_NoPaperError(c.get());
         EXPECT_EQ(got, k.expected);
         EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(k.expected, 0));
     }

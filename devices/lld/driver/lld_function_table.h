@@ -38,25 +38,25 @@ typedef struct LLDParameterObject {
 
 // The scan request (44 bytes, host order; positions are byte offsets).
 typedef struct SCANPARAMETER {
-    std::uint16_t xResolution;  // 0: dpi
-    std::uint16_t yResolution;  // 2
-    std::uint32_t left;         // 4: pixels at the base resolution
-    std::uint32_t top;          // 8
-    std::uint32_t width;        // 12
-    std::uint32_t height;       // 16
-    std::uint8_t source;        // 20: 0 platen, 1 and 3 feeder, 2 film, 4 and 5 further codes
-    std::uint8_t bitsPerPixel;  // 21: 8, 16, 24 or 48
-    std::uint8_t option22;      // 22: 0xFF
-    std::uint8_t option23;      // 23: reuse of the automatic gain (film)
-    std::uint8_t filmType;      // 24: 0, 1, 4 or 5
-    std::uint8_t option25;      // 25: 0 asks for calibration
-    std::uint8_t option26;      // 26: silent value
-    std::uint8_t compression1;  // 27: 0 off, 1 to 3 on (scan mode)
-    std::uint8_t feederFlags;   // 28: bit 2 feeder code, bit 3 fast feeder, bit 4 automatic length
-    std::uint8_t compression[8];   // 29-36: compression values 2 to 9
-    std::uint8_t pushScan;      // 37
-    std::uint8_t expand16;      // 38: 1 asks for 8-to-16-bit expansion
-    std::uint8_t reserved[5];   // 39-43
+    std::uint16_t xResolution;    // 0: dpi
+    std::uint16_t yResolution;    // 2
+    std::uint32_t left;           // 4: pixels at the base resolution
+    std::uint32_t top;            // 8
+    std::uint32_t width;          // 12
+    std::uint32_t height;         // 16
+    std::uint8_t source;          // 20: 0 platen, 1 and 3 feeder, 2 film, 4 and 5 further codes
+    std::uint8_t bitsPerPixel;    // 21: 8, 16, 24 or 48
+    std::uint8_t option22;        // 22: 0xFF
+    std::uint8_t option23;        // 23: reuse of the automatic gain (film)
+    std::uint8_t filmType;        // 24: 0, 1, 4 or 5
+    std::uint8_t option25;        // 25: 0 asks for calibration
+    std::uint8_t option26;        // 26: silent value
+    std::uint8_t compression1;    // 27: 0 off, 1 to 3 on (scan mode)
+    std::uint8_t feederFlags;     // 28: bit 2 feeder code, bit 3 fast feeder, bit 4 automatic length
+    std::uint8_t compression[8];  // 29-36: compression values 2 to 9
+    std::uint8_t pushScan;        // 37
+    std::uint8_t expand16;        // 38: 1 asks for 8-to-16-bit expansion
+    std::uint8_t reserved[5];     // 39-43
 } SCANPARAMETER;
 
 // The unit status (7 bytes) filled by GetOPUMode.
@@ -65,8 +65,8 @@ typedef struct OPUPARAMETER {
     std::uint8_t feeder;      // 1: bit 0 feeder ready, bit 1 second feeder bit
     std::uint8_t paperFlags;  // 2
     std::uint8_t reserved[2];
-    std::uint8_t coded11;     // 5
-    std::uint8_t coded12;     // 6
+    std::uint8_t coded11;  // 5
+    std::uint8_t coded12;  // 6
 } OPUPARAMETER;
 
 // The start and stop control (8 bytes).
@@ -112,44 +112,44 @@ typedef struct DEVICESETTINGS {
 // ---- operation types, by slot -----------------------------------------------------------------
 
 typedef std::uint8_t (*LLDFindScannerExFunc)(LLDContext** handle, const LLDParameterObject* parameters,
-                                             std::uint16_t productId);                            // 3
+                                             std::uint16_t productId);  // 3
 typedef std::uint8_t (*LLDFindScannerEx2007Func)(LLDContext** handle, const LLDParameterObject* parameters);
-typedef std::uint8_t (*LLDInitializeScannerFunc)(LLDContext* handle);                            // 4
-typedef std::uint8_t (*LLDTerminateScannerFunc)(LLDContext** handle);                            // 5
-typedef std::uint8_t (*LLDGetOPUModeFunc)(LLDContext* handle, OPUPARAMETER* out);                // 6
-typedef std::uint8_t (*LLDGetScannerAbilitySizeFunc)(LLDContext* handle, std::uint16_t* size);   // 7
-typedef std::uint8_t (*LLDGetScannerAbilityXpFunc)(LLDContext* handle, std::uint8_t* buffer);    // 8
-typedef std::uint8_t (*LLDSetLampFunc)(LLDContext* handle, std::uint8_t lamp);                   // 9
-typedef std::uint8_t (*LLDGetLampStatusFunc)(LLDContext* handle, std::uint8_t lamp);             // 10
-typedef std::uint8_t (*LLDSetScanParameterFunc)(LLDContext* handle, SCANPARAMETER* request);     // 11
+typedef std::uint8_t (*LLDInitializeScannerFunc)(LLDContext* handle);                           // 4
+typedef std::uint8_t (*LLDTerminateScannerFunc)(LLDContext** handle);                           // 5
+typedef std::uint8_t (*LLDGetOPUModeFunc)(LLDContext* handle, OPUPARAMETER* out);               // 6
+typedef std::uint8_t (*LLDGetScannerAbilitySizeFunc)(LLDContext* handle, std::uint16_t* size);  // 7
+typedef std::uint8_t (*LLDGetScannerAbilityXpFunc)(LLDContext* handle, std::uint8_t* buffer);   // 8
+typedef std::uint8_t (*LLDSetLampFunc)(LLDContext* handle, std::uint8_t lamp);                  // 9
+typedef std::uint8_t (*LLDGetLampStatusFunc)(LLDContext* handle, std::uint8_t lamp);            // 10
+typedef std::uint8_t (*LLDSetScanParameterFunc)(LLDContext* handle, SCANPARAMETER* request);    // 11
 // The middle-level driver passes three settings, which the driver ignores.
 typedef std::uint8_t (*LLDDoCalibrationFunc)(LLDContext* handle, std::uint8_t a, std::uint8_t b,
-                                             std::uint8_t c);                                      // 12
-typedef std::uint8_t (*LLDStartScanExFunc)(LLDContext* handle, DIRECTIONCONTROL* control);       // 13
+                                             std::uint8_t c);                               // 12
+typedef std::uint8_t (*LLDStartScanExFunc)(LLDContext* handle, DIRECTIONCONTROL* control);  // 13
 typedef std::uint8_t (*LLDReadScanFunc)(LLDContext* handle, std::uint8_t* status, std::uint8_t* buffer,
-                                        std::uint32_t length);                                     // 14
-typedef std::uint8_t (*LLDStopScanExFunc)(LLDContext* handle, DIRECTIONCONTROL* control);        // 15
-typedef std::uint8_t (*LLDGetDataStatusFunc)(LLDContext* handle, DATASTATUS* out);               // 16
-typedef std::uint8_t (*LLDGetScannerStatusFunc)(LLDContext* handle, std::uint16_t* status);      // 17
-typedef std::uint8_t (*LLDGetCalibrationStatusFunc)(LLDContext* handle, std::uint8_t* state);    // 18
-typedef std::uint8_t (*LLDSetAGDataFunc)(LLDContext* handle, AGDATA* data);                      // 19
-typedef std::uint8_t (*LLDGetAGDataFunc)(LLDContext* handle, AGDATA* out);                       // 20
+                                        std::uint32_t length);                                 // 14
+typedef std::uint8_t (*LLDStopScanExFunc)(LLDContext* handle, DIRECTIONCONTROL* control);      // 15
+typedef std::uint8_t (*LLDGetDataStatusFunc)(LLDContext* handle, DATASTATUS* out);             // 16
+typedef std::uint8_t (*LLDGetScannerStatusFunc)(LLDContext* handle, std::uint16_t* status);    // 17
+typedef std::uint8_t (*LLDGetCalibrationStatusFunc)(LLDContext* handle, std::uint8_t* state);  // 18
+typedef std::uint8_t (*LLDSetAGDataFunc)(LLDContext* handle, AGDATA* data);                    // 19
+typedef std::uint8_t (*LLDGetAGDataFunc)(LLDContext* handle, AGDATA* out);                     // 20
 // The middle-level driver passes four settings, which the driver ignores.
 typedef std::uint8_t (*LLDTestScannerFunc)(LLDContext* handle, std::uint8_t a, std::uint8_t b, std::uint8_t c,
-                                           std::uint8_t d);                                        // 21
-typedef std::uint8_t (*LLDInitialButtonFunc)(LLDContext* handle, BUTTONCAPABILITY* out);         // 22
+                                           std::uint8_t d);                               // 21
+typedef std::uint8_t (*LLDInitialButtonFunc)(LLDContext* handle, BUTTONCAPABILITY* out);  // 22
 typedef std::uint8_t (*LLDReadPushButtonFunc)(LLDContext* handle, std::uint8_t source,
-                                              READBUTTONINDEX* out);                               // 23
+                                              READBUTTONINDEX* out);  // 23
 typedef std::uint8_t (*LLDSetGammaFunc)(LLDContext* handle, std::uint16_t* table, std::uint8_t channel,
-                                        std::uint32_t size);                                       // 24
-typedef std::uint8_t (*LLDGetPelvaAPIVersionFunc)(LLDContext* handle, std::int32_t* version);    // 25
-typedef std::uint8_t (*LLDLockScannerFunc)(LLDContext* handle, std::uint8_t mode);               // 26
-typedef std::uint8_t (*LLDUnlockScannerFunc)(LLDContext* handle);                                // 27
-typedef std::uint8_t (*LLDSetErrorToDeviceFunc)(LLDContext* handle, std::uint32_t kind);         // 28
-typedef std::uint8_t (*LLDGetCropStatusFunc)(LLDContext* handle, std::uint8_t* state);           // 29
-typedef std::uint8_t (*LLDGetReadStatusFunc)(LLDContext* handle, READSTATUS* out);               // 30
-typedef std::uint8_t (*LLDGetDeviceSettingsFunc)(LLDContext* handle, DEVICESETTINGS* record);    // 31
-typedef std::uint8_t (*LLDSetDeviceSettingsFunc)(LLDContext* handle, DEVICESETTINGS* record);    // 32
+                                        std::uint32_t size);                                   // 24
+typedef std::uint8_t (*LLDGetPelvaAPIVersionFunc)(LLDContext* handle, std::int32_t* version);  // 25
+typedef std::uint8_t (*LLDLockScannerFunc)(LLDContext* handle, std::uint8_t mode);             // 26
+typedef std::uint8_t (*LLDUnlockScannerFunc)(LLDContext* handle);                              // 27
+typedef std::uint8_t (*LLDSetErrorToDeviceFunc)(LLDContext* handle, std::uint32_t kind);       // 28
+typedef std::uint8_t (*LLDGetCropStatusFunc)(LLDContext* handle, std::uint8_t* state);         // 29
+typedef std::uint8_t (*LLDGetReadStatusFunc)(LLDContext* handle, READSTATUS* out);             // 30
+typedef std::uint8_t (*LLDGetDeviceSettingsFunc)(LLDContext* handle, DEVICESETTINGS* record);  // 31
+typedef std::uint8_t (*LLDSetDeviceSettingsFunc)(LLDContext* handle, DEVICESETTINGS* record);  // 32
 // 1 when the driver takes over the caller's 16-to-8-bit tone tables (65536 entries, channels 1 or
 // 3, samples to a line) for the page just started: its lines then come as toned 8-bit samples in
 // place of widened ones. 0 (nothing recorded) leaves the lines as they were.

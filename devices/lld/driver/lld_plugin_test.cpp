@@ -8,8 +8,8 @@
 
 #include "devices/lld/driver/lld_function_table.h"
 #include "devices/lld/testing/loaded_plugin.h"
-#include "platform/plugin/plugin_object.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 
@@ -123,15 +123,47 @@ TEST_F(DriverBundle, EachInterfaceIdentifierGivesItsTable) {
 }
 
 TEST_F(DriverBundle, EveryOperationIsExportedByName) {
-    for (const char* name :
-         {"FactoryFunction", "LLDQueryInterface", "FindScannerEx", "FindScannerEx_Network", "FindScannerEx2008",
-          "FindScannerEx2008_Network", "FindScannerEx2007", "FindScannerEx2007_Network", "FindScannerEx_ICA",
-          "FindScannerEx_ICA_Network", "InitializeScanner", "TerminateScanner", "GetOPUMode",
-          "GetScannerAbilitySize", "GetScannerAbilityXp", "SetLamp", "GetLampStatus", "SetScanParameter",
-          "DoCalibration", "StartScanEx", "ReadScan", "StopScanEx", "GetDataStatus", "GetScannerStatus",
-          "GetCalibrationStatus", "SetAGData", "GetAGData", "TestScanner", "InitialButton", "ReadPushButton",
-          "ReadPushButton2007", "SetGamma", "GetPelvaAPIVersion", "LockScanner", "UnlockScanner",
-          "SetErrorToDevice", "GetCropStatus", "GetReadStatus", "GetDeviceSettings", "SetDeviceSettings", "SetLineTone"})
+    for (const char* name : {"FactoryFunction",
+                             "LLDQueryInterface",
+                             "FindScannerEx",
+                             "FindScannerEx_Network",
+                             "FindScannerEx2008",
+                             "FindScannerEx2008_Network",
+                             "FindScannerEx2007",
+                             "FindScannerEx2007_Network",
+                             "FindScannerEx_ICA",
+                             "FindScannerEx_ICA_Network",
+                             "InitializeScanner",
+                             "TerminateScanner",
+                             "GetOPUMode",
+                             "GetScannerAbilitySize",
+                             "GetScannerAbilityXp",
+                             "SetLamp",
+                             "GetLampStatus",
+                             "SetScanParameter",
+                             "DoCalibration",
+                             "StartScanEx",
+                             "ReadScan",
+                             "StopScanEx",
+                             "GetDataStatus",
+                             "GetScannerStatus",
+                             "GetCalibrationStatus",
+                             "SetAGData",
+                             "GetAGData",
+                             "TestScanner",
+                             "InitialButton",
+                             "ReadPushButton",
+                             "ReadPushButton2007",
+                             "SetGamma",
+                             "GetPelvaAPIVersion",
+                             "LockScanner",
+                             "UnlockScanner",
+                             "SetErrorToDevice",
+                             "GetCropStatus",
+                             "GetReadStatus",
+                             "GetDeviceSettings",
+                             "SetDeviceSettings",
+                             "SetLineTone"})
         EXPECT_TRUE(symbolOf(library_, name)) << name;
     // The shared object model stays inside the bundle.
     EXPECT_FALSE(symbolOf(library_, "PlugInAddRef"));

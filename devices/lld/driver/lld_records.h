@@ -42,7 +42,7 @@ typedef struct FRAME_RECT {
 // One film frame layout: its rectangles format after format.
 typedef struct FILM_FRAME_INFO {
     FRAME_RECT* frames;
-    std::uint8_t count;         // total frames
+    std::uint8_t count;  // total frames
     std::uint8_t formatCount;
     std::uint16_t formatFlags;  // bit k: format k has the id-74 value 2
 } FILM_FRAME_INFO;
@@ -58,8 +58,8 @@ typedef struct SCANNERABILITYXP {
     std::uint8_t connectionKind;  // 1 USB 1.1, 2 USB 2.0, 8 network, 16 wireless network
     std::uint8_t sensorKind;      // 0 CCD, 1 contact sensor, 2 and 3 CCD variants
     std::uint8_t colourBits;
-    std::uint8_t unitBits;        // 0 platen, 1 one-sided feeder, 2 two-sided feeder, 3 film, 4 film 2
-    std::uint32_t* optionBlock;   // kAbilityOptionWords words
+    std::uint8_t unitBits;       // 0 platen, 1 one-sided feeder, 2 two-sided feeder, 3 film, 4 film 2
+    std::uint32_t* optionBlock;  // kAbilityOptionWords words
     std::uint16_t value10;
     std::uint16_t value11;
     std::uint16_t resolutionCount;
@@ -67,14 +67,14 @@ typedef struct SCANNERABILITYXP {
     std::uint16_t filmResolution;
     std::uint16_t maximumResolution;
     std::uint16_t baseResolution;
-    SOURCE_AREA* platenArea;              // 17
-    SOURCE_AREA* extendedPlatenArea;      // 38
-    SOURCE_AREA* filmArea2;               // 18
-    SOURCE_AREA* filmArea1;               // 19
-    SOURCE_AREA* oneSidedFeederArea;      // 20
-    SOURCE_AREA* twoSidedFeederArea;      // 21
-    SOURCE_AREA* area39;                  // 39
-    FILM_FRAME_INFO frameList[4];         // 22 + 4k to 25 + 4k
+    SOURCE_AREA* platenArea;          // 17
+    SOURCE_AREA* extendedPlatenArea;  // 38
+    SOURCE_AREA* filmArea2;           // 18
+    SOURCE_AREA* filmArea1;           // 19
+    SOURCE_AREA* oneSidedFeederArea;  // 20
+    SOURCE_AREA* twoSidedFeederArea;  // 21
+    SOURCE_AREA* area39;              // 39
+    FILM_FRAME_INFO frameList[4];     // 22 + 4k to 25 + 4k
 } SCANNERABILITYXP;
 
 // A parameter file held in memory: its 1024-byte path buffer and the whole contents.
@@ -102,7 +102,7 @@ typedef struct DeviceInfo_struct {
     std::int16_t value30;
     std::int16_t value28;
     std::uint8_t deviceLineKind;
-    std::uint8_t sourceFlags[3];        // platen, feeder, film; must follow the line kind
+    std::uint8_t sourceFlags[3];  // platen, feeder, film; must follow the line kind
     std::uint8_t conversionModeBits[3];
     std::uint8_t linearityModeBits[3];
     ParamInfo_struct* colourConversionFile;

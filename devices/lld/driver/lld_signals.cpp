@@ -153,9 +153,7 @@ std::int32_t ReadThread::read_thread_cancel() {
 void ReadThread::requestStop() {
     mStopRequested = true;
     // Under the lock, so that a body testing the request before its wait cannot miss the wake-up.
-    {
-        std::lock_guard lock(mConditionLock);
-    }
+    { std::lock_guard lock(mConditionLock); }
     mCondition.notify_all();
     if (mContext) mContext->readerStartLocks.condition.notify_all();
     wakeBlockedRead();

@@ -54,7 +54,9 @@ void ADFAutoReadHandler::Initialize(LLDContext* context) {
     mStopRequest.store(0);
 }
 
-std::uint8_t ADFAutoReadHandler::Initial_ADFBuffer(std::uint32_t size) { return mQueue.InitRingBuffer_forADFFast(size); }
+std::uint8_t ADFAutoReadHandler::Initial_ADFBuffer(std::uint32_t size) {
+    return mQueue.InitRingBuffer_forADFFast(size);
+}
 
 void ADFAutoReadHandler::setThreadExited(bool feederEmpty) {
     mFeederEmpty.store(feederEmpty ? 1 : 0);
@@ -126,7 +128,8 @@ std::uint8_t ADFAutoReadHandler::save(Store<T>& s, const T& record, std::uint32_
 }
 
 template <class T>
-std::uint8_t ADFAutoReadHandler::load(Store<T>& s, T& out, std::uint32_t page, std::uint32_t first, std::uint32_t last) {
+std::uint8_t ADFAutoReadHandler::load(Store<T>& s, T& out, std::uint32_t page, std::uint32_t first,
+                                      std::uint32_t last) {
     if (page < first) return 0;
     if (page > last) return refusePageBeyondTables(*this);
     if (!waitFor([&] { return s.highWater.load() >= page; })) return 0;

@@ -40,12 +40,30 @@ TEST_F(Handler, PagesOutsideTheTablesAreRefused) {
     using Load = std::uint8_t (*)(ADFAutoReadHandler&);
     const std::pair<const char*, Load> loads[] = {
         {"scan parameter",
-         [](ADFAutoReadHandler& x) { SCANPARAMETER r{}; return x.Load_ScanParameter(r, kFeederSlots); }},
+         [](ADFAutoReadHandler& x) {
+             SCANPARAMETER r{};
+             return x.Load_ScanParameter(r, kFeederSlots);
+         }},
         {"start control",
-         [](ADFAutoReadHandler& x) { DIRECTIONCONTROL r{}; return x.Load_StartScan(r, kFeederSlots); }},
-        {"device state", [](ADFAutoReadHandler& x) { OPUPARAMETER r{}; return x.LoadOPUParameter(r, kFeederSlots); }},
-        {"data status", [](ADFAutoReadHandler& x) { DATASTATUS r{}; return x.Load_GetDataStatus(r, kFeederSlots); }},
-        {"read status", [](ADFAutoReadHandler& x) { READSTATUS r{}; return x.Load_ReadStatus(r, 1, kFeederSlots); }},
+         [](ADFAutoReadHandler& x) {
+             DIRECTIONCONTROL r{};
+             return x.Load_StartScan(r, kFeederSlots);
+         }},
+        {"device state",
+         [](ADFAutoReadHandler& x) {
+             OPUPARAMETER r{};
+             return x.LoadOPUParameter(r, kFeederSlots);
+         }},
+        {"data status",
+         [](ADFAutoReadHandler& x) {
+             DATASTATUS r{};
+             return x.Load_GetDataStatus(r, kFeederSlots);
+         }},
+        {"read status",
+         [](ADFAutoReadHandler& x) {
+             READSTATUS r{};
+             return x.Load_ReadStatus(r, 1, kFeederSlots);
+         }},
     };
     for (const auto& [what, load] : loads) {
         ADFAutoReadHandler x;

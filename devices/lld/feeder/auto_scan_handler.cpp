@@ -13,9 +13,9 @@ struct AreaSource {
     std::uint8_t upper, lower;
 };
 constexpr AreaSource kAreaSources[AutoScanHandler::kAreas] = {
-    {7181, 567, 945, 283, 50, 0},    {16630, 567, 945, 283, 50, 0},  {26079, 567, 945, 283, 50, 0},
-    {10961, 2646, 945, 283, 50, 0},  {16630, 2646, 945, 283, 180, 80}, {21354, 2646, 945, 283, 50, 0},
-    {7181, 4724, 945, 283, 50, 0},   {16630, 4724, 945, 283, 50, 0}, {26079, 4724, 945, 283, 50, 0},
+    {7181, 567, 945, 283, 50, 0},   {16630, 567, 945, 283, 50, 0},    {26079, 567, 945, 283, 50, 0},
+    {10961, 2646, 945, 283, 50, 0}, {16630, 2646, 945, 283, 180, 80}, {21354, 2646, 945, 283, 50, 0},
+    {7181, 4724, 945, 283, 50, 0},  {16630, 4724, 945, 283, 50, 0},   {26079, 4724, 945, 283, 50, 0},
 };
 constexpr std::uint32_t kUnitsPerPixel = 64;
 
@@ -127,4 +127,6 @@ std::uint8_t AutoScanHandler::judgeFilmOrBook() const {
     return window < mMinimumWindow || window > mMaximumWindow ? 1 : 0;
 }
 
-void LLDPartDeleter::operator()(AutoScanHandler_Wrap* p) const noexcept { std::unique_ptr<AutoScanHandler_Wrap> owned(p); }
+void LLDPartDeleter::operator()(AutoScanHandler_Wrap* p) const noexcept {
+    std::unique_ptr<AutoScanHandler_Wrap> owned(p);
+}

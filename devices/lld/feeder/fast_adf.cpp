@@ -62,7 +62,8 @@ std::uint8_t FastADF_FltIjfIni(LLDContext* c) {
 std::uint8_t fastADF_preSetScanParameter(LLDContext* c, SCANPARAMETER* request, std::uint8_t* proceed) {
     if (proceed) *proceed = 1;
     if (!c || !request || !c->modeFlags || onPreReadThread(c)) return 1;
-    if (!(request->feederFlags & kFastFeederBit)) request->feederFlags &= static_cast<std::uint8_t>(~kAutomaticLengthBit);
+    if (!(request->feederFlags & kFastFeederBit))
+        request->feederFlags &= static_cast<std::uint8_t>(~kAutomaticLengthBit);
     LLDModeFlags& flags = *c->modeFlags;
     if ((request->feederFlags & kFastFeederBit) && !flags.fastFeederDecided.load()) {
         const std::uint32_t size = Get_ADFRingBufferSize();

@@ -4,12 +4,12 @@
 // whole, and a job ends before page 1000.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 #include <thread>
 
 #include "devices/lld/driver/adf_auto_read_handler.h"

@@ -2,10 +2,10 @@
 // lamp-off support pre-scans the platen strip at 75 dpi and judges what it shows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 #include "devices/lld/feeder/auto_scan_handler.h"
 #include "devices/lld/setup/setup_hooks.h"
@@ -40,7 +40,9 @@ protected:
         out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
         for (std::uint32_t y = 0; y < kHeight; ++y)
             for (std::uint32_t x = 0; x < kWidth; ++x)
-                out.put(static_cast<char>(y == kRampLine ? rampLevel(x) : y >= 20 && y <= 65 && x >= 211 && x < 321 ? kLit : 0));
+                out.put(static_cast<char>(y == kRampLine                              ? rampLevel(x)
+                                          : y >= 20 && y <= 65 && x >= 211 && x < 321 ? kLit
+                                                                                      : 0));
         out.close();
         open("model=sim-test;image=" + path_);
         setUp();

@@ -20,8 +20,8 @@ T read(const std::uint8_t* p) {
 
 // The file's entry for a mode word and input bits, after the file's shape has been checked;
 // null when there is none. *malformed is set when the count, a grid or a lattice does not fit.
-const std::uint8_t* findEntry(const std::uint8_t* file, std::size_t size, std::uint16_t modeWord,
-                              std::uint16_t bits, bool* malformed) {
+const std::uint8_t* findEntry(const std::uint8_t* file, std::size_t size, std::uint16_t modeWord, std::uint16_t bits,
+                              bool* malformed) {
     *malformed = true;
     if (size < kKTFEntriesAt) return nullptr;
     const std::uint64_t count = read<std::uint32_t>(file + kKTFCountAt);
@@ -84,8 +84,15 @@ std::uint16_t ktfshlib_initialize(KTFConversionWork** out, const ParamInfo_struc
     const std::uint16_t grid = read<std::uint16_t>(entry + 2);
     w->lattice = bytes + read<std::uint32_t>(entry + 20);
 
-    const FSHParam param{static_cast<std::uint16_t>(bitsPerSample == 16 ? 0xF101 : 0xF100), bitsPerSample, 3,
-                         grid, grid, grid, nullptr, nullptr, nullptr};
+    const FSHParam param{static_cast<std::uint16_t>(bitsPerSample == 16 ? 0xF101 : 0xF100),
+                         bitsPerSample,
+                         3,
+                         grid,
+                         grid,
+                         grid,
+                         nullptr,
+                         nullptr,
+                         nullptr};
     const std::int32_t made = FSHAlloc(&w->work, &param);
     if (made != 0) {
         // A refused request may leave a partly built record behind.
@@ -164,11 +171,12 @@ std::uint16_t KTF_Initialize(LLDContext* c) {
     // The loaded file's length is not kept beside it; the file on disk gives it.
     std::size_t size = 0;
     struct stat st {};
-    if (file && file->path && ::stat(file->path, &st) == 0 && st.st_size > 0) size = static_cast<std::size_t>(st.st_size);
+    if (file && file->path && ::stat(file->path, &st) == 0 && st.st_size > 0)
+        size = static_cast<std::size_t>(st.st_size);
 
     KTFConversionWork* work = nullptr;
-    const std::uint16_t status = ktfshlib_initialize(&work, file, size, kind, modeBit, static_cast<std::int32_t>(pixels),
-                                                     lines, wide ? 16 : 8);
+    const std::uint16_t status =
+        ktfshlib_initialize(&work, file, size, kind, modeBit, static_cast<std::int32_t>(pixels), lines, wide ? 16 : 8);
     if (status != 0) return status;
     c->colourConversion.reset(work);
     return 0;

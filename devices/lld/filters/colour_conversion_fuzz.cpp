@@ -14,8 +14,7 @@
 #include "platform/testing/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const unsigned chooser = data[0];
     const ql_testing::FuzzInputFile input(data + 1, size - 1, "colour.ktf");
     std::string path = input.path();
@@ -31,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KTFConversionWork* work = nullptr;
         if (ktfshlib_initialize(&work, &file, fileSize, kind, modeBit, kPixels, 2, bits) == 0) {
             std::vector<std::uint8_t> line(kPixels * 3 * (bits / 8));
-            for (std::size_t i = 0; i < line.size(); ++i)
-                line[i] = static_cast<std::uint8_t>(i * 37);
+            for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<std::uint8_t>(i * 37);
             ktfshlib_set_and_get_line(work, line.data());
             ktfshlib_set_and_get_line(work, line.data());
         }

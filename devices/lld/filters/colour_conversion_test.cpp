@@ -184,9 +184,8 @@ TEST_F(ConversionSetUp, FilmBytesAndDeviceModes) {
         std::uint16_t result;
     };
     const Row rows[] = {
-        {0, 0, 1, 0, 0},      {1, 0, 4, 0, 0},      {2, 1, 0, 3, 0},      {2, 0, 0, 1, 0},
-        {2, 2, 1, 1, 0x971E},  // film byte 2
-        {2, 1, 1, 0, 0x971E},  // no film mode
+        {0, 0, 1, 0, 0},      {1, 0, 4, 0, 0}, {2, 1, 0, 3, 0}, {2, 0, 0, 1, 0}, {2, 2, 1, 1, 0x971E},  // film byte 2
+        {2, 1, 1, 0, 0x971E},                                                                           // no film mode
         {0, 0, 5, 1, 0x971E},  // reflective mode out of range
     };
     for (const Row& r : rows) {
@@ -253,7 +252,8 @@ TEST(ColourTables, SourceLinesAndTheirFile) {
         EXPECT_EQ(lattice.back(), 65535);
         const std::size_t middle = ((8 * 17 + 8) * 17 + 8) * 3;
         // (A channel of gamma 1.0 keeps the middle grey; the table's other channels move it.)
-        EXPECT_TRUE(lattice[middle] != 128 * 257 || lattice[middle + 1] != 128 * 257 || lattice[middle + 2] != 128 * 257);
+        EXPECT_TRUE(lattice[middle] != 128 * 257 || lattice[middle + 1] != 128 * 257 ||
+                    lattice[middle + 2] != 128 * 257);
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(lattice[middle + c], 128 * 257, 65535 * 0.05);
     }
 

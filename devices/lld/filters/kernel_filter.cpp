@@ -113,8 +113,7 @@ std::int32_t kImg_FilterOpen(FilterInfo* f, std::uint32_t lineBytes, std::uint32
         return 1;
     }
     for (int i = 0; i < kh; ++i) f->windowRows[i] = f->buffer.get() + std::size_t(i) * f->bufferBytes;
-    for (int i = 0; i < f->halfHeight; ++i)
-        f->outputLines[i] = f->buffer.get() + std::size_t(kh + i) * f->bufferBytes;
+    for (int i = 0; i < f->halfHeight; ++i) f->outputLines[i] = f->buffer.get() + std::size_t(kh + i) * f->bufferBytes;
     return 0;
 }
 
@@ -150,7 +149,8 @@ std::int32_t kImg_FilterSend(FilterInfo* f, const std::uint8_t* line, std::uint3
         else
             std::memset(oldest, 0, f->bufferBytes);
         if (f->nextLine == -1 || f->nextLine >= f->halfHeight - 1) calcFilterInfo(f);
-        if (f->nextLine != -1) f->nextLine = f->nextLine + 1 >= static_cast<std::int64_t>(f->height) ? -1 : f->nextLine + 1;
+        if (f->nextLine != -1)
+            f->nextLine = f->nextLine + 1 >= static_cast<std::int64_t>(f->height) ? -1 : f->nextLine + 1;
     }
     if (ready) *ready = f->ready;
     return 0;

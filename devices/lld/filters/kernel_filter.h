@@ -39,7 +39,7 @@ struct FilterInfo {
     std::uint32_t ready = 0;
 
     FilterParam kernel{};
-    std::uint32_t bufferBytes = 0;  // bytes of one line buffer
+    std::uint32_t bufferBytes = 0;         // bytes of one line buffer
     std::unique_ptr<std::int32_t[]> sums;  // one per sample of a padded line
 };
 

@@ -33,8 +33,9 @@ std::vector<std::vector<T>> run(const FilterParam& k, const std::vector<std::vec
     Filter f;
     const std::uint32_t width = static_cast<std::uint32_t>(image[0].size() / channels);
     const std::uint32_t bytes = static_cast<std::uint32_t>(image[0].size() * sizeof(T));
-    EXPECT_EQ(Filter_Initialize(&f.h, &k, width, static_cast<std::uint32_t>(image.size()), channels, 8 * sizeof(T), bytes),
-              0u);
+    EXPECT_EQ(
+        Filter_Initialize(&f.h, &k, width, static_cast<std::uint32_t>(image.size()), channels, 8 * sizeof(T), bytes),
+        0u);
     std::vector<std::vector<T>> out;
     for (const auto& line : image) {
         EXPECT_EQ(Filter_set_line(f.h, reinterpret_cast<const std::uint8_t*>(line.data())), 0u);
@@ -69,8 +70,8 @@ std::vector<std::vector<T>> reference(const FilterParam& k, const std::vector<st
                         div += k.weight[i][j];
                         sum += k.weight[i][j] * image[yy][xx * channels + c];
                     }
-                out[y][x * channels + c] = static_cast<T>(
-                    div <= 0 ? image[y][x * channels + c] : std::clamp(sum / div, 0, top));
+                out[y][x * channels + c] =
+                    static_cast<T>(div <= 0 ? image[y][x * channels + c] : std::clamp(sum / div, 0, top));
             }
     return out;
 }
@@ -83,8 +84,8 @@ TEST(KernelFilter, OnesAverageTheNeighboursInsideTheImage) {
     std::vector<std::uint32_t> perLine;
     const auto out = run(kernelOf(3, 3, 1), image, 1, &perLine);
     ASSERT_EQ(out.size(), 4u);
-    EXPECT_EQ(out[0][0], (0 + 1 + 10 + 11) / 4);                   // corner: 4 pixels
-    EXPECT_EQ(out[0][2], (1 + 2 + 3 + 11 + 12 + 13) / 6);          // edge: 6 pixels
+    EXPECT_EQ(out[0][0], (0 + 1 + 10 + 11) / 4);                          // corner: 4 pixels
+    EXPECT_EQ(out[0][2], (1 + 2 + 3 + 11 + 12 + 13) / 6);                 // edge: 6 pixels
     EXPECT_EQ(out[1][1], (0 + 1 + 2 + 10 + 11 + 12 + 20 + 21 + 22) / 9);  // inside: 9 pixels
     // The first line gives nothing, the last gives two.
     EXPECT_EQ(perLine, (std::vector<std::uint32_t>{0, 1, 1, 2}));
@@ -150,7 +151,8 @@ TEST(KernelFilter, RefusedKernelsAndDamagedState) {
     FilterParam tooWide = big, tooHigh = big, empty = kernelOf(0, 3, 1);
     tooWide.width = 10;
     tooHigh.height = 10;
-    for (const FilterParam& k : {tooWide, tooHigh, empty}) EXPECT_EQ(Filter_Initialize(&f.h, &k, 8, 8, 1, 8, 8), 0x40000005u);
+    for (const FilterParam& k : {tooWide, tooHigh, empty})
+        EXPECT_EQ(Filter_Initialize(&f.h, &k, 8, 8, 1, 8, 8), 0x40000005u);
     EXPECT_EQ(f.h, nullptr);
     ASSERT_EQ(Filter_Initialize(&f.h, &big, 8, 20, 1, 8, 8), 0u);
     std::uint8_t line[8] = {};

@@ -7,6 +7,7 @@
 // simulator's reference page. Then a cut and a silent device in the middle of a page.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,6 @@
 #include <string>
 #include <thread>
 #include <tuple>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -126,7 +126,8 @@ protected:
 
     // The model's parameter list, or one naming a table made of the model's source with the edits.
     std::string parameterList(const Row& row) {
-        const std::string own = (std::string(QL_SOURCE_DIR) + "/resources/models/") + std::string(row.model) + "/LLDParam.plist";
+        const std::string own =
+            (std::string(QL_SOURCE_DIR) + "/resources/models/") + std::string(row.model) + "/LLDParam.plist";
         if (row.edits.empty()) return own;
         description_testing::EditedTable table(row.model);
         const cf::Array records = table.records("NumberCategories", 9);
@@ -154,7 +155,8 @@ protected:
     // Opens the model with the simulator playing it: 1, or 0 with a test failure.
     bool open(const Row& row, const std::string& extra = "") {
         // The unit reports a reflective mode, which the colour conversion is chosen by.
-        std::string setting = std::string("model=") + row.model + ";image=" + image_ + ";unit=coded11:1" + row.unit + extra;
+        std::string setting =
+            std::string("model=") + row.model + ";image=" + image_ + ";unit=coded11:1" + row.unit + extra;
         if (!row.sim.empty()) setting += ";" + row.sim;
         setenv("QL_SIM", setting.c_str(), 1);
         const std::string path = parameterList(row);
@@ -181,8 +183,8 @@ protected:
         else
             EXPECT_EQ(createGammaTable(1 / row.gamma, kToneTableEntries, kToneTableEntries, tone.data()), 1);
         for (std::uint8_t channel : row.bits == 8 ? std::vector<std::uint8_t>{0} : std::vector<std::uint8_t>{1, 2, 3})
-            EXPECT_EQ(SetGamma(handle, tone.data(), channel, kToneTableEntries * 2), 1) << std::hex
-                                                                                       << lastStatusCode(handle);
+            EXPECT_EQ(SetGamma(handle, tone.data(), channel, kToneTableEntries * 2), 1)
+                << std::hex << lastStatusCode(handle);
         const std::uint32_t q = handle->abilities->baseResolution / row.dpi;
         SCANPARAMETER r{};
         r.xResolution = r.yResolution = row.dpi;
@@ -401,8 +403,8 @@ TEST_F(LinePathModels, EveryLayoutReturnsThePage) {
         rows.push_back(ccd);
     }
     // Tone tables other than identity.
-    for (const auto& [model, dpi, bits] : {std::tuple{"sim-ccd2", 600, 24}, {"sim-cis", 300, 8},
-                                           {"sim-ccd4", 600, 24}, {"sim-ccd4", 150, 8}}) {
+    for (const auto& [model, dpi, bits] :
+         {std::tuple{"sim-ccd2", 600, 24}, {"sim-cis", 300, 8}, {"sim-ccd4", 600, 24}, {"sim-ccd4", 150, 8}}) {
         Row r = row(std::string(model) + " gamma 2.2", model, static_cast<std::uint16_t>(dpi),
                     static_cast<std::uint8_t>(bits));
         r.gamma = 2.2;

@@ -5,6 +5,7 @@
 // a tiny ring, and the end of a page.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <random>
 #include <thread>
-#include <unistd.h>
 
 #include "devices/lld/linepath/line_read_thread.h"
 #include "devices/lld/linepath/scan_operations.h"
@@ -144,7 +144,8 @@ protected:
 
     // ReadScan until a line comes (148 means not yet): 1, or 0 with the status byte.
     std::uint8_t readLine(Bytes& line, std::uint8_t* statusByte = nullptr) {
-        for (const auto limit = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < limit;) {
+        for (const auto limit = std::chrono::steady_clock::now() + kPatience;
+             std::chrono::steady_clock::now() < limit;) {
             std::uint8_t s = 0;
             if (ReadScan(c.get(), &s, line.data(), static_cast<std::uint32_t>(line.size()))) return 1;
             const std::uint16_t code = lastStatusCode(c.get());
@@ -194,8 +195,9 @@ Layout cis(std::uint8_t blockCode) {
     return {"contact sensor", "kind:cis,blocks:" + std::to_string(1 << blockCode), 1, 0, 0, {}, blockCode, 0, 0};
 }
 Layout ccd(std::uint8_t blockCode, std::uint32_t gap = 4) {
-    return {"CCD", "gap:" + std::to_string(gap) + ",blocks:" + std::to_string(1 << blockCode), 0, gap, 0, {},
-            blockCode, 0, 0};
+    return {
+        "CCD", "gap:" + std::to_string(gap) + ",blocks:" + std::to_string(1 << blockCode), 0, gap, 0, {}, blockCode, 0,
+        0};
 }
 
 TEST_F(LinePath, EveryLayoutReturnsTheImageBitForBit) {
@@ -209,15 +211,22 @@ TEST_F(LinePath, EveryLayoutReturnsTheImageBitForBit) {
             rows.push_back({ccd(block), s});
         }
     for (std::uint8_t bits : {8, 24, 48})
-        for (std::uint32_t left : {801u, 808u})         // skip 4 and 5 pixels
+        for (std::uint32_t left : {801u, 808u})           // skip 4 and 5 pixels
             for (std::uint32_t width : {2400u, 2432u}) {  // 300 and 304 pixels
                 Scan s;
                 s.bits = bits, s.left = left, s.width = width;
                 Layout two{"two-line stagger", "gap:3,t2:2,blocks:4", 0, 3, 2, {}, 2, 0, 0};
                 rows.push_back({two, s});
                 for (std::uint8_t block : {2, 3}) {
-                    Layout four{"four-line stagger", "gap:2,q:1/2/3/4,blocks:" + std::to_string(1 << block), 0, 2, 0,
-                                {1, 2, 3, 4}, block, 0, 0};
+                    Layout four{"four-line stagger",
+                                "gap:2,q:1/2/3/4,blocks:" + std::to_string(1 << block),
+                                0,
+                                2,
+                                0,
+                                {1, 2, 3, 4},
+                                block,
+                                0,
+                                0};
                     rows.push_back({four, s});
                 }
             }
@@ -225,8 +234,15 @@ TEST_F(LinePath, EveryLayoutReturnsTheImageBitForBit) {
     rows.push_back({swapped, Scan{}});
     for (std::uint16_t lens : {2572, 2573, 2600, 2624, 2625})
         for (std::uint8_t swap : {0, 1}) {
-            Layout l{"lens value", std::string("gap:4,blocks:4,linekind:1,swap:") + (swap ? "1" : "0"), 0, 4, 0, {}, 2,
-                     swap, 1};
+            Layout l{"lens value",
+                     std::string("gap:4,blocks:4,linekind:1,swap:") + (swap ? "1" : "0"),
+                     0,
+                     4,
+                     0,
+                     {},
+                     2,
+                     swap,
+                     1};
             Scan s;
             s.dpi = 1200, s.width = 600, s.height = 60, s.lens = lens;
             rows.push_back({l, s});
@@ -285,7 +301,8 @@ TEST_F(LinePath, SixteenBitExpansionFillsTwiceTheLine) {
     setUp(ccd(1), s);
     ASSERT_EQ(c->modeFlags->expand16.load(), 1);
     c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]);
-    for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i) c->expansionTable[i] = static_cast<std::uint16_t>(i * 257);
+    for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i)
+        c->expansionTable[i] = static_cast<std::uint16_t>(i * 257);
     ASSERT_EQ(StartScanEx(c.get(), &control), 1);
     Bytes line(600);  // 300 grey pixels
     ASSERT_EQ(readLine(line), 1);
@@ -369,7 +386,8 @@ TEST_F(LinePath, ToneIsTakenOverOnlyWhereTheLinesAreWidenedAndForOnePage) {
     wide.bits = 8, wide.expand16 = 1;
     setUp(ccd(1), wide);
     c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]);
-    for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i) c->expansionTable[i] = static_cast<std::uint16_t>(i * 257);
+    for (std::uint32_t i = 0; i < kExpansionTableEntries; ++i)
+        c->expansionTable[i] = static_cast<std::uint16_t>(i * 257);
     ASSERT_EQ(StartScanEx(c.get(), &control), 1);
     EXPECT_EQ(SetLineTone(c.get(), nullptr, 1, lineBytes()), 0);
     ASSERT_EQ(SetLineTone(c.get(), all, 1, lineBytes()), 1);

@@ -255,7 +255,7 @@ LineReadThread::LoopStep LineReadThread::receiveReadReply(ReadReply& reply, bool
 }
 
 LineReadThread::LoopStep LineReadThread::pauseAfterEmptyReply(std::uint32_t milliseconds, bool& stopped,
-                                                               std::uint16_t& result) {
+                                                              std::uint16_t& result) {
     mContext->modeFlags->replyInHand = 0;
     releaseIOMutex();
     result = 0;
@@ -268,8 +268,7 @@ LineReadThread::LoopStep LineReadThread::pauseAfterEmptyReply(std::uint32_t mill
 }
 
 // The reply's image into the ring, waiting for room (or keeping it as the side block).
-LineReadThread::LoopStep LineReadThread::queueReplyImage(const ReadReply& reply, bool& stopped,
-                                                          std::uint16_t& result) {
+LineReadThread::LoopStep LineReadThread::queueReplyImage(const ReadReply& reply, bool& stopped, std::uint16_t& result) {
     LLDModeFlags& flags = *mContext->modeFlags;
     result = 0;
     const std::uint32_t image = reply.size - reply.pad;

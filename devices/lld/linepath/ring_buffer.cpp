@@ -17,14 +17,14 @@ std::atomic<std::uint32_t> RingBuffer::sSizeLimit{0};
 // What the set-up reads from the context, in one place.
 struct RingBuffer::Layout {
     std::uint32_t bits = 0;
-    std::uint32_t B = 0;       // bytes per pixel
-    std::uint32_t c = 0;       // bytes between the red, green and blue samples of a pixel
-    std::uint64_t W = 0;       // raw width in pixels
-    std::uint64_t L = 0;       // raw line bytes
-    std::uint64_t H = 0;       // raw lines
-    std::uint64_t s = 0;       // pixels skipped at the start of every raw line
-    std::uint64_t width = 0;   // output pixels
-    std::uint32_t N = 1;       // blocks
+    std::uint32_t B = 0;      // bytes per pixel
+    std::uint32_t c = 0;      // bytes between the red, green and blue samples of a pixel
+    std::uint64_t W = 0;      // raw width in pixels
+    std::uint64_t L = 0;      // raw line bytes
+    std::uint64_t H = 0;      // raw lines
+    std::uint64_t s = 0;      // pixels skipped at the start of every raw line
+    std::uint64_t width = 0;  // output pixels
+    std::uint32_t N = 1;      // blocks
     std::uint8_t blockCode = 0;
     bool cis = false;
     StaggerKind stagger = StaggerKind::None;
@@ -55,23 +55,20 @@ std::uint64_t pixelPosition(const RingBuffer::Layout& l, std::uint64_t P) {
         return kFourLineEighth[r] * (l.W / 8) + kFourLinePixel[r % 4] + 2 * (P / 16);
     }
     case StaggerKind::None:
-    default:
-        return (P % l.N) * (l.W / l.N) + P / l.N;
+    default: return (P % l.N) * (l.W / l.N) + P / l.N;
     }
 }
 
 // Lines behind the current one from which sensor pixel P is read.
 std::uint64_t rowDelay(const RingBuffer::Layout& l, std::uint64_t P) {
     switch (l.stagger) {
-    case StaggerKind::TwoLine:
-        return P % 2 == 0 ? l.t2 : 0;
+    case StaggerKind::TwoLine: return P % 2 == 0 ? l.t2 : 0;
     case StaggerKind::FourLine: {
         static constexpr int kGap[4] = {2, 3, 1, 0};  // q3, q4, q2, q1
         return l.q[kGap[P % 4]];
     }
     case StaggerKind::None:
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -211,7 +208,7 @@ std::uint8_t RingBuffer::fail(std::uint16_t statusClass, std::uint16_t detail) {
 }
 
 std::int32_t RingBuffer::Get_LensAdjustLineOffsetForSFS(std::uint16_t v, std::uint16_t resolution,
-                                                         std::uint32_t channel) {
+                                                        std::uint32_t channel) {
     if (channel > 1 || (v >= 2573 && v <= 2624)) return 0;
     const std::int32_t lines = lensLines(resolution, channel == 0);
     return v > 2624 ? -lines : lines;
@@ -330,8 +327,9 @@ std::uint8_t RingBuffer::SetCISOffset(const Layout& l) {
 
 std::uint8_t RingBuffer::SetCCDOffset(const Layout& given) {
     Layout l = given;
-    l.stagger = l.t2 != 0 ? StaggerKind::TwoLine
-                          : (l.q[0] || l.q[1] || l.q[2] || l.q[3]) ? StaggerKind::FourLine : StaggerKind::None;
+    l.stagger = l.t2 != 0                                ? StaggerKind::TwoLine
+                : (l.q[0] || l.q[1] || l.q[2] || l.q[3]) ? StaggerKind::FourLine
+                                                         : StaggerKind::None;
     mStagger = l.stagger;
     // Only the layouts that have a reader: two-line stagger with four blocks, four-line stagger
     // with four or eight blocks, no stagger with up to eight blocks (four for 48 bits).
@@ -402,8 +400,8 @@ std::uint8_t RingBuffer::setOffsets(const Layout& l, const std::int64_t (&delay)
     for (std::uint32_t g = 0; g < groups; ++g) {
         const std::uint64_t P = l.s + g;
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint64_t offset = (rowDelay(l, P) + static_cast<std::uint64_t>(delay[k])) * l.L +
-                                         l.B * pixelPosition(l, P) + k * l.c;
+            const std::uint64_t offset =
+                (rowDelay(l, P) + static_cast<std::uint64_t>(delay[k])) * l.L + l.B * pixelPosition(l, P) + k * l.c;
             if (offset > 0xFFFFFFFFu) return fail(kClassArgument, 0);
             mGroupOffsets[g][k] = static_cast<std::uint32_t>(offset);
         }
@@ -517,7 +515,8 @@ bool RingBuffer::waitForData(ns::Clock::Duration d, std::uint32_t bytes, const s
         std::uint32_t bytes;
         const std::function<bool()>* stop;
     } look{this, bytes, &stop};
-    ns::currentClock().waitFor(mChanged, lock, d, [&look] { return look.ring->mAvailable >= look.bytes || (*look.stop)(); });
+    ns::currentClock().waitFor(mChanged, lock, d,
+                               [&look] { return look.ring->mAvailable >= look.bytes || (*look.stop)(); });
     mDataWanted = 0;
     return mAvailable >= bytes;
 }
@@ -595,9 +594,7 @@ void RingBuffer::freeSideBlock() {
     mSideBlockSize = mSideBlockLength = 0;
 }
 
-std::uint32_t RingBuffer::deliveredLineBytes() const {
-    return mInfraredGrey ? mOutputWidth : mOutputLineBytes;
-}
+std::uint32_t RingBuffer::deliveredLineBytes() const { return mInfraredGrey ? mOutputWidth : mOutputLineBytes; }
 
 void RingBuffer::blendRows(std::uint8_t* out, const std::uint8_t* base) const {
     const std::uint32_t S = mBytesPerSample;
@@ -636,8 +633,8 @@ void RingBuffer::assemble(std::uint8_t* out, const std::uint8_t* base) const {
     }
     // One group of side-by-side pixels whose three channels lie in rows of their own (a colour
     // sensor's row gaps): a byte-mask blend of the three rows, eight bytes at a time.
-    if (mGroups == 1 && mChannels == 3 && mCycleStep == 3 * mBytesPerSample &&
-        mGroupOffsets[0][1] >= mBytesPerSample && mGroupOffsets[0][2] >= 2 * mBytesPerSample) {
+    if (mGroups == 1 && mChannels == 3 && mCycleStep == 3 * mBytesPerSample && mGroupOffsets[0][1] >= mBytesPerSample &&
+        mGroupOffsets[0][2] >= 2 * mBytesPerSample) {
         blendRows(out, base);
         return;
     }

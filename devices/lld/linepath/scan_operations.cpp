@@ -88,9 +88,9 @@ bool linesFit(LLDContext* c, const RingBuffer& ring, std::uint32_t length, std::
         if (!c->reductionBuffer) return false;
         bool refused = false;
         const SCANPARAMETER& sent = *c->scanParameter;
-        const std::uint64_t work = std::uint64_t{bytesPerPixel(sent.bitsPerPixel)} * 4 *
-                                   CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, sent.xResolution,
-                                                                &refused);
+        const std::uint64_t work =
+            std::uint64_t{bytesPerPixel(sent.bitsPerPixel)} * 4 *
+            CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, sent.xResolution, &refused);
         return !refused && 2 * std::uint64_t{ringLength} <= work && 4 * std::uint64_t{length} <= work;
     }
     if (f.expand16.load() && 2 * std::uint64_t{ringLength} > length) return false;
@@ -132,8 +132,8 @@ struct ToneRegisters {
 };
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline ToneRegisters toneRegisters(const std::uint8_t* t) {
-    return {{_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128),
-             _mm512_loadu_si512(t + 192)}};
+    return {
+        {_mm512_loadu_si512(t), _mm512_loadu_si512(t + 64), _mm512_loadu_si512(t + 128), _mm512_loadu_si512(t + 192)}};
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i lookUp(const ToneRegisters& t, __m512i v) {
@@ -143,13 +143,13 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i lookUp(con
 }
 
 // Returns the first byte it left for the plain loop.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t applyLineToneVbmi(
-    const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::uint32_t applyLineToneVbmi(const LLDContext::LineTone& tone,
+                                                                                       std::uint8_t* line,
+                                                                                       std::uint32_t n) {
     std::uint32_t i = 0;
     if (tone.channels != 3) {
         const ToneRegisters t = toneRegisters(tone.table[0]);
-        for (; i + 64 <= n; i += 64)
-            _mm512_storeu_si512(line + i, lookUp(t, _mm512_loadu_si512(line + i)));
+        for (; i + 64 <= n; i += 64) _mm512_storeu_si512(line + i, lookUp(t, _mm512_loadu_si512(line + i)));
         return i;
     }
     // Byte j of a block at i is of channel (i + j) mod 3; a block of 64 moves the phase on by one.
@@ -334,8 +334,7 @@ bool sizeRawLineRequest(LineRequest& q) {
     if (q.reduce) {
         bool refused = false;
         L = std::uint64_t{bytesPerPixel(q.sent.bitsPerPixel)} * 2 *
-            CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, c->requestedParameter->xResolution,
-                                         &refused);
+            CalDWORDToScanResFromBaseRes(c, c->requestedParameter->width, c->requestedParameter->xResolution, &refused);
         if (refused) return setLastErrorDetail(c, kClassArgument, 81);
     }
     if (f.widthDoubling.load()) L = f.widthDoublingOdd.load() ? (bytesPerPixel(q.sent.bitsPerPixel) + L) / 2 : L / 2;
@@ -515,8 +514,8 @@ std::uint8_t StopScanExMain(LLDContext* c, DIRECTIONCONTROL* control) {
 std::uint8_t GetDataStatusMain(LLDContext* c, DATASTATUS* out) {
     const SCANPARAMETER& r = *c->requestedParameter;
     bool refused = false;
-    std::uint64_t bytes = std::uint64_t{CalDWORDToScanResFromBaseRes(c, r.width, r.xResolution, &refused)} *
-                          (r.bitsPerPixel / 8u);
+    std::uint64_t bytes =
+        std::uint64_t{CalDWORDToScanResFromBaseRes(c, r.width, r.xResolution, &refused)} * (r.bitsPerPixel / 8u);
     if (c->modeFlags->expand16.load()) bytes *= 2;
     const std::uint32_t lines = CalDWORDToScanResFromBaseRes(c, r.height, r.yResolution, &refused);
     if (refused || bytes > 0xFFFFFFFFu) return setLastErrorDetail(c, kClassArgument, 0);

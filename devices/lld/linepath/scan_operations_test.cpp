@@ -99,7 +99,8 @@ TEST(Expansion, InPlaceWideningEqualsTheTableReadSampleBySample) {
         std::vector<std::uint8_t> line(2 * std::size_t{n} + 1, 0xA5);
         for (std::uint32_t i = 0; i < n; ++i) line[i] = static_cast<std::uint8_t>(rng());
         std::vector<std::uint8_t> expected(line.size(), 0xA5);
-        for (std::uint32_t i = 0; i < n; ++i) std::memcpy(&expected[2 * std::size_t{i}], &c->expansionTable[line[i]], 2);
+        for (std::uint32_t i = 0; i < n; ++i)
+            std::memcpy(&expected[2 * std::size_t{i}], &c->expansionTable[line[i]], 2);
         ASSERT_EQ(expand16bit(c.get(), line.data(), n), 1);
         EXPECT_EQ(line, expected) << "the byte past the widened line stays untouched";
     }

@@ -66,8 +66,10 @@ std::int32_t writeUSBHandOver(const std::string& folder, std::time_t now, const 
         while (ok && put < xml->size()) {
             const ssize_t n = ::write(fd, xml->data() + put, xml->size() - put);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else put += static_cast<std::size_t>(n);
+            if (n <= 0)
+                ok = false;
+            else
+                put += static_cast<std::size_t>(n);
         }
         if (::close(fd) != 0) ok = false;
         if (!ok) {
@@ -91,8 +93,8 @@ std::time_t handOverStamp(std::string_view name) {
     tm.tm_hour = number(name.substr(13, 2));
     tm.tm_min = number(name.substr(15, 2));
     tm.tm_sec = number(name.substr(17, 2));
-    if (tm.tm_year <= 1899 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
-        tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60)
+    if (tm.tm_year <= 1899 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
+        tm.tm_min > 59 || tm.tm_sec > 60)
         return -1;
     tm.tm_year -= 1900;
     tm.tm_mon -= 1;
@@ -119,8 +121,10 @@ std::optional<cf::Value> readHandOver(const std::string& path) {
         if (got == text.size()) {
             // Such a file can never be read; left in place it would be tried again at every open
             // within its age.
-            if (cf::holdsNulCharacter(text)) ::unlink(path.c_str());
-            else result = cf::readPlist(text);
+            if (cf::holdsNulCharacter(text))
+                ::unlink(path.c_str());
+            else
+                result = cf::readPlist(text);
         }
     }
     ::close(fd);

@@ -9,8 +9,8 @@
 
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/opening/push_scan_files.h"
-#include "platform/testing/fuzz_input_file.h"
 #include "devices/lld/transport/os_depend.h"
+#include "platform/testing/fuzz_input_file.h"
 
 namespace {
 
@@ -25,16 +25,14 @@ std::string handOverName() {
     const std::time_t written = kNow - 5;
     std::tm local{};
     char name[64] = {};
-    if (!localtime_r(&written, &local) || std::strftime(name, sizeof name, kRMPSNameFormat, &local) == 0)
-        std::abort();
+    if (!localtime_r(&written, &local) || std::strftime(name, sizeof name, kRMPSNameFormat, &local) == 0) std::abort();
     return name;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     static const std::string name = handOverName();
     const ql_testing::FuzzInputFile file(data + 1, size - 1, name);
     static const bool set = [] {
@@ -45,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)set;
 
     std::unique_ptr<LLDContext, ContextFree> c(newLLDContext());
-    if (!c || !allocMemoryLLDC(c.get()))
-        return 0;
+    if (!c || !allocMemoryLLDC(c.get())) return 0;
     std::snprintf(c->abilities->name, sizeof c->abilities->name, "%s", "SIM-CCD2");
     c->modeFlags->network = data[0] & 1;
     LLDContext* handle = c.get();

@@ -5,9 +5,9 @@
 
 #include "devices/lld/opening/job_operations.h"
 
+#include "devices/lld/driver/adf_auto_read_handler.h"
 #include "devices/lld/driver/lld_context.h"
 #include "devices/lld/driver/read_thread.h"
-#include "devices/lld/driver/adf_auto_read_handler.h"
 #include "devices/lld/feeder/fast_adf.h"
 #include "devices/lld/transport/command_transport.h"
 #include "devices/lld/transport/os_depend.h"
@@ -149,19 +149,11 @@ std::uint8_t ReadPushButton(LLDContext* c, std::uint8_t source, READBUTTONINDEX*
         if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
         if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
         switch (cmd->replyData()[0]) {
-        case 0:
-            return 1;
-        case 1:
-            record->byte[3] = 1;
-            break;
-        case 2:
-            record->byte[3] = 2;
-            break;
-        case 0xFF:
-            record->byte[3] = 4;
-            break;
-        default:
-            return setLastErrorDetail(c, kClassIO, 51);
+        case 0: return 1;
+        case 1: record->byte[3] = 1; break;
+        case 2: record->byte[3] = 2; break;
+        case 0xFF: record->byte[3] = 4; break;
+        default: return setLastErrorDetail(c, kClassIO, 51);
         }
         record->byte[0] = 0x80;
         return 1;
@@ -188,16 +180,10 @@ std::uint8_t GetPelvaAPIVersion(LLDContext* c, std::int32_t* version) noexcept {
     if (!c) return 0;
     if (!version) return setLastErrorDetail(c, kClassArgument, 81);
     switch (c->tableFormatType) {
-    case 1:
-        *version = 2;
-        break;
+    case 1: *version = 2; break;
     case 2:
-    case 3:
-        *version = 3;
-        break;
-    default:
-        *version = c->tableExtra ? static_cast<std::int32_t>(c->tableExtra->apiVersion) : 0;
-        break;
+    case 3: *version = 3; break;
+    default: *version = c->tableExtra ? static_cast<std::int32_t>(c->tableExtra->apiVersion) : 0; break;
     }
     return 1;
 }

@@ -39,8 +39,8 @@ inline constexpr BuiltInModule kBuiltInModules[] = {
      "7DC2CE61-CECA-4F27-B799-6B3CD58AA0C4"},
     {false, true, "qlusb_09.plugin", "0765CF6B-9C42-443A-BB36-9A402C782D08", "779B618C-7708-11D8-B2E6-000A95ACBD68",
      "8C1582EB-A2A3-4F4F-A0CC-FCE294DD7FA7"},
-    {false, false, "qlusb_08_4.plugin", "88D60B13-6E84-479E-AD95-048B54100AA7",
-     "779B618C-7708-11D8-B2E6-000A95ACBD68", "8C1582EB-A2A3-4F4F-A0CC-FCE294DD7FA7"},
+    {false, false, "qlusb_08_4.plugin", "88D60B13-6E84-479E-AD95-048B54100AA7", "779B618C-7708-11D8-B2E6-000A95ACBD68",
+     "8C1582EB-A2A3-4F4F-A0CC-FCE294DD7FA7"},
 };
 
 // The driver bundle's resource folder, against which the list's relative paths resolve (the list

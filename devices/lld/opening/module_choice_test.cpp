@@ -103,8 +103,8 @@ TEST_F(ModuleChoice, ModuleKeyByConnectionAndHostWithBuiltInFallback) {
 
 TEST_F(ModuleChoice, MissingListIs252_231AndNothingElse) {
     const ContextPtr c = context("SIM-CCD2");
-    for (const LLDParameterObject& p : {LLDParameterObject{"/no/such/list.plist", nullptr},
-                                       LLDParameterObject{nullptr, nullptr}}) {
+    for (const LLDParameterObject& p :
+         {LLDParameterObject{"/no/such/list.plist", nullptr}, LLDParameterObject{nullptr, nullptr}}) {
         EXPECT_EQ(GetPropertyListInfoMain(c.get(), &p), 0);
         EXPECT_EQ(lastStatusCode(c.get()), CreateDetailErrorCode(252, 231));
         EXPECT_EQ(c->systemRecord->ioModule, nullptr);
@@ -139,7 +139,7 @@ TEST(ScannerAddress, UsbAndPushForms) {
     struct Refused {
         const char* mac;
         const char* name;
-    } refused[] = {{"0011", "SIM-CCD2"},          {"00112233AABBC", "SIM-CCD2"}, {"00112233AAB;", "SIM-CCD2"},
+    } refused[] = {{"0011", "SIM-CCD2"},         {"00112233AABBC", "SIM-CCD2"}, {"00112233AAB;", "SIM-CCD2"},
                    {"00112233AABB", "SIM;CCD2"}, {"00112233AABB", "SIM\nCCD2"}, {"00112233AABB", ""}};
     for (const Refused& k : refused) {
         EXPECT_EQ(CreateScannerAddress_Network_Push(&address, "1", "2", "3", k.mac, k.name), -2) << k.mac << k.name;

@@ -184,23 +184,24 @@ std::int32_t CreateScannerAddress_Network(LLDContext* c, cf::Bytes* address, con
             if (!callerPairs) return kSelectionMissing;
         }
         bool malformed = false;
-        const std::int32_t visited = visitScanSelectEntries(list, selectionScannerName(c), [&](const cf::Dictionary& e) {
-            if (malformed) return;
-            const cf::Dictionary element = firstElement(e);
-            const auto fileMAC = element ? textOf(element, kSelMACKey) : std::nullopt;
-            const auto ip = element ? textOf(element, kSelIPKey) : std::nullopt;
-            const auto device = textOf(e, kSelDeviceKey);
-            if (!element || (!callerPairs && !fileMAC) || !ip || !device) {
-                malformed = true;
-                return;
-            }
-            const auto value = joined(*ip, callerPairs ? *callerPairs : *fileMAC, *device);
-            if (!value) {
-                malformed = true;
-                return;
-            }
-            if (!d.contains(kAddressNetworkKey)) d.set(kAddressNetworkKey, *value);
-        });
+        const std::int32_t visited =
+            visitScanSelectEntries(list, selectionScannerName(c), [&](const cf::Dictionary& e) {
+                if (malformed) return;
+                const cf::Dictionary element = firstElement(e);
+                const auto fileMAC = element ? textOf(element, kSelMACKey) : std::nullopt;
+                const auto ip = element ? textOf(element, kSelIPKey) : std::nullopt;
+                const auto device = textOf(e, kSelDeviceKey);
+                if (!element || (!callerPairs && !fileMAC) || !ip || !device) {
+                    malformed = true;
+                    return;
+                }
+                const auto value = joined(*ip, callerPairs ? *callerPairs : *fileMAC, *device);
+                if (!value) {
+                    malformed = true;
+                    return;
+                }
+                if (!d.contains(kAddressNetworkKey)) d.set(kAddressNetworkKey, *value);
+            });
         if (visited != 0 || malformed || list.array().empty()) return kSelectionMissing;
         return makeData(d, address) ? 0 : 1;
     } catch (...) {

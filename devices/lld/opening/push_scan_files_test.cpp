@@ -187,14 +187,19 @@ TEST_F(HandOver, UnsafeOrMisnamedFilesAreSkipped) {
         const char* what;
         std::function<void(const std::string&)> make;
     } cases[] = {
-        {"13 digits", [&](const std::string&) { write(kNow, "SIM-CCD2", "USB", "2", nullptr, "RMPS." + stamp.substr(5, 13) + ".plist"); }},
+        {"13 digits",
+         [&](const std::string&) {
+             write(kNow, "SIM-CCD2", "USB", "2", nullptr, "RMPS." + stamp.substr(5, 13) + ".plist");
+         }},
         {"symbolic link", [&](const std::string& p) { fs::create_symlink(good, p); }},
         {"FIFO", [&](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
-        {"65 KiB", [&](const std::string& p) {
+        {"65 KiB",
+         [&](const std::string& p) {
              fs::copy_file(good, p);
              std::ofstream(p, std::ios::app) << std::string(65 * 1024, ' ');
          }},
-        {"foreign FileID", [&](const std::string& p) {
+        {"foreign FileID",
+         [&](const std::string& p) {
              fs::copy_file(good, p);
              auto v = cf::readPlistFile(p);
              v->dictionary().set(kRMPSFileIDKey, "Other");
@@ -291,7 +296,9 @@ TEST(HandOverFolder, TheEnvironmentNamesTheDefaultFolder) {
     struct Case {
         const char* environment;  // null: unset
         const char* folder;
-    } cases[] = {{nullptr, "/tmp/"}, {"relative/folder", "/tmp/"}, {"/var/handover", "/var/handover/"},
+    } cases[] = {{nullptr, "/tmp/"},
+                 {"relative/folder", "/tmp/"},
+                 {"/var/handover", "/var/handover/"},
                  {"/var/handover/", "/var/handover/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment ? c.environment : "unset");

@@ -140,7 +140,7 @@ std::uint8_t FindScannerEx2008(LLDContext** handle, const LLDParameterObject* p,
     return FindScannExMain(handle, p, product, false, false, false);
 }
 std::uint8_t FindScannerEx2008_Network(LLDContext** handle, const LLDParameterObject* p,
-                                      std::uint16_t product) noexcept {
+                                       std::uint16_t product) noexcept {
     return FindScannExMain(handle, p, product, true, false, false);
 }
 std::uint8_t FindScannerEx2007(LLDContext** handle, const LLDParameterObject* p) noexcept {
@@ -153,7 +153,7 @@ std::uint8_t FindScannerEx_ICA(LLDContext** handle, const LLDParameterObject* p,
     return FindScannExMain(handle, p, product, false, true, true);
 }
 std::uint8_t FindScannerEx_ICA_Network(LLDContext** handle, const LLDParameterObject* p,
-                                      std::uint16_t product) noexcept {
+                                       std::uint16_t product) noexcept {
     return FindScannExMain(handle, p, product, true, true, true);
 }
 

@@ -83,8 +83,8 @@ TEST_F(Opening, EachModelOpensThroughTheUsbModuleAndEndsWithNothingLeft) {
             const std::size_t threadsBefore = threadCount();
             const std::string path = listPath(k.model);
             const cf::Dictionary list = listOf(k.model);
-            const LLDParameterObject p = asDictionary ? LLDParameterObject{nullptr, &list}
-                                                      : LLDParameterObject{path.c_str(), nullptr};
+            const LLDParameterObject p =
+                asDictionary ? LLDParameterObject{nullptr, &list} : LLDParameterObject{path.c_str(), nullptr};
 
             ASSERT_EQ(FindScannerEx(&handle, &p, 0), 1) << statusText(handle);
             ASSERT_TRUE(handle);
@@ -145,7 +145,8 @@ TEST_F(Opening, ModuleRowsAndAMissingList) {
     noICA.remove(kParamUSBICAKey);
     const LLDParameterObject ica{nullptr, &noICA};
     ASSERT_EQ(FindScannerEx_ICA(&handle, &ica, 0), 1) << statusText(handle);
-    EXPECT_TRUE(fs::equivalent(handle->systemRecord->ioModule->Plugin, (std::string(QL_BUNDLE_DIR) + "/qlusb_09.plugin")));
+    EXPECT_TRUE(
+        fs::equivalent(handle->systemRecord->ioModule->Plugin, (std::string(QL_BUNDLE_DIR) + "/qlusb_09.plugin")));
     EXPECT_EQ(TerminateScanner(&handle), 1);
 
     // A TWAIN host without "USB_TWAIN" gets the older module, which is not delivered.

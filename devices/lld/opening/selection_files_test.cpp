@@ -65,8 +65,9 @@ TEST(SelectionFiles, NamesAndDataSources) {
     struct Case {
         const char* device;
         bool names;
-    } cases[] = {{"SIM-CCD2", true},        {"SIM-CCD2 series", true}, {"sim-ccd2", false},
-                 {"SIM-CCD2 Series", false}, {"SIM-CCD2 seriesX", false}, {"SIM-CCD", false}, {"", false}};
+    } cases[] = {
+        {"SIM-CCD2", true},          {"SIM-CCD2 series", true}, {"sim-ccd2", false}, {"SIM-CCD2 Series", false},
+        {"SIM-CCD2 seriesX", false}, {"SIM-CCD", false},        {"", false}};
     for (const Case& k : cases) EXPECT_EQ(namesScanner(k.device, "SIM-CCD2"), k.names) << k.device;
     EXPECT_TRUE(isNetworkDataSource("Pelva Network"));
     EXPECT_TRUE(isNetworkDataSource("PelvaNetwork"));

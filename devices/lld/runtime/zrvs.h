@@ -57,8 +57,8 @@ int32_t ZRVSGetLenOfString(const char* s);
 
 // Copy. The string forms trust the destination to be large enough; code of this system calls
 // the bounded forms in namespace zrvs below.
-int32_t ZRVSCopyString(const char* src, char* dst);  // characters copied
-int32_t ZRVSCatString(const char* src, char* dst);   // new length of dst
+int32_t ZRVSCopyString(const char* src, char* dst);            // characters copied
+int32_t ZRVSCatString(const char* src, char* dst);             // new length of dst
 void ZRVSCopyData(const void* src, void* dst, int32_t count);  // overlap-safe
 void ZRVSCopyDataX(const void* src, void* dst, size_t count);
 void ZRVSSetData(void* buf, int32_t value, int32_t count);
@@ -87,7 +87,7 @@ int32_t ZRVSWriteFileAsString(FILE* file, const char* format, ...)
 int32_t ZRVSGetPathDescSize(const char* path);
 
 // Tagged table files: little-endian directory words; see zrvs_table.cpp for the layout.
-void* ZRVSLoadTagListOfTable(FILE* file, int32_t group, int32_t* result);  // result = entry count
+void* ZRVSLoadTagListOfTable(FILE* file, int32_t group, int32_t* result);    // result = entry count
 void* ZRVSLoadTablePTRByIndex(FILE* file, int32_t offset, int32_t* result);  // result = block size
 void* ZRVSLoadTablePTR(FILE* file, int32_t group, int32_t id, int32_t* result);
 ZRVSHNDL ZRVSLoadTableHNDL(FILE* file, int32_t group, int32_t id, int32_t* result);

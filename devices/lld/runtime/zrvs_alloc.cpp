@@ -3,6 +3,4 @@
 
 #include <cstdlib>
 
-void* zrvs::detail::allocateZeroed(size_t size) {
-    return std::calloc(1, size);
-}
+void* zrvs::detail::allocateZeroed(size_t size) { return std::calloc(1, size); }

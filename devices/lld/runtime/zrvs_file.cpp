@@ -18,28 +18,23 @@ namespace {
 constexpr size_t kPathLimit = 288;      // open and delete
 constexpr size_t kTempPathLimit = 280;  // temporary files
 constexpr size_t kTempPrefixMax = 23;
-constexpr size_t kTempSuffix = 8;        // "XXXXXXXX"
+constexpr size_t kTempSuffix = 8;         // "XXXXXXXX"
 constexpr size_t kTempPrefixBuffer = 32;  // what the exported form assumes of the caller
 
 // folder + "/" (unless folder already ends in one) + name, shorter than limit.
 bool makePath(const char* folder, const char* name, size_t limit, char* out) {
-    if (!name || name[0] == '\0')
-        return false;
+    if (!name || name[0] == '\0') return false;
     size_t folderLen = 0;
     if (folder) {
         folderLen = strnlen(folder, limit);
-        if (folderLen == 0 || folderLen >= limit)
-            return false;
+        if (folderLen == 0 || folderLen >= limit) return false;
     }
     const bool slash = folderLen > 0 && folder[folderLen - 1] != '/';
     const size_t nameLen = strnlen(name, limit);
     const size_t total = folderLen + (slash ? 1 : 0) + nameLen;
-    if (total >= limit)
-        return false;
-    if (folderLen > 0)
-        std::memcpy(out, folder, folderLen);
-    if (slash)
-        out[folderLen] = '/';
+    if (total >= limit) return false;
+    if (folderLen > 0) std::memcpy(out, folder, folderLen);
+    if (slash) out[folderLen] = '/';
     std::memcpy(out + folderLen + (slash ? 1 : 0), name, nameLen);
     out[total] = '\0';
     return true;
@@ -67,8 +62,10 @@ ssize_t memoryRead(void* cookie, char* out, size_t n) {
 
 int memorySeek(void* cookie, off64_t* offset, int whence) {
     auto* m = static_cast<MemoryFile*>(cookie);
-    const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(m->at)
-                         : whence == SEEK_END ? static_cast<off64_t>(m->size) : -1;
+    const off64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(m->at)
+                         : whence == SEEK_END ? static_cast<off64_t>(m->size)
+                                              : -1;
     if (base < 0 || (*offset < 0 && -*offset > base)) return -1;
     // Beyond the end reads nothing, as a file's stream does.
     *offset = base + *offset;
@@ -125,27 +122,21 @@ extern "C" {
 
 FILE* ZRVSOpenFile(const char* folder, const char* name, int32_t mode) {
     char path[kPathLimit];
-    if (!makePath(folder, name, kPathLimit, path))
-        return nullptr;
+    if (!makePath(folder, name, kPathLimit, path)) return nullptr;
     switch (mode) {
-    case 0:
-        return openForReading(path);
-    case 1:
-        return std::fopen(path, "r+b");
-    case 2:
-        return std::fopen(path, "w+b");
+    case 0: return openForReading(path);
+    case 1: return std::fopen(path, "r+b");
+    case 2: return std::fopen(path, "w+b");
     case 3: {
         FILE* f = std::fopen(path, "r+b");
-        if (!f && errno == ENOENT)
-            f = std::fopen(path, "w+b");
+        if (!f && errno == ENOENT) f = std::fopen(path, "w+b");
         if (f && std::fseek(f, 0, SEEK_END) != 0) {
             std::fclose(f);
             f = nullptr;
         }
         return f;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -155,81 +146,59 @@ FILE* ZRVSOpenTempFile(const char* folder, char* prefix, int32_t mode) {
 
 int32_t ZRVSDeleteFile(const char* folder, const char* name) {
     char path[kPathLimit];
-    if (!makePath(folder, name, kPathLimit, path))
-        return kZRVSErrParam;
-    if (std::remove(path) == 0 || errno == ENOENT)
-        return kZRVSNoErr;
+    if (!makePath(folder, name, kPathLimit, path)) return kZRVSErrParam;
+    if (std::remove(path) == 0 || errno == ENOENT) return kZRVSNoErr;
     return kZRVSErrFile;
 }
 
 int32_t ZRVSSeekFile(FILE* file, int64_t offset, int32_t origin) {
-    if (!file)
-        return kZRVSErrFile;
+    if (!file) return kZRVSErrFile;
     int whence;
     switch (origin) {
-    case 0:
-        whence = SEEK_SET;
-        break;
-    case 1:
-        whence = SEEK_CUR;
-        break;
-    case 2:
-        whence = SEEK_END;
-        break;
-    default:
-        return kZRVSErrFile;
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_CUR; break;
+    case 2: whence = SEEK_END; break;
+    default: return kZRVSErrFile;
     }
     return fseeko(file, static_cast<off_t>(offset), whence) == 0 ? kZRVSNoErr : kZRVSErrFile;
 }
 
 int64_t ZRVSGetPosOfFile(FILE* file) {
-    if (!file)
-        return kZRVSErrFile;
+    if (!file) return kZRVSErrFile;
     const off_t pos = ftello(file);
     return pos < 0 ? kZRVSErrFile : static_cast<int64_t>(pos);
 }
 
 int64_t ZRVSGetSizeOfFile(FILE* file) {
     const int64_t pos = ZRVSGetPosOfFile(file);
-    if (pos < 0)
-        return kZRVSErrFile;
-    if (fseeko(file, 0, SEEK_END) != 0)
-        return kZRVSErrFile;
+    if (pos < 0) return kZRVSErrFile;
+    if (fseeko(file, 0, SEEK_END) != 0) return kZRVSErrFile;
     const off_t size = ftello(file);
-    if (fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0 || size < 0)
-        return kZRVSErrFile;
+    if (fseeko(file, static_cast<off_t>(pos), SEEK_SET) != 0 || size < 0) return kZRVSErrFile;
     return static_cast<int64_t>(size);
 }
 
 int32_t ZRVSReadFile(FILE* file, void* buf, int32_t length) {
-    if (!file || length < 0)
-        return kZRVSErrFile;
-    if (length == 0)
-        return 0;
-    if (!buf)
-        return kZRVSErrParam;
+    if (!file || length < 0) return kZRVSErrFile;
+    if (length == 0) return 0;
+    if (!buf) return kZRVSErrParam;
     return static_cast<int32_t>(std::fread(buf, 1, static_cast<size_t>(length), file));
 }
 
 int32_t ZRVSWriteFile(FILE* file, const void* data, int32_t length) {
-    if (!file || length < 0)
-        return kZRVSErrFile;
-    if (length == 0)
-        return 0;
-    if (!data)
-        return kZRVSErrParam;
+    if (!file || length < 0) return kZRVSErrFile;
+    if (length == 0) return 0;
+    if (!data) return kZRVSErrParam;
     return static_cast<int32_t>(std::fwrite(data, 1, static_cast<size_t>(length), file));
 }
 
 int32_t ZRVSCloseFile(FILE* file) {
-    if (!file)
-        return kZRVSErrFile;
+    if (!file) return kZRVSErrFile;
     return std::fclose(file) == 0 ? kZRVSNoErr : kZRVSErrFile;
 }
 
 int32_t ZRVSWriteFileAsString(FILE* file, const char* format, ...) {
-    if (!file || !format)
-        return kZRVSErrFile;
+    if (!file || !format) return kZRVSErrFile;
     va_list args;
     va_start(args, format);
     const int n = std::vfprintf(file, format, args);
@@ -238,29 +207,24 @@ int32_t ZRVSWriteFileAsString(FILE* file, const char* format, ...) {
 }
 
 int32_t ZRVSGetPathDescSize(const char* path) {
-    if (!path)
-        return kZRVSErrParam;
+    if (!path) return kZRVSErrParam;
     return static_cast<int32_t>(std::strlen(path) + 1);
 }
 
 }  // extern "C"
 
 FILE* zrvs::openTempFile(const char* folder, char* prefix, size_t prefixCapacity, int32_t mode) {
-    if (!prefix || mode != 2 || (folder && folder[0] == '\0'))
-        return nullptr;
+    if (!prefix || mode != 2 || (folder && folder[0] == '\0')) return nullptr;
     const size_t prefixLen = strnlen(prefix, kTempPrefixMax + 1);
-    if (prefixLen == 0 || prefixLen > kTempPrefixMax || prefixLen + kTempSuffix >= prefixCapacity)
-        return nullptr;
+    if (prefixLen == 0 || prefixLen > kTempPrefixMax || prefixLen + kTempSuffix >= prefixCapacity) return nullptr;
     char name[kTempPrefixMax + kTempSuffix + 1];
     std::memcpy(name, prefix, prefixLen);
     std::memset(name + prefixLen, 'X', kTempSuffix);
     name[prefixLen + kTempSuffix] = '\0';
     char path[kTempPathLimit];
-    if (!makePath(folder, name, kTempPathLimit, path))
-        return nullptr;
+    if (!makePath(folder, name, kTempPathLimit, path)) return nullptr;
     const int fd = mkstemp(path);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     FILE* f = fdopen(fd, "w+b");
     if (!f) {
         close(fd);

@@ -15,19 +15,15 @@ namespace {
 constexpr int64_t kEntryBytes = 12;
 
 void setResult(int32_t* result, int32_t value) {
-    if (result)
-        *result = value;
+    if (result) *result = value;
 }
 
 // Reads one directory word at offset; -138 when it does not lie wholly inside the file.
 int32_t readWord(FILE* file, int64_t fileSize, int64_t offset, int32_t* value) {
-    if (offset < 0 || offset + 4 > fileSize)
-        return kZRVSErrFile;
+    if (offset < 0 || offset + 4 > fileSize) return kZRVSErrFile;
     uint32_t word = 0;
-    if (ZRVSSeekFile(file, offset, 0) != kZRVSNoErr || ZRVSReadFile(file, &word, 4) != 4)
-        return kZRVSErrFile;
-    if (ZRVSCheckEndian(kZRVSLittleEndian, kZRVSHostEndian) == 1)
-        ZRVSSwapData(&word, 4, 1);
+    if (ZRVSSeekFile(file, offset, 0) != kZRVSNoErr || ZRVSReadFile(file, &word, 4) != 4) return kZRVSErrFile;
+    if (ZRVSCheckEndian(kZRVSLittleEndian, kZRVSHostEndian) == 1) ZRVSSwapData(&word, 4, 1);
     std::memcpy(value, &word, 4);
     return kZRVSNoErr;
 }
@@ -68,8 +64,7 @@ void* ZRVSLoadTagListOfTable(FILE* file, int32_t group, int32_t* result) {
         setResult(result, kZRVSErrFile);
         return nullptr;
     }
-    if (ZRVSCheckEndian(kZRVSLittleEndian, kZRVSHostEndian) == 1)
-        ZRVSSwapData(list, 4, count * 3);
+    if (ZRVSCheckEndian(kZRVSLittleEndian, kZRVSHostEndian) == 1) ZRVSSwapData(list, 4, count * 3);
     setResult(result, count);
     return list;
 }
@@ -137,8 +132,7 @@ ZRVSHNDL ZRVSLoadTableHNDL(FILE* file, int32_t group, int32_t id, int32_t* resul
 ZRVSTable ZRVSLoadTable(FILE* file, int32_t group, int32_t id) {
     int32_t size = 0;
     ZRVSHNDL data = ZRVSLoadTableHNDL(file, group, id, &size);
-    if (!data)
-        return nullptr;
+    if (!data) return nullptr;
     auto* table = static_cast<ZRVSTable>(ZRVSNewPTRX(sizeof(ZRVSTableRec)));
     if (!table) {
         ZRVSDisposeHNDL(&data);
@@ -152,8 +146,7 @@ ZRVSTable ZRVSLoadTable(FILE* file, int32_t group, int32_t id) {
 }
 
 void* ZRVSLockTable(ZRVSTable table) {
-    if (!table)
-        return nullptr;
+    if (!table) return nullptr;
     if (table->state == kZRVSTableUnlocked) {
         table->lockedPtr = ZRVSLockHNDL(table->data);
         table->state = kZRVSTableLocked;
@@ -163,8 +156,7 @@ void* ZRVSLockTable(ZRVSTable table) {
 }
 
 int32_t ZRVSUnlockTable(ZRVSTable table) {
-    if (!table || table->state != kZRVSTableLocked)
-        return kZRVSErrParam;
+    if (!table || table->state != kZRVSTableLocked) return kZRVSErrParam;
     ZRVSUnlockHNDL(table->data);
     table->lockedPtr = nullptr;
     table->state = kZRVSTableUnlocked;
@@ -172,8 +164,7 @@ int32_t ZRVSUnlockTable(ZRVSTable table) {
 }
 
 int32_t ZRVSFreeTable(ZRVSTable table) {
-    if (!table || table->state != kZRVSTableUnlocked)
-        return kZRVSErrParam;
+    if (!table || table->state != kZRVSTableUnlocked) return kZRVSErrParam;
     table->state = 0;
     ZRVSDisposeHNDL(&table->data);
     ZRVSDisposePTR(table);
@@ -181,21 +172,14 @@ int32_t ZRVSFreeTable(ZRVSTable table) {
 }
 
 int32_t ZRVSGetSizeOfTable(ZRVSTable table) {
-    if (!table || (table->state != kZRVSTableUnlocked && table->state != kZRVSTableLocked))
-        return kZRVSErrParam;
+    if (!table || (table->state != kZRVSTableUnlocked && table->state != kZRVSTableLocked)) return kZRVSErrParam;
     return table->size;
 }
 
-void ZRVSFreeTablePTR(void* block) {
-    ZRVSDisposePTR(block);
-}
+void ZRVSFreeTablePTR(void* block) { ZRVSDisposePTR(block); }
 
-void ZRVSFreeTagList(void* list) {
-    ZRVSDisposePTR(list);
-}
+void ZRVSFreeTagList(void* list) { ZRVSDisposePTR(list); }
 
-void ZRVSFreeTableHNDL(ZRVSHNDL* handle) {
-    ZRVSDisposeHNDL(handle);
-}
+void ZRVSFreeTableHNDL(ZRVSHNDL* handle) { ZRVSDisposeHNDL(handle); }
 
 }  // extern "C"

@@ -34,15 +34,12 @@ struct TableFile {
     std::vector<uint8_t> bytes;
 
     void word(size_t offset, uint32_t value) {
-        if (bytes.size() < offset + 4)
-            bytes.resize(offset + 4);
-        for (int i = 0; i < 4; ++i)
-            bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+        if (bytes.size() < offset + 4) bytes.resize(offset + 4);
+        for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
     }
     void text(size_t offset, const char* s) {
         const size_t n = std::strlen(s);
-        if (bytes.size() < offset + n)
-            bytes.resize(offset + n);
+        if (bytes.size() < offset + n) bytes.resize(offset + n);
         std::memcpy(bytes.data() + offset, s, n);
     }
     void entry(size_t offset, uint32_t group, uint32_t id, uint32_t block) {
@@ -101,8 +98,7 @@ protected:
         std::vector<std::string> out;
         if (DIR* d = opendir(dir.c_str())) {
             while (dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    out.push_back(e->d_name);
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
             closedir(d);
         }
         return out;
@@ -125,8 +121,7 @@ void* holdMutex(void* arg) {
     ZRVSLockMutex(s->sync);
     s->held = true;
     ZRVSSignalCond(s->changed);
-    while (!s->release)
-        ZRVSWaitCond(s->changed, s->sync);
+    while (!s->release) ZRVSWaitCond(s->changed, s->sync);
     ZRVSUnlockMutex(s->sync);
     ZRVSUnlockMutex(s->target);
     return nullptr;
@@ -135,11 +130,9 @@ void* holdMutex(void* arg) {
 int32_t tryLockHeldByAnotherThread() {
     HolderState s{ZRVSNewMutex(0), ZRVSNewMutex(0), ZRVSNewCond(0)};
     ZRVSThread t = ZRVSNewThread(0, holdMutex, &s);
-    if (!t)
-        return -999;
+    if (!t) return -999;
     ZRVSLockMutex(s.sync);
-    while (!s.held)
-        ZRVSWaitCond(s.changed, s.sync);
+    while (!s.held) ZRVSWaitCond(s.changed, s.sync);
     ZRVSUnlockMutex(s.sync);
     const int32_t r = ZRVSTryLockMutex(s.target);
     ZRVSLockMutex(s.sync);
@@ -181,8 +174,7 @@ TEST_F(Zrvs, CaseTable) {
              if (!p || ZRVSFreeTable(t) != -128 || ZRVSLockTable(t) != p || ZRVSGetSizeOfTable(t) != 5 ||
                  std::memcmp(p, "hello", 5) != 0)
                  return int64_t{1};
-             if (ZRVSUnlockTable(t) != 0 || ZRVSGetSizeOfTable(t) != 5)
-                 return int64_t{2};
+             if (ZRVSUnlockTable(t) != 0 || ZRVSGetSizeOfTable(t) != 5) return int64_t{2};
              return int64_t{ZRVSFreeTable(t)};
          },
          0},
@@ -207,7 +199,8 @@ TEST_F(Zrvs, CaseTable) {
              char longPrefix[64] = "abcdefghijklmnopqrstuvwx";
              char prefix[32] = "tmp";
              const size_t before = files().size();
-             const bool opened = ZRVSOpenTempFile(dir.c_str(), longPrefix, 2) || ZRVSOpenTempFile(dir.c_str(), prefix, 1);
+             const bool opened =
+                 ZRVSOpenTempFile(dir.c_str(), longPrefix, 2) || ZRVSOpenTempFile(dir.c_str(), prefix, 1);
              return int64_t{opened || files().size() != before || std::strcmp(prefix, "tmp") != 0};
          },
          0},

@@ -52,8 +52,7 @@ std::uint8_t SetLamp(LLDContext* c, std::uint8_t lamp) noexcept {
             start_command_sequence_with_busy_wait_and_LastError(c, cmd.get());
             return 1;
         }
-        default:
-            return setLastErrorDetail(c, kClassArgument, 81);
+        default: return setLastErrorDetail(c, kClassArgument, 81);
         }
     } catch (...) {
         return setLastErrorDetail(c, kClassInternal, 0);
@@ -95,18 +94,12 @@ std::uint8_t GetLampStatus(LLDContext* c, std::uint8_t lamp) noexcept {
             if (!cmd) return setLastErrorDetail(c, kClassMemory, 42);
             if (!start_command_sequence_with_busy_wait_and_LastError(c, cmd.get())) return 0;
             switch (cmd->replyData()[0]) {
-            case 1:
-                c->lampState = 0;
-                return setLastErrorDetail(c, kClassLampOff, 0);
-            case 2:
-                c->lampState = 1;
-                return setLastErrorDetail(c, kClassLampOn, 0);
-            default:
-                return setLastErrorDetail(c, kClassLampNotReady, 0);
+            case 1: c->lampState = 0; return setLastErrorDetail(c, kClassLampOff, 0);
+            case 2: c->lampState = 1; return setLastErrorDetail(c, kClassLampOn, 0);
+            default: return setLastErrorDetail(c, kClassLampNotReady, 0);
             }
         }
-        default:
-            return setLastErrorDetail(c, kClassArgument, 81);
+        default: return setLastErrorDetail(c, kClassArgument, 81);
         }
     } catch (...) {
         return setLastErrorDetail(c, kClassInternal, 0);

@@ -47,8 +47,8 @@ std::uint8_t ImageCompression(const std::uint8_t* raw, std::uint32_t outputLengt
         const std::uint8_t* b = line1 + 12 * std::size_t{k};
         std::uint8_t* o = output + 6 * std::size_t{k};
         for (int ch = 0; ch < 3; ++ch) {
-            const std::uint32_t sum = std::uint32_t{load16(a + 2 * ch)} + load16(a + 6 + 2 * ch) +
-                                      load16(b + 2 * ch) + load16(b + 6 + 2 * ch);
+            const std::uint32_t sum = std::uint32_t{load16(a + 2 * ch)} + load16(a + 6 + 2 * ch) + load16(b + 2 * ch) +
+                                      load16(b + 6 + 2 * ch);
             store16(o + 2 * ch, static_cast<std::uint16_t>(sum >> 2));
         }
     }
@@ -87,8 +87,7 @@ std::uint8_t strechImageLine(std::uint8_t bits, std::uint32_t inputBytes, const 
         doubleSamples<std::uint16_t>(input, inputBytes / 2, 1, work);
         written = 2 * (inputBytes / 2) * 2;
         break;
-    default:
-        break;
+    default: break;
     }
     // Bytes no whole pixel reached stay zero, as in a zeroed line.
     std::memset(work + written, 0, doubled - written);

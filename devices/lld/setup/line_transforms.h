@@ -18,5 +18,4 @@ void MakeGrayImageForIR(std::uint8_t* output, const std::uint8_t* line, std::uin
 // are copied out. `work` is the context's doubling line of at least 2 × inputBytes: 1, or 0 when
 // there is none or it is too small, or outputBytes exceeds the doubled line.
 std::uint8_t strechImageLine(std::uint8_t bits, std::uint32_t inputBytes, const std::uint8_t* input,
-                             std::uint32_t outputBytes, std::uint8_t* output, std::uint8_t* work,
-                             std::size_t workSize);
+                             std::uint32_t outputBytes, std::uint8_t* output, std::uint8_t* work, std::size_t workSize);

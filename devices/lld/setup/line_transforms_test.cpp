@@ -27,7 +27,8 @@ TEST(WidthDoubling, EachDepth) {
               (std::vector<std::uint8_t>{10, 20, 30, 15, 30, 45, 21, 41, 61, 10, 148, 31, 0, 255, 1, 0, 255, 1}));
     EXPECT_EQ(stretch(8, {1, 4, 255}), (std::vector<std::uint8_t>{1, 2, 4, 129, 255, 255}));
     EXPECT_EQ(stretch(16, words({1, 4, 65535})), words({1, 2, 4, 32769, 65535, 65535}));
-    EXPECT_EQ(stretch(48, words({0, 2, 65535, 2, 5, 65535})), words({0, 2, 65535, 1, 3, 65535, 2, 5, 65535, 2, 5, 65535}));
+    EXPECT_EQ(stretch(48, words({0, 2, 65535, 2, 5, 65535})),
+              words({0, 2, 65535, 1, 3, 65535, 2, 5, 65535, 2, 5, 65535}));
 }
 
 TEST(WidthDoubling, WorkLineTooSmallOrOutputTooLong) {
@@ -39,7 +40,7 @@ TEST(WidthDoubling, WorkLineTooSmallOrOutputTooLong) {
 
 TEST(TwoByTwo, AveragesFourSamplesOf48BitLines) {
     // Two output pixels: line 0 pixels 0-3, then line 1 pixels 0-3.
-    const auto raw = words({0, 100, 65535, 4, 100, 65535, 8, 8, 8, 8, 8, 8,  //
+    const auto raw = words({0, 100, 65535, 4, 100, 65535, 8, 8, 8, 8,  8, 8,  //
                             1, 100, 65535, 3, 101, 65535, 8, 8, 8, 12, 8, 9});
     std::vector<std::uint8_t> out(12);
     ASSERT_EQ(ImageCompression(raw.data(), 12, out.data(), 48), 1);

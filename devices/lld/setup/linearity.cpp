@@ -81,4 +81,3 @@ std::uint16_t lnrAdjust48(LLDContext* c, const void* image, const SCANPARAMETER*
 
 std::uint8_t ReadLinerityTbl_QL14(std::uint16_t* table, const char* path) { return readRaw(table, path, 393216); }
 std::uint8_t ReadLinerityTbl_QL13(std::uint16_t* table, const char* path) { return readRaw(table, path, 196608); }
-

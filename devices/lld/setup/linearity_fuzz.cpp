@@ -22,23 +22,19 @@ struct ContextFree {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const uint8_t chooser = data[0];
     std::vector<uint8_t> file(data + 1, data + size);
-    if ((chooser & 0x80) && file.size() < 2 * kLinearityTableBytes)
-        file.resize(2 * kLinearityTableBytes);
+    if ((chooser & 0x80) && file.size() < 2 * kLinearityTableBytes) file.resize(2 * kLinearityTableBytes);
     const ql_testing::FuzzInputFile input(file.data(), file.size(), "linearity.lnr");
 
     void* image = nullptr;
-    if (!ReadLinerityTbl(&image, input.path().c_str()))
-        return 0;
+    if (!ReadLinerityTbl(&image, input.path().c_str())) return 0;
     std::unique_ptr<LLDContext, ContextFree> c(newLLDContext());
     if (c && allocMemoryLLDC(c.get())) {
         for (auto& table : c->channelTables) {
             table = std::make_unique<std::uint16_t[]>(kChannelTableEntries);
-            for (std::size_t i = 0; i < kChannelTableEntries; ++i)
-                table[i] = static_cast<std::uint16_t>(i);
+            for (std::size_t i = 0; i < kChannelTableEntries; ++i) table[i] = static_cast<std::uint16_t>(i);
         }
         SCANPARAMETER request{};
         request.source = chooser & 7;

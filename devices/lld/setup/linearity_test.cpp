@@ -58,17 +58,29 @@ TEST(Linearity, MalformedFilesAreRefused) {
         std::vector<std::uint8_t> image;
     } cases[] = {
         {"shorter than the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 20)},
-        {"count beyond the file", [&] { auto b = good; b[23] = 1; return b; }()},
+        {"count beyond the file",
+         [&] {
+             auto b = good;
+             b[23] = 1;
+             return b;
+         }()},
         {"table cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
-        {"offset beyond the file", [&] { auto b = good; b[24 + 8] = 0xFF; b[24 + 9] = 0xFF; b[24 + 10] = 0xFF; return b; }()},
+        {"offset beyond the file",
+         [&] {
+             auto b = good;
+             b[24 + 8] = 0xFF;
+             b[24 + 9] = 0xFF;
+             b[24 + 10] = 0xFF;
+             return b;
+         }()},
     };
     const ql_testing::TempFolder folder("linearity_test");
     const std::string path = folder / "bad.lnr";
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_FALSE(linearityImageValid(k.image.data(), k.image.size()));
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(k.image.data()),
-                                                    static_cast<std::streamsize>(k.image.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(k.image.data()), static_cast<std::streamsize>(k.image.size()));
         void* image = reinterpret_cast<void*>(1);
         EXPECT_EQ(ReadLinerityTbl(&image, path.c_str()), 0);
         EXPECT_EQ(image, nullptr);

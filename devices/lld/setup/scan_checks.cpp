@@ -128,8 +128,7 @@ int checkCompressedSource(const SCANPARAMETER& r, const SCANNERABILITYXP& a, std
         if (!(a.unitBits & 0x04)) return 104;
         if (a.twoSidedFeederArea) depthBits = a.twoSidedFeederArea->id37Bits;
         break;
-    default:
-        break;
+    default: break;
     }
     return kPass;
 }
@@ -172,14 +171,13 @@ bool sourceBlocksOf(const SCANPARAMETER& r, const SCANNERABILITYXP& a, SourceBlo
         out.notOffered = 132, out.rangeDetail = 183, out.offered = a.unitBits & 0x04;
         out.block = out.areaBlock = a.twoSidedFeederArea;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 // The requested window (scaled) against the source's area (scaled); `h` is the least extent.
-int checkWindowInSourceArea(const SCANPARAMETER& r, const AreaScale& scaled, const SOURCE_AREA& area,
-                            std::int64_t h, const FeederMinimum& minimum) {
+int checkWindowInSourceArea(const SCANPARAMETER& r, const AreaScale& scaled, const SOURCE_AREA& area, std::int64_t h,
+                            const FeederMinimum& minimum) {
     const std::int64_t left = scaled(r.left), top = scaled(r.top);
     const std::int64_t width = scaled(r.width), height = scaled(r.height);
     const std::int64_t x = scaled(area.xOffset), y = scaled(area.yOffset);
@@ -237,10 +235,10 @@ int checkUncompressedSource(const SCANPARAMETER& r, const SCANNERABILITYXP& a, c
     if (!sourceBlocksOf(r, a, blocks)) return 133;
     if (!blocks.offered || !blocks.block || !blocks.areaBlock) return blocks.notOffered;
     const SOURCE_AREA& block = *blocks.block;
-    if (!inColumn(a.resolutionList, block.lowestResolutionIndex, block.highestResolutionIndex, a.resolutionCount,
-                  false, r.xResolution) ||
-        !inColumn(a.resolutionList, block.lowestResolutionIndex, block.highestResolutionIndex, a.resolutionCount,
-                  true, r.yResolution))
+    if (!inColumn(a.resolutionList, block.lowestResolutionIndex, block.highestResolutionIndex, a.resolutionCount, false,
+                  r.xResolution) ||
+        !inColumn(a.resolutionList, block.lowestResolutionIndex, block.highestResolutionIndex, a.resolutionCount, true,
+                  r.yResolution))
         return blocks.rangeDetail;
     if (const int d = checkWindowInSourceArea(r, scaled, *blocks.areaBlock, h, minimum); d != kPass) return d;
     depthBits = block.id37Bits;

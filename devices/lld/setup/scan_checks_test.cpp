@@ -32,34 +32,87 @@ TEST(CheckScanParameter, DetailTable) {
         {"left one more", [](SCANPARAMETER& r, LLDContext&) { r.left = 20400 - 31, r.width = 31; }, 105, 1},
         {"resolution 0", [](SCANPARAMETER& r, LLDContext&) { r.xResolution = 0; }, 0, 0},
         {"resolution not listed", [](SCANPARAMETER& r, LLDContext&) { r.xResolution = r.yResolution = 100; }, 0, 0},
-        {"platen out of range", [](SCANPARAMETER& r, LLDContext& c) { c.abilities->platenArea->lowestResolutionIndex = 3; (void)r; }, 100, 0},
-        {"feeder out of range", [](SCANPARAMETER& r, LLDContext& c) { r.source = 1, r.left = 0, r.width = r.height = 14000; c.abilities->oneSidedFeederArea->lowestResolutionIndex = 3; }, 181, 0},
-        {"film out of range", [](SCANPARAMETER& r, LLDContext& c) { r.source = 2, r.left = 2400, r.top = 1200; c.abilities->filmArea2->highestResolutionIndex = 1; }, 182, 0},
-        {"two-sided out of range", [](SCANPARAMETER& r, LLDContext& c) { r.source = 3; c.abilities->twoSidedFeederArea->lowestResolutionIndex = 4; }, 183, 0},
-        {"8-bit film skips the horizontal checks", [](SCANPARAMETER& r, LLDContext&) { r.source = 2, r.bitsPerPixel = 8, r.left = 0, r.top = 1200; }, 0xFFFF, 0},
-        {"24-bit film checks them", [](SCANPARAMETER& r, LLDContext&) { r.source = 2, r.left = 0, r.top = 1200; }, 119, 1},
-        {"scan mode 2, feeder without feeder", [](SCANPARAMETER& r, LLDContext& c) { r.source = 1, r.compression1 = 2, r.compression[0] = 1, r.compression[7] = 1, r.width = 1; c.abilities->unitBits = 0x01; }, 102, 0},
-        {"feeder below its minimum width", [](SCANPARAMETER& r, LLDContext&) { r.source = 1, r.left = 0, r.width = 13000, r.height = 14000; }, 114, 1},
-        {"feeder minimum by API version", [](SCANPARAMETER& r, LLDContext& c) { r.source = 1, r.left = 0, r.width = 13000, r.height = 14000; c.tableExtra->apiVersion = 4; c.tableExtra->length132 = 4 * 12000; }, 0xFFFF, 0},
-        {"no depth bit", [](SCANPARAMETER& r, LLDContext& c) { r.bitsPerPixel = 16; c.abilities->platenArea->id37Bits = 0x01; }, 136, 0},
+        {"platen out of range",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             c.abilities->platenArea->lowestResolutionIndex = 3;
+             (void)r;
+         },
+         100, 0},
+        {"feeder out of range",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.source = 1, r.left = 0, r.width = r.height = 14000;
+             c.abilities->oneSidedFeederArea->lowestResolutionIndex = 3;
+         },
+         181, 0},
+        {"film out of range",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.source = 2, r.left = 2400, r.top = 1200;
+             c.abilities->filmArea2->highestResolutionIndex = 1;
+         },
+         182, 0},
+        {"two-sided out of range",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.source = 3;
+             c.abilities->twoSidedFeederArea->lowestResolutionIndex = 4;
+         },
+         183, 0},
+        {"8-bit film skips the horizontal checks",
+         [](SCANPARAMETER& r, LLDContext&) { r.source = 2, r.bitsPerPixel = 8, r.left = 0, r.top = 1200; }, 0xFFFF, 0},
+        {"24-bit film checks them", [](SCANPARAMETER& r, LLDContext&) { r.source = 2, r.left = 0, r.top = 1200; }, 119,
+         1},
+        {"scan mode 2, feeder without feeder",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.source = 1, r.compression1 = 2, r.compression[0] = 1, r.compression[7] = 1, r.width = 1;
+             c.abilities->unitBits = 0x01;
+         },
+         102, 0},
+        {"feeder below its minimum width",
+         [](SCANPARAMETER& r, LLDContext&) { r.source = 1, r.left = 0, r.width = 13000, r.height = 14000; }, 114, 1},
+        {"feeder minimum by API version",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.source = 1, r.left = 0, r.width = 13000, r.height = 14000;
+             c.tableExtra->apiVersion = 4;
+             c.tableExtra->length132 = 4 * 12000;
+         },
+         0xFFFF, 0},
+        {"no depth bit",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.bitsPerPixel = 16;
+             c.abilities->platenArea->id37Bits = 0x01;
+         },
+         136, 0},
         {"option 23", [](SCANPARAMETER& r, LLDContext&) { r.option23 = 2; }, 140, 0},
         {"film kind 2", [](SCANPARAMETER& r, LLDContext&) { r.filmType = 2; }, 141, 0},
         {"compression value 3 without a mode", [](SCANPARAMETER& r, LLDContext&) { r.compression[1] = 1; }, 149, 0},
         {"compression value 9 with a mode", [](SCANPARAMETER& r, LLDContext&) { r.compression1 = 1; }, 162, 0},
         {"option 25", [](SCANPARAMETER& r, LLDContext&) { r.option25 = 2; }, 142, 0},
         {"option 26", [](SCANPARAMETER& r, LLDContext&) { r.option26 = 2; }, 143, 0},
-        {"film with a scan mode", [](SCANPARAMETER& r, LLDContext&) { r.source = 2, r.left = 2400, r.top = 1200, r.compression1 = 1; }, 144, 0},
+        {"film with a scan mode",
+         [](SCANPARAMETER& r, LLDContext&) { r.source = 2, r.left = 2400, r.top = 1200, r.compression1 = 1; }, 144, 0},
         {"scan mode 4", [](SCANPARAMETER& r, LLDContext&) { r.compression1 = 4; }, 145, 0},
         {"feeder flags 32", [](SCANPARAMETER& r, LLDContext&) { r.feederFlags = 32; }, 146, 0},
         {"compression value 2 without a mode", [](SCANPARAMETER& r, LLDContext&) { r.compression[0] = 1; }, 147, 0},
         {"compression value 9 without a mode", [](SCANPARAMETER& r, LLDContext&) { r.compression[7] = 1; }, 161, 0},
-        {"compression value 2 of 3", [](SCANPARAMETER& r, LLDContext&) { r.compression1 = 1, r.compression[0] = 3, r.compression[7] = 1; }, 148, 0},
-        {"compression value 4 of 4", [](SCANPARAMETER& r, LLDContext&) { r.compression1 = 1, r.compression[2] = 4, r.compression[7] = 1; }, 152, 0},
+        {"compression value 2 of 3",
+         [](SCANPARAMETER& r, LLDContext&) { r.compression1 = 1, r.compression[0] = 3, r.compression[7] = 1; }, 148, 0},
+        {"compression value 4 of 4",
+         [](SCANPARAMETER& r, LLDContext&) { r.compression1 = 1, r.compression[2] = 4, r.compression[7] = 1; }, 152, 0},
         {"position 37", [](SCANPARAMETER& r, LLDContext&) { r.pushScan = 2; }, 164, 0},
         {"position 38", [](SCANPARAMETER& r, LLDContext&) { r.expand16 = 2; }, 165, 0},
-        {"feeder minimum at 4800 dpi", [](SCANPARAMETER& r, LLDContext& c) { r.source = 1, r.left = 0, r.width = 13630, r.height = 14000; c.abilities->maximumResolution = 4800; }, 114, 1},
-        {"feeder above it at 4800 dpi", [](SCANPARAMETER& r, LLDContext& c) { r.source = 1, r.left = 0, r.width = 13640, r.height = 14000; c.abilities->maximumResolution = 4800; }, 0xFFFF, 0},
-        {"two-sided minimum height", [](SCANPARAMETER& r, LLDContext&) { r.source = 4, r.left = 0, r.width = 20000, r.height = 25000; }, 129, 1},
+        {"feeder minimum at 4800 dpi",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.source = 1, r.left = 0, r.width = 13630, r.height = 14000;
+             c.abilities->maximumResolution = 4800;
+         },
+         114, 1},
+        {"feeder above it at 4800 dpi",
+         [](SCANPARAMETER& r, LLDContext& c) {
+             r.source = 1, r.left = 0, r.width = 13640, r.height = 14000;
+             c.abilities->maximumResolution = 4800;
+         },
+         0xFFFF, 0},
+        {"two-sided minimum height",
+         [](SCANPARAMETER& r, LLDContext&) { r.source = 4, r.left = 0, r.width = 20000, r.height = 25000; }, 129, 1},
         {"platen not offered", [](SCANPARAMETER&, LLDContext& c) { c.abilities->unitBits = 0x02; }, 111, 0},
         {"other source", [](SCANPARAMETER& r, LLDContext&) { r.source = 6; }, 133, 0},
     };

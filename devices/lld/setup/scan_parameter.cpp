@@ -52,9 +52,9 @@ bool depthBitSet(std::uint8_t modeByte, std::uint8_t bits) {
 void putBig32(std::uint8_t* p, std::uint32_t v) { set_DWORD(p, v); }
 
 void clearModeFlags(LLDModeFlags& f) {
-    for (auto* flag : {&f.twoByTwoReduction, &f.linearityCorrection, &f.infraredGrey, &f.colourConversion,
-                       &f.lineFilter, &f.widthDoubling, &f.widthDoublingOdd, &f.plainRead, &f.replyInHand,
-                       &f.expand16, &f.lastLine})
+    for (auto* flag :
+         {&f.twoByTwoReduction, &f.linearityCorrection, &f.infraredGrey, &f.colourConversion, &f.lineFilter,
+          &f.widthDoubling, &f.widthDoublingOdd, &f.plainRead, &f.replyInHand, &f.expand16, &f.lastLine})
         flag->store(0);
 }
 
@@ -385,8 +385,7 @@ std::uint8_t initialiseLineCorrections(LLDContext* c) {
         if (const std::uint16_t status = FLT_Initialize(c)) return recordStatus(c, status);
     if (flags.colourConversion.load())
         if (const std::uint16_t status = KTF_Initialize(c)) return recordStatus(c, status);
-    if (flags.linearityCorrection.load() && c->deviceInfo->linearityTable &&
-        c->deviceInfo->linearityTable->contents)
+    if (flags.linearityCorrection.load() && c->deviceInfo->linearityTable && c->deviceInfo->linearityTable->contents)
         if (const std::uint16_t status =
                 lnrAdjust48(c, c->deviceInfo->linearityTable->contents, c->requestedParameter.get()))
             return recordStatus(c, status);

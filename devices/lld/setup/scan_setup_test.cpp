@@ -63,9 +63,9 @@ TEST_F(ScanSetup, PlatenRequestGivesTheGoldenCommand) {
     ASSERT_EQ(SetScanParameter(c.get(), &r), 1) << std::hex << lastStatusCode(c.get());
     // left 801 / 8 = 100 rounded down to 96 (step 16), width 96..400 rounded up to 320 (step 32),
     // top 10, lines 100 + 2 × 4 + 2.
-    Bytes expected = {1, 1, 1, 0, 0, 0, 0, 0, 0x81, 0x2C, 0x81, 0x2C, 0, 0, 0, 96, 0, 0, 0, 10, 0, 0, 1, 0x40,
-                      0, 0, 0, 110, 8, 24, 0, 0, 0xFF, 0x81, 0x00, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                      1, 0, 0, 0, 0, 0, 0};
+    Bytes expected = {1,  1, 1, 0, 0,    0, 0, 0, 0x81, 0x2C, 0x81, 0x2C, 0, 0,    0,    96,   0, 0, 0,
+                      10, 0, 0, 1, 0x40, 0, 0, 0, 110,  8,    24,   0,    0, 0xFF, 0x81, 0x00, 2, 1, 0,
+                      0,  0, 0, 0, 0,    0, 0, 0, 0,    0,    1,    0,    0, 0,    0,    0,    0};
     std::uint8_t sum = 0;
     for (std::uint8_t b : expected) sum = static_cast<std::uint8_t>(sum + b);
     expected.push_back(static_cast<std::uint8_t>(-sum));
@@ -198,8 +198,7 @@ TEST_F(ScanSetup, SubstituteResolutionsAndTheReduction) {
         SCOPED_TRACE(row.name);
         openSim();
         giveSetupRecords(c.get(), {{0, 75, 75}, {0, 150, 150}, {0, 300, 300}, {0, 600, 600}});
-        if (row.substitute)
-            c->resolutionRecords[2].subResolutions = addSubRes(row.subX, row.subY, row.bits, nullptr);
+        if (row.substitute) c->resolutionRecords[2].subResolutions = addSubRes(row.subX, row.subY, row.bits, nullptr);
         SCANPARAMETER r = setupRequest(row.dpi, row.bits);
         ASSERT_EQ(SetScanParameter(c.get(), &r), row.status ? 0 : 1) << std::hex << lastStatusCode(c.get());
         if (row.status) {
@@ -395,8 +394,13 @@ TEST_F(ScanSetup, SensorVariantRenamesAndRaisesBlockCodes) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.after);
         openSim("variant:1");
-        giveSetupRecords(c.get(), {{0, 75, 75}, {0, 150, 150}, {0, 300, 300}, {0, 600, 600}, {0, 1200, 1200},
-                                   {0, 2400, 2400}, {1, 300, 300}});
+        giveSetupRecords(c.get(), {{0, 75, 75},
+                                   {0, 150, 150},
+                                   {0, 300, 300},
+                                   {0, 600, 600},
+                                   {0, 1200, 1200},
+                                   {0, 2400, 2400},
+                                   {1, 300, 300}});
         c->tableFormatType = 5;
         c->abilities->maximumResolution = row.maximum;
         std::strcpy(c->abilities->sensorName, row.name);

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "devices/lld/testing/loaded_plugin.h"
-#include "platform/plugin/plugin_object.h"
 #include "platform/cf/plugin.h"
 #include "platform/plugin/plugin_loader.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace plugin_conformance {
 

@@ -121,16 +121,19 @@ inline std::vector<std::uint8_t> rawScan(const Geometry& g) {
     if (g.sensorKind != 1) {
         std::int64_t gap1, gap2;
         lensGaps(g, gap1, gap2);
-        if (g.swap) delay[2] = 0, delay[1] = gap2, delay[0] = gap1 + gap2;
-        else delay[0] = 0, delay[1] = gap1, delay[2] = gap1 + gap2;
+        if (g.swap)
+            delay[2] = 0, delay[1] = gap2, delay[0] = gap1 + gap2;
+        else
+            delay[0] = 0, delay[1] = gap1, delay[2] = gap1 + gap2;
     }
     for (std::uint32_t k = 0; k < H; ++k)
         for (std::uint64_t P = 0; P < g.rawWidth; ++P)
             for (std::uint32_t ch = 0; ch < channels; ++ch) {
                 const std::uint32_t colour = channels == 1 ? 1 : ch;
                 const std::int64_t y = std::int64_t{k} - delay[colour] - static_cast<std::int64_t>(rowLate(g, P));
-                const std::uint16_t v = y < 0 ? 0 : imageSample(static_cast<std::uint32_t>(g.rawLeft + P),
-                                                                static_cast<std::uint32_t>(y), colour);
+                const std::uint16_t v = y < 0 ? 0
+                                              : imageSample(static_cast<std::uint32_t>(g.rawLeft + P),
+                                                            static_cast<std::uint32_t>(y), colour);
                 std::uint8_t* at = raw.data() + k * L + B * sensorPosition(g, P) + ch * S;
                 if (S == 2)
                     std::memcpy(at, &v, 2);

@@ -9,7 +9,8 @@
 
 #include "devices/lld/driver/lld_context.h"
 
-inline constexpr RESOLUTION kSetupResolutions[] = {{75, 75}, {150, 150}, {300, 300}, {600, 600}, {1200, 1200}, {2400, 2400}};
+inline constexpr RESOLUTION kSetupResolutions[] = {{75, 75},   {150, 150},   {300, 300},
+                                                   {600, 600}, {1200, 1200}, {2400, 2400}};
 
 inline SOURCE_AREA* newSetupArea(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint8_t depth) {
     auto* a = static_cast<SOURCE_AREA*>(std::calloc(1, sizeof(SOURCE_AREA)));

@@ -29,14 +29,17 @@ struct OpcodeRow {
 };
 
 constexpr OpcodeRow kOpcodes[] = {
-    {0xD4, 0x20, 0x0D00, Data::Read, 0},  {0xD5, 0x20, 0x0F00, Data::None, 0},  {0xD7, 0x20, 0x0700, Data::Read, 8},
-    {0xD8, 0x20, 0x1000, Data::Write, 56}, {0xD9, 0x20, 0x1300, Data::None, 0}, {0xDA, 0x20, 0x0400, Data::Read, 8},
-    {0xDB, 0x20, 0x0100, Data::None, 0},  {0xDC, 0x20, 0x0900, Data::Read, 8},  {0xDD, 0x20, 0x0200, Data::None, 0},
-    {0xDE, 0x20, 0x0800, Data::Read, 8},  {0xDF, 0x20, 0x0C00, Data::Write, 16}, {0xEA, 0x20, 0x0E00, Data::Write, 52},
-    {0xEB, 0x80, 0x1200, Data::Write, 20}, {0xEC, 0x20, 0x0B00, Data::Read, 8}, {0xED, 0x20, 0x0500, Data::Read, 8},
-    {0xEE, 0x20, 0x1100, Data::Write, 2056}, {0xEF, 0x20, 0x1400, Data::None, 0}, {0xF3, 0x20, 0x0A00, Data::Read, 16},
-    {0xF5, 0x20, 0x0300, Data::Read, 52}, {0xF6, 0x80, 0x1600, Data::Write, 16}, {0xF7, 0x80, 0x1700, Data::Read, 16},
-    {0xFF, 0x20, 0x0600, Data::Read, 16},
+    {0xD4, 0x20, 0x0D00, Data::Read, 0},   {0xD5, 0x20, 0x0F00, Data::None, 0},
+    {0xD7, 0x20, 0x0700, Data::Read, 8},   {0xD8, 0x20, 0x1000, Data::Write, 56},
+    {0xD9, 0x20, 0x1300, Data::None, 0},   {0xDA, 0x20, 0x0400, Data::Read, 8},
+    {0xDB, 0x20, 0x0100, Data::None, 0},   {0xDC, 0x20, 0x0900, Data::Read, 8},
+    {0xDD, 0x20, 0x0200, Data::None, 0},   {0xDE, 0x20, 0x0800, Data::Read, 8},
+    {0xDF, 0x20, 0x0C00, Data::Write, 16}, {0xEA, 0x20, 0x0E00, Data::Write, 52},
+    {0xEB, 0x80, 0x1200, Data::Write, 20}, {0xEC, 0x20, 0x0B00, Data::Read, 8},
+    {0xED, 0x20, 0x0500, Data::Read, 8},   {0xEE, 0x20, 0x1100, Data::Write, 2056},
+    {0xEF, 0x20, 0x1400, Data::None, 0},   {0xF3, 0x20, 0x0A00, Data::Read, 16},
+    {0xF5, 0x20, 0x0300, Data::Read, 52},  {0xF6, 0x80, 0x1600, Data::Write, 16},
+    {0xF7, 0x80, 0x1700, Data::Read, 16},  {0xFF, 0x20, 0x0600, Data::Read, 16},
 };
 
 constexpr std::uint16_t status(std::uint16_t statusClass, std::uint16_t detail) {
@@ -88,18 +91,12 @@ std::uint16_t readIvecReply(LLDContext* c, const std::uint8_t* text, std::uint32
 
 std::uint16_t busyStatus(std::uint8_t reason) {
     switch (reason) {
-    case 0x21:
-        return status(kClassDeviceBusy, 3);
-    case 0x22:
-        return status(kClassDeviceBusy, 5);
-    case 0x00:
-        return status(kClassDeviceBusy, 2);
-    case 0xEE:
-        return status(kClassDeviceBusy, 4);
-    case 0xFF:
-        return status(kClassPowerOnInitializing, 0);
-    default:
-        return status(kClassDeviceBusy, 1);
+    case 0x21: return status(kClassDeviceBusy, 3);
+    case 0x22: return status(kClassDeviceBusy, 5);
+    case 0x00: return status(kClassDeviceBusy, 2);
+    case 0xEE: return status(kClassDeviceBusy, 4);
+    case 0xFF: return status(kClassPowerOnInitializing, 0);
+    default: return status(kClassDeviceBusy, 1);
     }
 }
 
@@ -299,7 +296,8 @@ std::uint16_t get_Intel_WORD(const std::uint8_t* p) { return get_WORD(p); }
 void set_checksum(const LLDContext* c, std::uint8_t* buffer, std::uint32_t length) {
     if (!buffer || length == 0) return;
     std::uint8_t sum = 0;
-    for (std::uint32_t i = checksumStartOffset(c); i + 1 < length; ++i) sum = static_cast<std::uint8_t>(sum + buffer[i]);
+    for (std::uint32_t i = checksumStartOffset(c); i + 1 < length; ++i)
+        sum = static_cast<std::uint8_t>(sum + buffer[i]);
     buffer[length - 1] = static_cast<std::uint8_t>(0x100 - sum);
 }
 
@@ -357,7 +355,8 @@ std::uint16_t send_ivec_busy_wait_without_mutex(LLDContext* c, std::uint16_t kin
         ZRVSDisposePTR(text);
         if (!cmd) return status(kClassMemory, 42);
         std::uint32_t length = cmd->readCapacity;
-        result = iom_write_and_read_without_mutex(c, cmd->writeBuffer, cmd->writeLength, cmd->readBuffer, &length, kind);
+        result =
+            iom_write_and_read_without_mutex(c, cmd->writeBuffer, cmd->writeLength, cmd->readBuffer, &length, kind);
         if (result == 0) result = readIvecReply(c, cmd->readBuffer, length);
         if (GetHighByte(result) != kClassDeviceBusy || attempt == kIvecAttempts) return result;
         ns::sleepFor(kBusyPause);

@@ -40,16 +40,16 @@ inline constexpr int kBusyRetries = 201;
 struct LLDCommand {
     std::uint8_t* writeBuffer = nullptr;  // the block followed by any write data, or the document
     std::uint32_t writeLength = 0;
-    std::uint8_t* readBuffer = nullptr;   // the reply area
-    std::uint32_t readLength = 0;         // bytes expected; restored after each exchange
+    std::uint8_t* readBuffer = nullptr;  // the reply area
+    std::uint32_t readLength = 0;        // bytes expected; restored after each exchange
     const char* text = "";
     LLDContext* context = nullptr;
-    std::uint16_t kind = 0;               // binary kinds have a non-zero high byte
+    std::uint16_t kind = 0;  // binary kinds have a non-zero high byte
 
-    std::uint32_t readCapacity = 0;       // size of the reply area
-    std::uint32_t headerLength = 0;       // binary: the reply header of the device
-    std::uint32_t replyDataLength = 0;    // binary: reply data a good reply carries after the header
-    std::uint32_t received = 0;           // bytes the last exchange read
+    std::uint32_t readCapacity = 0;     // size of the reply area
+    std::uint32_t headerLength = 0;     // binary: the reply header of the device
+    std::uint32_t replyDataLength = 0;  // binary: reply data a good reply carries after the header
+    std::uint32_t received = 0;         // bytes the last exchange read
 
     std::uint8_t* block() { return writeBuffer; }
     std::uint8_t* writeData() { return writeBuffer + kCommandBlockSize; }

@@ -12,9 +12,9 @@
 #include "devices/lld/transport/command_transport.h"
 #include "devices/lld/transport/scanner_address.h"
 #include "devices/lld/xml/ivec_docs.h"
-#include "platform/plugin/plugin_object.h"
 #include "platform/cf/uuid.h"
 #include "platform/ns/clock.h"
+#include "platform/plugin/plugin_object.h"
 
 #ifndef QL_USB_VENDOR_ID
 #error "QL_USB_VENDOR_ID comes from the ql_usb_config build setting"
@@ -44,7 +44,8 @@ const IOMFunctionTable* tableOf(const _OS_Struct& os) {
 bool namedNetworkModule(const PlugInInfo* module) {
     if (!module || !module->Interface) return false;
     const auto id = cf::Uuid::parse(module->Interface);
-    return id && (*id == *cf::Uuid::parse(kIOMNetworkICAInterfaceID) || *id == *cf::Uuid::parse(kIOMNetworkTWAINInterfaceID));
+    return id &&
+           (*id == *cf::Uuid::parse(kIOMNetworkICAInterfaceID) || *id == *cf::Uuid::parse(kIOMNetworkTWAINInterfaceID));
 }
 
 const IOMNetworkFunctionTable& networkTableOf(const _OS_Struct& os) {
@@ -177,10 +178,10 @@ std::uint16_t openDevice(LLDContext* c, std::uint32_t port, const char* pushData
         const std::int32_t opened = t.IOMOpen(os.moduleContext);
         if (opened != 0) {
             const bool elsewhere = opened == kIOMExclusiveAccess || opened == kIOMNetworkBusy;
-            const std::uint16_t statusClass = elsewhere             ? kClassNotFound
-                                              : opened == 248       ? kClassAddressRefused
-                                              : apiVersion(c) > 3   ? kClassIO
-                                                                    : kClassOpenError;
+            const std::uint16_t statusClass = elsewhere           ? kClassNotFound
+                                              : opened == 248     ? kClassAddressRefused
+                                              : apiVersion(c) > 3 ? kClassIO
+                                                                  : kClassOpenError;
             result = status(statusClass, 0);
             if (network && c->modeFlags) c->modeFlags->openFailed = 1;
         } else {

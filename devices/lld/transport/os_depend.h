@@ -33,19 +33,19 @@ struct _OS_Struct {
     _OS_Struct(const _OS_Struct&) = delete;
     _OS_Struct& operator=(const _OS_Struct&) = delete;
 
-    PlugInInfo* ioModule = nullptr;        // owned; the module the parameter list names
-    IOMContextRef moduleContext = nullptr;  // from IOMInitialize
-    std::thread buttonThread;               // the push-button thread, when one runs
-    std::atomic<bool> buttonThreadCancel{false};  // the thread's cancellation request
-    std::atomic<bool> buttonThreadRunning{false};  // cleared by the thread on its way out
-    std::mutex buttonLock;                  // guards buttonStatus
-    std::unique_ptr<READBUTTONINDEX> buttonStatus;  // the last button event
+    PlugInInfo* ioModule = nullptr;                     // owned; the module the parameter list names
+    IOMContextRef moduleContext = nullptr;              // from IOMInitialize
+    std::thread buttonThread;                           // the push-button thread, when one runs
+    std::atomic<bool> buttonThreadCancel{false};        // the thread's cancellation request
+    std::atomic<bool> buttonThreadRunning{false};       // cleared by the thread on its way out
+    std::mutex buttonLock;                              // guards buttonStatus
+    std::unique_ptr<READBUTTONINDEX> buttonStatus;      // the last button event
     const LLDParameterObject* parameterList = nullptr;  // also the module's port object
     std::uint8_t imageCaptureFlag = 0;
     std::uint8_t parameterListFlag = 0;
-    std::uint8_t pushFlag = 0;      // a push-scan hand-over file supplied the network data
+    std::uint8_t pushFlag = 0;  // a push-scan hand-over file supplied the network data
     std::uint8_t pushData[64] = {};
-    char addressText[256] = {};     // the network address text for the I/O module
+    char addressText[256] = {};  // the network address text for the I/O module
     std::uint8_t addressTextFlag = 0;
     std::unique_ptr<std::uint8_t[]> rawEventBuffer;  // the last interrupt record
     std::uint8_t selectorGeneration = 0;
@@ -53,9 +53,9 @@ struct _OS_Struct {
     // and the short time-outs, so that the stop sequence after a silent page ends in seconds
     // instead of three module time-outs per command.
     std::atomic<bool> unresponsive{false};
-    bool timeoutsShortened = false;           // the module took the short time-outs
-    std::uint32_t shortenedToMs = 0;          // the bound of those time-outs, while shortened
-    IOMPipeTimeouts configuredTimeouts{};     // restored once the device answers again
+    bool timeoutsShortened = false;        // the module took the short time-outs
+    std::uint32_t shortenedToMs = 0;       // the bound of those time-outs, while shortened
+    IOMPipeTimeouts configuredTimeouts{};  // restored once the device answers again
     // The scan's read thread, so that a stop can end the device read it waits in: the thread's
     // id while it runs, when its module read began (the current clock's ticks; 0 while it is not
     // in one), and the stop request that its reads honour.
@@ -201,7 +201,7 @@ int vsprintf_s(char* destination, std::size_t destinationSize, const char* forma
 int sprintf_s(char* destination, std::size_t destinationSize, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 int fopen_s(std::FILE** file, const char* path, const char* mode);  // 0, or 22 with a null file
-std::uint32_t getFileSize(const char* path);                         // 0 when it cannot be examined
+std::uint32_t getFileSize(const char* path);                        // 0 when it cannot be examined
 
 // ---- hooks with fixed results ------------------------------------------------------------------
 

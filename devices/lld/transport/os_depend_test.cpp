@@ -6,16 +6,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "devices/lld/testing/sim_device.h"
 #include "devices/lld/transport/scanner_address.h"
-#include "platform/plugin/plugin_object.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/usb/usb_backend.h"
 
 namespace {
@@ -267,7 +267,8 @@ TEST_F(ModuleTable, AStopEndsTheReadThreadsSilentRead) {
     });
     {
         std::unique_lock<std::mutex> hold(SilentModule::lock);
-        ASSERT_TRUE(SilentModule::changed.wait_for(hold, std::chrono::seconds(30), [] { return SilentModule::reads > 0; }));
+        ASSERT_TRUE(
+            SilentModule::changed.wait_for(hold, std::chrono::seconds(30), [] { return SilentModule::reads > 0; }));
     }
     iom_stop_reader(c.get());
     reader.join();
@@ -335,7 +336,8 @@ TEST_F(ModuleTable, AStopShortensTheBoundOfADeviceSilentBefore) {
     });
     {
         std::unique_lock<std::mutex> hold(SilentModule::lock);
-        ASSERT_TRUE(SilentModule::changed.wait_for(hold, std::chrono::seconds(30), [] { return SilentModule::reads > 0; }));
+        ASSERT_TRUE(
+            SilentModule::changed.wait_for(hold, std::chrono::seconds(30), [] { return SilentModule::reads > 0; }));
     }
     iom_stop_reader(c.get());
     reader.join();
@@ -350,8 +352,8 @@ TEST(DirectOpen, OnlyADictionarySayingTrue) {
     yes.set("DirectOpen", true);
     no.set("DirectOpen", false);
     number.set("DirectOpen", 1);
-    const LLDParameterObject cases[] = {{"/Library/Printers/x", nullptr}, {"/opt/x", nullptr}, {nullptr, &no},
-                                        {nullptr, &number},             {nullptr, &none}};
+    const LLDParameterObject cases[] = {
+        {"/Library/Printers/x", nullptr}, {"/opt/x", nullptr}, {nullptr, &no}, {nullptr, &number}, {nullptr, &none}};
     for (const LLDParameterObject& p : cases) EXPECT_EQ(GetDirectOpen(&p), 0);
     EXPECT_EQ(GetDirectOpen(nullptr), 0);
     const LLDParameterObject direct{nullptr, &yes};

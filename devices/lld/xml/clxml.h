@@ -19,8 +19,8 @@ extern "C" {
 static const int32_t kClXmlNoErr = 0;
 static const int32_t kClXmlErrParam = -2;  // bad request, or a failed empty-value check at an end tag
 static const int32_t kClXmlErrNoDeclaration = -3;
-static const int32_t kClXmlErrLateDeclaration = -4;  // parse again from the restart offset
-static const int32_t kClXmlErrShort = -5;            // too short, or cut off at its end
+static const int32_t kClXmlErrLateDeclaration = -4;   // parse again from the restart offset
+static const int32_t kClXmlErrShort = -5;             // too short, or cut off at its end
 static const int32_t kClXmlErrMissingDelimiter = -6;  // ">", "<" or "]]>" missing
 static const int32_t kClXmlErrBadMarkup = -7;
 static const int32_t kClXmlErrBadAttribute = -8;
@@ -50,8 +50,8 @@ extern const ClXmlNameSpace clNsTable[5];
 typedef struct ClXmlRequestEntry {
     const char* path;
     uint32_t pathLength;
-    uint32_t foundOffset;  // value in the document: text without trailing white space, or an
-    uint32_t foundLength;  // attribute value with its double quotes
+    uint32_t foundOffset;     // value in the document: text without trailing white space, or an
+    uint32_t foundLength;     // attribute value with its double quotes
     const char* replacement;  // null when the entry is only read
     uint32_t outputOffset;    // value in the written document
     uint32_t replacementLength;

@@ -7,10 +7,8 @@
 #include <cstring>
 
 extern "C" const ClXmlNameSpace clNsTable[5] = {
-    {QL_IVEC_NS_COMMON, "ivec", nullptr, 0},
-    {QL_IVEC_NS_VENDOR, "vpx", nullptr, 0},
-    {QL_IVEC_NS_PRINT, "pktn", nullptr, 0},
-    {QL_IVEC_NS_VENDOR_2010, "ikw", nullptr, 0},
+    {QL_IVEC_NS_COMMON, "ivec", nullptr, 0}, {QL_IVEC_NS_VENDOR, "vpx", nullptr, 0},
+    {QL_IVEC_NS_PRINT, "pktn", nullptr, 0},  {QL_IVEC_NS_VENDOR_2010, "ikw", nullptr, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 
@@ -18,13 +16,9 @@ namespace {
 
 constexpr int kVendor2010Entry = 3;  // values may match across prefixes in this namespace only
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool equalSpans(const char* a, uint32_t aLength, const char* b, uint32_t bLength) {
     return aLength == bLength && (aLength == 0 || std::memcmp(a, b, aLength) == 0);
@@ -32,22 +26,19 @@ bool equalSpans(const char* a, uint32_t aLength, const char* b, uint32_t bLength
 
 uint32_t nameLength(const char* s, uint32_t length) {
     uint32_t n = 0;
-    while (n < length && !isSpace(s[n]))
-        ++n;
+    while (n < length && !isSpace(s[n])) ++n;
     return n;
 }
 
 // Offset of the first c at or after from, or -1.
 int64_t findByte(const ClXmlDocument* doc, uint32_t from, char c) {
-    if (from >= doc->length)
-        return -1;
+    if (from >= doc->length) return -1;
     const void* hit = std::memchr(doc->text + from, c, doc->length - from);
     return hit ? static_cast<const char*>(hit) - doc->text : -1;
 }
 
 int64_t findText(const ClXmlDocument* doc, uint32_t from, const char* pattern) {
-    if (from >= doc->length)
-        return -1;
+    if (from >= doc->length) return -1;
     const void* hit = ZRVSForwardSearchData(doc->text + from, static_cast<int32_t>(doc->length - from), pattern,
                                             static_cast<int32_t>(std::strlen(pattern)));
     return hit ? static_cast<const char*>(hit) - doc->text : -1;
@@ -56,18 +47,13 @@ int64_t findText(const ClXmlDocument* doc, uint32_t from, const char* pattern) {
 // Grows a zeroed array to hold at least need elements.
 template <class T>
 bool reserve(T*& array, uint32_t& capacity, uint64_t need) {
-    if (need <= capacity)
-        return true;
+    if (need <= capacity) return true;
     uint64_t n = capacity ? capacity : 8;
-    while (n < need)
-        n *= 2;
-    if (n > UINT32_MAX)
-        return false;
+    while (n < need) n *= 2;
+    if (n > UINT32_MAX) return false;
     auto* grown = static_cast<T*>(ZRVSNewPTRX(static_cast<size_t>(n) * sizeof(T)));
-    if (!grown)
-        return false;
-    if (array)
-        std::memcpy(static_cast<void*>(grown), array, capacity * sizeof(T));
+    if (!grown) return false;
+    if (array) std::memcpy(static_cast<void*>(grown), array, capacity * sizeof(T));
     ZRVSDisposePTRX(array);
     array = grown;
     capacity = static_cast<uint32_t>(n);
@@ -75,10 +61,8 @@ bool reserve(T*& array, uint32_t& capacity, uint64_t need) {
 }
 
 bool appendPath(ClXmlParserData* p, const char* s, uint32_t n) {
-    if (!reserve(p->path, p->pathCapacity, uint64_t{p->pathLength} + n + 1))
-        return false;
-    if (n)
-        std::memcpy(p->path + p->pathLength, s, n);
+    if (!reserve(p->path, p->pathCapacity, uint64_t{p->pathLength} + n + 1)) return false;
+    if (n) std::memcpy(p->path + p->pathLength, s, n);
     p->pathLength += n;
     p->path[p->pathLength] = '\0';
     return true;
@@ -122,11 +106,11 @@ struct StepIterator {
     uint32_t left;
     bool done;
 
-    StepIterator(ClXmlParserData* p, const char* path, uint32_t length) : parser(p), at(path), left(length), done(length == 0) {}
+    StepIterator(ClXmlParserData* p, const char* path, uint32_t length)
+        : parser(p), at(path), left(length), done(length == 0) {}
 
     bool next(const char*& step, uint32_t& stepLength) {
-        if (done)
-            return false;
+        if (done) return false;
         step = at;
         stepLength = ClXmlFirstElementLengthOfPath(parser, at, left);
         if (stepLength < left) {
@@ -152,26 +136,23 @@ struct StepAttributeIterator {
     const char* at;
     const char* end;
 
-    StepAttributeIterator(const char* step, uint32_t length) : at(step + nameLength(step, length)), end(step + length) {}
+    StepAttributeIterator(const char* step, uint32_t length)
+        : at(step + nameLength(step, length)), end(step + length) {}
 
     void skipSpace() {
-        while (at < end && isSpace(*at))
-            ++at;
+        while (at < end && isSpace(*at)) ++at;
     }
     bool next(StepAttribute& a) {
         skipSpace();
-        if (at >= end)
-            return false;
+        if (at >= end) return false;
         a.name = at;
-        while (at < end && *at != '=' && !isSpace(*at))
-            ++at;
+        while (at < end && *at != '=' && !isSpace(*at)) ++at;
         a.nameLength = static_cast<uint32_t>(at - a.name);
         skipSpace();
         a.hasValue = at < end && *at == '=';
         a.value = nullptr;
         a.valueLength = 0;
-        if (!a.hasValue)
-            return true;
+        if (!a.hasValue) return true;
         ++at;
         skipSpace();
         a.value = at;
@@ -179,8 +160,7 @@ struct StepAttributeIterator {
             const auto* close = static_cast<const char*>(std::memchr(at + 1, '"', static_cast<size_t>(end - at - 1)));
             at = close ? close + 1 : end;
         } else {
-            while (at < end && !isSpace(*at))
-                ++at;
+            while (at < end && !isSpace(*at)) ++at;
         }
         a.valueLength = static_cast<uint32_t>(at - a.value);
         return true;
@@ -188,8 +168,7 @@ struct StepAttributeIterator {
 };
 
 int32_t addMatch(ClXmlTarget* t, uint32_t serial, uint32_t offset, uint32_t length, int32_t status) {
-    if (!reserve(t->matches, t->matchCapacity, uint64_t{t->matchCount} + 1))
-        return kClXmlErrMemory;
+    if (!reserve(t->matches, t->matchCapacity, uint64_t{t->matchCount} + 1)) return kClXmlErrMemory;
     t->matches[t->matchCount++] = ClXmlMatch{serial, offset, length, status};
     return kClXmlNoErr;
 }
@@ -202,8 +181,7 @@ int32_t parse(uint32_t flags, const ClXmlRequest* request, const ClXmlListReques
               ClXmlListRequest* storeList) {
     ClXmlParserData* parser = nullptr;
     int32_t r = ClXmlInitializeParserData(&parser, flags, request, list);
-    if (r != kClXmlNoErr)
-        return r;
+    if (r != kClXmlNoErr) return r;
     r = ClXmlParse(parser);
     const int32_t stored = ClXmlStoreParserData(parser, storeRequest, storeList);
     ClXmlUnInitializeParserData(parser);
@@ -214,17 +192,12 @@ int32_t parse(uint32_t flags, const ClXmlRequest* request, const ClXmlListReques
 
 extern "C" {
 
-void* ClXmlMemAlloc(size_t size) {
-    return ZRVSNewPTRX(size);
-}
+void* ClXmlMemAlloc(size_t size) { return ZRVSNewPTRX(size); }
 
-void ClXmlMemFree(void* p) {
-    ZRVSDisposePTRX(p);
-}
+void ClXmlMemFree(void* p) { ZRVSDisposePTRX(p); }
 
 void ClXmlClearPath(ClXmlParserData* parser) {
-    if (!parser)
-        return;
+    if (!parser) return;
     ClXmlMemFree(parser->path);
     parser->path = nullptr;
     parser->pathLength = 0;
@@ -232,43 +205,34 @@ void ClXmlClearPath(ClXmlParserData* parser) {
 }
 
 int32_t ClXmlInitializeNameSpaceTable(ClXmlNameSpace** table) {
-    if (!table)
-        return 0;
+    if (!table) return 0;
     *table = static_cast<ClXmlNameSpace*>(ClXmlMemAlloc(sizeof clNsTable));
-    if (!*table)
-        return 0;
+    if (!*table) return 0;
     std::memcpy(*table, clNsTable, sizeof clNsTable);
     return 1;
 }
 
-void ClXmlUnInitializeNameSpaceTable(ClXmlNameSpace* table) {
-    ClXmlMemFree(table);
-}
+void ClXmlUnInitializeNameSpaceTable(ClXmlNameSpace* table) { ClXmlMemFree(table); }
 
 int32_t ClXmlInitializeParserData(ClXmlParserData** parser, uint32_t flags, const ClXmlRequest* request,
                                   const ClXmlListRequest* listRequest) {
-    if (!parser)
-        return kClXmlErrParam;
+    if (!parser) return kClXmlErrParam;
     *parser = nullptr;
-    if ((request != nullptr) == (listRequest != nullptr))
-        return kClXmlErrParam;
+    if ((request != nullptr) == (listRequest != nullptr)) return kClXmlErrParam;
     const char* text = request ? request->document : listRequest->document;
     const uint32_t length = request ? request->documentLength : listRequest->documentLength;
     const uint32_t count = request ? request->entryCount : listRequest->entryCount;
     const bool hasEntries = request ? request->entries != nullptr : listRequest->entries != nullptr;
-    if (!text || length == 0 || length > INT32_MAX || count == 0 || !hasEntries)
-        return kClXmlErrParam;
+    if (!text || length == 0 || length > INT32_MAX || count == 0 || !hasEntries) return kClXmlErrParam;
     auto entryPath = [&](uint32_t i, uint32_t* pathLength) {
         *pathLength = request ? request->entries[i].pathLength : listRequest->entries[i].pathLength;
         return request ? request->entries[i].path : listRequest->entries[i].path;
     };
     uint32_t firstLength = 0;
-    if (!entryPath(0, &firstLength) || firstLength == 0)
-        return kClXmlErrParam;
+    if (!entryPath(0, &firstLength) || firstLength == 0) return kClXmlErrParam;
 
     auto* p = static_cast<ClXmlParserData*>(ClXmlMemAlloc(sizeof(ClXmlParserData)));
-    if (!p)
-        return kClXmlErrMemory;
+    if (!p) return kClXmlErrMemory;
     p->flags = flags;
     p->document = static_cast<ClXmlDocument*>(ClXmlMemAlloc(sizeof(ClXmlDocument)));
     p->targets = static_cast<ClXmlTarget*>(ClXmlMemAlloc(sizeof(ClXmlTarget) * count));
@@ -283,8 +247,7 @@ int32_t ClXmlInitializeParserData(ClXmlParserData** parser, uint32_t flags, cons
         ClXmlTarget& t = p->targets[i];
         uint32_t pathLength = 0;
         const char* path = entryPath(i, &pathLength);
-        if (!path || pathLength == 0)
-            continue;  // reported as -9 when a value is recorded
+        if (!path || pathLength == 0) continue;  // reported as -9 when a value is recorded
         t.path = static_cast<char*>(ClXmlMemAlloc(uint64_t{pathLength} + 1));
         if (!t.path) {
             ClXmlUnInitializeParserData(p);
@@ -318,8 +281,7 @@ int32_t ClXmlInitializeParserData(ClXmlParserData** parser, uint32_t flags, cons
 }
 
 void ClXmlUnInitializeParserData(ClXmlParserData* parser) {
-    if (!parser)
-        return;
+    if (!parser) return;
     ClXmlClearPath(parser);
     ClXmlUnInitializeNameSpaceTable(parser->nsTable);
     ClXmlMemFree(parser->document);
@@ -336,11 +298,9 @@ void ClXmlUnInitializeParserData(ClXmlParserData* parser) {
 
 int32_t ClXmlSearchStartPoint(ClXmlParserData* parser) {
     const ClXmlDocument* doc = parser->document;
-    if (doc->length < 6)
-        return kClXmlErrShort;
+    if (doc->length < 6) return kClXmlErrShort;
     const int64_t at = findText(doc, 0, "<?xml");
-    if (at < 0 || at + 5 >= doc->length || !isSpace(doc->text[at + 5]))
-        return kClXmlErrNoDeclaration;
+    if (at < 0 || at + 5 >= doc->length || !isSpace(doc->text[at + 5])) return kClXmlErrNoDeclaration;
     if (at != 0) {
         parser->document->stop = static_cast<uint32_t>(at);
         return kClXmlErrLateDeclaration;
@@ -349,65 +309,53 @@ int32_t ClXmlSearchStartPoint(ClXmlParserData* parser) {
 }
 
 int32_t ClXmlParse(ClXmlParserData* parser) {
-    if (!parser || !parser->document)
-        return kClXmlErrParam;
+    if (!parser || !parser->document) return kClXmlErrParam;
     int32_t r = ClXmlSearchStartPoint(parser);
-    if (r != kClXmlNoErr)
-        return r;
+    if (r != kClXmlNoErr) return r;
     const ClXmlDocument* doc = parser->document;
     parser->position = 0;
     parser->rootClosed = 0;
     for (;;) {
-        while (parser->position < doc->length && isSpace(doc->text[parser->position]))
-            ++parser->position;
-        if (parser->position >= doc->length)
-            break;
+        while (parser->position < doc->length && isSpace(doc->text[parser->position])) ++parser->position;
+        if (parser->position >= doc->length) break;
         r = doc->text[parser->position] == '<' ? ClXmlCheckElement(parser) : ClXmlPrsParameter(parser);
-        if (r != kClXmlNoErr || parser->rootClosed)
-            break;
+        if (r != kClXmlNoErr || parser->rootClosed) break;
     }
     parser->document->stop = parser->position;
     ClXmlClearPath(parser);
     // A document that ends before its root element closes was cut off: never a success.
-    if (r == kClXmlNoErr && !parser->rootClosed)
-        r = kClXmlErrShort;
+    if (r == kClXmlNoErr && !parser->rootClosed) r = kClXmlErrShort;
     return r;
 }
 
 int32_t ClXmlCheckElement(ClXmlParserData* parser) {
     const ClXmlDocument* doc = parser->document;
     const uint32_t at = parser->position;
-    if (uint64_t{at} + 1 >= doc->length)
-        return kClXmlErrBadMarkup;
+    if (uint64_t{at} + 1 >= doc->length) return kClXmlErrBadMarkup;
     const char kind = doc->text[at + 1];
     if (kind == '!') {
         if (doc->length - at > 9 && std::memcmp(doc->text + at, "<![CDATA[", 9) == 0) {
             const int64_t close = findText(doc, at + 9, "]]>");
-            if (close < 0)
-                return kClXmlErrMissingDelimiter;
+            if (close < 0) return kClXmlErrMissingDelimiter;
             const int32_t r = ClXmlStoreValue(parser, at + 9, static_cast<uint32_t>(close - (at + 9)));
             parser->position = static_cast<uint32_t>(close + 3);
             return r;
         }
-        if (uint64_t{at} + 2 >= doc->length || doc->text[at + 2] == '>')
-            return kClXmlErrShort;
+        if (uint64_t{at} + 2 >= doc->length || doc->text[at + 2] == '>') return kClXmlErrShort;
         const int64_t gt = findByte(doc, at + 2, '>');
-        if (gt < 0)
-            return kClXmlErrMissingDelimiter;
+        if (gt < 0) return kClXmlErrMissingDelimiter;
         parser->position = static_cast<uint32_t>(gt + 1);
         return kClXmlNoErr;
     }
     if (kind == '?') {
         const int64_t gt = findByte(doc, at + 2, '>');
-        if (gt < 0)
-            return kClXmlErrMissingDelimiter;
+        if (gt < 0) return kClXmlErrMissingDelimiter;
         parser->position = static_cast<uint32_t>(gt + 1);
         return kClXmlNoErr;
     }
     if (isLetter(kind) || kind == '/') {
         const int64_t gt = findByte(doc, at + 1, '>');
-        if (gt < 0)
-            return kClXmlErrMissingDelimiter;
+        if (gt < 0) return kClXmlErrMissingDelimiter;
         parser->markupEnd = static_cast<uint32_t>(gt);
         return kind == '/' ? ClXmlPrsEndElement(parser) : ClXmlPrsStartElement(parser);
     }
@@ -420,35 +368,26 @@ int32_t ClXmlPrsStartElement(ClXmlParserData* parser) {
     const uint32_t begin = lt + 1;
     uint32_t end = parser->markupEnd;
     const bool emptyElement = end > begin && text[end - 1] == '/';
-    if (emptyElement)
-        --end;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
+    if (emptyElement) --end;
+    while (end > begin && isSpace(text[end - 1])) --end;
     uint32_t elementNameLength = 0;
     int32_t r = ClXmlSplit_Element(parser, begin, end, &elementNameLength);
-    if (r != kClXmlNoErr)
-        return r;
+    if (r != kClXmlNoErr) return r;
     ++parser->serial;
     r = ClXmlAddPath(parser, '/', text + begin, elementNameLength);
-    if (r != kClXmlNoErr)
-        return r;
+    if (r != kClXmlNoErr) return r;
     bool ordinary = false;
     for (uint32_t i = 0; i < parser->attributeCount; ++i) {
         r = ClXmlExtractAttribute(parser, &parser->attributes[i]);
-        if (r != kClXmlNoErr)
-            return r;
+        if (r != kClXmlNoErr) return r;
         ordinary = ordinary || parser->attributes[i].ordinary;
     }
-    if (ordinary && (r = ClXmlStoreAttValue(parser)) != kClXmlNoErr)
-        return r;
+    if (ordinary && (r = ClXmlStoreAttValue(parser)) != kClXmlNoErr) return r;
     parser->position = parser->markupEnd + 1;
-    if (!emptyElement)
-        return kClXmlNoErr;
-    if ((r = ClXmlChkTargetPathOnly(parser, kClXmlStatusEmptyElement, lt)) != kClXmlNoErr)
-        return r;
+    if (!emptyElement) return kClXmlNoErr;
+    if ((r = ClXmlChkTargetPathOnly(parser, kClXmlStatusEmptyElement, lt)) != kClXmlNoErr) return r;
     int32_t wasRoot = 0;
-    if ((r = ClXmlRemovePath(parser, nullptr, 0, &wasRoot)) != kClXmlNoErr)
-        return r;
+    if ((r = ClXmlRemovePath(parser, nullptr, 0, &wasRoot)) != kClXmlNoErr) return r;
     if (wasRoot) {
         if (!(parser->flags & kClXmlFlagGeneric) && !equalSpans(text + begin, elementNameLength, "cmd", 3))
             return kClXmlErrRoot;
@@ -462,17 +401,14 @@ int32_t ClXmlPrsEndElement(ClXmlParserData* parser) {
     const uint32_t lt = parser->position;
     const uint32_t begin = lt + 2;
     const uint32_t length = parser->markupEnd > begin ? parser->markupEnd - begin : 0;
-    if (ClXmlChkTargetPathOnly(parser, kClXmlStatusEmptyAtEndTag, lt) != kClXmlNoErr)
-        return kClXmlErrParam;
+    if (ClXmlChkTargetPathOnly(parser, kClXmlStatusEmptyAtEndTag, lt) != kClXmlNoErr) return kClXmlErrParam;
     int32_t wasRoot = 0;
     const int32_t r = ClXmlRemovePath(parser, text + begin, length, &wasRoot);
-    if (r != kClXmlNoErr)
-        return r;
+    if (r != kClXmlNoErr) return r;
     parser->position = parser->markupEnd + 1;
     if (wasRoot) {
         // The root must close exactly as "</cmd>".
-        if (!(parser->flags & kClXmlFlagGeneric) && !equalSpans(text + begin, length, "cmd", 3))
-            return kClXmlErrRoot;
+        if (!(parser->flags & kClXmlFlagGeneric) && !equalSpans(text + begin, length, "cmd", 3)) return kClXmlErrRoot;
         parser->rootClosed = 1;
     }
     return kClXmlNoErr;
@@ -482,11 +418,9 @@ int32_t ClXmlPrsParameter(ClXmlParserData* parser) {
     const ClXmlDocument* doc = parser->document;
     const uint32_t begin = parser->position;
     const int64_t lt = findByte(doc, begin, '<');
-    if (lt < 0)
-        return kClXmlErrMissingDelimiter;
+    if (lt < 0) return kClXmlErrMissingDelimiter;
     auto end = static_cast<uint32_t>(lt);
-    while (end > begin && isSpace(doc->text[end - 1]))
-        --end;
+    while (end > begin && isSpace(doc->text[end - 1])) --end;
     const int32_t r = ClXmlStoreValue(parser, begin, end - begin);
     parser->position = static_cast<uint32_t>(lt);
     return r;
@@ -495,21 +429,17 @@ int32_t ClXmlPrsParameter(ClXmlParserData* parser) {
 int32_t ClXmlSplit_Element(ClXmlParserData* parser, uint32_t begin, uint32_t end, uint32_t* elementNameLength) {
     const char* text = parser->document->text;
     const uint32_t n = nameLength(text + begin, end - begin);
-    if (n == 0)
-        return kClXmlErrBadMarkup;
+    if (n == 0) return kClXmlErrBadMarkup;
     *elementNameLength = n;
     parser->attributeCount = 0;
     uint32_t at = begin + n;
     for (;;) {
-        while (at < end && isSpace(text[at]))
-            ++at;
-        if (at >= end)
-            break;
+        while (at < end && isSpace(text[at])) ++at;
+        if (at >= end) break;
         ClXmlAttribute a{};
         const auto* eq = static_cast<const char*>(std::memchr(text + at, '=', end - at));
         uint32_t nameEnd = eq ? static_cast<uint32_t>(eq - text) : end;
-        while (nameEnd > at && isSpace(text[nameEnd - 1]))
-            --nameEnd;
+        while (nameEnd > at && isSpace(text[nameEnd - 1])) --nameEnd;
         a.nameOffset = at;
         a.nameLength = nameEnd - at;
         at = eq ? static_cast<uint32_t>(eq - text) + 1 : end;
@@ -517,8 +447,7 @@ int32_t ClXmlSplit_Element(ClXmlParserData* parser, uint32_t begin, uint32_t end
         if (open) {
             const auto openAt = static_cast<uint32_t>(open - text);
             const auto* close = static_cast<const char*>(std::memchr(open + 1, '"', end - openAt - 1));
-            if (!close)
-                return kClXmlErrBadMarkup;
+            if (!close) return kClXmlErrBadMarkup;
             a.hasValue = 1;
             a.valueOffset = openAt;
             a.valueLength = static_cast<uint32_t>(close - open) + 1;
@@ -546,8 +475,7 @@ int32_t ClXmlExtractAttribute(ClXmlParserData* parser, ClXmlAttribute* a) {
     }
     const uint32_t nameStart = parser->pathLength + 1;  // after the separator
     const int32_t r = ClXmlAddPath(parser, ' ', name, a->nameLength);
-    if (r != kClXmlNoErr)
-        return r;
+    if (r != kClXmlNoErr) return r;
     a->pathNameOffset = nameStart;
     a->pathNameLength = parser->pathLength - nameStart;
     a->ordinary = 1;
@@ -580,12 +508,11 @@ int32_t ClXmlAddPath(ClXmlParserData* parser, char separator, const char* name, 
         return appendPath(parser, name, length) ? kClXmlNoErr : kClXmlErrMemory;
     }
     return appendPath(parser, &separator, 1) && appendNormalisedName(parser, name, length) ? kClXmlNoErr
-                                                                                          : kClXmlErrMemory;
+                                                                                           : kClXmlErrMemory;
 }
 
 int32_t ClXmlRemovePath(ClXmlParserData* parser, const char* endName, uint32_t endNameLength, int32_t* wasRoot) {
-    if (parser->pathLength == 0)
-        return kClXmlErrEndTagMismatch;
+    if (parser->pathLength == 0) return kClXmlErrEndTagMismatch;
     int64_t lastSlash = -1;
     bool quoted = false;
     for (uint32_t i = 0; i < parser->pathLength; ++i) {
@@ -597,8 +524,7 @@ int32_t ClXmlRemovePath(ClXmlParserData* parser, const char* endName, uint32_t e
     const uint32_t stepBegin = static_cast<uint32_t>(lastSlash + 1);
     const char* step = parser->path + stepBegin;
     const uint32_t stepNameLength = nameLength(step, parser->pathLength - stepBegin);
-    if (endName &&
-        !normalisedNameEquals(parser, step, stepNameLength, endName, nameLength(endName, endNameLength)))
+    if (endName && !normalisedNameEquals(parser, step, stepNameLength, endName, nameLength(endName, endNameLength)))
         return kClXmlErrEndTagMismatch;
     *wasRoot = lastSlash < 0;
     parser->pathLength = lastSlash < 0 ? 0 : static_cast<uint32_t>(lastSlash);
@@ -613,11 +539,9 @@ int32_t ClXmlStoreValue(ClXmlParserData* parser, uint32_t offset, uint32_t lengt
             t->status = kClXmlErrNoPath;
             return kClXmlErrNoPath;
         }
-        if (t->attributeRequest)
-            continue;
+        if (t->attributeRequest) continue;
         if (currentPathEquals(parser, t)) {
-            if (addMatch(t, parser->serial, offset, length, kClXmlStatusFound) != kClXmlNoErr)
-                return kClXmlErrMemory;
+            if (addMatch(t, parser->serial, offset, length, kClXmlStatusFound) != kClXmlNoErr) return kClXmlErrMemory;
             t->status = kClXmlStatusFound;
         } else if (t->status == kClXmlStatusUnseen) {
             t->status = kClXmlStatusNotFound;
@@ -633,13 +557,11 @@ int32_t ClXmlStoreAttValue(ClXmlParserData* parser) {
             t->status = kClXmlErrNoPath;
             return kClXmlErrNoPath;
         }
-        if (!t->attributeRequest)
-            continue;
+        if (!t->attributeRequest) continue;
         uint32_t offset = 0;
         uint32_t length = 0;
         if (currentPathEquals(parser, t) && ClXmlChkTargetPathRequestAttValue(parser, t, &offset, &length)) {
-            if (addMatch(t, parser->serial, offset, length, kClXmlStatusFound) != kClXmlNoErr)
-                return kClXmlErrMemory;
+            if (addMatch(t, parser->serial, offset, length, kClXmlStatusFound) != kClXmlNoErr) return kClXmlErrMemory;
             t->status = kClXmlStatusFound;
         } else if (t->status == kClXmlStatusUnseen) {
             t->status = kClXmlStatusNotFound;
@@ -652,8 +574,8 @@ int32_t ClXmlChkTargetPathRequestAttValue(ClXmlParserData* parser, const ClXmlTa
                                           uint32_t* length) {
     for (uint32_t i = 0; i < parser->attributeCount; ++i) {
         const ClXmlAttribute& a = parser->attributes[i];
-        if (a.ordinary && equalSpans(parser->path + a.pathNameOffset, a.pathNameLength, t->attributeName,
-                                     t->attributeNameLength)) {
+        if (a.ordinary &&
+            equalSpans(parser->path + a.pathNameOffset, a.pathNameLength, t->attributeName, t->attributeNameLength)) {
             *offset = a.valueOffset;
             *length = a.valueLength;
             return 1;
@@ -665,17 +587,13 @@ int32_t ClXmlChkTargetPathRequestAttValue(ClXmlParserData* parser, const ClXmlTa
 int32_t ClXmlChkTargetPathOnly(ClXmlParserData* parser, int32_t status, uint32_t offset) {
     for (uint32_t i = 0; i < parser->targetCount; ++i) {
         ClXmlTarget* t = &parser->targets[i];
-        if (!t->path || t->attributeRequest)
-            continue;
+        if (!t->path || t->attributeRequest) continue;
         bool matchedHere = false;
         for (uint32_t m = 0; m < t->matchCount && !matchedHere; ++m)
             matchedHere = t->matches[m].serial == parser->serial;
-        if (matchedHere || !currentPathEquals(parser, t))
-            continue;
-        if (addMatch(t, parser->serial, offset, 0, status) != kClXmlNoErr)
-            return kClXmlErrMemory;
-        if (t->status != kClXmlStatusFound)
-            t->status = status;
+        if (matchedHere || !currentPathEquals(parser, t)) continue;
+        if (addMatch(t, parser->serial, offset, 0, status) != kClXmlNoErr) return kClXmlErrMemory;
+        if (t->status != kClXmlStatusFound) t->status = status;
         return kClXmlNoErr;  // one empty value per call
     }
     return kClXmlNoErr;
@@ -694,8 +612,7 @@ uint32_t ClXmlFirstElementLengthOfPath(ClXmlParserData*, const char* path, uint3
 
 int32_t ClXmlStoreValuePathCompare(ClXmlParserData* parser, const char* target, uint32_t targetLength,
                                    const char* current, uint32_t currentLength) {
-    if (!target || !current)
-        return 0;
+    if (!target || !current) return 0;
     StepIterator t(parser, target, targetLength);
     StepIterator c(parser, current, currentLength);
     for (;;) {
@@ -705,10 +622,8 @@ int32_t ClXmlStoreValuePathCompare(ClXmlParserData* parser, const char* target, 
         uint32_t cl = 0;
         const bool moreT = t.next(ts, tl);
         const bool moreC = c.next(cs, cl);
-        if (!moreT || !moreC)
-            return moreT == moreC ? 1 : 0;
-        if (!ClXmlCompare_Tag(parser, ts, tl, cs, cl) || !ClXmlCompare_Attribute(parser, ts, tl, cs, cl))
-            return 0;
+        if (!moreT || !moreC) return moreT == moreC ? 1 : 0;
+        if (!ClXmlCompare_Tag(parser, ts, tl, cs, cl) || !ClXmlCompare_Attribute(parser, ts, tl, cs, cl)) return 0;
     }
 }
 
@@ -722,8 +637,7 @@ int32_t ClXmlCompare_Attribute(ClXmlParserData* parser, const char* targetStep, 
     uint32_t currentCount = 0;
     bool anyValueless = false;
     StepAttribute a;
-    for (StepAttributeIterator it(currentStep, currentLength); it.next(a);)
-        ++currentCount;
+    for (StepAttributeIterator it(currentStep, currentLength); it.next(a);) ++currentCount;
     for (StepAttributeIterator it(targetStep, targetLength); it.next(a);) {
         ++targetCount;
         anyValueless = anyValueless || !a.hasValue;
@@ -731,13 +645,11 @@ int32_t ClXmlCompare_Attribute(ClXmlParserData* parser, const char* targetStep, 
         StepAttribute b;
         for (StepAttributeIterator jt(currentStep, currentLength); !found && jt.next(b);)
             found = equalSpans(a.name, a.nameLength, b.name, b.nameLength) &&
-                    (!a.hasValue || (b.hasValue && ClXmlCompare_AttValue(parser, a.value, a.valueLength, b.value,
-                                                                         b.valueLength)));
-        if (!found)
-            return 0;
+                    (!a.hasValue ||
+                     (b.hasValue && ClXmlCompare_AttValue(parser, a.value, a.valueLength, b.value, b.valueLength)));
+        if (!found) return 0;
     }
-    if (targetCount == 0)
-        return currentCount == 0 ? 1 : 0;
+    if (targetCount == 0) return currentCount == 0 ? 1 : 0;
     return anyValueless || targetCount == currentCount ? 1 : 0;
 }
 
@@ -750,8 +662,7 @@ void ClXmlPare_AttValue(ClXmlParserData*, const char* value, uint32_t length, co
         ++value;
         --length;
     }
-    while (length > 0 && isSpace(value[length - 1]))
-        --length;
+    while (length > 0 && isSpace(value[length - 1])) --length;
     *out = value;
     *outLength = length;
 }
@@ -778,27 +689,24 @@ int32_t ClXmlCompare_AttValue(ClXmlParserData* parser, const char* a, uint32_t a
     ClXmlQName doc;
     ClXmlSplit_QName(parser, av, al, &step);
     ClXmlSplit_QName(parser, bv, bl, &doc);
-    const bool samePrefix = (!step.prefix && !doc.prefix) ||
-                            (step.prefix && doc.prefix &&
-                             equalSpans(step.prefix, step.prefixLength, doc.prefix, doc.prefixLength));
+    const bool samePrefix =
+        (!step.prefix && !doc.prefix) ||
+        (step.prefix && doc.prefix && equalSpans(step.prefix, step.prefixLength, doc.prefix, doc.prefixLength));
     const bool localsEqual = equalSpans(step.local, step.localLength, doc.local, doc.localLength);
-    if (samePrefix)
-        return localsEqual ? 1 : 0;
-    if (parser->flags & kClXmlFlagGeneric)
-        return 0;
+    if (samePrefix) return localsEqual ? 1 : 0;
+    if (parser->flags & kClXmlFlagGeneric) return 0;
     // Values of the 2010 vendor namespace compare by their local parts across its prefixes.
     const ClXmlNameSpace& ns = parser->nsTable[kVendor2010Entry];
     const bool stepOk = !step.prefix || equalSpans(step.prefix, step.prefixLength, ns.nickname,
                                                    static_cast<uint32_t>(std::strlen(ns.nickname)));
-    const bool docOk = !doc.prefix || (ns.prefix && equalSpans(doc.prefix, doc.prefixLength, ns.prefix, ns.prefixLength));
+    const bool docOk =
+        !doc.prefix || (ns.prefix && equalSpans(doc.prefix, doc.prefixLength, ns.prefix, ns.prefixLength));
     return stepOk && docOk && localsEqual ? 1 : 0;
 }
 
 int32_t ClXmlCompare_Uri(ClXmlParserData*, const char* a, uint32_t aLength, const char* b, uint32_t bLength) {
-    if (aLength > 0 && a[aLength - 1] == '/')
-        --aLength;
-    if (bLength > 0 && b[bLength - 1] == '/')
-        --bLength;
+    if (aLength > 0 && a[aLength - 1] == '/') --aLength;
+    if (bLength > 0 && b[bLength - 1] == '/') --bLength;
     return equalSpans(a, aLength, b, bLength) ? 1 : 0;
 }
 
@@ -806,19 +714,18 @@ int32_t ClXmlIsKnownNicknameNs(ClXmlParserData* parser, const char* prefix, uint
     // Exact equality: a declared "ab" must not claim the prefix "a".
     for (int32_t i = 0; parser->nsTable[i].uri; ++i) {
         const ClXmlNameSpace& ns = parser->nsTable[i];
-        if (ns.prefix && equalSpans(ns.prefix, ns.prefixLength, prefix, prefixLength))
-            return i;
+        if (ns.prefix && equalSpans(ns.prefix, ns.prefixLength, prefix, prefixLength)) return i;
     }
     return -1;
 }
 
 int32_t ClXmlStoreParserData(ClXmlParserData* parser, ClXmlRequest* request, ClXmlListRequest* listRequest) {
-    if (!parser || (request != nullptr) == (listRequest != nullptr))
-        return kClXmlErrParam;
+    if (!parser || (request != nullptr) == (listRequest != nullptr)) return kClXmlErrParam;
     const uint32_t count = request ? request->entryCount : listRequest->entryCount;
-    if (count != parser->targetCount)
-        return kClXmlErrParam;
-    auto statusOf = [](const ClXmlTarget& t) { return t.status == kClXmlStatusUnseen ? kClXmlStatusNotFound : t.status; };
+    if (count != parser->targetCount) return kClXmlErrParam;
+    auto statusOf = [](const ClXmlTarget& t) {
+        return t.status == kClXmlStatusUnseen ? kClXmlStatusNotFound : t.status;
+    };
     if (request) {
         request->restartOffset = parser->document->stop;
         for (uint32_t i = 0; i < count; ++i) {
@@ -838,8 +745,7 @@ int32_t ClXmlStoreParserData(ClXmlParserData* parser, ClXmlRequest* request, ClX
     }
     listRequest->restartOffset = parser->document->stop;
     for (uint32_t i = 0; i < count; ++i)
-        if (listRequest->entries[i].pairs)
-            return kClXmlErrParam;
+        if (listRequest->entries[i].pairs) return kClXmlErrParam;
     for (uint32_t i = 0; i < count; ++i) {
         const ClXmlTarget& t = parser->targets[i];
         ClXmlListEntry& e = listRequest->entries[i];
@@ -849,13 +755,11 @@ int32_t ClXmlStoreParserData(ClXmlParserData* parser, ClXmlRequest* request, ClX
             continue;
         }
         e.pairs = static_cast<ClXmlListPair*>(ClXmlMemAlloc(sizeof(ClXmlListPair) * t.matchCount));
-        if (!e.pairs)
-            return kClXmlErrMemory;
+        if (!e.pairs) return kClXmlErrMemory;
         e.status = t.matches[0].status;
         for (uint32_t m = 0; m < t.matchCount; ++m) {
             e.pairs[m] = ClXmlListPair{t.matches[m].offset, t.matches[m].length};
-            if (t.matches[m].length > 0)
-                e.status = kClXmlStatusFound;
+            if (t.matches[m].length > 0) e.status = kClXmlStatusFound;
         }
         e.pairCount = t.matchCount;
     }
@@ -871,17 +775,14 @@ int32_t ClComXmlRequestParameter(ClXmlRequest* request) {
 }
 
 int32_t ClXmlRequestParameterList(ClXmlListRequest* request) {
-    if (!request || !request->entries)
-        return kClXmlErrParam;
+    if (!request || !request->entries) return kClXmlErrParam;
     for (uint32_t i = 0; i < request->entryCount; ++i)
-        if (request->entries[i].pairs)
-            return kClXmlErrParam;
+        if (request->entries[i].pairs) return kClXmlErrParam;
     return parse(0, nullptr, request, nullptr, request);
 }
 
 void ClXmlRequestParameterListFree(ClXmlListRequest* request) {
-    if (!request || !request->entries)
-        return;
+    if (!request || !request->entries) return;
     for (uint32_t i = 0; i < request->entryCount; ++i) {
         ClXmlMemFree(request->entries[i].pairs);
         request->entries[i].pairs = nullptr;

@@ -18,7 +18,7 @@ typedef struct ClXmlMatch {
 typedef struct ClXmlTarget {
     char* path;  // own copy, or null when the entry has none
     uint32_t pathLength;
-    int32_t attributeRequest;  // the last step names an attribute without a value
+    int32_t attributeRequest;   // the last step names an attribute without a value
     const char* attributeName;  // points into path
     uint32_t attributeNameLength;
     ClXmlMatch* matches;
@@ -40,7 +40,7 @@ typedef struct ClXmlAttribute {
     uint32_t valueOffset;  // the value with its double quotes
     uint32_t valueLength;
     int32_t hasValue;
-    int32_t ordinary;  // appended to the path (not a namespace declaration)
+    int32_t ordinary;         // appended to the path (not a namespace declaration)
     uint32_t pathNameOffset;  // the normalised name inside the current path
     uint32_t pathNameLength;
 } ClXmlAttribute;

@@ -12,9 +12,7 @@ namespace {
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
 const std::string kRoot = "<cmd xmlns:ivec=\"" QL_IVEC_NS_COMMON "\">";
 
-std::string doc(const std::string& body) {
-    return kDecl + kRoot + "<ivec:contents>" + body + "</ivec:contents></cmd>";
-}
+std::string doc(const std::string& body) { return kDecl + kRoot + "<ivec:contents>" + body + "</ivec:contents></cmd>"; }
 
 // One parse over an exact-size copy of the text (no terminator, so reading past it is caught).
 struct Parse {
@@ -27,7 +25,8 @@ struct Parse {
     Parse(const std::string& document, std::vector<std::string> ps, bool generic = false)
         : text(document.begin(), document.end()), paths(std::move(ps)), entries(paths.size()) {
         for (size_t i = 0; i < paths.size(); ++i)
-            entries[i] = ClXmlRequestEntry{paths[i].data(), static_cast<uint32_t>(paths[i].size()), 0, 0, nullptr, 0, 0, 0};
+            entries[i] =
+                ClXmlRequestEntry{paths[i].data(), static_cast<uint32_t>(paths[i].size()), 0, 0, nullptr, 0, 0, 0};
         request.document = text.data();
         request.documentLength = static_cast<uint32_t>(text.size());
         request.entries = entries.data();
@@ -55,9 +54,10 @@ TEST(ClXml, DocumentTable) {
          "cmd/ivec:contents/ivec:param_set servicetype=\"scan\"/ivec:jobID", 0, 1, "42"},
         {"attribute request", doc(scanSet), "cmd/ivec:contents/ivec:param_set servicetype", 0, 1, "\"scan\""},
         {"bare step", doc(scanSet), "cmd/ivec:contents/ivec:param_set/ivec:jobID", 0, -101, ""},
-        {"another attribute value", doc(scanSet),
-         "cmd/ivec:contents/ivec:param_set servicetype=\"copy\"/ivec:jobID", 0, -101, ""},
-        {"blanks inside the quotes", doc("<ivec:param_set servicetype=\" scan \"><ivec:jobID>7</ivec:jobID></ivec:param_set>"),
+        {"another attribute value", doc(scanSet), "cmd/ivec:contents/ivec:param_set servicetype=\"copy\"/ivec:jobID", 0,
+         -101, ""},
+        {"blanks inside the quotes",
+         doc("<ivec:param_set servicetype=\" scan \"><ivec:jobID>7</ivec:jobID></ivec:param_set>"),
          "cmd/ivec:contents/ivec:param_set servicetype=\"scan\"/ivec:jobID", 0, 1, "7"},
         {"a \"/\" inside an attribute value",
          doc("<ivec:param_set servicetype=\"a/b\"><ivec:jobID>8</ivec:jobID></ivec:param_set>"),
@@ -66,7 +66,8 @@ TEST(ClXml, DocumentTable) {
          kDecl + "<cmd xmlns:c=\"" QL_IVEC_NS_COMMON "\"><c:contents><c:operation>X</c:operation></c:contents></cmd>",
          ops, 0, 1, "X"},
         {"URI without its trailing slash",
-         kDecl + "<cmd xmlns:c=\"" QL_IVEC_NS_HOST "/ns/cmd/2008/07/common\"><c:contents><c:operation>X</c:operation></c:contents></cmd>",
+         kDecl + "<cmd xmlns:c=\"" QL_IVEC_NS_HOST
+                 "/ns/cmd/2008/07/common\"><c:contents><c:operation>X</c:operation></c:contents></cmd>",
          ops, 0, 1, "X"},
         {"declared \"ab\" does not map \"a\"",
          kDecl + "<cmd xmlns:ab=\"" QL_IVEC_NS_COMMON "\"><a:contents><a:operation>X</a:operation></a:contents></cmd>",
@@ -74,8 +75,8 @@ TEST(ClXml, DocumentTable) {
         {"undeclared prefix stays as written",
          kDecl + "<cmd xmlns:ab=\"" QL_IVEC_NS_COMMON "\"><a:contents><a:operation>X</a:operation></a:contents></cmd>",
          "cmd/a:contents/a:operation", 0, 1, "X"},
-        {"start tag directly followed by its end tag", doc("<ivec:jobID></ivec:jobID>"),
-         "cmd/ivec:contents/ivec:jobID", 0, -102, ""},
+        {"start tag directly followed by its end tag", doc("<ivec:jobID></ivec:jobID>"), "cmd/ivec:contents/ivec:jobID",
+         0, -102, ""},
         {"only blanks inside", doc("<ivec:jobID>  </ivec:jobID>"), "cmd/ivec:contents/ivec:jobID", 0, -102, ""},
         {"empty-element tag", doc("<ivec:jobID/>"), "cmd/ivec:contents/ivec:jobID", 0, -103, ""},
         {"text with blanks around it", doc("<ivec:operation> \t StartJob now \r\n</ivec:operation>"), ops, 0, 1,
@@ -84,8 +85,8 @@ TEST(ClXml, DocumentTable) {
         {"comment and processing instruction skipped", doc("<!-- note --><?pi x?><ivec:operation>Y</ivec:operation>"),
          ops, 0, 1, "Y"},
         {"root cmdx", kDecl + "<cmdx><ivec:operation>Y</ivec:operation></cmdx>", ops, -13, -101, ""},
-        {"root end tag with a blank", kDecl + "<cmd><ivec:contents><ivec:operation>Y</ivec:operation></ivec:contents></cmd >",
-         ops, -13, 1, "Y"},
+        {"root end tag with a blank",
+         kDecl + "<cmd><ivec:contents><ivec:operation>Y</ivec:operation></ivec:contents></cmd >", ops, -13, 1, "Y"},
         {"root not cmd", kDecl + "<xcmd></xcmd>", ops, -13, 0, ""},
         {"no declaration", "<cmd></cmd>", ops, -3, 0, ""},
         {"declaration without white space", "<?xml?><cmd></cmd>", ops, -3, 0, ""},
@@ -170,21 +171,24 @@ struct Replace {
     ClXmlRequest request{};
     int32_t result = 0;
 
-    Replace(const std::string& document, const std::vector<std::pair<const char*, const char*>>& values, size_t capacity)
+    Replace(const std::string& document, const std::vector<std::pair<const char*, const char*>>& values,
+            size_t capacity)
         : text(document.begin(), document.end()), out(capacity) {
         for (const auto& [path, value] : values)
             entries.push_back(ClXmlRequestEntry{path, static_cast<uint32_t>(std::strlen(path)), 0, 0, value, 0,
                                                 static_cast<uint32_t>(std::strlen(value)), 0});
-        request = ClXmlRequest{text.data(), static_cast<uint32_t>(text.size()), out.data(), static_cast<uint32_t>(out.size()),
-                               entries.data(), static_cast<uint32_t>(entries.size()), 0};
+        request = ClXmlRequest{
+            text.data(),    static_cast<uint32_t>(text.size()),    out.data(), static_cast<uint32_t>(out.size()),
+            entries.data(), static_cast<uint32_t>(entries.size()), 0};
         result = ClXmlReplaceParameter(&request);
     }
     std::string written() const { return std::string(out.data(), request.outputLength); }
 };
 
 TEST(ClXml, ReplacementsRewriteValuesEmptyElementsAndEmptyContent) {
-    const std::string text = doc("<ivec:param_set servicetype=\"%s\"><ivec:jobID/><ivec:bidi></ivec:bidi>"
-                                 "<ivec:mode>x</ivec:mode></ivec:param_set>");
+    const std::string text =
+        doc("<ivec:param_set servicetype=\"%s\"><ivec:jobID/><ivec:bidi></ivec:bidi>"
+            "<ivec:mode>x</ivec:mode></ivec:param_set>");
     const char* set = "cmd/ivec:contents/ivec:param_set servicetype=\"%s\"/";
     const std::string jobId = std::string(set) + "ivec:jobID";
     const std::string bidi = std::string(set) + "ivec:bidi";

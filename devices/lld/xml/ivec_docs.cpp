@@ -17,16 +17,13 @@ constexpr uint32_t kOutputCapacity = 1024;
 #define IVEC_ROOT "<cmd xmlns:ivec=\"" QL_IVEC_NS_COMMON "\">"
 #define IVEC_ROOT_VENDOR "<cmd xmlns:ivec=\"" QL_IVEC_NS_COMMON "\" xmlns:vpx=\"" QL_IVEC_NS_VENDOR "\">"
 
-constexpr char kStartJobTemplate[] =
-    IVEC_DECLARATION IVEC_ROOT
+constexpr char kStartJobTemplate[] = IVEC_DECLARATION IVEC_ROOT
     "<ivec:contents><ivec:operation>StartJob</ivec:operation><ivec:param_set servicetype=\"%s\">"
     "<ivec:jobID>00000001</ivec:jobID><ivec:bidi>%s</ivec:bidi></ivec:param_set></ivec:contents></cmd>";
-constexpr char kEndJobTemplate[] =
-    IVEC_DECLARATION IVEC_ROOT
+constexpr char kEndJobTemplate[] = IVEC_DECLARATION IVEC_ROOT
     "<ivec:contents><ivec:operation>EndJob</ivec:operation><ivec:param_set servicetype=\"%s\">"
     "<ivec:jobID>00000001</ivec:jobID></ivec:param_set></ivec:contents></cmd>";
-constexpr char kVendorCmdTemplate[] =
-    IVEC_DECLARATION IVEC_ROOT_VENDOR
+constexpr char kVendorCmdTemplate[] = IVEC_DECLARATION IVEC_ROOT_VENDOR
     "<ivec:contents><ivec:operation>VendorCmd</ivec:operation><ivec:param_set servicetype=\"%s\">"
     "<ivec:jobID>00000001</ivec:jobID><vpx:ktoperation>ModeShift</vpx:ktoperation><vpx:ktmode>%s</vpx:ktmode>"
     "</ivec:param_set></ivec:contents></cmd>";
@@ -79,22 +76,18 @@ constexpr StatusRow kStatusTable[] = {
 
 constexpr uint8_t kParserClass = kClassArgument;
 
-uint16_t status(uint8_t statusClass, uint8_t detail) {
-    return static_cast<uint16_t>(statusClass << 8 | detail);
-}
+uint16_t status(uint8_t statusClass, uint8_t detail) { return static_cast<uint16_t>(statusClass << 8 | detail); }
 
 char* copyText(const char* s, size_t n) {
     auto* copy = static_cast<char*>(ZRVSNewPTRX(n + 1));
-    if (copy && n)
-        std::memcpy(copy, s, n);
+    if (copy && n) std::memcpy(copy, s, n);
     return copy;
 }
 
 // A found value of a parsed request, or empty when the path was not found with content.
 std::string_view foundValue(const ClXmlRequest& r, uint32_t i) {
     const ClXmlRequestEntry& e = r.entries[i];
-    if (e.status != kClXmlStatusFound || uint64_t{e.foundOffset} + e.foundLength > r.documentLength)
-        return {};
+    if (e.status != kClXmlStatusFound || uint64_t{e.foundOffset} + e.foundLength > r.documentLength) return {};
     return {r.document + e.foundOffset, e.foundLength};
 }
 
@@ -118,13 +111,10 @@ struct Work {
 }  // namespace
 
 uint16_t ivec::SetIvecPathValue(IvecPathValue* pair, const char* path, const char* value, EmptyStrings empty) {
-    if (!pair || !path)
-        return kIvecErrParam;
-    if (empty == EmptyStrings::Refuse && (path[0] == '\0' || (value && value[0] == '\0')))
-        return kIvecErrParam;
+    if (!pair || !path) return kIvecErrParam;
+    if (empty == EmptyStrings::Refuse && (path[0] == '\0' || (value && value[0] == '\0'))) return kIvecErrParam;
     pair->path = copyText(path, std::strlen(path));
-    if (!pair->path)
-        return kIvecErrMemory;
+    if (!pair->path) return kIvecErrMemory;
     pair->value = nullptr;
     if (value) {
         pair->value = copyText(value, std::strlen(value));
@@ -137,29 +127,23 @@ uint16_t ivec::SetIvecPathValue(IvecPathValue* pair, const char* path, const cha
     return kIvecNoErr;
 }
 
-char* ivec::CreateIvecCmdString(uint8_t type, const char* jobId, uint8_t useJobId, uint16_t* code,
-                                EmptyStrings empty) {
+char* ivec::CreateIvecCmdString(uint8_t type, const char* jobId, uint8_t useJobId, uint16_t* code, EmptyStrings empty) {
     auto fail = [code](uint16_t c) -> char* {
-        if (code)
-            *code = c;
+        if (code) *code = c;
         return nullptr;
     };
-    const char* templateText = type == kIvecStartJob   ? kStartJobTemplate
-                               : type == kIvecEndJob   ? kEndJobTemplate
+    const char* templateText = type == kIvecStartJob    ? kStartJobTemplate
+                               : type == kIvecEndJob    ? kEndJobTemplate
                                : type == kIvecVendorCmd ? kVendorCmdTemplate
                                                         : nullptr;
-    if (!templateText)
-        return fail(kIvecErrParam);
-    if (type == kIvecEndJob && !jobId)
-        return fail(kIvecErrParam);  // an EndJob names the job it ends
+    if (!templateText) return fail(kIvecErrParam);
+    if (type == kIvecEndJob && !jobId) return fail(kIvecErrParam);  // an EndJob names the job it ends
 
     Work work;
-    if (!work.allocate(3))
-        return fail(kIvecErrMemory);
+    if (!work.allocate(3)) return fail(kIvecErrMemory);
     uint32_t n = 0;
     uint16_t r = SetIvecPathValue(&work.pairs[n++], kServiceTypePath, kScanServiceType, empty);
-    if (r == kIvecNoErr && type == kIvecStartJob)
-        r = SetIvecPathValue(&work.pairs[n++], kBidiPath, "1", empty);
+    if (r == kIvecNoErr && type == kIvecStartJob) r = SetIvecPathValue(&work.pairs[n++], kBidiPath, "1", empty);
     if (r == kIvecNoErr && type == kIvecEndJob)
         r = SetIvecPathValue(&work.pairs[n++], kTemplateJobIdPath, jobId, empty);
     if (r == kIvecNoErr && type == kIvecVendorCmd) {
@@ -167,31 +151,23 @@ char* ivec::CreateIvecCmdString(uint8_t type, const char* jobId, uint8_t useJobI
         if (r == kIvecNoErr)
             r = SetIvecPathValue(&work.pairs[n++], kTemplateJobIdPath, useJobId && jobId ? jobId : " ", empty);
     }
-    if (r != kIvecNoErr)
-        return fail(r);
+    if (r != kIvecNoErr) return fail(r);
     r = InitIvecRequest(&work.request, templateText, static_cast<uint32_t>(std::strlen(templateText)), work.pairs, n,
                         0);
-    if (r != kIvecNoErr)
-        return fail(r);
+    if (r != kIvecNoErr) return fail(r);
     const int32_t written = ClXmlReplaceParameter(&work.request);
-    if (written != kClXmlNoErr)
-        return fail(static_cast<uint16_t>(written));
-    if (work.request.outputLength == 0)
-        return fail(kIvecErrParam);
+    if (written != kClXmlNoErr) return fail(static_cast<uint16_t>(written));
+    if (work.request.outputLength == 0) return fail(kIvecErrParam);
     char* text = copyText(work.request.output, work.request.outputLength);
-    if (!text)
-        return fail(kIvecErrMemory);
-    if (code)
-        *code = kIvecNoErr;
+    if (!text) return fail(kIvecErrMemory);
+    if (code) *code = kIvecNoErr;
     return text;
 }
 
 uint16_t ivec::GetResponseFromXMLText(char** jobId, const char* text, uint32_t length, EmptyStrings empty) {
-    if (!jobId || !text || length == 0)
-        return kIvecErrParam;
+    if (!jobId || !text || length == 0) return kIvecErrParam;
     Work work;
-    if (!work.allocate(kReplyPathCount))
-        return kIvecErrMemory;
+    if (!work.allocate(kReplyPathCount)) return kIvecErrMemory;
     for (uint32_t i = 0; i < kReplyPathCount; ++i)
         if (const uint16_t r = SetIvecPathValue(&work.pairs[i], kReplyPaths[i], nullptr, empty); r != kIvecNoErr)
             return r;
@@ -206,33 +182,27 @@ uint16_t ivec::GetResponseFromXMLText(char** jobId, const char* text, uint32_t l
             // Bytes stand before the declaration: parse again from there.
             const uint32_t restart = work.request.restartOffset;
             FreeIvecRequest(&work.request);
-            if (restart == 0)
-                return kIvecErrParam;
+            if (restart == 0) return kIvecErrParam;
             start += restart;
             continue;
         }
-        if (parsed != kClXmlNoErr)
-            return static_cast<uint16_t>(parsed);
+        if (parsed != kClXmlNoErr) return static_cast<uint16_t>(parsed);
         break;
     }
 
     const ClXmlRequest& reply = work.request;
-    if (foundValue(reply, kReplyServiceType) != kScanServiceType)
-        return kIvecErrServiceType;
+    if (foundValue(reply, kReplyServiceType) != kScanServiceType) return kIvecErrServiceType;
     if (foundValue(reply, kReplyResponse) == "NG") {
         const std::string_view detail = foundValue(reply, kReplyDetail);
         for (const StatusRow& row : kStatusTable)
-            if (row.detail && detail == row.detail)
-                return row.code;
+            if (row.detail && detail == row.detail) return row.code;
         return kIvecErrOtherDetail;
     }
     if (foundValue(reply, kReplyOperation) == "StartJobResponse") {
         const std::string_view id = foundValue(reply, kReplyJobId);
-        if (id.empty() && empty == EmptyStrings::Refuse)
-            return kIvecErrParam;
+        if (id.empty() && empty == EmptyStrings::Refuse) return kIvecErrParam;
         char* copy = copyText(id.data(), id.size());
-        if (!copy)
-            return kIvecErrMemory;
+        if (!copy) return kIvecErrMemory;
         *jobId = copy;
     }
     return kIvecNoErr;
@@ -253,8 +223,7 @@ uint16_t GetResponseFromXMLText(char** jobId, const char* text, uint32_t length)
 }
 
 void FreeIvecPathValues(IvecPathValue* pairs, uint32_t count) {
-    if (!pairs)
-        return;
+    if (!pairs) return;
     for (uint32_t i = 0; i < count; ++i) {
         ZRVSDisposePTR(pairs[i].path);
         ZRVSDisposePTR(pairs[i].value);
@@ -264,11 +233,9 @@ void FreeIvecPathValues(IvecPathValue* pairs, uint32_t count) {
 
 uint16_t InitIvecRequest(ClXmlRequest* request, const char* document, uint32_t length, const IvecPathValue* pairs,
                          uint32_t count, uint32_t startOffset) {
-    if (!request)
-        return kIvecErrParam;
+    if (!request) return kIvecErrParam;
     *request = ClXmlRequest{};
-    if (!document || !pairs || count == 0 || startOffset >= length)
-        return kIvecErrParam;
+    if (!document || !pairs || count == 0 || startOffset >= length) return kIvecErrParam;
     auto fail = [request](uint16_t code) {
         FreeIvecRequest(request);
         return code;
@@ -277,25 +244,21 @@ uint16_t InitIvecRequest(ClXmlRequest* request, const char* document, uint32_t l
     request->document = copyText(document + startOffset, documentLength);
     request->output = static_cast<char*>(ZRVSNewPTRX(kOutputCapacity));
     request->entries = static_cast<ClXmlRequestEntry*>(ZRVSNewPTRX(sizeof(ClXmlRequestEntry) * count));
-    if (!request->document || !request->output || !request->entries)
-        return fail(kIvecErrMemory);
+    if (!request->document || !request->output || !request->entries) return fail(kIvecErrMemory);
     request->documentLength = documentLength;
     request->outputLength = kOutputCapacity;
     request->entryCount = count;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!pairs[i].path)
-            return fail(kIvecErrParam);
+        if (!pairs[i].path) return fail(kIvecErrParam);
         ClXmlRequestEntry& e = request->entries[i];
         const size_t pathLength = std::strlen(pairs[i].path);
         e.path = copyText(pairs[i].path, pathLength);
-        if (!e.path)
-            return fail(kIvecErrMemory);
+        if (!e.path) return fail(kIvecErrMemory);
         e.pathLength = static_cast<uint32_t>(pathLength);
         if (pairs[i].value) {
             const size_t valueLength = std::strlen(pairs[i].value);
             e.replacement = copyText(pairs[i].value, valueLength);
-            if (!e.replacement)
-                return fail(kIvecErrMemory);
+            if (!e.replacement) return fail(kIvecErrMemory);
             e.replacementLength = static_cast<uint32_t>(valueLength);
         }
     }
@@ -303,8 +266,7 @@ uint16_t InitIvecRequest(ClXmlRequest* request, const char* document, uint32_t l
 }
 
 void FreeIvecRequest(ClXmlRequest* request) {
-    if (!request)
-        return;
+    if (!request) return;
     if (request->entries) {
         for (uint32_t i = 0; i < request->entryCount; ++i) {
             ZRVSDisposePTR(const_cast<char*>(request->entries[i].path));
@@ -319,14 +281,11 @@ void FreeIvecRequest(ClXmlRequest* request) {
 
 uint16_t cnvIvecErrToLLDErr(int32_t code) {
     const auto low = static_cast<uint16_t>(code & 0xFFFF);
-    if (low == 0)
-        return 0;
+    if (low == 0) return 0;
     for (const StatusRow& row : kStatusTable)
-        if (row.code == low)
-            return status(row.statusClass, row.statusDetail);
+        if (row.code == low) return status(row.statusClass, row.statusDetail);
     const auto parser = static_cast<int16_t>(low);
-    if (parser <= -2 && parser >= -14)
-        return status(kParserClass, static_cast<uint8_t>(39 - parser));
+    if (parser <= -2 && parser >= -14) return status(kParserClass, static_cast<uint8_t>(39 - parser));
     if (parser <= kClXmlStatusNotFound && parser >= kClXmlStatusEmptyElement)
         return status(kParserClass, static_cast<uint8_t>(54 + (kClXmlStatusNotFound - parser)));
     return status(kParserClass, 40);

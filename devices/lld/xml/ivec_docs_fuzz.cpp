@@ -38,11 +38,9 @@ void listPaths(const char* text, uint32_t length) {
 
 void rewriteJobId(const char* text, uint32_t length) {
     IvecPathValue pair{};
-    if (SetIvecPathValue(&pair, kPaths[1], "00000042") != kIvecNoErr)
-        return;
+    if (SetIvecPathValue(&pair, kPaths[1], "00000042") != kIvecNoErr) return;
     ClXmlRequest request{};
-    if (InitIvecRequest(&request, text, length, &pair, 1, 0) == kIvecNoErr)
-        ClXmlReplaceParameter(&request);
+    if (InitIvecRequest(&request, text, length, &pair, 1, 0) == kIvecNoErr) ClXmlReplaceParameter(&request);
     FreeIvecRequest(&request);
     ZRVSDisposePTR(pair.path);
     ZRVSDisposePTR(pair.value);
@@ -51,19 +49,17 @@ void rewriteJobId(const char* text, uint32_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2 || size > UINT32_MAX)
-        return 0;
+    if (size < 2 || size > UINT32_MAX) return 0;
     // A copy of exactly the input's size, as device buffers carry no terminator.
     char* text = static_cast<char*>(ZRVSNewPTRX(size - 1));
-    if (!text)
-        return 0;
+    if (!text) return 0;
     std::memcpy(text, data + 1, size - 1);
     const auto length = static_cast<uint32_t>(size - 1);
     switch (data[0] % 4) {
-        case 0: readReply(text, length, ivec::EmptyStrings::Refuse); break;
-        case 1: readReply(text, length, ivec::EmptyStrings::Accept); break;
-        case 2: listPaths(text, length); break;
-        default: rewriteJobId(text, length); break;
+    case 0: readReply(text, length, ivec::EmptyStrings::Refuse); break;
+    case 1: readReply(text, length, ivec::EmptyStrings::Accept); break;
+    case 2: listPaths(text, length); break;
+    default: rewriteJobId(text, length); break;
     }
     ZRVSDisposePTRX(text);
     return 0;

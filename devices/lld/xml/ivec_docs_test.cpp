@@ -109,15 +109,24 @@ TEST(IvecDocs, ReplyTable) {
         uint16_t status;
     };
     const std::vector<Case> details = {
-        {"SequenceError", 0x1000, 250 << 8 | 3},         {"ParameterError", 0x1100, 151 << 8 | 2},
-        {"NotSupportedService", 0x1200, 155 << 8 | 30},  {"NotSupportedOperation", 0x1300, 155 << 8 | 31},
-        {"IllegalJobID", 0x1400, 155 << 8 | 32},         {"NoADFDocumentError", 0x1500, 105 << 8},
-        {"MismatchDocumentSizeError", 0x1600, 118 << 8}, {"ADFCoverOpenError", 0x1700, 104 << 8},
-        {"DocumentTooLongError", 0x1800, 9 << 8},        {"ADFDocumentJamError", 0x1900, 103 << 8},
-        {"ScannerCarriageLockError", 0x1A00, 179 << 8},  {"WarmUpError", 0x1B00, 178 << 8},
-        {"DeviceCheckError", 0x1C00, 155 << 8 | 33},     {"PCScanning", 0x1D00, 140 << 8 | 20},
-        {"DeviceBusy", 0x1E00, 140 << 8 | 21},           {"PowerOnInitializing", 0x1F00, 120 << 8},
-        {"RetryCommand", 0x2100, 140 << 8 | 22},         {"SomethingElse", 0x2000, 250 << 8 | 11},
+        {"SequenceError", 0x1000, 250 << 8 | 3},
+        {"ParameterError", 0x1100, 151 << 8 | 2},
+        {"NotSupportedService", 0x1200, 155 << 8 | 30},
+        {"NotSupportedOperation", 0x1300, 155 << 8 | 31},
+        {"IllegalJobID", 0x1400, 155 << 8 | 32},
+        {"NoADFDocumentError", 0x1500, 105 << 8},
+        {"MismatchDocumentSizeError", 0x1600, 118 << 8},
+        {"ADFCoverOpenError", 0x1700, 104 << 8},
+        {"DocumentTooLongError", 0x1800, 9 << 8},
+        {"ADFDocumentJamError", 0x1900, 103 << 8},
+        {"ScannerCarriageLockError", 0x1A00, 179 << 8},
+        {"WarmUpError", 0x1B00, 178 << 8},
+        {"DeviceCheckError", 0x1C00, 155 << 8 | 33},
+        {"PCScanning", 0x1D00, 140 << 8 | 20},
+        {"DeviceBusy", 0x1E00, 140 << 8 | 21},
+        {"PowerOnInitializing", 0x1F00, 120 << 8},
+        {"RetryCommand", 0x2100, 140 << 8 | 22},
+        {"SomethingElse", 0x2000, 250 << 8 | 11},
         {"", 0x2000, 250 << 8 | 11},
     };
     for (const Case& c : details) {
@@ -236,8 +245,8 @@ TEST(IvecDocs, DamagedRepliesNeverReadPastTheirLength) {
         SCOPED_TRACE(n);
         std::vector<char> prefix(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         jobId = nullptr;
-        const uint16_t code = GetResponseFromXMLText(&jobId, prefix.empty() ? "" : prefix.data(),
-                                                     static_cast<uint32_t>(prefix.size()));
+        const uint16_t code =
+            GetResponseFromXMLText(&jobId, prefix.empty() ? "" : prefix.data(), static_cast<uint32_t>(prefix.size()));
         EXPECT_NE(code, 0);  // the root never closed: a cut-off reply is never a success
         EXPECT_EQ(jobId, nullptr);
     }
@@ -246,11 +255,9 @@ TEST(IvecDocs, DamagedRepliesNeverReadPastTheirLength) {
     const unsigned char structural[] = {0x00, ' ', '<', '>', '/', '"', '=', ':', '!', '?', '[', ']', 'x', 0xFF};
     for (size_t i = 0; i < good.size(); ++i) {
         std::vector<char> values;
-        for (int bit = 0; bit < 8; ++bit)
-            values.push_back(static_cast<char>(good[i] ^ (1 << bit)));
+        for (int bit = 0; bit < 8; ++bit) values.push_back(static_cast<char>(good[i] ^ (1 << bit)));
         for (unsigned char b : structural)
-            if (static_cast<char>(b) != good[i])
-                values.push_back(static_cast<char>(b));
+            if (static_cast<char>(b) != good[i]) values.push_back(static_cast<char>(b));
         for (char b : values) {
             std::vector<char> changed(good.begin(), good.end());
             changed[i] = b;

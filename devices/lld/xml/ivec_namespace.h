@@ -5,9 +5,9 @@
 
 #define QL_IVEC_NS_HOST "http://ns.quillora.invalid"
 
-#define QL_IVEC_NS_COMMON QL_IVEC_NS_HOST "/ns/cmd/2008/07/common/"     // prefix "ivec"
-#define QL_IVEC_NS_VENDOR QL_IVEC_NS_HOST "/ns/cmd/2008/07/pelva/"      // prefix "vpx"
-#define QL_IVEC_NS_PRINT QL_IVEC_NS_HOST "/ns/wdp/2008/01/print/"       // prefix "pktn"
+#define QL_IVEC_NS_COMMON QL_IVEC_NS_HOST "/ns/cmd/2008/07/common/"      // prefix "ivec"
+#define QL_IVEC_NS_VENDOR QL_IVEC_NS_HOST "/ns/cmd/2008/07/pelva/"       // prefix "vpx"
+#define QL_IVEC_NS_PRINT QL_IVEC_NS_HOST "/ns/wdp/2008/01/print/"        // prefix "pktn"
 #define QL_IVEC_NS_VENDOR_2010 QL_IVEC_NS_HOST "/ns/cmd/2010/05/pelva/"  // prefix "ikw"
 
 #ifdef __cplusplus

@@ -168,11 +168,11 @@ std::uint8_t setSettings(LLDContext* h, DEVICESETTINGS* r) {
 }
 
 const LLDFunctionTable kTable = {
-    nullptr,       nullptr,         nullptr,      find,          initialize,    terminate,         getOPUMode,
-    abilitySize,   abilityXp,       setLamp,      lampStatus,    setScanParameter, calibrate,      start,
-    read,          stop,            dataStatus,   scannerStatus, calibrationStatus, setAG,         getAG,
-    test,          initialButton,   readButton,   setGamma,      apiVersion,    lockScanner,       unlockScanner,
-    setError,      cropStatus,      readStatus,   getSettings,   setSettings,   nullptr,
+    nullptr,     nullptr,       nullptr,    find,          initialize,        terminate,   getOPUMode,
+    abilitySize, abilityXp,     setLamp,    lampStatus,    setScanParameter,  calibrate,   start,
+    read,        stop,          dataStatus, scannerStatus, calibrationStatus, setAG,       getAG,
+    test,        initialButton, readButton, setGamma,      apiVersion,        lockScanner, unlockScanner,
+    setError,    cropStatus,    readStatus, getSettings,   setSettings,       nullptr,
 };
 
 }  // namespace

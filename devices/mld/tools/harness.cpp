@@ -62,8 +62,8 @@ PlugInInfoPtr loadEntry(const cf::Dictionary& smparam, const char* key, const st
     cf::Dictionary entry = original.deepCopy();
     if (!bundles.empty()) {
         const std::string plugin = entry.get(kPlugInKeyPlugin).stringValue();
-        entry.set(kPlugInKeyPlugin, cf::Value((std::filesystem::absolute(bundles) /
-                                               std::filesystem::path(plugin).filename()).string()));
+        entry.set(kPlugInKeyPlugin,
+                  cf::Value((std::filesystem::absolute(bundles) / std::filesystem::path(plugin).filename()).string()));
     }
     if (!interfaceID.empty()) entry.set(kPlugInKeyInterface, cf::Value(interfaceID));
     PlugInInfo* info = nullptr;
@@ -240,8 +240,8 @@ bool HarnessRun::readPageLines(Page& p, std::uint32_t bytesPerLine, std::uint32_
                                std::vector<std::uint8_t>& data, std::uint32_t& s) {
     const MLDFunctionTable* t = t_;
     const bool readAhead = o_.readAhead >= 0 && version_ >= 2;
-    if (readAhead && t->wb_initialize(work_, 0, o_.readAheadFile.empty() ? nullptr : o_.readAheadFile.c_str(),
-                                      o_.readAhead) != 0) {
+    if (readAhead &&
+        t->wb_initialize(work_, 0, o_.readAheadFile.empty() ? nullptr : o_.readAheadFile.c_str(), o_.readAhead) != 0) {
         t->smif_scan_StopScan(work_, 0);
         close();
         return fail("wb_initialize", kHarnessFailure);
@@ -325,11 +325,16 @@ bool parseArguments(int argc, const char* const* argv, Options* o, std::string* 
             if (!isNumber) *error = arg + " needs a number, not \"" + v + "\"";
             return isNumber;
         };
-        if (arg == "--smparam") o->smparam = v;
-        else if (arg == "--bundles") o->bundles = v;
-        else if (arg == "--iid") o->interfaceID = v;
-        else if (arg == "--out") o->output = v;
-        else if (arg == "--read-ahead-file") o->readAheadFile = v;
+        if (arg == "--smparam")
+            o->smparam = v;
+        else if (arg == "--bundles")
+            o->bundles = v;
+        else if (arg == "--iid")
+            o->interfaceID = v;
+        else if (arg == "--out")
+            o->output = v;
+        else if (arg == "--read-ahead-file")
+            o->readAheadFile = v;
         else if (arg == "--answer") {
             const auto eq = v.find('=');
             if (eq == std::string::npos) {
@@ -340,19 +345,32 @@ bool parseArguments(int argc, const char* const* argv, Options* o, std::string* 
                 static_cast<std::int32_t>(std::strtol(v.substr(eq + 1).c_str(), nullptr, 10));
         } else if (!needNumber()) {
             return false;
-        } else if (arg == "--dpi") o->resolution = d;
-        else if (arg == "--ydpi") o->yResolution = d;
-        else if (arg == "--gamma") o->gamma = d;
-        else if (arg == "--left") o->left = d;
-        else if (arg == "--top") o->top = d;
-        else if (arg == "--width") o->width = d;
-        else if (arg == "--height") o->height = d;
-        else if (arg == "--source") o->inputSource = static_cast<std::int32_t>(d);
-        else if (arg == "--samples") o->samplesPerPixel = static_cast<std::int32_t>(d);
-        else if (arg == "--bits") o->bitsPerSample = static_cast<std::int32_t>(d);
-        else if (arg == "--pages") o->pages = static_cast<int>(d);
-        else if (arg == "--fast-feeder") o->fastFeeder = static_cast<std::int32_t>(d);
-        else if (arg == "--read-ahead") o->readAhead = static_cast<std::int64_t>(d);
+        } else if (arg == "--dpi")
+            o->resolution = d;
+        else if (arg == "--ydpi")
+            o->yResolution = d;
+        else if (arg == "--gamma")
+            o->gamma = d;
+        else if (arg == "--left")
+            o->left = d;
+        else if (arg == "--top")
+            o->top = d;
+        else if (arg == "--width")
+            o->width = d;
+        else if (arg == "--height")
+            o->height = d;
+        else if (arg == "--source")
+            o->inputSource = static_cast<std::int32_t>(d);
+        else if (arg == "--samples")
+            o->samplesPerPixel = static_cast<std::int32_t>(d);
+        else if (arg == "--bits")
+            o->bitsPerSample = static_cast<std::int32_t>(d);
+        else if (arg == "--pages")
+            o->pages = static_cast<int>(d);
+        else if (arg == "--fast-feeder")
+            o->fastFeeder = static_cast<std::int32_t>(d);
+        else if (arg == "--read-ahead")
+            o->readAhead = static_cast<std::int64_t>(d);
         else {
             *error = "unknown option " + arg;
             return false;

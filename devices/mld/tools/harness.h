@@ -13,13 +13,13 @@
 namespace mld_harness {
 
 struct Options {
-    std::string smparam;       // the model's SMPARAM.plist
-    std::string bundles;       // folder of mld_plugin.plugin and scanner_lld.plugin; empty: as the SMPARAM says
-    std::string interfaceID;   // the MLD interface; empty: the SMPARAM's
-    double resolution = 300;   // dpi, both directions
-    double yResolution = 0;    // 0: as `resolution`
+    std::string smparam;      // the model's SMPARAM.plist
+    std::string bundles;      // folder of mld_plugin.plugin and scanner_lld.plugin; empty: as the SMPARAM says
+    std::string interfaceID;  // the MLD interface; empty: the SMPARAM's
+    double resolution = 300;  // dpi, both directions
+    double yResolution = 0;   // 0: as `resolution`
     double gamma = 1.0;
-    double left = 0, top = 0;  // pixels at the scan resolution
+    double left = 0, top = 0;      // pixels at the scan resolution
     double width = 0, height = 0;  // 0: the flatbed's size
     std::int32_t inputSource = 0;
     std::int32_t samplesPerPixel = 3;

@@ -29,7 +29,8 @@ std::vector<std::uint32_t> differingLines(const PnmImage& page, const PnmImage& 
     std::vector<std::uint32_t> lines;
     for (std::uint32_t y = 0; y < page.height; ++y) {
         const std::size_t n = std::size_t{page.width} * page.bytesPerPixel();
-        if (y >= reference.height || page.width > reference.width || page.bytesPerPixel() != reference.bytesPerPixel() ||
+        if (y >= reference.height || page.width > reference.width ||
+            page.bytesPerPixel() != reference.bytesPerPixel() ||
             std::memcmp(page.data.data() + y * n,
                         reference.data.data() + std::size_t{y} * reference.width * reference.bytesPerPixel(), n) != 0)
             lines.push_back(y);
@@ -63,8 +64,7 @@ TEST(MLDHarness, EveryVersionScansWhatTheSimulatorShows) {
     const std::string image = (dir / "document.ppm").string();
     std::vector<std::uint8_t> document(128 * 24 * 3);
     for (std::size_t i = 0; i < document.size(); ++i) document[i] = static_cast<std::uint8_t>(i * 7 + i / 384);
-    std::ofstream(image, std::ios::binary) << "P6\n128 24\n255\n"
-                                           << std::string(document.begin(), document.end());
+    std::ofstream(image, std::ios::binary) << "P6\n128 24\n255\n" << std::string(document.begin(), document.end());
     setenv("QL_SIM", ("model=sim-ccd2;image=" + image + ";reference=" + reference).c_str(), 1);
     std::vector<std::uint8_t> shown[2];  // the reference at gamma 1.0 and 2.2
     for (const auto& v : kMLDInterfaceVersions) {
@@ -114,16 +114,17 @@ TEST(MLDHarness, EveryVersionScansWhatTheSimulatorShows) {
 // Where `page` lies in the top lines of the reference: its left edge, or -1. The driver starts
 // the window at a step at or left of the area, so the page may begin a few pixels in.
 int placeInReference(const PnmImage& page, const PnmImage& reference) {
-    if (page.bytesPerPixel() != reference.bytesPerPixel() || page.width > reference.width || page.height > reference.height)
+    if (page.bytesPerPixel() != reference.bytesPerPixel() || page.width > reference.width ||
+        page.height > reference.height)
         return -1;
     const std::size_t n = std::size_t{page.width} * page.bytesPerPixel();
     for (std::uint32_t x = 0; x + page.width <= reference.width; ++x) {
         bool all = true;
         for (std::uint32_t y = 0; y < page.height && all; ++y)
-            all = std::memcmp(page.data.data() + y * n,
-                              reference.data.data() +
-                                  (std::size_t{y} * reference.width + x) * reference.bytesPerPixel(),
-                              n) == 0;
+            all =
+                std::memcmp(page.data.data() + y * n,
+                            reference.data.data() + (std::size_t{y} * reference.width + x) * reference.bytesPerPixel(),
+                            n) == 0;
         if (all) return static_cast<int>(x);
     }
     return -1;

@@ -27,11 +27,9 @@ using Leaf = std::function<void(const Block&, const Assignment&)>;
 bool narrow(Assignment& a, const Block& b, size_t r) {
     for (size_t k = 0; k < b.keyCount(); ++k) {
         const int32_t key = b.key(r, k);
-        if (key == kAnyValue)
-            continue;
+        if (key == kAnyValue) continue;
         const auto [it, fresh] = a.try_emplace(b.column(k), key);
-        if (!fresh && it->second != key)
-            return false;
+        if (!fresh && it->second != key) return false;
     }
     return true;
 }
@@ -43,22 +41,18 @@ public:
     explicit Walker(FILE* file) : file_(file) {}
 
     void walk(uint32_t tag, const Assignment& a, const Leaf& leaf, int hops = 0) {
-        if (budget_ <= 0)
-            return;
+        if (budget_ <= 0) return;
         --budget_;
         Block b;
-        if (!b.load(file_, tag))
-            return;
+        if (!b.load(file_, tag)) return;
         if (b.kind() != kKindSelector) {
             leaf(b, a);
             return;
         }
-        if (hops >= kMaxSelectorHops || b.recordDataSize() < 4)
-            return;
+        if (hops >= kMaxSelectorHops || b.recordDataSize() < 4) return;
         for (size_t r = 0; r < b.recordCount(); ++r) {
             Assignment x = a;
-            if (narrow(x, b, r))
-                walk(le32(b.recordData(r)), x, leaf, hops + 1);
+            if (narrow(x, b, r)) walk(le32(b.recordData(r)), x, leaf, hops + 1);
         }
     }
 
@@ -70,27 +64,23 @@ private:
 // The assignment itself and each one narrowed by a record of the final block.
 void collect(const Block& b, const Assignment& a, std::set<Assignment>& found) {
     found.insert(a);
-    if (b.kind() == kKindRaw)
-        return;
+    if (b.kind() == kKindRaw) return;
     for (size_t r = 0; r < b.recordCount(); ++r) {
         Assignment x = a;
-        if (narrow(x, b, r))
-            found.insert(x);
+        if (narrow(x, b, r)) found.insert(x);
     }
 }
 
 // The tag lists that a directory's final block holds, each with the assignment that chooses it.
 void tagLists(const Block& b, const Assignment& a,
               const std::function<void(const Assignment&, std::vector<uint32_t>)>& f) {
-    if (!isNumberType(b.elementType()))
-        return;
+    if (!isNumberType(b.elementType())) return;
     const uint32_t size = b.elementType() == kType32 ? 4 : b.elementType();
     auto take = [&](const uint8_t* p, size_t n, const Assignment& x) {
         std::vector<uint32_t> tags;
         for (size_t i = 0; i < n && tags.size() < kMaxDirectoryTags; ++i) {
             const auto t = static_cast<uint32_t>(leElement(p + i * size, size));
-            if (t == 0)
-                break;
+            if (t == 0) break;
             tags.push_back(t);
         }
         f(x, std::move(tags));
@@ -101,8 +91,7 @@ void tagLists(const Block& b, const Assignment& a,
     }
     for (size_t r = 0; r < b.recordCount(); ++r) {
         Assignment x = a;
-        if (narrow(x, b, r))
-            take(b.recordData(r), b.elementCount(), x);
+        if (narrow(x, b, r)) take(b.recordData(r), b.elementCount(), x);
     }
 }
 
@@ -110,8 +99,7 @@ struct Query {
     int32_t id;  // category or table id: condition 1
     std::vector<tagTVCommonV> conditions;
     bool operator<(const Query& o) const {
-        if (id != o.id)
-            return id < o.id;
+        if (id != o.id) return id < o.id;
         return std::lexicographical_compare(conditions.begin(), conditions.end(), o.conditions.begin(),
                                             o.conditions.end(), [](const tagTVCommonV& x, const tagTVCommonV& y) {
                                                 return x.id != y.id ? x.id < y.id : x.value < y.value;
@@ -124,8 +112,7 @@ std::set<Query> queriesOf(const std::set<Assignment>& found) {
     for (const Assignment& a : found) {
         Query q{0, {}};
         for (const auto& [id, value] : a) {
-            if (value == kNotGiven)
-                continue;
+            if (value == kNotGiven) continue;
             if (id == 1)
                 q.id = value;
             else
@@ -201,49 +188,47 @@ void dumpPackedTable(const void* table, std::ostream& out, int indent) {
         return;
     }
     out << pad << "table length " << h.length << ", " << h.count << " entries";
-    if (h.flags)
-        out << ", flags 0x" << std::hex << h.flags << std::dec;
-    if (h.bigEndian != kHostBigEndian)
-        out << ", " << (h.bigEndian ? "big" : "little") << "-endian";
+    if (h.flags) out << ", flags 0x" << std::hex << h.flags << std::dec;
+    if (h.bigEndian != kHostBigEndian) out << ", " << (h.bigEndian ? "big" : "little") << "-endian";
     out << "\n";
     for (uint32_t i = 0; i < h.count; ++i) {
         const PackedEntry e = packedEntry(t, h, i);
         const uint8_t* item = t + e.word;
         char line[32];
         switch (itemKind(e.descriptor)) {
-            case ItemKind::Array: {
-                const uint32_t size = arrayElementSize(e.descriptor);
-                const uint32_t count = e.descriptor & kArrayCountMask;
-                out << pad << "  array " << size << " x " << count << ":";
-                for (uint32_t k = 0; k < count; ++k) {
-                    const uint8_t* p = item + size_t{k} * size;
-                    uint64_t v = 0;
-                    for (uint32_t b = 0; b < size && b < 8; ++b)
-                        v |= uint64_t{p[h.bigEndian ? size - 1 - b : b]} << (8 * b);
-                    out << " " << v;
-                }
-                out << "\n";
-                break;
+        case ItemKind::Array: {
+            const uint32_t size = arrayElementSize(e.descriptor);
+            const uint32_t count = e.descriptor & kArrayCountMask;
+            out << pad << "  array " << size << " x " << count << ":";
+            for (uint32_t k = 0; k < count; ++k) {
+                const uint8_t* p = item + size_t{k} * size;
+                uint64_t v = 0;
+                for (uint32_t b = 0; b < size && b < 8; ++b)
+                    v |= uint64_t{p[h.bigEndian ? size - 1 - b : b]} << (8 * b);
+                out << " " << v;
             }
-            case ItemKind::Inline:
-                std::snprintf(line, sizeof line, "0x%08X", e.word);
-                out << pad << "  inline " << line << "\n";
-                break;
-            case ItemKind::Raw: {
-                const uint32_t count = e.descriptor & kRawCountMask;
-                out << pad << "  raw " << count << ":";
-                for (uint32_t k = 0; k < count; ++k) {
-                    std::snprintf(line, sizeof line, " %02X", item[k]);
-                    out << line;
-                }
-                out << "\n";
-                break;
+            out << "\n";
+            break;
+        }
+        case ItemKind::Inline:
+            std::snprintf(line, sizeof line, "0x%08X", e.word);
+            out << pad << "  inline " << line << "\n";
+            break;
+        case ItemKind::Raw: {
+            const uint32_t count = e.descriptor & kRawCountMask;
+            out << pad << "  raw " << count << ":";
+            for (uint32_t k = 0; k < count; ++k) {
+                std::snprintf(line, sizeof line, " %02X", item[k]);
+                out << line;
             }
-            case ItemKind::Nested: dumpPackedTable(item, out, indent + 2); break;
-            case ItemKind::Invalid:
-                std::snprintf(line, sizeof line, "0x%08X", e.descriptor);
-                out << pad << "  invalid descriptor " << line << "\n";
-                break;
+            out << "\n";
+            break;
+        }
+        case ItemKind::Nested: dumpPackedTable(item, out, indent + 2); break;
+        case ItemKind::Invalid:
+            std::snprintf(line, sizeof line, "0x%08X", e.descriptor);
+            out << pad << "  invalid descriptor " << line << "\n";
+            break;
         }
     }
 }
@@ -259,10 +244,8 @@ void dumpMainInfo(FILE* file, std::ostream& out) {
     const int32_t main =
         queryMainInfo(file, strings.data(), strings.size(), numbers.data(), numbers.size(), &stringCount, &numberCount);
     out << "main information " << main << "\n";
-    for (uint16_t i = 0; i < stringCount; ++i)
-        printString(out, strings[i]);
-    for (uint16_t i = 0; i < numberCount; ++i)
-        printNumber(out, numbers[i]);
+    for (uint16_t i = 0; i < stringCount; ++i) printString(out, strings[i]);
+    for (uint16_t i = 0; i < numberCount; ++i) printNumber(out, numbers[i]);
 }
 
 void dumpNumberCategory(FILE* file, std::ostream& out, const Query& q) {
@@ -270,8 +253,7 @@ void dumpNumberCategory(FILE* file, std::ostream& out, const Query& q) {
     const int32_t r = queryCategoryV(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
                                      entries.data(), entries.size());
     out << describe("number category", q) << ": " << r << "\n";
-    for (int32_t i = 0; i < r; ++i)
-        printNumber(out, entries[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < r; ++i) printNumber(out, entries[static_cast<size_t>(i)]);
 }
 
 void dumpStringCategory(FILE* file, std::ostream& out, const Query& q) {
@@ -279,15 +261,13 @@ void dumpStringCategory(FILE* file, std::ostream& out, const Query& q) {
     const int32_t r = queryCategoryS(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()),
                                      entries.data(), entries.size());
     out << describe("string category", q) << ": " << r << "\n";
-    for (int32_t i = 0; i < r; ++i)
-        printString(out, entries[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < r; ++i) printString(out, entries[static_cast<size_t>(i)]);
 }
 
 void dumpTableQuery(FILE* file, std::ostream& out, const Query& q) {
     void* table = queryTable(file, q.id, q.conditions.data(), static_cast<int32_t>(q.conditions.size()));
     out << describe("table", q) << (table ? "\n" : ": none\n");
-    if (table)
-        dumpPackedTable(table, out, 2);
+    if (table) dumpPackedTable(table, out, 2);
     TVFreeTable(table);
 }
 
@@ -295,12 +275,9 @@ void dumpTableQuery(FILE* file, std::ostream& out, const Query& q) {
 
 void dumpTable(FILE* file, std::ostream& out) {
     dumpMainInfo(file, out);
-    for (const Query& q : categoryQueries(file, kTagNumberDirectory))
-        dumpNumberCategory(file, out, q);
-    for (const Query& q : categoryQueries(file, kTagStringDirectory))
-        dumpStringCategory(file, out, q);
-    for (const Query& q : tableQueries(file))
-        dumpTableQuery(file, out, q);
+    for (const Query& q : categoryQueries(file, kTagNumberDirectory)) dumpNumberCategory(file, out, q);
+    for (const Query& q : categoryQueries(file, kTagStringDirectory)) dumpStringCategory(file, out, q);
+    for (const Query& q : tableQueries(file)) dumpTableQuery(file, out, q);
 }
 
 void dumpOneQuery(FILE* file, std::ostream& out, unsigned choice) {
@@ -312,8 +289,7 @@ void dumpOneQuery(FILE* file, std::ostream& out, unsigned choice) {
     const std::set<Query> queries = kind == 1   ? categoryQueries(file, kTagNumberDirectory)
                                     : kind == 2 ? categoryQueries(file, kTagStringDirectory)
                                                 : tableQueries(file);
-    if (queries.empty())
-        return;
+    if (queries.empty()) return;
     const Query& q = *std::next(queries.begin(), static_cast<std::ptrdiff_t>((choice / 4) % queries.size()));
     if (kind == 1)
         dumpNumberCategory(file, out, q);
@@ -326,8 +302,7 @@ void dumpOneQuery(FILE* file, std::ostream& out, unsigned choice) {
 bool dumpTableFile(const std::string& path, std::ostream& out, std::string* error) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
-        if (error)
-            *error = "cannot open " + path;
+        if (error) *error = "cannot open " + path;
         return false;
     }
     dumpTable(file, out);

@@ -79,8 +79,7 @@ public:
         }
         categories(top.get("NumberCategories"), "NumberCategories", kTagNumberDirectory, kType32);
         categories(top.get("StringCategories"), "StringCategories", kTagStringDirectory, kTypeEntry);
-        if (!tables.isNull())
-            packedTables(tables);
+        if (!tables.isNull()) packedTables(tables);
         return std::move(file_);
     }
 
@@ -93,33 +92,27 @@ private:
 
     [[noreturn]] void error(const std::string& reason) const {
         std::string at;
-        for (const std::string& w : where_)
-            at += (at.empty() || w.front() == '[' ? "" : ".") + w;
+        for (const std::string& w : where_) at += (at.empty() || w.front() == '[' ? "" : ".") + w;
         throw SourceError{(at.empty() ? "" : at + ": ") + reason};
     }
 
     cf::Dictionary dict(const cf::Value& v, std::initializer_list<const char*> allowed) const {
         const cf::Dictionary d = v.dictionary();
-        if (!d)
-            error("expected a dictionary");
+        if (!d) error("expected a dictionary");
         for (const std::string& k : d.keys()) {
             bool known = false;
-            for (const char* a : allowed)
-                known = known || k == a;
-            if (!known)
-                error("unknown key \"" + k + "\"");
+            for (const char* a : allowed) known = known || k == a;
+            if (!known) error("unknown key \"" + k + "\"");
         }
         return d;
     }
     cf::Array array(const cf::Value& v) const {
         const cf::Array a = v.array();
-        if (!a)
-            error("expected an array");
+        if (!a) error("expected an array");
         return a;
     }
     int64_t integer(const cf::Value& v, int64_t lo, int64_t hi) const {
-        if (v.kind() != cf::Kind::Integer)
-            error("expected an integer");
+        if (v.kind() != cf::Kind::Integer) error("expected an integer");
         const int64_t n = v.intValue();
         if (n < lo || n > hi)
             error("value " + std::to_string(n) + " outside " + std::to_string(lo) + " to " + std::to_string(hi));
@@ -127,24 +120,19 @@ private:
     }
     bool boolean(const cf::Dictionary& d, const char* key) const {
         const cf::Value v = d.get(key);
-        if (v.isNull())
-            return false;
-        if (v.kind() != cf::Kind::Boolean)
-            error(std::string(key) + ": expected true or false");
+        if (v.isNull()) return false;
+        if (v.kind() != cf::Kind::Boolean) error(std::string(key) + ": expected true or false");
         return v.boolValue();
     }
     std::string text(const cf::Value& v) const {
         const std::string* s = v.string();
-        if (!s)
-            error("expected a string");
-        if (s->size() > kTextBytes)
-            error("text longer than 256 bytes");
+        if (!s) error("expected a string");
+        if (s->size() > kTextBytes) error("text longer than 256 bytes");
         return *s;
     }
     // A key: an integer, or "*" for a key that matches every value.
     int32_t keyValue(const cf::Value& v) const {
-        if (const std::string* s = v.string(); s && *s == "*")
-            return kAnyValue;
+        if (const std::string* s = v.string(); s && *s == "*") return kAnyValue;
         return static_cast<int32_t>(integer(v, INT32_MIN, INT32_MAX));
     }
 
@@ -158,13 +146,11 @@ private:
         const int64_t lo = size >= 4 ? INT32_MIN : -(int64_t{1} << (8 * size - 1));
         const int64_t hi = size >= 4 ? int64_t{UINT32_MAX} : (int64_t{1} << (8 * size)) - 1;
         std::vector<int64_t> out;
-        for (size_t i = from; i < a.size(); ++i)
-            out.push_back(integer(a.at(i), lo, hi));
+        for (size_t i = from; i < a.size(); ++i) out.push_back(integer(a.at(i), lo, hi));
         return out;
     }
     Record stringEntry(const cf::Array& a, size_t from) const {
-        if (a.size() != from + 3)
-            error("a string entry is an id, a text and a flag");
+        if (a.size() != from + 3) error("a string entry is an id, a text and a flag");
         return {{},
                 {integer(a.at(from), INT32_MIN, INT32_MAX), integer(a.at(from + 2), INT32_MIN, INT32_MAX)},
                 {text(a.at(from + 1))}};
@@ -184,20 +170,17 @@ private:
         b.elementType = static_cast<uint16_t>(d.contains("Type")        ? integer(d.get("Type"), 0, 0xFFFF)
                                               : b.kind == kKindSelector ? kType32
                                                                         : defaultType);
-        if (d.contains("Elements"))
-            b.elementCount = static_cast<uint16_t>(integer(d.get("Elements"), 0, 0xFFFF));
+        if (d.contains("Elements")) b.elementCount = static_cast<uint16_t>(integer(d.get("Elements"), 0, 0xFFFF));
         if (const cf::Value keys = d.get("Keys"); !keys.isNull()) {
             Scope s(*this, "Keys");
             for (const cf::Value& k : array(keys))
                 b.columns.push_back(static_cast<uint32_t>(integer(k, 0, kConditionCount - 1)));
-            if (b.columns.size() > kMaxKeys)
-                error("more than 16 keys");
+            if (b.columns.size() > kMaxKeys) error("more than 16 keys");
         }
         const uint32_t size = b.elementType == kType32 ? 4 : b.elementType;
         const bool numberType = b.elementType == kType8 || b.elementType == kType16 || b.elementType == kType32;
         if (b.kind == kKindRaw) {
-            if (d.contains("Records") || !b.columns.empty())
-                error("a raw block (Kind 1) has Data, no Records or Keys");
+            if (d.contains("Records") || !b.columns.empty()) error("a raw block (Kind 1) has Data, no Records or Keys");
             Scope s(*this, "Data");
             const cf::Array data = d.contains("Data") ? array(d.get("Data")) : cf::Array();
             for (size_t i = 0; i < data.size(); ++i) {
@@ -219,19 +202,16 @@ private:
             }
             return b;
         }
-        if (d.contains("Data"))
-            error("only a raw block (Kind 1) has Data");
+        if (d.contains("Data")) error("only a raw block (Kind 1) has Data");
         Scope s(*this, "Records");
         const cf::Array records = d.contains("Records") ? array(d.get("Records")) : cf::Array();
         const size_t k = b.columns.size();
         for (size_t i = 0; i < records.size(); ++i) {
             Scope e(*this, indexName(i));
             const cf::Array r = array(records.at(i));
-            if (r.size() < k)
-                error("fewer values than keys");
+            if (r.size() < k) error("fewer values than keys");
             Record rec;
-            for (size_t j = 0; j < k; ++j)
-                rec.keys.push_back(keyValue(r.at(j)));
+            for (size_t j = 0; j < k; ++j) rec.keys.push_back(keyValue(r.at(j)));
             if (b.kind == kKindSelector) {
                 rec.values = numbers(r, k, 1, 1, 4);
             } else if (numberType) {
@@ -241,8 +221,7 @@ private:
                 rec.values = std::move(entry.values);
                 rec.texts = std::move(entry.texts);
             } else if (b.elementType == kTypeText) {
-                for (size_t j = k; j < r.size(); ++j)
-                    rec.texts.push_back(text(r.at(j)));
+                for (size_t j = k; j < r.size(); ++j) rec.texts.push_back(text(r.at(j)));
             } else if (r.size() != k) {
                 error("element type " + std::to_string(b.elementType) + " has no data");
             }
@@ -252,21 +231,18 @@ private:
     }
 
     void add(Block b) {
-        if (!usedTags_.insert(b.tag).second)
-            error("tag " + std::to_string(b.tag) + " is defined twice");
+        if (!usedTags_.insert(b.tag).second) error("tag " + std::to_string(b.tag) + " is defined twice");
         file_.blocks.push_back(std::move(b));
     }
     uint32_t autoTag() {
-        while (usedTags_.count(nextTag_))
-            ++nextTag_;
+        while (usedTags_.count(nextTag_)) ++nextTag_;
         return nextTag_++;
     }
 
     // A directory: a selector on the category id (condition 1), leading to one raw list of block
     // tags per category.
     void categories(const cf::Value& v, const char* key, uint32_t directoryTag, uint16_t defaultType) {
-        if (v.isNull())
-            return;
+        if (v.isNull()) return;
         Scope s(*this, key);
         Block directory;
         directory.tag = directoryTag;
@@ -279,12 +255,10 @@ private:
             Scope e(*this, indexName(i));
             const cf::Dictionary c = dict(list.at(i), {"Category", "Blocks"});
             const int64_t id = integer(c.get("Category"), INT32_MIN, INT32_MAX);
-            if (!seen.insert(id).second)
-                error("category " + std::to_string(id) + " given twice");
+            if (!seen.insert(id).second) error("category " + std::to_string(id) + " given twice");
             Scope b(*this, "Blocks");
             const cf::Array blocks = array(c.get("Blocks"));
-            if (blocks.empty() || blocks.size() > kMaxDirectoryTags)
-                error("a category lists 1 to 40 blocks");
+            if (blocks.empty() || blocks.size() > kMaxDirectoryTags) error("a category lists 1 to 40 blocks");
             std::vector<int64_t> tags;
             for (size_t j = 0; j < blocks.size(); ++j) {
                 Scope f(*this, indexName(j));
@@ -293,13 +267,11 @@ private:
                     continue;
                 }
                 Block data = block(blocks.at(j), defaultType, false);
-                if (data.tag == 0)
-                    data.tag = autoTagAfter(pending);
+                if (data.tag == 0) data.tag = autoTagAfter(pending);
                 tags.push_back(data.tag);
                 pending.push_back(std::move(data));
             }
-            for (Block& data : pending)
-                add(std::move(data));
+            for (Block& data : pending) add(std::move(data));
             pending.clear();
             Block tagList = rawValues(autoTag(), tags);
             directory.records.push_back(selectorRecord({static_cast<int32_t>(id)}, tagList.tag));
@@ -312,10 +284,8 @@ private:
         for (;;) {
             const uint32_t t = autoTag();
             bool taken = false;
-            for (const Block& b : pending)
-                taken = taken || b.tag == t;
-            if (!taken)
-                return t;
+            for (const Block& b : pending) taken = taken || b.tag == t;
+            if (!taken) return t;
         }
     }
 
@@ -339,8 +309,7 @@ private:
             if (item.contains("Array")) {
                 const uint32_t size =
                     item.contains("Size") ? static_cast<uint32_t>(integer(item.get("Size"), 1, 8)) : 4;
-                if (size != 1 && size != 2 && size != 4 && size != 8)
-                    error("Size is 1, 2, 4 or 8");
+                if (size != 1 && size != 2 && size != 4 && size != 8) error("Size is 1, 2, 4 or 8");
                 const cf::Array values = array(item.get("Array"));
                 std::vector<int64_t> v;
                 for (const cf::Value& x : values)
@@ -357,8 +326,7 @@ private:
                 if (const cf::Bytes* data = raw.data())
                     bytes.assign(data->begin(), data->end());
                 else
-                    for (const cf::Value& x : array(raw))
-                        bytes.push_back(static_cast<uint8_t>(integer(x, 0, 255)));
+                    for (const cf::Value& x : array(raw)) bytes.push_back(static_cast<uint8_t>(integer(x, 0, 255)));
                 t.items.push_back(rawItem(std::move(bytes)));
             } else if (item.contains("Table")) {
                 Scope n(*this, "Table");
@@ -392,8 +360,7 @@ private:
             } else {
                 std::set<uint32_t>& used = p.group == kBlockGroup ? usedTags_ : usedIds_[p.group];
                 uint32_t id = p.group == kBlockGroup ? kFirstAutoTag : 1;
-                while (used.count(id))
-                    ++id;
+                while (used.count(id)) ++id;
                 used.insert(id);
                 p.id = static_cast<int32_t>(id);
             }
@@ -408,8 +375,7 @@ private:
                     for (const cf::Value& k : array(d.get("Keys")))
                         keys.push_back(static_cast<uint32_t>(integer(k, 0, kConditionCount - 1)));
                 if (d.contains("Match"))
-                    for (const cf::Value& m : array(d.get("Match")))
-                        match.push_back(keyValue(m));
+                    for (const cf::Value& m : array(d.get("Match"))) match.push_back(keyValue(m));
                 if (keys.size() != match.size() || keys.size() > kMaxKeys)
                     error("Keys and Match need the same length, at most 16");
                 auto [it, fresh] = index.try_emplace(table, Indexed{keys, {}});
@@ -422,8 +388,7 @@ private:
             }
             file_.packed.push_back(std::move(p));
         }
-        if (index.empty())
-            return;
+        if (index.empty()) return;
         Block selector;
         selector.tag = kTagTableIndex;
         selector.kind = kKindSelector;
@@ -452,8 +417,7 @@ std::optional<TableFile> parseTableSource(const cf::Value& root, std::string* er
     try {
         return Parser().parse(root);
     } catch (const SourceError& e) {
-        if (error)
-            *error = e.reason;
+        if (error) *error = e.reason;
         return std::nullopt;
     }
 }
@@ -462,13 +426,11 @@ std::optional<TableFile> readTableSource(const std::string& path, std::string* e
     std::string reason;
     const std::optional<cf::Value> root = cf::readPlistFile(path, &reason);
     if (!root) {
-        if (error)
-            *error = path + ": " + reason;
+        if (error) *error = path + ": " + reason;
         return std::nullopt;
     }
     std::optional<TableFile> file = parseTableSource(*root, &reason);
-    if (!file && error)
-        *error = path + ": " + reason;
+    if (!file && error) *error = path + ": " + reason;
     return file;
 }
 

@@ -13,45 +13,33 @@ namespace fennow::writer {
 namespace {
 
 bool fail(std::string* error, std::string reason) {
-    if (error)
-        *error = std::move(reason);
+    if (error) *error = std::move(reason);
     return false;
 }
 
-void put16(std::vector<uint8_t>& b, size_t at, uint16_t v, bool big = false) {
-    store16(b.data() + at, v, big);
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v, bool big = false) {
-    store32(b.data() + at, v, big);
-}
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v, bool big = false) { store16(b.data() + at, v, big); }
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v, bool big = false) { store32(b.data() + at, v, big); }
 
 void append(std::vector<uint8_t>& b, uint64_t v, uint32_t size, bool big) {
     const size_t at = b.size();
     b.resize(at + size);
-    for (uint32_t i = 0; i < size; ++i)
-        b[at + (big ? size - 1 - i : i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (uint32_t i = 0; i < size; ++i) b[at + (big ? size - 1 - i : i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void padTo(std::vector<uint8_t>& b, size_t multiple) {
-    b.resize((b.size() + multiple - 1) / multiple * multiple);
-}
+void padTo(std::vector<uint8_t>& b, size_t multiple) { b.resize((b.size() + multiple - 1) / multiple * multiple); }
 
 // A value must fit the element width, read either signed or unsigned.
 bool fits(int64_t v, uint32_t size) {
-    if (size >= 8)
-        return true;
+    if (size >= 8) return true;
     const int64_t lo = -(int64_t{1} << (8 * size - 1));
     const int64_t hi = (int64_t{1} << (8 * size)) - 1;
     return v >= lo && v <= hi;
 }
 
-uint32_t typeSize(uint16_t type) {
-    return type == kType32 ? 4 : type;
-}
+uint32_t typeSize(uint16_t type) { return type == kType32 ? 4 : type; }
 
 bool appendText(std::vector<uint8_t>& b, const std::string& text, std::string* error) {
-    if (text.size() > kTextBytes)
-        return fail(error, "text longer than 256 bytes: \"" + text.substr(0, 32) + "...\"");
+    if (text.size() > kTextBytes) return fail(error, "text longer than 256 bytes: \"" + text.substr(0, 32) + "...\"");
     const size_t at = b.size();
     b.resize(at + kTextBytes);
     std::memcpy(b.data() + at, text.data(), text.size());
@@ -63,8 +51,7 @@ bool appendData(std::vector<uint8_t>& b, const Block& block, const Record& r, si
                 std::string* error) {
     const uint16_t type = block.elementType;
     if (type == kType8 || type == kType16 || type == kType32) {
-        if (r.values.size() > elements)
-            return fail(error, "record has more values than the block's element count");
+        if (r.values.size() > elements) return fail(error, "record has more values than the block's element count");
         const uint32_t size = typeSize(type);
         for (size_t e = 0; e < elements; ++e) {
             const int64_t v = e < r.values.size() ? r.values[e] : 0;
@@ -72,28 +59,23 @@ bool appendData(std::vector<uint8_t>& b, const Block& block, const Record& r, si
                 return fail(error, "value " + std::to_string(v) + " does not fit " + std::to_string(size) + " bytes");
             append(b, static_cast<uint64_t>(v), size, false);
         }
-        if (padded)
-            padTo(b, 4);
+        if (padded) padTo(b, 4);
         return true;
     }
     if (type == kTypeEntry) {
         if (r.values.size() != 2 || r.texts.size() != 1)
             return fail(error, "a string entry is an id, a text and a flag");
         for (int64_t v : r.values)
-            if (!fits(v, 4))
-                return fail(error, "id or flag " + std::to_string(v) + " does not fit 32 bits");
+            if (!fits(v, 4)) return fail(error, "id or flag " + std::to_string(v) + " does not fit 32 bits");
         append(b, static_cast<uint64_t>(r.values[0]), 4, false);
-        if (!appendText(b, r.texts[0], error))
-            return false;
+        if (!appendText(b, r.texts[0], error)) return false;
         append(b, static_cast<uint64_t>(r.values[1]), 4, false);
         return true;
     }
     if (type == kTypeText) {
-        if (r.texts.size() > elements)
-            return fail(error, "record has more texts than the block's element count");
+        if (r.texts.size() > elements) return fail(error, "record has more texts than the block's element count");
         for (size_t e = 0; e < elements; ++e)
-            if (!appendText(b, e < r.texts.size() ? r.texts[e] : std::string(), error))
-                return false;
+            if (!appendText(b, e < r.texts.size() ? r.texts[e] : std::string(), error)) return false;
         return true;
     }
     return true;  // unknown types carry no data
@@ -108,8 +90,7 @@ size_t defaultElements(const Block& block) {
                                                    : r.values.size();
         return e;
     }
-    if (block.elementType == kTypeEntry)
-        return 1;
+    if (block.elementType == kTypeEntry) return 1;
     for (const Record& r : block.records)
         e = std::max(e, block.elementType == kTypeText ? r.texts.size() : r.values.size());
     return e;
@@ -119,36 +100,28 @@ size_t defaultElements(const Block& block) {
 
 bool encodeBlock(const Block& block, std::vector<uint8_t>& out, std::string* error) {
     out.clear();
-    if (block.faults.empty)
-        return true;
-    if (block.columns.size() > kMaxKeys)
-        return fail(error, "more than 16 key columns");
-    if (block.records.size() > 0xFFFF)
-        return fail(error, "more than 65535 records");
+    if (block.faults.empty) return true;
+    if (block.columns.size() > kMaxKeys) return fail(error, "more than 16 key columns");
+    if (block.records.size() > 0xFFFF) return fail(error, "more than 65535 records");
     const size_t elements = block.elementCount ? *block.elementCount : defaultElements(block);
-    if (elements > 0xFFFF)
-        return fail(error, "more than 65535 elements");
+    if (elements > 0xFFFF) return fail(error, "more than 65535 elements");
 
     std::vector<uint8_t> b(kBlockHeaderBytes, 0);
     if (block.kind == kKindRaw) {
         for (const Record& r : block.records) {
             const size_t items = block.elementType == kTypeText ? r.texts.size() : r.values.size();
-            if (!appendData(b, block, r, block.elementType == kTypeEntry ? 1 : items, false, error))
-                return false;
+            if (!appendData(b, block, r, block.elementType == kTypeEntry ? 1 : items, false, error)) return false;
         }
         put32(b, kOffColumns, static_cast<uint32_t>(b.size() - kBlockHeaderBytes));
         padTo(b, 4);
     } else {
-        for (size_t k = 0; k < block.columns.size(); ++k)
-            put32(b, kOffColumns + 4 * k, block.columns[k]);
+        for (size_t k = 0; k < block.columns.size(); ++k) put32(b, kOffColumns + 4 * k, block.columns[k]);
         for (const Record& r : block.records) {
             if (r.keys.size() != block.columns.size())
                 return fail(error, "record has " + std::to_string(r.keys.size()) + " keys, the block " +
                                        std::to_string(block.columns.size()) + " columns");
-            for (int32_t key : r.keys)
-                append(b, static_cast<uint32_t>(key), 4, false);
-            if (!appendData(b, block, r, elements, true, error))
-                return false;
+            for (int32_t key : r.keys) append(b, static_cast<uint32_t>(key), 4, false);
+            if (!appendData(b, block, r, elements, true, error)) return false;
         }
     }
     const BlockFaults& f = block.faults;
@@ -158,8 +131,7 @@ bool encodeBlock(const Block& block, std::vector<uint8_t>& out, std::string* err
     put16(b, kOffElementCount, f.elementCount.value_or(static_cast<uint16_t>(elements)));
     put16(b, kOffElementType, f.elementType.value_or(block.elementType));
     put16(b, kOffRecordCount, f.recordCount.value_or(static_cast<uint16_t>(block.records.size())));
-    if (f.rawLength)
-        put32(b, kOffColumns, *f.rawLength);
+    if (f.rawLength) put32(b, kOffColumns, *f.rawLength);
     b.resize(b.size() - std::min(f.cutBytes, b.size()));
     padTo(b, 4);
     b.resize(b.size() + kTrailerBytes);
@@ -181,50 +153,45 @@ bool encodePacked(const PackedTable& t, bool big, std::vector<uint8_t>& b, std::
         std::vector<uint8_t> payload;
         uint64_t room = 0;
         switch (item.kind) {
-            case PackedItem::Kind::Array: {
-                const uint32_t size = item.elementSize;
-                if (size != 1 && size != 2 && size != 4 && size != 8)
-                    return fail(error, "array element size must be 1, 2, 4 or 8");
-                if (item.values.size() > kArrayCountMask)
-                    return fail(error, "array too long");
-                if (t.delta && size == 8)
-                    return fail(error, "delta coding takes arrays of 1, 2 or 4 bytes only");
-                uint64_t last = 0;
-                for (int64_t v : item.values) {
-                    if (!fits(v, size))
-                        return fail(error, "array value " + std::to_string(v) + " does not fit " +
-                                               std::to_string(size) + " bytes");
-                    const auto u = static_cast<uint64_t>(v);
-                    append(payload, t.delta ? u - last : u, size, big);
-                    last = u;
-                }
-                descriptor = arrayDescriptor(size, static_cast<uint32_t>(item.values.size()));
-                room = roundUp8(payload.size());
-                break;
+        case PackedItem::Kind::Array: {
+            const uint32_t size = item.elementSize;
+            if (size != 1 && size != 2 && size != 4 && size != 8)
+                return fail(error, "array element size must be 1, 2, 4 or 8");
+            if (item.values.size() > kArrayCountMask) return fail(error, "array too long");
+            if (t.delta && size == 8) return fail(error, "delta coding takes arrays of 1, 2 or 4 bytes only");
+            uint64_t last = 0;
+            for (int64_t v : item.values) {
+                if (!fits(v, size))
+                    return fail(
+                        error, "array value " + std::to_string(v) + " does not fit " + std::to_string(size) + " bytes");
+                const auto u = static_cast<uint64_t>(v);
+                append(payload, t.delta ? u - last : u, size, big);
+                last = u;
             }
-            case PackedItem::Kind::Raw: {
-                if (item.bytes.size() > kRawCountMask)
-                    return fail(error, "raw run too long");
-                payload = item.bytes;
-                if (t.delta)
-                    for (size_t k = payload.size(); k-- > 1;)
-                        payload[k] = static_cast<uint8_t>(payload[k] - payload[k - 1]);
-                descriptor = kDescRaw << 24 | static_cast<uint32_t>(item.bytes.size());
-                room = rawRoom(payload.size());
-                break;
-            }
-            case PackedItem::Kind::Nested:
-                if (item.table.size() != 1)
-                    return fail(error, "a nested item holds exactly one table");
-                if (!encodePacked(item.table[0], big, payload, error))
-                    return false;
-                descriptor = kDescNested << 24;
-                room = payload.size();
-                break;
-            case PackedItem::Kind::Inline:
-                descriptor = kDescInline << 24;
-                word = item.inlineValue;
-                break;
+            descriptor = arrayDescriptor(size, static_cast<uint32_t>(item.values.size()));
+            room = roundUp8(payload.size());
+            break;
+        }
+        case PackedItem::Kind::Raw: {
+            if (item.bytes.size() > kRawCountMask) return fail(error, "raw run too long");
+            payload = item.bytes;
+            if (t.delta)
+                for (size_t k = payload.size(); k-- > 1;)
+                    payload[k] = static_cast<uint8_t>(payload[k] - payload[k - 1]);
+            descriptor = kDescRaw << 24 | static_cast<uint32_t>(item.bytes.size());
+            room = rawRoom(payload.size());
+            break;
+        }
+        case PackedItem::Kind::Nested:
+            if (item.table.size() != 1) return fail(error, "a nested item holds exactly one table");
+            if (!encodePacked(item.table[0], big, payload, error)) return false;
+            descriptor = kDescNested << 24;
+            room = payload.size();
+            break;
+        case PackedItem::Kind::Inline:
+            descriptor = kDescInline << 24;
+            word = item.inlineValue;
+            break;
         }
         if (item.kind != PackedItem::Kind::Inline) {
             word = static_cast<uint32_t>(b.size());
@@ -248,20 +215,15 @@ bool encodePacked(const PackedTable& t, bool big, std::vector<uint8_t>& b, std::
     } else if (t.scramble) {
         b.resize(b.size() + 8);
     }
-    if (b.size() > 0xFFFFFFF0u)
-        return fail(error, "packed table too large");
+    if (b.size() > 0xFFFFFFF0u) return fail(error, "packed table too large");
     put32(b, 0, kPackedMagic, big);
     put32(b, 4, static_cast<uint32_t>(b.size()), big);
     put32(b, 8, static_cast<uint32_t>(n), big);
     put32(b, 12, flags, big);
-    if (t.scramble)
-        scramble(b.data() + kPackedHeaderBytes, b.size() - kPackedHeaderBytes);
-    if (t.faults.length)
-        put32(b, 4, *t.faults.length, big);
-    if (t.faults.count)
-        put32(b, 8, *t.faults.count, big);
-    if (t.faults.flags)
-        put32(b, 12, *t.faults.flags, big);
+    if (t.scramble) scramble(b.data() + kPackedHeaderBytes, b.size() - kPackedHeaderBytes);
+    if (t.faults.length) put32(b, 4, *t.faults.length, big);
+    if (t.faults.count) put32(b, 8, *t.faults.count, big);
+    if (t.faults.flags) put32(b, 12, *t.faults.flags, big);
     return true;
 }
 
@@ -283,14 +245,12 @@ bool encodeTableFile(const TableFile& file, std::vector<uint8_t>& out, std::stri
     std::memcpy(out.data(), kFileMagic, 4);
     put32(out, 4, kFileVersion);
     auto store = [&](int32_t group, uint32_t id, const std::vector<uint8_t>& bytes) {
-        if (id == 0)
-            return fail(error, "tag 0 is not allowed: it ends a directory list");
+        if (id == 0) return fail(error, "tag 0 is not allowed: it ends a directory list");
         if (group != kBlockGroup && group != kPackedGroup)
             return fail(error, "group " + std::to_string(group) + " is neither 8 nor 12");
         if (!seen.insert({group, id}).second)
             return fail(error, "tag " + std::to_string(id) + " used twice in group " + std::to_string(group));
-        if (out.size() + 4 + bytes.size() > 0x7FFFFFFF)
-            return fail(error, "table file too large");
+        if (out.size() + 4 + bytes.size() > 0x7FFFFFFF) return fail(error, "table file too large");
         listed.push_back({group, id, static_cast<uint32_t>(out.size())});
         append(out, bytes.size(), 4, false);
         out.insert(out.end(), bytes.begin(), bytes.end());
@@ -300,8 +260,7 @@ bool encodeTableFile(const TableFile& file, std::vector<uint8_t>& out, std::stri
     std::vector<uint8_t> bytes;
     for (const Block& block : file.blocks) {
         if (!encodeBlock(block, bytes, error) || !store(kBlockGroup, block.tag, bytes)) {
-            if (error)
-                *error = "block " + std::to_string(block.tag) + ": " + *error;
+            if (error) *error = "block " + std::to_string(block.tag) + ": " + *error;
             return false;
         }
     }
@@ -310,20 +269,16 @@ bool encodeTableFile(const TableFile& file, std::vector<uint8_t>& out, std::stri
             bytes = *p.bytes;
         else if (!encodePackedTable(p.table, bytes, error))
             return fail(error, "packed table " + std::to_string(p.id) + ": " + (error ? *error : ""));
-        if (!store(p.group, static_cast<uint32_t>(p.id), bytes))
-            return false;
+        if (!store(p.group, static_cast<uint32_t>(p.id), bytes)) return false;
     }
     for (int32_t group : {kBlockGroup, kPackedGroup}) {
         size_t count = 0;
-        for (const Listed& l : listed)
-            count += l.group == group;
-        if (count == 0)
-            continue;
+        for (const Listed& l : listed) count += l.group == group;
+        if (count == 0) continue;
         put32(out, static_cast<size_t>(group), static_cast<uint32_t>(out.size()));
         append(out, count, 4, false);
         for (const Listed& l : listed) {
-            if (l.group != group)
-                continue;
+            if (l.group != group) continue;
             append(out, static_cast<uint32_t>(l.group), 4, false);
             append(out, l.id, 4, false);
             append(out, l.offset, 4, false);
@@ -334,13 +289,11 @@ bool encodeTableFile(const TableFile& file, std::vector<uint8_t>& out, std::stri
 
 bool writeTableFile(const TableFile& file, const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!encodeTableFile(file, bytes, error))
-        return false;
+    if (!encodeTableFile(file, bytes, error)) return false;
     // Whole or not at all: a reader never sees half a file.
     const std::string temporary = path + ".partial";
     FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f)
-        return fail(error, "cannot create " + temporary);
+    if (!f) return fail(error, "cannot create " + temporary);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (std::fclose(f) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
@@ -377,8 +330,7 @@ public:
         }
     }
     void finish() {
-        if (count_ > 0)
-            out_.push_back(static_cast<uint8_t>(bits_ << (8 - count_)));
+        if (count_ > 0) out_.push_back(static_cast<uint8_t>(bits_ << (8 - count_)));
         count_ = 0;
     }
     uint32_t decoderNext() const { return next_; }
@@ -424,10 +376,8 @@ std::vector<uint8_t> lzwEncode(const uint8_t* data, size_t length, bool endCode)
         }
         current = k;
     }
-    if (current >= 0)
-        w.emit(static_cast<uint32_t>(current));
-    if (endCode)
-        w.emit(kLzwEnd);
+    if (current >= 0) w.emit(static_cast<uint32_t>(current));
+    if (endCode) w.emit(kLzwEnd);
     w.finish();
     return out;
 }
@@ -447,8 +397,7 @@ std::vector<uint8_t> lzwBomb(size_t outputBytes) {
             w.emit(w.decoderNext());
             produced += ++length;
         }
-        if (produced < outputBytes)
-            w.emit(kLzwClear);
+        if (produced < outputBytes) w.emit(kLzwClear);
     }
     w.emit(kLzwEnd);
     w.finish();
@@ -463,17 +412,14 @@ Record stringRecord(std::vector<int32_t> keys, int32_t id, std::string text, int
     return {std::move(keys), {id, flag}, {std::move(text)}};
 }
 
-Record selectorRecord(std::vector<int32_t> keys, uint32_t next) {
-    return {std::move(keys), {next}, {}};
-}
+Record selectorRecord(std::vector<int32_t> keys, uint32_t next) { return {std::move(keys), {next}, {}}; }
 
 Block rawValues(uint32_t tag, const std::vector<int64_t>& values, uint16_t type) {
     Block b;
     b.tag = tag;
     b.kind = kKindRaw;
     b.elementType = type;
-    for (int64_t v : values)
-        b.records.push_back({{}, {v}, {}});
+    for (int64_t v : values) b.records.push_back({{}, {v}, {}});
     return b;
 }
 

@@ -29,12 +29,10 @@ std::string slurp(const fs::path& p) {
 std::pair<int, std::string> run(const std::string& command) {
     std::string out;
     FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return {-1, ""};
+    if (!p) return {-1, ""};
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     const int status = pclose(p);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -89,8 +87,6 @@ TEST(Tvtool, RefusesBadSourcesAndNamesThePlace) {
     EXPECT_EQ(run(std::string(TVTOOL) + " dump").first, 2);
 }
 
-TEST(Tvtool, BundleCarriesItsTable) {
-    EXPECT_EQ(TVGetTableFormatType("basic.tbl", BUNDLE_RESOURCES), 6);
-}
+TEST(Tvtool, BundleCarriesItsTable) { EXPECT_EQ(TVGetTableFormatType("basic.tbl", BUNDLE_RESOURCES), 6); }
 
 }  // namespace

@@ -29,9 +29,10 @@ struct Options {
 };
 
 int usage() {
-    std::fputs("usage: ruze_cli --container FILE --key KEY [--gamma G] [--level 0|1|2] [--resolution DPI]\n"
-               "                [--band LINES] [--plugin BUNDLE] [--dump PREFIX] IN.pnm OUT.pnm\n",
-               stderr);
+    std::fputs(
+        "usage: ruze_cli --container FILE --key KEY [--gamma G] [--level 0|1|2] [--resolution DPI]\n"
+        "                [--band LINES] [--plugin BUNDLE] [--dump PREFIX] IN.pnm OUT.pnm\n",
+        stderr);
     return 2;
 }
 
@@ -48,11 +49,16 @@ bool parse(int argc, char** argv, Options& o) {
         if (i + 1 >= argc) return false;
         const std::string v = argv[++i];
         char* end = nullptr;
-        if (a == "--container") o.container = v;
-        else if (a == "--key") o.key = v;
-        else if (a == "--plugin") o.plugin = v;
-        else if (a == "--dump") o.dump = v;
-        else if (a == "--gamma") o.gamma = std::strtod(v.c_str(), &end);
+        if (a == "--container")
+            o.container = v;
+        else if (a == "--key")
+            o.key = v;
+        else if (a == "--plugin")
+            o.plugin = v;
+        else if (a == "--dump")
+            o.dump = v;
+        else if (a == "--gamma")
+            o.gamma = std::strtod(v.c_str(), &end);
         else {
             const long n = std::strtol(v.c_str(), &end, 10);
             if (n < 0 || n > 100000) return false;
@@ -107,8 +113,13 @@ void printTable(std::FILE* f, const char* name, const std::vector<std::uint16_t>
 // (built from the same headers as this tool).
 bool dump(const std::string& prefix, const tagRUZE_IMAGE_INFO& info, const std::vector<std::uint8_t>& pixels,
           const void* handle) {
-    TIFF tiff{nullptr, info.width, info.height, info.resolution_x, info.resolution_y,
-              std::uint32_t{info.samples} * info.depth, 0};
+    TIFF tiff{nullptr,
+              info.width,
+              info.height,
+              info.resolution_x,
+              info.resolution_y,
+              std::uint32_t{info.samples} * info.depth,
+              0};
     if (TiffOpenWrite((prefix + ".tif").c_str(), &tiff) != 0) return false;
     StoreTIFFImage(&tiff, pixels.data());
     TiffClose(&tiff);
@@ -142,13 +153,21 @@ int main(int argc, char** argv) {
 
     const bool sixteen = image->maxValue > 255;
     const std::uint32_t S = image->channels, W = image->width, H = image->height, bytes = sixteen ? 2 : 1;
-    tagRUZE_IMAGE_INFO info{W, W * S * bytes, H, static_cast<std::uint32_t>(o.resolution),
-                            static_cast<std::uint32_t>(o.resolution), 0, 0, static_cast<std::uint16_t>(S),
+    tagRUZE_IMAGE_INFO info{W,
+                            W * S * bytes,
+                            H,
+                            static_cast<std::uint32_t>(o.resolution),
+                            static_cast<std::uint32_t>(o.resolution),
+                            0,
+                            0,
+                            static_cast<std::uint16_t>(S),
                             static_cast<std::uint16_t>(sixteen ? 16 : 8)};
     std::vector<std::uint8_t> pixels(std::size_t{info.lineBytes} * H);
     for (std::size_t i = 0; i < image->samples.size(); ++i) {
-        if (sixteen) std::memcpy(&pixels[2 * i], &image->samples[i], 2);
-        else pixels[i] = static_cast<std::uint8_t>(image->samples[i]);
+        if (sixteen)
+            std::memcpy(&pixels[2 * i], &image->samples[i], 2);
+        else
+            pixels[i] = static_cast<std::uint8_t>(image->samples[i]);
     }
     const tagRUZE_GAMMA_INFO g{sixteen ? 2u : 1u, sixteen ? 65536u : 256u, S};
     const std::vector<std::uint8_t> tone = toneTable(g, o.gamma);

@@ -2,8 +2,8 @@
 // the first pixel that differs from it and has differing neighbours, so lone specks do not count.
 #include <cstdlib>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/acrop/acrop_filter.h"
+#include "platform/plugin/plugin_object.h"
 
 #define ACROP_EXPORT __attribute__((visibility("default")))
 
@@ -73,7 +73,9 @@ std::int32_t AutoCropSlot(const std::uint8_t* pixels, std::int32_t lineBytes, st
     return 0;
 }
 
-void fillTable(void** slots, std::size_t) { plugin_model::setTableSlot(slots, &ACROPFunctionTable::AutoCrop, &AutoCropSlot); }
+void fillTable(void** slots, std::size_t) {
+    plugin_model::setTableSlot(slots, &ACROPFunctionTable::AutoCrop, &AutoCropSlot);
+}
 
 constexpr plugin_model::InterfaceEntry kEntries[] = {
     {plugin_model::uuid(kACROPInterfaceID), kACROPFunctionTableSlots, fillTable},

@@ -50,8 +50,8 @@ TEST(ACropPreview, TheDocumentsFrameNarrowsToTheLetter) {
     const sim::scene::TruthBox* page = truth.find("page");
     ASSERT_TRUE(page);
     const Box want = boundsOf(*page);
-    const sim::scene::Window window{0, 0, int(sim::kPlatenWidthInches * kDpi), int(sim::kPlatenHeightInches * kDpi), kDpi,
-                                    kDpi};
+    const sim::scene::Window window{
+        0, 0, int(sim::kPlatenWidthInches * kDpi), int(sim::kPlatenHeightInches * kDpi), kDpi, kDpi};
     sim::scene::WindowRender render;
     ASSERT_TRUE(render.render(*scene, window, sim::scene::Planes::Rgb));
 
@@ -88,8 +88,9 @@ TEST(ACropPreview, TheDocumentsFrameNarrowsToTheLetter) {
         m.AutoCrop2(ns::Notification{kAuto_Crop2, nullptr, d});
         const cf::Array got = carrier.get(kNewPoints).array();
         ASSERT_TRUE(got && got.size() == 4);
-        const Box frame{double(got.at(0).dictionary().get(kX).intValue()), double(got.at(0).dictionary().get(kY).intValue()),
-                        double(got.at(2).dictionary().get(kX).intValue()), double(got.at(2).dictionary().get(kY).intValue())};
+        const Box frame{
+            double(got.at(0).dictionary().get(kX).intValue()), double(got.at(0).dictionary().get(kY).intValue()),
+            double(got.at(2).dictionary().get(kX).intValue()), double(got.at(2).dictionary().get(kY).intValue())};
         EXPECT_NEAR(frame.left, want.left, kTolerance);
         EXPECT_NEAR(frame.top, want.top, kTolerance);
         EXPECT_NEAR(frame.right, want.right, kTolerance);

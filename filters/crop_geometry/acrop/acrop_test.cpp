@@ -70,8 +70,8 @@ TEST_F(ACrop, FramesNarrowToTheContent) {
     EXPECT_EQ(speck.crop({0, 0, 99, 99}), (Box{40, 40, 59, 59}));
 
     // Too small, negative or past the image: the whole image is searched instead.
-    for (const Box& b : {Box{10, 10, 14, 90}, Box{10, 10, 90, 13}, Box{-1, 0, 99, 99}, Box{0, 0, 100, 99},
-                         Box{0, 0, 99, 5000}}) {
+    for (const Box& b :
+         {Box{10, 10, 14, 90}, Box{10, 10, 90, 13}, Box{-1, 0, 99, 99}, Box{0, 0, 100, 99}, Box{0, 0, 99, 5000}}) {
         EXPECT_EQ(square.crop(b), (Box{40, 40, 59, 59})) << b[0] << " " << b[1] << " " << b[2] << " " << b[3];
     }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/ddt/ddt_filter.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

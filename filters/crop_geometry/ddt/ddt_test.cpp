@@ -65,20 +65,26 @@ TEST(DDTFlags, CasesGiveTheirBits) {
         {"an upright box", result({crop(20, 20, 120, 120, 0, 75, 1)}), 1, 1 + 4 + 8},
         {"140 x 180 mm at the corner", result({crop(0, 0, 140, 180, 0, 75)}), 1, 0},
         {"index = count", result({photo}), 2, -1},
-        {"an empty result", [] {
+        {"an empty result",
+         [] {
              MC_SEARCH_RESULT r{};
              return r;
-         }(), 0, -1},
-        {"a resolution of 0", [&] {
+         }(),
+         0, -1},
+        {"a resolution of 0",
+         [&] {
              MC_SEARCH_RESULT r = result({photo});
              r.entry[1].resolution = 0;
              return r;
-         }(), 1, -1},
-        {"a count past the record", [&] {
+         }(),
+         1, -1},
+        {"a count past the record",
+         [&] {
              MC_SEARCH_RESULT r = result({photo});
              r.count = 200;
              return r;
-         }(), 16, -1},
+         }(),
+         16, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +98,8 @@ TEST(DDTFlags, CasesGiveTheirBits) {
 }
 
 TEST(DDTBundle, Conforms) {
-    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/ddt_filter.plugin"), {{std::string(kDDTInterfaceID), kDDTFunctionTableSlots}});
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/ddt_filter.plugin"),
+                              {{std::string(kDDTInterfaceID), kDDTFunctionTableSlots}});
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ FSH_AVX2 __m128i lastCorner(const Out* at) {
 template <class Out>
 FSH_AVX2 void store(Out* out, __m128i sums, bool exact) {
     if constexpr (sizeof(Out) == 1) {
-        const auto v = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(sums, sums), sums)));
+        const auto v =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(sums, sums), sums)));
         if (!exact) {
             std::memcpy(out, &v, 4);
         } else {
@@ -187,9 +188,8 @@ FSH_AVX2 void store(Out* out, __m128i sums, bool exact) {
 // each axis's cell offset in the lattice and fraction come from one table of the call, the
 // offset above the fraction's 11 bits.
 template <class In, class Out>
-__attribute__((target("avx2"))) std::uint32_t tetraBlocks(const FSHWORK& w, const In* in, Out* out,
-                                                           const Out* grid, std::uint32_t count,
-                                                           const std::uint32_t (*packed)[256]) {
+__attribute__((target("avx2"))) std::uint32_t tetraBlocks(const FSHWORK& w, const In* in, Out* out, const Out* grid,
+                                                          std::uint32_t count, const std::uint32_t (*packed)[256]) {
     const std::int32_t d1 = 3 * w.stride1, d2 = 3 * w.stride2, all = d1 + d2 + 3;
     const __m256i vd1 = _mm256_set1_epi32(d1), vd2 = _mm256_set1_epi32(d2), vd3 = _mm256_set1_epi32(3);
     const __m256i vall = _mm256_set1_epi32(all), vone = _mm256_set1_epi32(kOne);
@@ -237,7 +237,8 @@ __attribute__((target("avx2"))) std::uint32_t tetraBlocks(const FSHWORK& w, cons
         for (int k = 0; k < 8; ++k, out += 3) {
             const Out* q0 = grid + base[k];
             const __m128i n = _mm_madd_epi16(words<Out>(corner(q0), corner(grid + qa[k])), _mm_set1_epi32(wNear[k]));
-            const __m128i f = _mm_madd_epi16(words<Out>(corner(grid + qb[k]), lastCorner(q0 + all)), _mm_set1_epi32(wFar[k]));
+            const __m128i f =
+                _mm_madd_epi16(words<Out>(corner(grid + qb[k]), lastCorner(q0 + all)), _mm_set1_epi32(wFar[k]));
             store(out, _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(n, f), bias), 10), k == 7);
         }
     }
@@ -272,7 +273,8 @@ std::int32_t tetra(FSHWORK* w, const void* source, void* destination, const void
     if (sourceStep == 3 && destinationStep == 3 && sys::hasAvx2()) {
         const auto* from = reinterpret_cast<const std::uint8_t*>(in);
         const auto* to = reinterpret_cast<const std::uint8_t*>(out);
-        const std::size_t inBytes = std::size_t{count} * 3 * sizeof(In), outBytes = std::size_t{count} * 3 * sizeof(Out);
+        const std::size_t inBytes = std::size_t{count} * 3 * sizeof(In),
+                          outBytes = std::size_t{count} * 3 * sizeof(Out);
         if ((from == to && sizeof(In) == sizeof(Out)) || from + inBytes <= to || to + outBytes <= from) {
             // Byte samples on a lattice whose offsets fit 21 bits, over enough pixels to repay
             // the tables: one read a sample.

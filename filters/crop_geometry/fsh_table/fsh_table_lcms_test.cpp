@@ -22,7 +22,8 @@ std::vector<std::uint16_t> randomLattice(std::uint32_t seed) {
 TEST(FSHAgainstLittleCMS, EveryEightBitInputWithinOneLevel) {
     const auto lattice16 = randomLattice(21);
     std::vector<std::uint8_t> lattice8(lattice16.size());
-    for (std::size_t i = 0; i < lattice16.size(); ++i) lattice8[i] = static_cast<std::uint8_t>((lattice16[i] + 128) / 257);
+    for (std::size_t i = 0; i < lattice16.size(); ++i)
+        lattice8[i] = static_cast<std::uint8_t>((lattice16[i] + 128) / 257);
     // LittleCMS on the lattice in bytes, so that both start from the same node values.
     std::vector<std::uint16_t> narrowed(lattice8.begin(), lattice8.end());
     for (auto& v : narrowed) v = static_cast<std::uint16_t>(v * 257);

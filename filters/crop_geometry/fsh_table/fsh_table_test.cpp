@@ -137,7 +137,8 @@ void checkKernel(std::uint16_t mode, std::uint32_t inBits, std::uint32_t n, std:
     ASSERT_EQ(FSHExec(&w.w, in.data(), out.data(), lattice.data(), kPixels, 4, 4), 0);
     for (std::size_t i = 0; i < kPixels; ++i) {
         const std::uint32_t s[3] = {in[4 * i], in[4 * i + 1], in[4 * i + 2]};
-        for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(out[4 * i + ch], static_cast<Out>(reference(lattice, n, inBits, s, ch))) << i;
+        for (int ch = 0; ch < 3; ++ch)
+            ASSERT_EQ(out[4 * i + ch], static_cast<Out>(reference(lattice, n, inBits, s, ch))) << i;
         ASSERT_EQ(out[4 * i + 3], static_cast<Out>(7));
     }
     // Packed lines (the steps the callers use) of a length that is no multiple of eight, each in a
@@ -156,7 +157,8 @@ void checkKernel(std::uint16_t mode, std::uint32_t inBits, std::uint32_t n, std:
     }
     if constexpr (sizeof(In) == sizeof(Out)) {
         std::vector<In> buffer = line;
-        ASSERT_EQ(FSHExec(&w.w, buffer.data(), buffer.data(), lattice.data(), static_cast<std::uint32_t>(packed), 3, 3), 0);
+        ASSERT_EQ(FSHExec(&w.w, buffer.data(), buffer.data(), lattice.data(), static_cast<std::uint32_t>(packed), 3, 3),
+                  0);
         ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size() * sizeof(In)), 0);
     }
 }
@@ -196,7 +198,8 @@ TEST(FSHTable, EqualFractionsGiveOneValueWhicheverTetrahedron) {
     std::vector<std::uint16_t> lattice(17 * 17 * 17 * 3);
     for (auto& v : lattice) v = static_cast<std::uint16_t>(random());
     // Inside one cell, all orders of equal pairs and the triple.
-    const std::uint8_t cases[][3] = {{40, 40, 36}, {36, 40, 40}, {40, 36, 40}, {40, 40, 40}, {36, 36, 40}, {40, 36, 36}};
+    const std::uint8_t cases[][3] = {{40, 40, 36}, {36, 40, 40}, {40, 36, 40},
+                                     {40, 40, 40}, {36, 36, 40}, {40, 36, 36}};
     for (const auto& c : cases) {
         std::uint16_t out[3];
         ASSERT_EQ(FSHExec(&w.w, c, out, lattice.data(), 1, 3, 3), 0);
@@ -207,7 +210,7 @@ TEST(FSHTable, EqualFractionsGiveOneValueWhicheverTetrahedron) {
 
 TEST(FSHTable, EdgeCases) {
     const std::uint16_t falling[3] = {0, 200, 100};
-    const std::uint16_t tooHigh8[3] = {0, 128, 256};      // past the 256 entries of the 8-bit class
+    const std::uint16_t tooHigh8[3] = {0, 128, 256};  // past the 256 entries of the 8-bit class
     const std::uint16_t notFromZero[3] = {1, 128, 255};
     const std::uint16_t fine[3] = {0, 100, 255};
     struct Case {

@@ -18,9 +18,9 @@ inline constexpr char kJLBFactoryFunctionName[] = "PelvaScannerJLB";
 
 // ---- answers of jlb_judge ---------------------------------------------------------------------
 
-inline constexpr std::int32_t kJLBAcross = 1;          // the short side runs down the preview
-inline constexpr std::int32_t kJLBAlong = 0;           // the short side runs across it
-inline constexpr std::int32_t kJLBTooSmall = -1;       // (also: no usable image)
+inline constexpr std::int32_t kJLBAcross = 1;     // the short side runs down the preview
+inline constexpr std::int32_t kJLBAlong = 0;      // the short side runs across it
+inline constexpr std::int32_t kJLBTooSmall = -1;  // (also: no usable image)
 inline constexpr std::int32_t kJLBOneBit = -2;
 inline constexpr std::int32_t kJLBUnknownSize = -3;
 inline constexpr std::int32_t kJLBBadDepth = -10;
@@ -39,7 +39,7 @@ typedef std::int32_t (*JLBSetImageFn)(void* handle, void* pixels, std::int32_t b
 typedef std::int32_t (*JLBJudgeFn)(void* handle);
 
 typedef struct JLBFunctionTable {
-    PlugInInterfaceTable common;    // 0-2
+    PlugInInterfaceTable common;     // 0-2
     JLBInitializeFn jlb_initialize;  // 3
     JLBTerminateFn jlb_terminate;    // 4
     JLBSetImageFn jlb_set_image;     // 5

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/jlb/jlb_filter.h"
 #include "filters/crop_geometry/jlb/jlb_judge.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -38,7 +38,9 @@ struct Preview {
         case 1:
             if (v > 128) line[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
             break;
-        case 8: case 24: case 32:
+        case 8:
+        case 24:
+        case 32:
             for (int c = 0; c < samples; ++c) line[x * samples + c] = v;
             break;
         default:
@@ -88,7 +90,8 @@ TEST(JLBJudge, ACardAcrossAndAlongAtEveryDepth) {
     struct Case {
         int bpp;
         std::int32_t across, along;
-    } cases[] = {{1, kJLBOneBit, kJLBOneBit}, {8, 1, 0}, {16, 1, 0}, {24, 1, 0}, {32, kJLBBadDepth, kJLBBadDepth}, {48, 1, 0}};
+    } cases[] = {{1, kJLBOneBit, kJLBOneBit},      {8, 1, 0}, {16, 1, 0}, {24, 1, 0},
+                 {32, kJLBBadDepth, kJLBBadDepth}, {48, 1, 0}};
     for (int dpi : {75, 150}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.bpp << " bits at " << dpi << " dpi");
@@ -109,10 +112,10 @@ TEST(JLBJudge, SizesFromTheLongSide) {
         int width;
         std::int32_t answer, shortPixels;
     } cases[] = {
-        {1000, kJLBTooSmall, 0},    // 85 mm
-        {1500, kJLBAcross, 1051},   // 127 mm: the 89 mm photo
-        {1771, kJLBAcross, 1181},   // 150 mm: the postcard's 100 mm, not 101.6
-        {2362, kJLBUnknownSize, 0}, // 200 mm
+        {1000, kJLBTooSmall, 0},     // 85 mm
+        {1500, kJLBAcross, 1051},    // 127 mm: the 89 mm photo
+        {1771, kJLBAcross, 1181},    // 150 mm: the postcard's 100 mm, not 101.6
+        {2362, kJLBUnknownSize, 0},  // 200 mm
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -137,7 +140,8 @@ TEST(JLBJudge, SizesFromTheLongSide) {
 }
 
 TEST(JLBBundle, Conforms) {
-    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/jlb_filter.plugin"), {{std::string(kJLBInterfaceID), kJLBFunctionTableSlots}});
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/jlb_filter.plugin"),
+                              {{std::string(kJLBInterfaceID), kJLBFunctionTableSlots}});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The plug-in entry of ktf_filter: its factory function, its query and the conversion's table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/fsh_table/fsh_table.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

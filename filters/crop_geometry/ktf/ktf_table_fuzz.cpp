@@ -2,18 +2,18 @@
 // every id (or mode word) that its directory names is prepared for 8- and 16-bit lines and run over
 // one line: the scan module's stage on this plug-in's table, and the low-level driver's own
 // conversion.
+#include <sys/stat.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "devices/lld/description/scanner_description.h"
 #include "devices/lld/filters/colour_conversion.h"
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/ktf/ktf_filter.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/testing/fuzz_input_file.h"
 #include "scan_module/adapters/adapter_common.h"
 #include "scan_module/adapters/tone_adapters.h"
@@ -63,7 +63,8 @@ void throughTheStage(const std::string& path, const std::set<std::uint16_t>& ids
             for (const std::int32_t depth : {8, 16})
                 for (const std::int32_t samples : {1, 3}) {
                     void* work = nullptr;
-                    if (ktfshlib_initialize(&work, &entry, 0, id, kPixels, 1, depth, samples, samples == 1 ? 1 : 3) != 0)
+                    if (ktfshlib_initialize(&work, &entry, 0, id, kPixels, 1, depth, samples, samples == 1 ? 1 : 3) !=
+                        0)
                         continue;
                     std::vector<std::uint8_t> line(std::size_t(kPixels) * 3 * (depth / 8));
                     for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<std::uint8_t>(i * 37);
@@ -79,7 +80,8 @@ void throughTheDriver(const std::string& path, const std::set<std::uint16_t>& mo
     ParamInfo_struct file{p.data(), nullptr};
     if (startKTFSHLIB(&file) == 0) {
         struct stat st {};
-        const std::size_t size = ::stat(p.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        const std::size_t size =
+            ::stat(p.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
         for (std::uint8_t kind = 0; kind < 7; ++kind)
             for (const std::uint8_t bit : {1, 2, 4, 8}) {
                 if (!modeWords.count(ktfModeWord(kind, bit))) continue;

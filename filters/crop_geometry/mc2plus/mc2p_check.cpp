@@ -16,16 +16,16 @@ namespace mc2p {
 namespace {
 
 struct Thresholds {
-    double edgeMM = 0;            // edge check
-    std::uint32_t level = 0;      // cumulative level in 1/10000 (histogram check)
+    double edgeMM = 0;        // edge check
+    std::uint32_t level = 0;  // cumulative level in 1/10000 (histogram check)
     std::int32_t binDifference = 0;
     std::int32_t lowestBin = 0;
     std::int32_t binLimit = 0;
-    double weight = 0;            // of the subtracted histogram
+    double weight = 0;  // of the subtracted histogram
     double maxAspect = 0;
-    double borderMM = 0;          // the dark-pixel rule's border strip
-    std::int32_t growth = 0;      // working pixels each crop grows before its histogram
-    double nearMM = 0;            // nearness check
+    double borderMM = 0;      // the dark-pixel rule's border strip
+    std::int32_t growth = 0;  // working pixels each crop grows before its histogram
+    double nearMM = 0;        // nearness check
 };
 
 std::mutex gLock;
@@ -70,7 +70,9 @@ bool measure(const MC_IMAGE_INFO& image, const MC_SEARCH_RESULT& result, int cou
         if (e.resolution == 0) return false;
         const std::int64_t res = e.resolution;
         // Far-off corners are kept within a range whose products stay exact.
-        auto bound = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -(std::int64_t{1} << 40), std::int64_t{1} << 40); };
+        auto bound = [](std::int64_t v) {
+            return std::clamp<std::int64_t>(v, -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+        };
         auto scale = [&](const MCPoint& p) { return Point{bound(p.x * xres / res), bound(p.y * yres / res)}; };
         c.min = scale(e.min);
         c.max = scale(e.max);
@@ -113,8 +115,7 @@ bool areSameSized(const MC_IMAGE_INFO& image, const std::vector<Crop>& c) {
     const std::int64_t f = mmToPixels(image.resolution_x, 1);
     for (std::size_t a = 1; a < c.size(); ++a)
         for (std::size_t b = a + 1; b < c.size(); ++b) {
-            const bool notParallelInside =
-                std::fabs(c[a].angle - c[b].angle) >= 1.0 || c[a].onBorder || c[b].onBorder;
+            const bool notParallelInside = std::fabs(c[a].angle - c[b].angle) >= 1.0 || c[a].onBorder || c[b].onBorder;
             if (!notParallelInside || std::llabs(c[a].longSide - c[b].longSide) > f ||
                 std::llabs(c[a].shortSide - c[b].shortSide) > f)
                 return false;
@@ -158,7 +159,8 @@ bool areNear(const MC_IMAGE_INFO& image, const std::vector<Crop>& c, double near
 // IsDifferentCropEdge
 bool hasContentBeyond(const MC_IMAGE_INFO& image, const std::vector<Crop>& c, double edgeMM) {
     std::int64_t right = INT64_MIN, bottom = INT64_MIN;
-    for (std::size_t i = 1; i < c.size(); ++i) right = std::max(right, c[i].max.x), bottom = std::max(bottom, c[i].max.y);
+    for (std::size_t i = 1; i < c.size(); ++i)
+        right = std::max(right, c[i].max.x), bottom = std::max(bottom, c[i].max.y);
     const std::int64_t d = mmToPixels(image.resolution_x, edgeMM);
     return d < c[0].max.x - right || d < c[0].max.y - bottom;
 }
@@ -238,7 +240,8 @@ void countQuad(const Pixels& px, const Crop& c, Histogram& h) {
             const Point& a = c.p[k];
             const Point& b = c.p[(k + 1) % 4];
             if (a.y == b.y || y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
-            const std::int64_t x = a.x + static_cast<std::int64_t>(double(y - a.y) * double(b.x - a.x) / double(b.y - a.y));
+            const std::int64_t x =
+                a.x + static_cast<std::int64_t>(double(y - a.y) * double(b.x - a.x) / double(b.y - a.y));
             left = std::min(left, x), right = std::max(right, x);
         }
         if (left > right) continue;

@@ -1,6 +1,6 @@
 // The plug-in entry of mc2plus_filter: its factory, its query and slots 3 and 4.
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/mc2plus/mc2p_core.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "filters/crop_geometry/mc2plus/testing/printed_page.h"
 #include "scan_module/session/scan_info.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/testing/model_layout.h"
 #include "scan_module/testing/sm_test_job.h"
-#include "filters/crop_geometry/mc2plus/testing/printed_page.h"
 #include "sim/sim_scene_page.h"
 
 namespace {

@@ -41,8 +41,8 @@ protected:
         const std::string command = "cd '" + work.string() + "' && env QL_SIM='" + sim + "' HOME='" +
                                     (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
                                     "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
-                                    (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                    "' " + args + " 2>&1";
+                                    (prefix / "lib/libql_sim.so").string() + "' '" +
+                                    (prefix / "bin/twain-scan").string() + "' " + args + " 2>&1";
         ScanRun run;
         const ql_testing::CommandRun done = ql_testing::runCommand(command);
         run.output = done.output;
@@ -76,7 +76,7 @@ TEST_F(PrintedPageRoad, ThePrintedPageComesOutAsOneSheet) {
     const fs::path page = root() / "printed-page.ppm";
     ASSERT_TRUE(printed_page::write(page.string()));
     const ScanRun run = scan("--no-ui --resolution 300 --mode color --cap CCAP_AUTOSCAN=1 --pages -1 -o page%d.tiff",
-                         "model=sim-ccd2;document=" + page.string() + "," + std::to_string(printed_page::kDpi));
+                             "model=sim-ccd2;document=" + page.string() + "," + std::to_string(printed_page::kDpi));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto [width, length] = sizeOf(out("page1.tiff"));
     ASSERT_GT(width, 0u) << "no page\n" << run.output;
@@ -94,7 +94,8 @@ bool writeCard(const fs::path& path, bool across) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* p = &rgb[(std::size_t(y) * kSide + x) * 3];
-            p[0] = static_cast<std::uint8_t>(70 + (x * 5 + y) % 60), p[1] = 90, p[2] = static_cast<std::uint8_t>(120 + y % 50);
+            p[0] = static_cast<std::uint8_t>(70 + (x * 5 + y) % 60), p[1] = 90,
+            p[2] = static_cast<std::uint8_t>(120 + y % 50);
         }
     std::ofstream file(path, std::ios::binary);
     file << "P6\n" << kSide << " " << kSide << "\n255\n";
@@ -111,8 +112,9 @@ TEST_F(PrintedPageRoad, TheCardsOrientationDecidesThePage) {
         const std::string name = across ? "across.tiff" : "along.tiff";
         fs::remove(out(name));
         // The frame asked is the card's landscape size; the judge decides what is scanned.
-        const ScanRun run = scan("--no-ui --resolution 300 --mode color --cap CCAP_AUTOROTATEIMAGE=3 --frame 0,0,3.58,2.17 -o " + name,
-                             "model=sim-ccd2;document=" + card.string() + ",100");
+        const ScanRun run =
+            scan("--no-ui --resolution 300 --mode color --cap CCAP_AUTOROTATEIMAGE=3 --frame 0,0,3.58,2.17 -o " + name,
+                 "model=sim-ccd2;document=" + card.string() + ",100");
         ASSERT_EQ(run.exitCode, 0) << run.output;
         const auto [width, length] = sizeOf(out(name));
         ASSERT_GT(width, 0u) << "no page\n" << run.output;

@@ -48,24 +48,30 @@ TEST(MC2PlusChecks, CasesDecideOneDocumentOrKeep) {
         MC_SEARCH_RESULT r;
         int count;
     } cases[] = {
-        {"a single entry", [] {
+        {"a single entry",
+         [] {
              MC_SEARCH_RESULT r = result({crop(20, 20, 50, 50, 0, 75)});
              r.count = 1;
              return r;
-         }(), 1},
+         }(),
+         1},
         {"a page at 0.5 degrees, its box 6 mm larger", result({crop(8, 8, 200, 280, 0.5, 75)}, &page), 1},
         {"a page at 3 degrees: the later checks keep it", result({crop(8, 8, 200, 280, 3, 75)}, &page), 2},
-        {"a disc with flag 1 beside a long strip", result({crop(20, 20, 120, 120, 0, 75, 1), crop(160, 20, 40, 120, 0, 75)}), 3},
-        {"the same with flag 0: the strip decides", result({crop(20, 20, 120, 120, 0, 75), crop(160, 20, 40, 120, 0, 75)}), 1},
-        {"three equal crops 2 degrees apart", result({crop(20, 20, 60, 85, 0, 75), crop(110, 20, 60, 85, 2, 75),
-                                                      crop(20, 150, 60, 85, 4, 75)}), 4},
+        {"a disc with flag 1 beside a long strip",
+         result({crop(20, 20, 120, 120, 0, 75, 1), crop(160, 20, 40, 120, 0, 75)}), 3},
+        {"the same with flag 0: the strip decides",
+         result({crop(20, 20, 120, 120, 0, 75), crop(160, 20, 40, 120, 0, 75)}), 1},
+        {"three equal crops 2 degrees apart",
+         result({crop(20, 20, 60, 85, 0, 75), crop(110, 20, 60, 85, 2, 75), crop(20, 150, 60, 85, 4, 75)}), 4},
         {"two equal parallel crops 3 mm apart", result({crop(40, 40, 60, 85, 0, 75), crop(103, 40, 60, 85, 0, 75)}), 1},
         {"a strip of 40 x 120 mm", result({crop(50, 50, 40, 120, 0, 75)}), 1},
         {"two different crops 10 mm apart", result({crop(20, 20, 60, 80, 0, 75), crop(90, 20, 70, 100, 0, 75)}), 3},
-        {"content beyond the crops", [] {
+        {"content beyond the crops",
+         [] {
              const MCINFO wide = box(20, 20, 200, 120, 75);
              return result({crop(20, 20, 60, 80, 0, 75), crop(90, 20, 70, 100, 0, 75)}, &wide);
-         }(), 1},
+         }(),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,9 +26,11 @@ TEST(CropPlugInResources, EveryModelListNamesTheFourBundles) {
     };
     for (const char* model : {"sim-ccd2", "sim-cis", "sim-ccd4"}) {
         SCOPED_TRACE(model);
-        const auto list = LoadSMParam((std::string(QL_SOURCE_DIR) + "/resources/models/" + model + "/SMPARAM.plist").c_str());
+        const auto list =
+            LoadSMParam((std::string(QL_SOURCE_DIR) + "/resources/models/" + model + "/SMPARAM.plist").c_str());
         ASSERT_TRUE(list.has_value());
-        const std::string resources = std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
+        const std::string resources =
+            std::string(QL_BUNDLE_DIR) + "/twain_source-" + model + ".plugin/Contents/Resources/";
         for (const Entry& e : entries) {
             SCOPED_TRACE(e.key);
             const cf::Dictionary d = list->dictionary().get(e.key).dictionary();
@@ -46,7 +48,8 @@ TEST(CropPlugInResources, EveryModelListNamesTheFourBundles) {
         }
         // The checks' start loads a file: the multi-crop plug-in's.
         const cf::Dictionary mc2p = list->dictionary().get("MC2P").dictionary();
-        EXPECT_EQ(mc2p.get("Parameter").stringValue(), list->dictionary().get("MC").dictionary().get("Parameter").stringValue());
+        EXPECT_EQ(mc2p.get("Parameter").stringValue(),
+                  list->dictionary().get("MC").dictionary().get("Parameter").stringValue());
     }
 }
 

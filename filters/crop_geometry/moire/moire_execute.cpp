@@ -54,7 +54,8 @@ std::uint8_t checkSource(const MoireImageInfo& s, const Tables& t, std::uint16_t
     if (s.samples != 1 && s.samples != 3) return kMoireBadChannels;
     if (s.depth != 8 && s.depth != 16) return kMoireBadDepth;
     if (s.width <= 0) return kMoireZeroWidth;
-    if (s.lineBytes < 0 || std::int64_t{s.lineBytes} < std::int64_t{s.width} * s.samples * s.depth / 8) return kMoireShortLine;
+    if (s.lineBytes < 0 || std::int64_t{s.lineBytes} < std::int64_t{s.width} * s.samples * s.depth / 8)
+        return kMoireShortLine;
     if (s.lines <= 0) return kMoireZeroHeight;
     if (!t.listed(s.resolution_x)) return kMoireXResolutionNotListed;
     if (!t.listed(s.resolution_y)) return kMoireYResolutionNotListed;
@@ -144,7 +145,8 @@ std::uint8_t execute(MoireExecuteRequest* r) {
     const MoireImageInfo dest = destinationOf(src, r->destination.alignment, r->factorX, r->factorY, dLines);
     const auto line = [&](std::int64_t y) -> const std::uint8_t* {
         if (y < workStart || y >= end) return nullptr;
-        if (y < bandFirst) return s.carry.data() + std::size_t(y - s.carryFirst + s.carrySlot) * std::size_t(s.lineBytes);
+        if (y < bandFirst)
+            return s.carry.data() + std::size_t(y - s.carryFirst + s.carrySlot) * std::size_t(s.lineBytes);
         return r->sourceBuffer + std::size_t(y - bandFirst) * std::size_t(s.lineBytes);
     };
     const Filters filters(k, s.format, s.box);

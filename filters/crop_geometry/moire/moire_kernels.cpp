@@ -59,8 +59,9 @@ void weightedLine(const Kernel& k, const LineJob& job, int c0, int c1) {
         const std::size_t at = std::size_t(c / job.fx) * C;
         for (int ch = 0; ch < C; ++ch) {
             // Nothing of the kernel in the image: the pixel passes as it is.
-            const std::uint32_t v = used ? sum[ch] / used
-                                         : job.rows[kHalf] ? load<T>(job.rows[kHalf], std::size_t(c) * C + ch) : 0;
+            const std::uint32_t v = used              ? sum[ch] / used
+                                    : job.rows[kHalf] ? load<T>(job.rows[kHalf], std::size_t(c) * C + ch)
+                                                      : 0;
             store<T>(job.out, at + ch, v);
         }
     }
@@ -176,9 +177,9 @@ inline std::int32_t weightPair(const std::uint16_t* weight, std::size_t i, std::
 // 64 samples at a time, the sums in registers while every point passes, two points a step; the
 // samples done (the rest is left to the caller).
 template <class T>
-MOIRE_AVX2 std::size_t accumulateAvx2(const std::uint16_t* const* src, const std::uint16_t* weight,
-                                      std::size_t points, std::size_t total, std::uint32_t bias32,
-                                      std::uint32_t divisor, std::uint8_t* out) {
+MOIRE_AVX2 std::size_t accumulateAvx2(const std::uint16_t* const* src, const std::uint16_t* weight, std::size_t points,
+                                      std::size_t total, std::uint32_t bias32, std::uint32_t divisor,
+                                      std::uint8_t* out) {
     const __m256d d = _mm256_set1_pd(divisor), inv = _mm256_set1_pd(1.0 / divisor);
     const __m256i bias = _mm256_set1_epi32(static_cast<std::int32_t>(bias32));
     std::size_t t0 = 0;
@@ -215,8 +216,8 @@ MOIRE_AVX2 std::size_t accumulateAvx2(const std::uint16_t* const* src, const std
 
 // The sums of `points` prepared samples over `total` outputs, divided by `divisor`.
 template <class T>
-void accumulateLine(const std::uint16_t* const* src, const std::uint16_t* weight, std::size_t points,
-                    std::size_t total, std::uint32_t bias, std::uint32_t divisor, std::uint8_t* out) {
+void accumulateLine(const std::uint16_t* const* src, const std::uint16_t* weight, std::size_t points, std::size_t total,
+                    std::uint32_t bias, std::uint32_t divisor, std::uint8_t* out) {
     std::size_t done = 0;
 #if MOIRE_X86
     if (sys::hasAvx2() && points) done = accumulateAvx2<T>(src, weight, points, total, bias, divisor, out);
@@ -244,7 +245,8 @@ void prepareLine(const std::uint8_t* row, int first, int last, int fx, std::size
         std::uint16_t* phase = to + std::size_t(f) * perPhase * C;
         for (int x = first + f, q = 0; x <= last; x += fx, ++q)
             for (int ch = 0; ch < C; ++ch)
-                phase[std::size_t(q) * C + ch] = static_cast<std::uint16_t>(load<T>(row, std::size_t(x) * C + ch) ^ flip);
+                phase[std::size_t(q) * C + ch] =
+                    static_cast<std::uint16_t>(load<T>(row, std::size_t(x) * C + ch) ^ flip);
     }
 }
 
@@ -404,7 +406,8 @@ void boxLine(const Kernel& k, const LineJob& job, int c0, int c1, Scratch& scrat
             slideSums(scratch.sums.data(), in, scratch.lines.data() + leavingSlot * scratch.lineWords, span);
             slid = true;
         } else {
-            for (const int dy : lines) ringLine<T, C>(scratch, job.rows[dy + kHalf], job.y + dy, 0, width - 1, 1, std::size_t(width));
+            for (const int dy : lines)
+                ringLine<T, C>(scratch, job.rows[dy + kHalf], job.y + dy, 0, width - 1, 1, std::size_t(width));
         }
         scratch.boxLine = job.y;
     }
@@ -488,10 +491,9 @@ Kernel buildKernel(const std::uint8_t* bytes) {
         }
         if (runs.empty()) continue;
         auto same = std::find_if(k.groups.begin(), k.groups.end(), [&](const BoxGroup& g) {
-            return g.runs.size() == runs.size() && std::equal(runs.begin(), runs.end(), g.runs.begin(),
-                                                              [](const BoxRun& a, const BoxRun& b) {
-                                                                  return a.from == b.from && a.to == b.to;
-                                                              });
+            return g.runs.size() == runs.size() &&
+                   std::equal(runs.begin(), runs.end(), g.runs.begin(),
+                              [](const BoxRun& a, const BoxRun& b) { return a.from == b.from && a.to == b.to; });
         });
         if (same == k.groups.end()) {
             k.groups.push_back({{}, runs});
@@ -518,10 +520,10 @@ int channelsOf(Format f) { return f == Format::Gray8 || f == Format::Gray16 ? 1 
 
 int bytesPerPixel(Format f) {
     switch (f) {
-        case Format::Gray8: return 1;
-        case Format::Gray16: return 2;
-        case Format::Rgb24: return 3;
-        case Format::Rgb48: return 6;
+    case Format::Gray8: return 1;
+    case Format::Gray16: return 2;
+    case Format::Rgb24: return 3;
+    case Format::Rgb48: return 6;
     }
     return 0;
 }
@@ -530,10 +532,10 @@ Filters::Filters(const Kernel& kernel, Format format, bool box) : k_(kernel), fo
 
 void Filters::weighted(const LineJob& job, int c0, int c1) const noexcept {
     switch (format_) {
-        case Format::Gray8: weightedLine<std::uint8_t, 1>(k_, job, c0, c1); break;
-        case Format::Gray16: weightedLine<std::uint16_t, 1>(k_, job, c0, c1); break;
-        case Format::Rgb24: weightedLine<std::uint8_t, 3>(k_, job, c0, c1); break;
-        case Format::Rgb48: weightedLine<std::uint16_t, 3>(k_, job, c0, c1); break;
+    case Format::Gray8: weightedLine<std::uint8_t, 1>(k_, job, c0, c1); break;
+    case Format::Gray16: weightedLine<std::uint16_t, 1>(k_, job, c0, c1); break;
+    case Format::Rgb24: weightedLine<std::uint8_t, 3>(k_, job, c0, c1); break;
+    case Format::Rgb48: weightedLine<std::uint16_t, 3>(k_, job, c0, c1); break;
     }
 }
 
@@ -563,19 +565,19 @@ void Filters::line(const LineJob& job, int c0, int c1, Scratch& scratch) const n
     for (int dy = -k_.top; dy <= k_.bottom; ++dy) whole = whole && job.rows[dy + kHalf];
     if (box_ && whole && scratch.sums.size() >= Scratch::boxWords(k_, format_, job.width)) {
         switch (format_) {
-            case Format::Gray8: boxLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
-            case Format::Gray16: boxLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;
-            case Format::Rgb24: boxLine<std::uint8_t, 3>(k_, job, c0, c1, scratch); break;
-            case Format::Rgb48: boxLine<std::uint16_t, 3>(k_, job, c0, c1, scratch); break;
+        case Format::Gray8: boxLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
+        case Format::Gray16: boxLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;
+        case Format::Rgb24: boxLine<std::uint8_t, 3>(k_, job, c0, c1, scratch); break;
+        case Format::Rgb48: boxLine<std::uint16_t, 3>(k_, job, c0, c1, scratch); break;
         }
         return;
     }
     weighted(job, 0, c0);
     switch (format_) {
-        case Format::Gray8: interiorLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
-        case Format::Gray16: interiorLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;
-        case Format::Rgb24: interiorLine<std::uint8_t, 3>(k_, job, c0, c1, scratch); break;
-        case Format::Rgb48: interiorLine<std::uint16_t, 3>(k_, job, c0, c1, scratch); break;
+    case Format::Gray8: interiorLine<std::uint8_t, 1>(k_, job, c0, c1, scratch); break;
+    case Format::Gray16: interiorLine<std::uint16_t, 1>(k_, job, c0, c1, scratch); break;
+    case Format::Rgb24: interiorLine<std::uint8_t, 3>(k_, job, c0, c1, scratch); break;
+    case Format::Rgb48: interiorLine<std::uint16_t, 3>(k_, job, c0, c1, scratch); break;
     }
     weighted(job, c1, job.width);
 }

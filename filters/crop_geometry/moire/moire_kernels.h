@@ -20,7 +20,7 @@ struct BoxRun {
     int from, to;  // dx of a run of weights along a kernel line
 };
 struct BoxGroup {
-    std::vector<int> lines;    // the dy of the kernel lines with these runs
+    std::vector<int> lines;  // the dy of the kernel lines with these runs
     std::vector<BoxRun> runs;
 };
 

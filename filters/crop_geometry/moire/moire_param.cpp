@@ -32,7 +32,8 @@ int Tables::select(std::int32_t xResolution, std::int32_t yResolution, std::uint
 std::uint32_t MoireParameterBlock(const std::uint8_t* sub, std::uint64_t entrySize, Tables& out) {
     out = Tables{};
     if (!sub || entrySize < ipp::kSubBlockHeaderBytes + ipp::kSubBlockTrailerBytes) return kMoireBadSubBlock;
-    if (std::memcmp(sub, kMoireSubBlockTag, 8) != 0 || Get32i(sub + 8) != kMoireSubBlockVersion) return kMoireBadSubBlock;
+    if (std::memcmp(sub, kMoireSubBlockTag, 8) != 0 || Get32i(sub + 8) != kMoireSubBlockVersion)
+        return kMoireBadSubBlock;
     if (Get32i(sub + 12) != entrySize) return kMoireBadSubBlockSize;
     const std::uint64_t end = entrySize - ipp::kSubBlockTrailerBytes;
     if (std::memcmp(sub + end, kMoireSubBlockTag, 8) != 0 || std::memcmp(sub + entrySize - 4, ipp::kEndMark, 4) != 0)
@@ -65,7 +66,8 @@ std::uint32_t locate(void* param, std::uint32_t paramSize, const char* key, Tabl
     out = Tables{};
     const IPPBlockRef container{static_cast<std::uint8_t*>(param), paramSize};
     IPPBlockRef block, sub;
-    if (const std::int32_t r = SearchModuleBlock(&block, &container, kMoireModuleId)) return static_cast<std::uint32_t>(r);
+    if (const std::int32_t r = SearchModuleBlock(&block, &container, kMoireModuleId))
+        return static_cast<std::uint32_t>(r);
     if (const std::int32_t r = SearchProductSubBlock(&sub, &block, key, 0)) return static_cast<std::uint32_t>(r);
     return MoireParameterBlock(sub.pointer, sub.length, out);
 }

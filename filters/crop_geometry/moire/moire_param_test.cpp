@@ -47,7 +47,8 @@ TEST(MoireParam, EveryMalformedContainerGetsItsCode) {
         SCOPED_TRACE(v.name);
         std::vector<std::uint8_t> c = v.bytes;
         // A cut payload has no tables: its counts run past the sub-block.
-        const std::uint8_t want = v.shortPayload ? std::uint8_t{kMoireBadSubBlock} : static_cast<std::uint8_t>(v.expected);
+        const std::uint8_t want =
+            v.shortPayload ? std::uint8_t{kMoireBadSubBlock} : static_cast<std::uint8_t>(v.expected);
         EXPECT_EQ(executeOn(c), want);
         EXPECT_EQ(calcOn(c) == 0, want != 0);
     }

@@ -1,6 +1,6 @@
 // The plug-in entry of moire_filter: its factory function, its query and the 6-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/moire/moire_execute.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

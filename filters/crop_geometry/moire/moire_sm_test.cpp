@@ -11,10 +11,10 @@
 #include "devices/lld/testing/plugin_conformance.h"
 #include "filters/crop_geometry/moire/moire_filter.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/chain/stage_qlgip.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
 #include "sim/scene/scene.h"
@@ -57,9 +57,7 @@ protected:
     }
     const MoireFunctionTable& table() const { return **static_cast<MoireFunctionTable**>(spam_->MOIRE->interface); }
     std::size_t lineBytes() const { return std::size_t(width_) * 3; }
-    MoireImageInfo line() const {
-        return MoireImageInfo{3, 8, width_, std::int32_t(lineBytes()), 1, kDpi, kDpi, 1, 0};
-    }
+    MoireImageInfo line() const { return MoireImageInfo{3, 8, width_, std::int32_t(lineBytes()), 1, kDpi, kDpi, 1, 0}; }
 
     Bytes direct(std::uint16_t factor) {
         Bytes out, band(lineBytes() * 40);
@@ -76,7 +74,8 @@ protected:
             e.firstLine = y == 0;
             e.lastLine = y == height_ - 1;
             EXPECT_EQ(table().Execute(&e), 0);
-            out.insert(out.end(), band.begin(), band.begin() + std::ptrdiff_t(e.destination.lines) * e.destination.lineBytes);
+            out.insert(out.end(), band.begin(),
+                       band.begin() + std::ptrdiff_t(e.destination.lines) * e.destination.lineBytes);
         }
         return out;
     }
@@ -98,10 +97,12 @@ protected:
         EXPECT_EQ(moire_initialize(&work, spam_->MOIRE.get(), &g), 0);
         Bytes out, l(lineBytes());
         for (int y = 0; y < lines && work; ++y) {
-            Bytes in(page_.begin() + std::ptrdiff_t(y * lineBytes()), page_.begin() + std::ptrdiff_t((y + 1) * lineBytes()));
+            Bytes in(page_.begin() + std::ptrdiff_t(y * lineBytes()),
+                     page_.begin() + std::ptrdiff_t((y + 1) * lineBytes()));
             const std::int32_t set = moire_set_line(work, in.data());
             EXPECT_TRUE(set == 0 || set == 1) << set;
-            while (moire_get_line(work, l.data()) == 1) out.insert(out.end(), l.begin(), l.begin() + std::ptrdiff_t(lineBytes() / std::size_t(factor)));
+            while (moire_get_line(work, l.data()) == 1)
+                out.insert(out.end(), l.begin(), l.begin() + std::ptrdiff_t(lineBytes() / std::size_t(factor)));
         }
         moire_terminate(&work);
         return out;

@@ -75,7 +75,8 @@ bool encodeParameterBlock(const cf::Dictionary& source, std::vector<std::uint8_t
     const cf::Array resolutions = source.get("Resolutions").array();
     const cf::Array selections = source.get("Selections").array();
     const cf::Array kernels = source.get("Kernels").array();
-    if (!resolutions || !selections || !kernels) return error = "Resolutions, Selections and Kernels want arrays", false;
+    if (!resolutions || !selections || !kernels)
+        return error = "Resolutions, Selections and Kernels want arrays", false;
     Set32i(s.data() + kResolutionCountAt, static_cast<std::uint32_t>(resolutions.size()));
     for (std::size_t i = 0; i < resolutions.size(); ++i) {
         std::uint32_t r = 0;
@@ -91,7 +92,9 @@ bool encodeParameterBlock(const cf::Dictionary& source, std::vector<std::uint8_t
         if (!d || !integer(d.get("XResolution"), 0xFFFF, x) || !integer(d.get("YResolution"), 0xFFFF, y) ||
             !integer(d.get("XFactor"), 255, fx) || !integer(d.get("YFactor"), 255, fy) ||
             !integer(d.get("Kernel"), 255, kernel))
-            return error = "Selections[" + std::to_string(i) + "] wants XResolution, YResolution (16-bit), XFactor, YFactor, Kernel (bytes)", false;
+            return error = "Selections[" + std::to_string(i) +
+                           "] wants XResolution, YResolution (16-bit), XFactor, YFactor, Kernel (bytes)",
+                   false;
         s.resize(s.size() + kEntryBytes, 0);
         std::uint8_t* e = s.data() + s.size() - kEntryBytes;
         Set16i(e + kSelectXAt, x);
@@ -153,7 +156,8 @@ bool decodeParameterBlock(const std::uint8_t* block, std::size_t length, cf::Dic
     d.set("Kernels", cf::Value(kernels));
     std::vector<std::uint8_t> again;
     std::string error;
-    if (!encodeParameterBlock(d, again, error) || again.size() != length || std::memcmp(again.data(), block, length) != 0)
+    if (!encodeParameterBlock(d, again, error) || again.size() != length ||
+        std::memcmp(again.data(), block, length) != 0)
         return false;
     out = d;
     return true;

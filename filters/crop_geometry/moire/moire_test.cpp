@@ -45,7 +45,8 @@ TEST(MoireStream, FactorTwoHalvesTheImageAndDropsAnOddLastLine) {
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 10 * channels; ++x)
                 ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x, depth),
-                          sample(im.pixels.data() + std::size_t(2 * y) * im.lineBytes, (2 * (x / channels)) * channels + x % channels, depth))
+                          sample(im.pixels.data() + std::size_t(2 * y) * im.lineBytes,
+                                 (2 * (x / channels)) * channels + x % channels, depth))
                     << x << "," << y;
     }
 }
@@ -66,7 +67,8 @@ TEST(MoireStream, AFlatImageStaysFlatUpToItsBorders) {
             const std::uint32_t v = depth == 8 ? 173 : 44444;
             for (int y = 0; y < r.produced; ++y)
                 for (int x = 0; x < r.destination.width * channels; ++x)
-                    ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x, depth), v) << x << "," << y;
+                    ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x, depth), v)
+                        << x << "," << y;
         }
 }
 
@@ -108,8 +110,9 @@ TEST(MoireStream, TheBoxAndTheBellEqualTheWeightedSumOverTheWeights) {
             for (int y = 0; y < im.height; ++y)
                 for (int x = 0; x < im.width; ++x)
                     for (int ch = 0; ch < channels; ++ch)
-                        ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
-                                  reference(im, *kernel, x, y, ch))
+                        ASSERT_EQ(
+                            sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
+                            reference(im, *kernel, x, y, ch))
                             << dpi << " " << x << "," << y;
         }
     }
@@ -127,8 +130,8 @@ TEST(MoireStream, OtherShapesAndFactorsEqualTheWeightedSumOverTheWeights) {
             if (std::abs(dx) <= 3 && std::abs(dy) <= 2 && dx != 0) split[std::size_t((dy + 6) * 16 + dx + 6)] = 1;
         }
     const std::vector<std::uint8_t> bell = moire::bellKernel(2.0);
-    cf::Dictionary d = source({{150, 150, 1, 1, 1}, {300, 300, 1, 1, 2}, {600, 600, 2, 2, 0}, {600, 600, 3, 2, 0},
-                               {300, 300, 2, 3, 1}});
+    cf::Dictionary d = source(
+        {{150, 150, 1, 1, 1}, {300, 300, 1, 1, 2}, {600, 600, 2, 2, 0}, {600, 600, 3, 2, 0}, {300, 300, 2, 3, 1}});
     cf::Array k;
     for (const std::vector<std::uint8_t>& kernel : {bell, diamond, split}) k.push_back(cf::Value(kernelRows(kernel)));
     d.set("Kernels", cf::Value(k));
@@ -145,8 +148,8 @@ TEST(MoireStream, OtherShapesAndFactorsEqualTheWeightedSumOverTheWeights) {
     for (auto [channels, depth] : kFormats) {
         SCOPED_TRACE(channels * depth);
         const Image im = image(151, 31, channels, depth, 4);
-        for (const Case& e : {Case{150, 1, 1, 1}, Case{300, 1, 1, 2}, Case{600, 2, 2, 0}, Case{600, 3, 2, 0},
-                              Case{300, 2, 3, 1}}) {
+        for (const Case& e :
+             {Case{150, 1, 1, 1}, Case{300, 1, 1, 2}, Case{600, 2, 2, 0}, Case{600, 3, 2, 0}, Case{300, 2, 3, 1}}) {
             const Result r = stream(im, e.dpi, std::uint16_t(e.fx), std::uint16_t(e.fy), c);
             ASSERT_EQ(r.code, 0);
             ASSERT_EQ(r.produced, im.height / e.fy);
@@ -154,8 +157,9 @@ TEST(MoireStream, OtherShapesAndFactorsEqualTheWeightedSumOverTheWeights) {
             for (int y = 0; y < r.produced; ++y)
                 for (int x = 0; x < r.destination.width; ++x)
                     for (int ch = 0; ch < channels; ++ch)
-                        ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
-                                  reference(im, kernels[e.kernel], x * e.fx, y * e.fy, ch, e.fx, e.fy))
+                        ASSERT_EQ(
+                            sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
+                            reference(im, kernels[e.kernel], x * e.fx, y * e.fy, ch, e.fx, e.fy))
                             << e.dpi << " " << e.fx << "x" << e.fy << " " << x << "," << y;
         }
     }
@@ -195,8 +199,9 @@ TEST(MoireStream, TheHeaviestKernelOnBrightSamplesDividesExactly) {
             for (int y = 0; y < r.produced; ++y)
                 for (int x = 0; x < r.destination.width; ++x)
                     for (int ch = 0; ch < channels; ++ch)
-                        ASSERT_EQ(sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
-                                  reference(im, kernel, x * f, y * f, ch, f, f))
+                        ASSERT_EQ(
+                            sample(r.lines.data() + std::size_t(y) * r.destination.lineBytes, x * channels + ch, depth),
+                            reference(im, kernel, x * f, y * f, ch, f, f))
                             << f << "x" << f << " " << x << "," << y;
         }
     }
@@ -281,7 +286,8 @@ TEST(MoireExecute, RefusesBadRequestsBeforeWritingAnything) {
         {[](MoireExecuteRequest& r) { r.firstLine = 2; }, kMoireBadFirstFlag},
         {[](MoireExecuteRequest& r) { r.lastLine = 2; }, kMoireBadLastFlag},
         {[](MoireExecuteRequest& r) { r.source.width = 2, r.factorX = r.factorY = 3; }, kMoireNarrowerThanFactor},
-        {[](MoireExecuteRequest& r) { r.source.resolution_x = r.source.resolution_y = 150, r.factorX = 2; }, kMoireNoKernel},
+        {[](MoireExecuteRequest& r) { r.source.resolution_x = r.source.resolution_y = 150, r.factorX = 2; },
+         kMoireNoKernel},
         {[](MoireExecuteRequest& r) { r.factorX = r.factorY = 3; }, kMoireBadRequest},  // kernel index 9 of 4
         {[](MoireExecuteRequest& r) { r.source.resolution_x = r.source.resolution_y = 300, r.factorX = r.factorY = 3; },
          kMoireBadRequest},  // a kernel without weight

@@ -11,9 +11,9 @@
 
 #include "filters/crop_geometry/multicrop/mc_core.h"
 #include "platform/cf/plist.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/adapters/crop_adapters.h"
 #include "scan_module/files/sm_bitmap.h"
-#include "platform/plugin/plugin_loader.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST(MultiCropThroughTheAdapters, TheRealFileAndPlugInAnswerAsTheStepsDo) {
 
     for (int i = 1; i < direct.count; ++i) {
         std::unique_ptr<smBITMAP_5> cut;
-        ASSERT_EQ(DoAdjustImage(entry.get(), bitmap.get(), &direct.entry[i], &cut, 3, 0, 0, bitmap->width,
-                                bitmap->height),
-                  0);
+        ASSERT_EQ(
+            DoAdjustImage(entry.get(), bitmap.get(), &direct.entry[i], &cut, 3, 0, 0, bitmap->width, bitmap->height),
+            0);
         MC_IMAGE_INFO out{};
         void* pixels = nullptr;
         ASSERT_EQ(mc::adjust(info, bitmap->GetBitmapPointer(), direct.entry[i], &out, &pixels, 0), 0u);

@@ -32,7 +32,8 @@ void resample(const MC_IMAGE_INFO& info, const std::uint8_t* src, int channels, 
     const std::size_t pb = sizeof(S) * std::size_t(channels);
     auto px = [&](std::int64_t x, std::int64_t y, int c) {
         S v;
-        std::memcpy(&v, src + std::size_t(y) * std::size_t(info.lineBytes) + std::size_t(x) * pb + sizeof(S) * c, sizeof v);
+        std::memcpy(&v, src + std::size_t(y) * std::size_t(info.lineBytes) + std::size_t(x) * pb + sizeof(S) * c,
+                    sizeof v);
         return std::int64_t(v);
     };
     for (int r = 0; r < H; ++r) {
@@ -49,7 +50,8 @@ void resample(const MC_IMAGE_INFO& info, const std::uint8_t* src, int channels, 
             for (int c = 0; c < channels; ++c) {
                 const std::int64_t p00 = px(ix, iy, c), p10 = px(ix + 1, iy, c), p01 = px(ix, iy + 1, c),
                                    p11 = px(ix + 1, iy + 1, c);
-                const std::int64_t v = p00 + (((p00 - p10 - p01 + p11) * g - (p00 - p10) * fx - (p00 - p01) * fy) >> 12);
+                const std::int64_t v =
+                    p00 + (((p00 - p10 - p01 + p11) * g - (p00 - p10) * fx - (p00 - p01) * fy) >> 12);
                 o[c] = static_cast<S>(v);
             }
         }
@@ -62,7 +64,8 @@ void halve(const S* in, int W, int channels, S* out, int W2, int H2) {
         for (int x = 0; x < W2; ++x)
             for (int c = 0; c < channels; ++c) {
                 auto at = [&](int xx, int yy) { return std::uint32_t(in[(std::size_t(yy) * W + xx) * channels + c]); };
-                const std::uint32_t s = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                const std::uint32_t s =
+                    at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
                 out[(std::size_t(y) * W2 + x) * channels + c] = static_cast<S>(s >> 2);
             }
 }
@@ -80,9 +83,12 @@ std::uint32_t adjust(const MC_IMAGE_INFO& info, const void* pixels, const MC_PIC
         p.t1 <= 0)
         return kMCNoMemory;
     const std::int64_t k = info.resolution_y / p.t1;
-    const std::int64_t q0x = (std::int64_t(crop.p[0].x) - info.offsetX) * k, q0y = (std::int64_t(crop.p[0].y) - info.offsetY) * k;
-    const std::int64_t q1x = (std::int64_t(crop.p[1].x) - info.offsetX) * k, q1y = (std::int64_t(crop.p[1].y) - info.offsetY) * k;
-    const std::int64_t q3x = (std::int64_t(crop.p[3].x) - info.offsetX) * k, q3y = (std::int64_t(crop.p[3].y) - info.offsetY) * k;
+    const std::int64_t q0x = (std::int64_t(crop.p[0].x) - info.offsetX) * k,
+                       q0y = (std::int64_t(crop.p[0].y) - info.offsetY) * k;
+    const std::int64_t q1x = (std::int64_t(crop.p[1].x) - info.offsetX) * k,
+                       q1y = (std::int64_t(crop.p[1].y) - info.offsetY) * k;
+    const std::int64_t q3x = (std::int64_t(crop.p[3].x) - info.offsetX) * k,
+                       q3y = (std::int64_t(crop.p[3].y) - info.offsetY) * k;
     const double a = std::sqrt(double((q1x - q0x) * (q1x - q0x) + (q1y - q0y) * (q1y - q0y)));
     const double b = std::sqrt(double((q3x - q0x) * (q3x - q0x) + (q3y - q0y) * (q3y - q0y)));
     // A side of length 0 has no direction to step along.
@@ -111,7 +117,8 @@ std::uint32_t adjust(const MC_IMAGE_INFO& info, const void* pixels, const MC_PIC
         if (pb == 1 || pb == 3)
             halve(buffer, W, channels, half, W2, H2);
         else
-            halve(reinterpret_cast<const std::uint16_t*>(buffer), W, channels, reinterpret_cast<std::uint16_t*>(half), W2, H2);
+            halve(reinterpret_cast<const std::uint16_t*>(buffer), W, channels, reinterpret_cast<std::uint16_t*>(half),
+                  W2, H2);
         std::free(buffer);
         buffer = half;
         outW = W2;

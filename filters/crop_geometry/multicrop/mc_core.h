@@ -19,8 +19,8 @@ inline constexpr std::uint32_t kMCNoMemory = 224;
 
 // One parameter set, one field per tag, in the file's storage order.
 struct MC_PARAMETER {
-    std::int32_t t65535, t1, t2, t257, t258, t259, t260, t263, t264, t265, t266, t262, t514, t515, t516, t513,
-        t769, t770;
+    std::int32_t t65535, t1, t2, t257, t258, t259, t260, t263, t264, t265, t266, t262, t514, t515, t516, t513, t769,
+        t770;
     double t771, t772;
     std::int32_t t773, t774, t775, t776, t777, t778, t779, t780;
     std::int32_t t1025, t1026, t1027, t1028, t1029, t1030, t1031, t1032, t1033;

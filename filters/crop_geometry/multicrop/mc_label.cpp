@@ -115,8 +115,7 @@ void Labeling(const std::vector<std::uint8_t>& fg, int w, int h, Labels* out) {
 void NomalizeIndex(Labels* labels, std::vector<std::uint16_t>& parent) {
     std::vector<std::uint16_t> number(parent.size(), 0);
     std::uint16_t next = 0;
-    for (std::size_t i = 0; i < parent.size(); ++i)
-        number[i] = parent[i] == i ? next++ : number[parent[i]];
+    for (std::size_t i = 0; i < parent.size(); ++i) number[i] = parent[i] == i ? next++ : number[parent[i]];
     for (std::uint16_t& v : labels->label)
         if (v < number.size()) v = number[v];
     labels->count = next;

@@ -80,11 +80,12 @@ bool LoadBinaryParm(const std::uint8_t* file) {
             std::int32_t MC_PARAMETER::*field;
             std::uint16_t tag;
         };
-        static const Int kFirst[] = {{&MC_PARAMETER::t257, 257}, {&MC_PARAMETER::t258, 258}, {&MC_PARAMETER::t259, 259},
-                                     {&MC_PARAMETER::t260, 260}, {&MC_PARAMETER::t263, 263}, {&MC_PARAMETER::t264, 264},
-                                     {&MC_PARAMETER::t265, 265}, {&MC_PARAMETER::t266, 266}, {&MC_PARAMETER::t262, 262},
-                                     {&MC_PARAMETER::t514, 514}, {&MC_PARAMETER::t515, 515}, {&MC_PARAMETER::t516, 516},
-                                     {&MC_PARAMETER::t513, 513}, {&MC_PARAMETER::t769, 769}, {&MC_PARAMETER::t770, 770}};
+        static const Int kFirst[] = {
+            {&MC_PARAMETER::t257, 257}, {&MC_PARAMETER::t258, 258}, {&MC_PARAMETER::t259, 259},
+            {&MC_PARAMETER::t260, 260}, {&MC_PARAMETER::t263, 263}, {&MC_PARAMETER::t264, 264},
+            {&MC_PARAMETER::t265, 265}, {&MC_PARAMETER::t266, 266}, {&MC_PARAMETER::t262, 262},
+            {&MC_PARAMETER::t514, 514}, {&MC_PARAMETER::t515, 515}, {&MC_PARAMETER::t516, 516},
+            {&MC_PARAMETER::t513, 513}, {&MC_PARAMETER::t769, 769}, {&MC_PARAMETER::t770, 770}};
         for (const Int& f : kFirst) LoadTag(set, n, &(p.*f.field), f.tag, r);
         LoadTag(set, n, &p.t771, 771, r);
         LoadTag(set, n, &p.t772, 772, r);

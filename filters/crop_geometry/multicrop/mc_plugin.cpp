@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/multicrop/mc_core.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/common/tag_records.h"
 #include "filters/crop_geometry/multicrop/mc_core.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_object.h"
 
 extern "C" void* PelvaScannerMC2(void* allocator, const CFUUIDBytes* typeId) noexcept;
 
@@ -46,8 +46,8 @@ TEST(MultiCropPlugIn, QueryAnswersTheInterfaceOnlyAndReportsShortMemory) {
     ASSERT_TRUE(table.MC_Initialize && table.MC_SearchOnImage && table.MC_AdjustImage);
 
     // A blank 75-dpi lid through the table: count 1.
-    std::vector<tag_records::TagRecord> set = {{1, 1, 75, 1},   {263, 1, 2, 1}, {264, 1, 2, 1},
-                                               {265, 1, 2, 1},  {266, 1, 2, 1}, {259, 1, 50000, 1},
+    std::vector<tag_records::TagRecord> set = {{1, 1, 75, 1},     {263, 1, 2, 1},    {264, 1, 2, 1},
+                                               {265, 1, 2, 1},    {266, 1, 2, 1},    {259, 1, 50000, 1},
                                                {260, 1, 8000, 1}, {257, 1, 3000, 1}, {769, 1, 90, 1}};
     std::vector<tag_records::TagRecord> all;
     for (int k = 0; k < 4; ++k) all.insert(all.end(), set.begin(), set.end());

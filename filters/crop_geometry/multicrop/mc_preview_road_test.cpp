@@ -119,8 +119,8 @@ TEST_F(MultiCropPreviewRoad, ThePreviewOfThePhotosGivesOneCropPerPrint) {
             ASSERT_TRUE(got) << "crop " << i << " is not a crop dictionary";
             if (!taken[i] && distance(*got, want) <= kTolerance) match = i;
         }
-        ASSERT_TRUE(match) << "no crop within 2 mm of (" << want.left << ", " << want.top << ") - (" << want.right << ", "
-                           << want.bottom << ")";
+        ASSERT_TRUE(match) << "no crop within 2 mm of (" << want.left << ", " << want.top << ") - (" << want.right
+                           << ", " << want.bottom << ")";
         taken[*match] = true;
     }
 }

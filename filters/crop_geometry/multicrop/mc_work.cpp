@@ -68,7 +68,8 @@ bool makeWorkImage(const MC_PARAMETER& p, const MC_IMAGE_INFO& info, const void*
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             std::uint32_t rgb[3] = {0, 0, 0};
-            const std::uint8_t* first = src + std::size_t(fy) * y * std::size_t(info.lineBytes) + std::size_t(fx) * x * pb;
+            const std::uint8_t* first =
+                src + std::size_t(fy) * y * std::size_t(info.lineBytes) + std::size_t(fx) * x * pb;
             if (wide && fx * fy > 1 && p.t2 == 1) {
                 for (int c = 0; c < channels; ++c) rgb[c] = u16At(first + 2 * c);
             } else {
@@ -88,7 +89,8 @@ bool makeWorkImage(const MC_PARAMETER& p, const MC_IMAGE_INFO& info, const void*
             if (channels == 1) rgb[1] = rgb[2] = rgb[0];
             Pixel48& o = out->at(x, y);
             o.c[1] = static_cast<std::uint16_t>((3 * rgb[0] + 6 * rgb[1] + rgb[2]) / 10);
-            o.c[2] = static_cast<std::uint16_t>(std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]}));
+            o.c[2] =
+                static_cast<std::uint16_t>(std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]}));
         }
     }
     return true;

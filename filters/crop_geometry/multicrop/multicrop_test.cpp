@@ -9,11 +9,11 @@
 #include <numbers>
 #include <string>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/common/tag_records.h"
 #include "filters/crop_geometry/multicrop/mc_core.h"
 #include "filters/crop_geometry/multicrop/tools/mc_param_source.h"
 #include "platform/cf/plist.h"
+#include "platform/plugin/plugin_object.h"
 #include "sim/scene/scene.h"
 
 namespace {
@@ -25,12 +25,12 @@ TagRecord R(std::uint16_t tag, std::uint32_t num, std::uint32_t den) { return {t
 
 // A set that finds photos on the white lid at a working resolution of 75.
 std::vector<TagRecord> goodSet() {
-    return {I(65535, 1), I(1, 75),    I(2, 0),     I(257, 3000), I(258, 1000), I(259, 50000), I(260, 8000),
-            I(263, 2),   I(264, 2),   I(265, 2),   I(266, 2),    I(262, 3),    I(514, 2),     I(515, 20),
-            I(516, 100), I(513, 3),   I(769, 90),  {770, 5, 30, 1}, R(771, 12, 10), R(772, 5, 10), I(773, 0),
-            I(774, 0),   I(775, 0),   I(776, 0),   I(777, 0),    I(778, 0),    I(779, 0),     I(780, 0),
-            I(1025, 2),  I(1026, 99999), I(1027, 99999), I(1028, 99999), I(1029, 99999), I(1030, 0), I(1031, 0),
-            I(1032, 0),  I(1033, 0),  R(1040, 10, 1)};
+    return {I(65535, 1), I(1, 75),       I(2, 0),        I(257, 3000),    I(258, 1000),   I(259, 50000), I(260, 8000),
+            I(263, 2),   I(264, 2),      I(265, 2),      I(266, 2),       I(262, 3),      I(514, 2),     I(515, 20),
+            I(516, 100), I(513, 3),      I(769, 90),     {770, 5, 30, 1}, R(771, 12, 10), R(772, 5, 10), I(773, 0),
+            I(774, 0),   I(775, 0),      I(776, 0),      I(777, 0),       I(778, 0),      I(779, 0),     I(780, 0),
+            I(1025, 2),  I(1026, 99999), I(1027, 99999), I(1028, 99999),  I(1029, 99999), I(1030, 0),    I(1031, 0),
+            I(1032, 0),  I(1033, 0),     R(1040, 10, 1)};
 }
 
 std::vector<std::uint8_t> fileOf(const std::vector<TagRecord>& set) {
@@ -105,9 +105,9 @@ std::uint32_t searchOn(const Preview& p, MC_SEARCH_RESULT* r) {
 
 TEST(MultiCropParameters, RecordsConvertByTypeAndFirstDuplicateCounts) {
     std::vector<TagRecord> set = goodSet();
-    set.insert(set.begin(), I(257, 1234));                  // the first of two counts
-    set.push_back({259, 3, 7, 2});                          // type 3 under an integer tag: refused
-    set.erase(set.begin() + 6);                             // (the good 259 record)
+    set.insert(set.begin(), I(257, 1234));  // the first of two counts
+    set.push_back({259, 3, 7, 2});          // type 3 under an integer tag: refused
+    set.erase(set.begin() + 6);             // (the good 259 record)
     mc::initialize(fileOf(goodSet()).data());
     mc::initialize(fileOf(set).data());
     const mc::MC_PARAMETER& p = mc::store().sets[0];
@@ -529,11 +529,14 @@ TEST(MultiCropSearch, ThePhotosSceneGivesOneCropPerPrintWithin2mm) {
         const double cx = (e.p[0].x + e.p[2].x) / 2.0 / 75, cy = (e.p[0].y + e.p[2].y) / 2.0 / 75;
         const sim::scene::TruthBox* t = prints[0];
         for (const auto* b : prints)
-            if (std::hypot(b->centreX() - cx, b->centreY() - cy) < std::hypot(t->centreX() - cx, t->centreY() - cy)) t = b;
+            if (std::hypot(b->centreX() - cx, b->centreY() - cy) < std::hypot(t->centreX() - cx, t->centreY() - cy))
+                t = b;
         const double a = t->angle_deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
-        const double dx[4] = {-t->w / 2, t->w / 2, t->w / 2, -t->w / 2}, dy[4] = {-t->h / 2, -t->h / 2, t->h / 2, t->h / 2};
+        const double dx[4] = {-t->w / 2, t->w / 2, t->w / 2, -t->w / 2},
+                     dy[4] = {-t->h / 2, -t->h / 2, t->h / 2, t->h / 2};
         for (int k = 0; k < 4; ++k) {
-            const double x = (t->centreX() + dx[k] * c - dy[k] * s) * 75, y = (t->centreY() + dx[k] * s + dy[k] * c) * 75;
+            const double x = (t->centreX() + dx[k] * c - dy[k] * s) * 75,
+                         y = (t->centreY() + dx[k] * s + dy[k] * c) * 75;
             EXPECT_NEAR(e.p[k].x, std::max(0.0, x), mm2) << t->name << " corner " << k;
             EXPECT_NEAR(e.p[k].y, std::max(0.0, y), mm2) << t->name << " corner " << k;
         }
@@ -552,7 +555,8 @@ struct Cut {
 };
 
 void cutOut(const Preview& p, const MCINFO& crop, std::uint32_t options, Cut* c) {
-    c->code = mc::selectSet(p.info.resolution_x) ? mc::adjust(p.info, p.bytes.data(), crop, &c->info, &c->px, options) : 2;
+    c->code =
+        mc::selectSet(p.info.resolution_x) ? mc::adjust(p.info, p.bytes.data(), crop, &c->info, &c->px, options) : 2;
 }
 
 MCINFO upright(int x, int y, int w, int h) {

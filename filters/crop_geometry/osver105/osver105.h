@@ -28,16 +28,16 @@ typedef double (*OsverScaleFactorFn)();
 typedef std::int32_t (*OsverFilmSizeFn)();
 
 typedef struct OsverFunctionTableVersion1 {
-    PlugInInterfaceTable common;                  // 0-2
-    OsverPaperSizeFn GetDefaultPaperSize;         // 3
-    OsverScaleFactorFn GetUserSpaceScaleFactor;   // 4
+    PlugInInterfaceTable common;                 // 0-2
+    OsverPaperSizeFn GetDefaultPaperSize;        // 3
+    OsverScaleFactorFn GetUserSpaceScaleFactor;  // 4
 } OsverFunctionTableVersion1;
 
 typedef struct OsverFunctionTable {
-    PlugInInterfaceTable common;                  // 0-2
-    OsverPaperSizeFn GetDefaultPaperSize;         // 3
-    OsverScaleFactorFn GetUserSpaceScaleFactor;   // 4
-    OsverFilmSizeFn GetDefaultFilmSize;           // 5
+    PlugInInterfaceTable common;                 // 0-2
+    OsverPaperSizeFn GetDefaultPaperSize;        // 3
+    OsverScaleFactorFn GetUserSpaceScaleFactor;  // 4
+    OsverFilmSizeFn GetDefaultFilmSize;          // 5
 } OsverFunctionTable;
 
 }  // extern "C"

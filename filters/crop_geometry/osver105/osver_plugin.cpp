@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/osver105/osver105.h"
 #include "filters/crop_geometry/osver105/osver_locale.h"
+#include "platform/plugin/plugin_object.h"
 #include "platform/sys/screen_scale.h"
 #include "platform/sys/sys.h"
 

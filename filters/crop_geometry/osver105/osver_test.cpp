@@ -9,9 +9,9 @@
 #include "devices/lld/testing/plugin_conformance.h"
 #include "filters/crop_geometry/osver105/osver105.h"
 #include "filters/crop_geometry/osver105/osver_locale.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/sys/screen_scale.h"
 #include "platform/sys/testing/sys_testing.h"
-#include "platform/plugin/plugin_loader.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ public:
         set("LANG", lang);
     }
     ~Locale() {
-        for (const auto& [name, value] : saved_) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        for (const auto& [name, value] : saved_)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
         sys::testing::resetAll();
     }
 
@@ -66,14 +67,10 @@ TEST(Osver, AnswersFollowTheLocaleAtEveryCall) {
         std::optional<bool> metric;
         std::int32_t paper, film;
     } cases[] = {
-        {"en_CA.UTF-8", nullptr, nullptr, true, 1, 1},
-        {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", false, 0, 0},
-        {"", "", "de_DE@euro", false, 0, 1},
-        {"en_US", nullptr, nullptr, true, 1, 1},
-        {"C", "en_US.UTF-8", nullptr, true, 0, 0},
-        {nullptr, nullptr, "POSIX", true, 0, 0},
-        {nullptr, nullptr, "de", false, 1, 1},
-        {nullptr, nullptr, nullptr, false, 1, 1},
+        {"en_CA.UTF-8", nullptr, nullptr, true, 1, 1}, {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", false, 0, 0},
+        {"", "", "de_DE@euro", false, 0, 1},           {"en_US", nullptr, nullptr, true, 1, 1},
+        {"C", "en_US.UTF-8", nullptr, true, 0, 0},     {nullptr, nullptr, "POSIX", true, 0, 0},
+        {nullptr, nullptr, "de", false, 1, 1},         {nullptr, nullptr, nullptr, false, 1, 1},
         {nullptr, nullptr, "en_.UTF-8", true, 0, 0},
     };
     for (const Case& c : cases) {

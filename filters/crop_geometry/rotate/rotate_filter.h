@@ -37,8 +37,9 @@ typedef void (*RotateTerminateFn)(void** handle);
 typedef void (*RotateCancelFn)(RotateCancelFlag* cancel);
 typedef std::int32_t (*RotateBitmapF2FFn)(RotateCancelFlag* cancel, std::int32_t type, int source, int destination,
                                           std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
-typedef std::int32_t (*RotateBitmapM2FFn)(RotateCancelFlag* cancel, std::int32_t type, const void* source, int destination,
-                                          std::int32_t width, std::int32_t height, std::int32_t bytesPerPixel);
+typedef std::int32_t (*RotateBitmapM2FFn)(RotateCancelFlag* cancel, std::int32_t type, const void* source,
+                                          int destination, std::int32_t width, std::int32_t height,
+                                          std::int32_t bytesPerPixel);
 typedef std::int32_t (*RotateInitializeFF3Fn)(void** handle, std::int32_t type, int fd, std::int32_t width,
                                               std::int32_t height, std::int32_t bytesPerPixel, std::uint8_t** band,
                                               std::int32_t* bandLines);

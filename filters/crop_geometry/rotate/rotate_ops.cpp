@@ -34,7 +34,8 @@ struct FreeDeleter {
 };
 using Buffer = std::unique_ptr<std::uint8_t, FreeDeleter>;
 Buffer allocate(std::int64_t bytes) {
-    return Buffer(static_cast<std::uint8_t*>(bytes > 0 ? sys::allocateLarge(static_cast<std::size_t>(bytes)) : nullptr));
+    return Buffer(
+        static_cast<std::uint8_t*>(bytes > 0 ? sys::allocateLarge(static_cast<std::size_t>(bytes)) : nullptr));
 }
 
 void copyPixel(std::uint8_t* to, const std::uint8_t* from, std::size_t p) {
@@ -75,7 +76,8 @@ void quarterTurn(bool clockwise, const std::uint8_t* src, std::uint8_t* dst, std
                 const std::int64_t v = clockwise ? x : w - 1 - x;
                 std::uint8_t* line = dst + v * h * std::int64_t{P};
                 if (clockwise) {
-                    for (std::int64_t y = y0; y < y1; ++y) std::memcpy(line + (h - 1 - y) * P, src + (y * w + x) * P, P);
+                    for (std::int64_t y = y0; y < y1; ++y)
+                        std::memcpy(line + (h - 1 - y) * P, src + (y * w + x) * P, P);
                 } else {
                     for (std::int64_t y = y0; y < y1; ++y) std::memcpy(line + y * P, src + (y * w + x) * P, P);
                 }
@@ -219,8 +221,9 @@ std::int32_t quarterTurnStrips(bool clockwise, int src, int dst, const char* pre
             if (!readAll(files.fds[s], at, bytes)) return -1;
             at += bytes;
         }
-        const bool written = clockwise ? writeAll(dst, out.get(), h * std::int64_t(p))
-                                       : pwriteAll(dst, out.get(), h * std::int64_t(p), (w - 1 - v) * h * std::int64_t(p));
+        const bool written = clockwise
+                                 ? writeAll(dst, out.get(), h * std::int64_t(p))
+                                 : pwriteAll(dst, out.get(), h * std::int64_t(p), (w - 1 - v) * h * std::int64_t(p));
         if (!written) return -1;
     }
     return 0;

@@ -29,9 +29,12 @@ Bytes reference(int type, const Bytes& src, int w, int h, int p) {
     for (int v = 0; v < dh; ++v)
         for (int u = 0; u < dw; ++u) {
             int x, y;
-            if (type == 1) x = w - 1 - v, y = u;
-            else if (type == 2) x = w - 1 - u, y = h - 1 - v;
-            else x = v, y = h - 1 - u;
+            if (type == 1)
+                x = w - 1 - v, y = u;
+            else if (type == 2)
+                x = w - 1 - u, y = h - 1 - v;
+            else
+                x = v, y = h - 1 - u;
             std::memcpy(&out[(std::size_t(v) * dw + u) * p], &src[(std::size_t(y) * w + x) * p], p);
         }
     return out;
@@ -122,7 +125,8 @@ Bytes byPull(int type, const Bytes& src, int w, int h, int p, std::int32_t* band
 TEST(Rotate, TwoByThreeThroughEveryRoad) {
     // 2 wide, 3 high: a b / c d / e f.
     const Bytes src = {'a', 'b', 'c', 'd', 'e', 'f'};
-    const Bytes expected[] = {{'b', 'd', 'f', 'a', 'c', 'e'}, {'f', 'e', 'd', 'c', 'b', 'a'}, {'e', 'c', 'a', 'f', 'd', 'b'}};
+    const Bytes expected[] = {
+        {'b', 'd', 'f', 'a', 'c', 'e'}, {'f', 'e', 'd', 'c', 'b', 'a'}, {'e', 'c', 'a', 'f', 'd', 'b'}};
     for (int type : {1, 2, 3}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(reference(type, src, 2, 3, 1), expected[type - 1]);

@@ -1,6 +1,6 @@
 // The plug-in entry of rotate_filter: its factory function, its query and the two tables.
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/rotate/rotate_ops.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

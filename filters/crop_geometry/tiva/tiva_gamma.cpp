@@ -54,7 +54,9 @@ std::uint8_t convert(const GammaImage* image, std::uint8_t* pixels, int directio
     return kLuneOK;
 }
 
-const std::uint16_t* rounded(int direction) { return direction == kToGamma22 ? GammaTBL16_10to22() : GammaTBL16_22to10(); }
+const std::uint16_t* rounded(int direction) {
+    return direction == kToGamma22 ? GammaTBL16_10to22() : GammaTBL16_22to10();
+}
 
 // Each sample's value at gamma 2.2 beside what the way back makes of it.
 template <class Entry, class T>
@@ -161,7 +163,9 @@ void toGamma22AndBack(const GammaPath& path, const std::uint8_t* in, std::uint8_
 const std::uint8_t* gammaTable8(int direction) {
     static const auto make = [](int d) {
         std::vector<std::uint8_t> t(256);
-        for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::trunc(255 * std::pow(i / 255.0, exponent(d))));
+        for (int i = 0; i < 256; ++i)
+            t[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(std::trunc(255 * std::pow(i / 255.0, exponent(d))));
         return t;
     };
     static const std::vector<std::uint8_t> to = make(kToGamma22), from = make(kFromGamma22);

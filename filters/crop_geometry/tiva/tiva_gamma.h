@@ -41,8 +41,8 @@ void toGamma22AndBack(const GammaPath& path, const std::uint8_t* in, std::uint8_
 
 // The tables themselves, for tests: 256 or 65536 entries.
 const std::uint8_t* gammaTable8(int direction);
-const std::uint16_t* gammaTable16(int direction);     // truncated (16-bit gray)
-const std::uint16_t* GammaTBL16_10to22();              // rounded, halves up (48-bit RGB)
+const std::uint16_t* gammaTable16(int direction);  // truncated (16-bit gray)
+const std::uint16_t* GammaTBL16_10to22();          // rounded, halves up (48-bit RGB)
 const std::uint16_t* GammaTBL16_22to10();
 
 }  // namespace tiva

@@ -130,12 +130,12 @@ constexpr double kDirtAlignment = 0.96;   // the least cosine between the change
 constexpr double kDirtDeepest = 1.3;      // the most of the way to that dark that dirt goes in a channel
 constexpr double kDirtReach = 24;         // the least way judged so (fainter sides: as if this far)
 constexpr double kClearAlignment = 0.99;  // the least cosine between a bright run's change and the way to white
-constexpr double kNearWhite = 8;          // bounds this near white: a channel's share not judged (its way: half as near)
-constexpr int kClearShare = 3;            // a bright run's brightest pixel: 1 / kClearShare of the way to white
+constexpr double kNearWhite = 8;  // bounds this near white: a channel's share not judged (its way: half as near)
+constexpr int kClearShare = 3;    // a bright run's brightest pixel: 1 / kClearShare of the way to white
 
 struct Run {
-    int before = 0, after = 0;  // the bounding pixels' distances from the pixel
-    int surround = -1;          // the bounds' dimmer sum (dark runs) or 765 - their brighter sum
+    int before = 0, after = 0;            // the bounding pixels' distances from the pixel
+    int surround = -1;                    // the bounds' dimmer sum (dark runs) or 765 - their brighter sum
     const std::uint8_t* start = nullptr;  // the bounding pixels
     const std::uint8_t* end = nullptr;
     bool bright = false;  // a run brighter than its bounds
@@ -317,7 +317,8 @@ void findRun(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t st
     bool clear = dark;
     for (int t = 0; t < count && !clear; ++t) {
         const std::uint8_t* q = first + t * step;
-        clear = M::clear(q, nullptr, run.start, run.end) || (count == 2 && t == 0 && M::clear(q, q + step, run.start, run.end));
+        clear = M::clear(q, nullptr, run.start, run.end) ||
+                (count == 2 && t == 0 && M::clear(q, q + step, run.start, run.end));
     }
     // The faint edge of a clear speck: its brightest pixel lies beside one across the run.
     for (const std::ptrdiff_t way : {-across, across})
@@ -384,7 +385,8 @@ struct LinePixels {
             const int v = P::value(q, ch);
             int before = 255, after = 255;
             for (int i = 1; i < reach; ++i)
-                before = std::min(before, int(P::value(q - i * step, ch))), after = std::min(after, int(P::value(q + i * step, ch)));
+                before = std::min(before, int(P::value(q - i * step, ch))),
+                after = std::min(after, int(P::value(q + i * step, ch)));
             // At 250 and below, the bounds lie 7 or more short of white: the rise is kLineRise.
             const int least = v - (v > 250 ? kLineLeast : kLineRise);
             rising |= (std::max(before, after) <= least);
@@ -408,7 +410,8 @@ struct LinePixels {
     // The widest run through `q`, at most `widest` pixels and inside `reach` pixels each way of
     // it, every pixel of which rises over its two bounds, which agree within `agree`: its bounds'
     // distances, or false.
-    static bool run(const std::uint8_t* q, std::ptrdiff_t step, int widest, int reach, int agree, int& before, int& after) {
+    static bool run(const std::uint8_t* q, std::ptrdiff_t step, int widest, int reach, int agree, int& before,
+                    int& after) {
         int most = 0;
         for (int i = 1; i < reach; ++i)
             for (int j = 1; j < reach && i + j - 1 <= widest; ++j) {
@@ -418,7 +421,8 @@ struct LinePixels {
                 if (Mode1Pixels<P>::distance(a, b) > agree) continue;
                 // The picture goes on beyond the bounds as it is there: a line beside an outline
                 // is its rim, not dirt.
-                if (2 * Mode1Pixels<P>::distance(a - step, a) > agree || 2 * Mode1Pixels<P>::distance(b + step, b) > agree)
+                if (2 * Mode1Pixels<P>::distance(a - step, a) > agree ||
+                    2 * Mode1Pixels<P>::distance(b + step, b) > agree)
                     continue;
                 bool all = true;
                 for (int t = 1 - i; t < j && all; ++t) all = rises(q + t * step, a, b);
@@ -436,7 +440,8 @@ void findLine(const Lune2ParamRecord& r, const std::uint8_t* p, std::ptrdiff_t s
     if (!Ln::mayReachLight(p, step, widest)) return;
     int before = 0, after = 0;
     if (!Ln::run(p, step, widest, widest, r.medianThreshold, before, after)) return;
-    if (!Ln::towardsLight(p - (before - 1) * step, step, before + after - 1, p - before * step, p + after * step)) return;
+    if (!Ln::towardsLight(p - (before - 1) * step, step, before + after - 1, p - before * step, p + after * step))
+        return;
     // Line k across has a run through a pixel where the line would have drifted to.
     auto goesOn = [&](int k) {
         const std::uint8_t* q = p + k * across;
@@ -486,7 +491,8 @@ void mode1Line(const Kernel& k, const Band& b, int y, int x0, int x1) {
             Run line;
             if (Ln::mayRise(row + at, P::kBytes, widest)) findLine<P>(r, row + at, P::kBytes, down, widest, line);
             if (Ln::mayRise(row + at, down, widest)) findLine<P>(r, row + at, down, P::kBytes, widest, line);
-            if (line.surround >= 0 && (best.surround < 0 || line.before + line.after > best.before + best.after)) best = line;
+            if (line.surround >= 0 && (best.surround < 0 || line.before + line.after > best.before + best.after))
+                best = line;
         }
         if (best.surround < 0) continue;
         // The fill: from one bound to the other in proportion to the distances, in the samples'
@@ -504,8 +510,9 @@ void mode1Line(const Kernel& k, const Band& b, int y, int x0, int x1) {
             if constexpr (Mapped)
                 if (std::uint8_t* mapped = b.mapped[y])
                     P::putValue(mapped + at, ch,
-                                b.mappedValue16 ? b.mappedValue16[fill]
-                                                : b.mappedValue[sizeof(typename P::Sample) == 1 ? fill : (fill + 128) / 257]);
+                                b.mappedValue16
+                                    ? b.mappedValue16[fill]
+                                    : b.mappedValue[sizeof(typename P::Sample) == 1 ? fill : (fill + 128) / 257]);
         }
     }
 }
@@ -623,20 +630,20 @@ void runFormat(const Kernel& k, const Band& b, int y, int x0, int x1) {
 
 bool formatOf(std::uint16_t bitsPerPixel, Format& format) {
     switch (bitsPerPixel) {
-        case 8: format = Format::Gray8; return true;
-        case 16: format = Format::Gray16; return true;
-        case 24: format = Format::Rgb24; return true;
-        case 48: format = Format::Rgb48; return true;
-        default: return false;
+    case 8: format = Format::Gray8; return true;
+    case 16: format = Format::Gray16; return true;
+    case 24: format = Format::Rgb24; return true;
+    case 48: format = Format::Rgb48; return true;
+    default: return false;
     }
 }
 
 int bytesPerPixel(Format f) {
     switch (f) {
-        case Format::Gray8: return 1;
-        case Format::Gray16: return 2;
-        case Format::Rgb24: return 3;
-        case Format::Rgb48: return 6;
+    case Format::Gray8: return 1;
+    case Format::Gray16: return 2;
+    case Format::Rgb24: return 3;
+    case Format::Rgb48: return 6;
     }
     return 0;
 }
@@ -688,10 +695,10 @@ Kernel prepareKernel(const Lune2ParamRecord& record, Format format, std::size_t 
 
 void runLine(const Kernel& kernel, const Band& band, int y, int x0, int x1) noexcept {
     switch (kernel.format) {
-        case Format::Gray8: runFormat<Pixels<std::uint8_t, 1>>(kernel, band, y, x0, x1); break;
-        case Format::Gray16: runFormat<Pixels<std::uint16_t, 1>>(kernel, band, y, x0, x1); break;
-        case Format::Rgb24: runFormat<Pixels<std::uint8_t, 3>>(kernel, band, y, x0, x1); break;
-        case Format::Rgb48: runFormat<Pixels<std::uint16_t, 3>>(kernel, band, y, x0, x1); break;
+    case Format::Gray8: runFormat<Pixels<std::uint8_t, 1>>(kernel, band, y, x0, x1); break;
+    case Format::Gray16: runFormat<Pixels<std::uint16_t, 1>>(kernel, band, y, x0, x1); break;
+    case Format::Rgb24: runFormat<Pixels<std::uint8_t, 3>>(kernel, band, y, x0, x1); break;
+    case Format::Rgb48: runFormat<Pixels<std::uint16_t, 3>>(kernel, band, y, x0, x1); break;
     }
 }
 
@@ -699,7 +706,8 @@ const std::uint8_t* absoluteDifferences() {
     static const std::vector<std::uint8_t> table = [] {
         std::vector<std::uint8_t> t(256 * 256);
         for (int i = 0; i < 256; ++i)
-            for (int j = 0; j < 256; ++j) t[static_cast<std::size_t>(i * 256 + j)] = static_cast<std::uint8_t>(std::abs(i - j));
+            for (int j = 0; j < 256; ++j)
+                t[static_cast<std::size_t>(i * 256 + j)] = static_cast<std::uint8_t>(std::abs(i - j));
         return t;
     }();
     return table.data();

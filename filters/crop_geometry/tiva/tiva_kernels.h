@@ -25,12 +25,12 @@ struct Point {
 
 // The window and its point lists.
 struct Window {
-    int extent = 0;                  // the largest |dx| and |dy|
-    std::vector<Point> all;          // every inside point, in row order
-    std::vector<Point> right;        // right-edge points (dx + 1 outside)
-    std::vector<Point> noRight;      // the others
-    std::vector<Point> left;         // left-edge points (dx - 1 outside)
-    std::vector<Point> border;       // points with any edge mark
+    int extent = 0;              // the largest |dx| and |dy|
+    std::vector<Point> all;      // every inside point, in row order
+    std::vector<Point> right;    // right-edge points (dx + 1 outside)
+    std::vector<Point> noRight;  // the others
+    std::vector<Point> left;     // left-edge points (dx - 1 outside)
+    std::vector<Point> border;   // points with any edge mark
     int count() const { return static_cast<int>(all.size()); }
 };
 Window buildWindow(double radius);

@@ -246,12 +246,14 @@ TEST(TivaMode1, AFringeGoesWithItsDirtAndAnOutlineStays) {
         void (*put)(GrayBand&);
         std::vector<Pixel> expected;
     } cases[] = {
-        {"a scratch with a faint fringe beside it", hill,
+        {"a scratch with a faint fringe beside it",
+         hill,
          [](GrayBand& b) {
              for (int y = 0; y < 11; ++y) paint(b, 6, y, {61, 108, 57}), paint(b, 7, y, {20, 34, 19});
          },
          {{6, 5, hill}, {7, 5, hill}, {5, 5, hill}, {8, 5, hill}}},
-        {"a speck taller than the reach, with a pale top line", hill,
+        {"a speck taller than the reach, with a pale top line",
+         hill,
          [](GrayBand& b) {
              for (int x = 6; x < 9; ++x) {
                  paint(b, x, 3, {44, 78, 42});
@@ -259,29 +261,34 @@ TEST(TivaMode1, AFringeGoesWithItsDirtAndAnOutlineStays) {
              }
          },
          {{6, 3, hill}, {7, 3, hill}, {8, 3, hill}, {7, 4, hill}, {7, 6, hill}}},
-        {"an outline grazing a line, the hill below it", sky,
+        {"an outline grazing a line, the hill below it",
+         sky,
          [](GrayBand& b) {
              for (int y = 6; y < 11; ++y)
                  for (int x = 0; x < 15; ++x) paint(b, x, y, {64, 112, 60});
              for (int x = 6; x < 9; ++x) paint(b, x, 5, {110, 140, 180});
          },
          {{6, 5, {110, 140, 180}}, {7, 5, {110, 140, 180}}, {8, 5, {110, 140, 180}}, {7, 6, hill}}},
-        {"a scratch across the lines on a yellowish sky", yellow,
+        {"a scratch across the lines on a yellowish sky",
+         yellow,
          [](GrayBand& b) {
              for (int x = 0; x < 15; ++x) paint(b, x, 5, {228, 232, 226});
          },
          {{4, 5, yellow}, {7, 5, yellow}, {10, 5, yellow}, {7, 4, yellow}}},
-        {"a scratch's faint edge, a level below the sky in red", yellow,
+        {"a scratch's faint edge, a level below the sky in red",
+         yellow,
          [](GrayBand& b) {
              for (int y = 0; y < 11; ++y) paint(b, 6, y, {212, 213, 190}), paint(b, 7, y, {228, 232, 226});
          },
          {{6, 5, {212, 211, 183}}, {7, 5, yellow}, {5, 5, yellow}, {8, 5, yellow}}},
-        {"bright dashes that do not line up", yellow,
+        {"bright dashes that do not line up",
+         yellow,
          [](GrayBand& b) {
              for (int y = 0; y < 11; ++y) paint(b, 6 + 2 * (y % 2), y, {228, 232, 226});
          },
          {{8, 5, {228, 232, 226}}, {6, 4, {228, 232, 226}}}},
-        {"a bright rim along a hill's outline", yellow,
+        {"a bright rim along a hill's outline",
+         yellow,
          [](GrayBand& b) {
              for (int y = 0; y < 11; ++y) {
                  for (int x = 0; x < 6; ++x) paint(b, x, y, {64, 112, 60});

@@ -19,7 +19,8 @@ bool sameKey(const std::uint8_t* entry, const char* key) {
 // The module block of 0x10400: 0 with `block` and `size` set, or the walk's code.
 std::uint8_t findModule(const std::uint8_t* c, std::uint64_t length, const std::uint8_t*& block, std::uint32_t& size) {
     if (length < ipp::kHeaderBytes) return kLuneNoContainer;
-    if (std::memcmp(c, ipp::kMagic, 8) != 0 || Get32i(c + ipp::kVersionAt) != ipp::kFormatVersion) return kLuneBadHeader;
+    if (std::memcmp(c, ipp::kMagic, 8) != 0 || Get32i(c + ipp::kVersionAt) != ipp::kFormatVersion)
+        return kLuneBadHeader;
     if (Get32i(c + ipp::kTotalSizeAt) != length) return kLuneBadLength;
     const std::uint64_t count = Get32i(c + ipp::kCountAt);
     if (!inside(ipp::kHeaderBytes, count * ipp::kModuleEntryBytes, length)) return kLuneBadModuleSize;
@@ -57,7 +58,8 @@ std::uint8_t findSubBlock(std::uint8_t* block, std::uint32_t blockSize, const ch
     if (std::memcmp(sub, kTivaSubBlockTag, 8) != 0 || Get32i(sub + 8) != kTivaSubBlockVersion) return kLuneBadSubBlock;
     if (Get32i(sub + 12) != size) return kLuneBadSubBlockSize;
     const std::uint8_t* t = sub + size - ipp::kSubBlockTrailerBytes;
-    if (std::memcmp(t, kTivaSubBlockTag, 8) != 0 || Get32i(t + 8) != 0xFFFFFFFFu || std::memcmp(t + 12, ipp::kEndMark, 4) != 0)
+    if (std::memcmp(t, kTivaSubBlockTag, 8) != 0 || Get32i(t + 8) != 0xFFFFFFFFu ||
+        std::memcmp(t + 12, ipp::kEndMark, 4) != 0)
         return kLuneBadSubBlock;
     return kLuneOK;
 }
@@ -157,8 +159,12 @@ void writeMode2(const Lune2ParamRecord& r, std::uint8_t* d) {
 
 bool validDocumentGroup(std::uint16_t documentType) {
     switch (documentType & kDocumentGroupMask) {
-        case 0x0000: case 0x1000: case 0x2000: case 0x3000: case 0xF000: return true;
-        default: return false;
+    case 0x0000:
+    case 0x1000:
+    case 0x2000:
+    case 0x3000:
+    case 0xF000: return true;
+    default: return false;
     }
 }
 
@@ -192,7 +198,8 @@ std::uint8_t readWriteParam(Lune2ParamRecord* record, std::int32_t resolution, s
     const bool reading = direction == kRead;
     const std::uint8_t* constBlock = nullptr;
     std::uint32_t blockSize = 0;
-    if (const std::uint8_t r = findModule(container, static_cast<std::uint64_t>(length), constBlock, blockSize)) return r;
+    if (const std::uint8_t r = findModule(container, static_cast<std::uint64_t>(length), constBlock, blockSize))
+        return r;
     std::uint8_t* block = container + (constBlock - container);
     std::uint8_t *entry = nullptr, *sub = nullptr;
     std::uint32_t size = 0;
@@ -201,7 +208,8 @@ std::uint8_t readWriteParam(Lune2ParamRecord* record, std::int32_t resolution, s
     Tables t{sub, size - ipp::kSubBlockTrailerBytes};
     std::uint64_t first = 0, count = 0;
     // Resolutions: the count sits at 32, the entries from 48.
-    if (!t.table(kResolutionCountAt, kResolutionsAt - kResolutionCountAt, kEntryBytes, first, count)) return kLuneBadSubBlock;
+    if (!t.table(kResolutionCountAt, kResolutionsAt - kResolutionCountAt, kEntryBytes, first, count))
+        return kLuneBadSubBlock;
     bool listed = false;
     for (std::uint64_t i = 0; i < count && !listed; ++i)
         listed = Get16i(sub + first + i * kEntryBytes) == static_cast<std::uint32_t>(resolution);

@@ -13,10 +13,10 @@ namespace tiva {
 // Sub-block layout (offsets from the sub-block's start, then from each table's start).
 inline constexpr std::uint32_t kResolutionCountAt = 32;
 inline constexpr std::uint32_t kResolutionsAt = 48;
-inline constexpr std::uint32_t kEntryBytes = 16;        // resolution and document-type entries
-inline constexpr std::uint32_t kTableHeaderBytes = 16;  // count at 0
+inline constexpr std::uint32_t kEntryBytes = 16;                                // resolution and document-type entries
+inline constexpr std::uint32_t kTableHeaderBytes = 16;                          // count at 0
 inline constexpr std::uint32_t kGammaNumeratorAt = 4, kGammaDenominatorAt = 5;  // mode-1 table header
-inline constexpr std::uint32_t kModeEntryBytes = 32;    // 16-byte key (resolution, level), 16 data bytes
+inline constexpr std::uint32_t kModeEntryBytes = 32;  // 16-byte key (resolution, level), 16 data bytes
 inline constexpr std::uint32_t kKeyLevelAt = 2, kDataAt = 16;
 // Mode-1 data.
 inline constexpr std::uint32_t kNearAt = 0, kFarAt = 1, kEdgeAt = 2, kStep0At = 4, kPercentAt = 5, kStep1At = 6,
@@ -34,8 +34,8 @@ inline constexpr std::int32_t kRead = 1, kWrite = 0;
 // it (the mode's entry and the product's value). `key` is the product key, compared as text of at
 // most 16 characters.
 std::uint8_t readWriteParam(Lune2ParamRecord* record, std::int32_t resolution, std::uint16_t colourMode,
-                            std::uint16_t documentType, const char* key, std::uint8_t* container,
-                            std::int64_t length, std::int32_t direction);
+                            std::uint16_t documentType, const char* key, std::uint8_t* container, std::int64_t length,
+                            std::int32_t direction);
 
 // The record's lines of context and margins, which the band streaming and the kernels share.
 struct Margins {

@@ -43,12 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<std::uint8_t> band(std::size_t(kWidth) * 3 * std::size_t(height + 1));
             int total = 0;
             for (int y = 0; y < kLines; ++y) {
-                LuneImageInfo in{kWidth, kWidth * 3, 1, 0, kLuneNoLine, dpi, dpi, 24,
-                                 static_cast<std::uint16_t>((y == 0 ? 1 : 0) | (y == kLines - 1 ? 2 : 0))};
+                LuneImageInfo in{
+                    kWidth, kWidth * 3,  1,
+                    0,      kLuneNoLine, dpi,
+                    dpi,    24,          static_cast<std::uint16_t>((y == 0 ? 1 : 0) | (y == kLines - 1 ? 2 : 0))};
                 LuneImageInfo out{};
-                const std::uint8_t r = Lune2ExecuteV2(&out, band.data(), &in, image.data() + std::size_t(y) * kWidth * 3,
-                                                      1, type, static_cast<std::uint16_t>(y % 2), kKey, container.data(),
-                                                      length);
+                const std::uint8_t r =
+                    Lune2ExecuteV2(&out, band.data(), &in, image.data() + std::size_t(y) * kWidth * 3, 1, type,
+                                   static_cast<std::uint16_t>(y % 2), kKey, container.data(), length);
                 if (r != 0) break;
                 if (out.lines < 0 || out.lines > height + 1) __builtin_trap();
                 total += out.lines;

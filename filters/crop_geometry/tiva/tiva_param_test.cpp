@@ -77,31 +77,47 @@ TEST(TivaParam, RefusesEveryMalformedSubBlock) {
         std::uint16_t type;
         std::uint8_t code;
     } cases[] = {
-        {"resolution not listed", [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("Resolutions", cf::Value(bytesOf({300}))); }, kMode1Type, kLuneResolutionNotListed},
-        {"no document group", [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("DocumentTypes", cf::Value(cf::Array())); }, kMode1Type, kLuneBadDocumentType},
+        {"resolution not listed",
+         [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("Resolutions", cf::Value(bytesOf({300}))); }, kMode1Type,
+         kLuneResolutionNotListed},
+        {"no document group", [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("DocumentTypes", cf::Value(cf::Array())); },
+         kMode1Type, kLuneBadDocumentType},
         {"no mode-1 entry", [](cf::Dictionary&, Mode1& m, Mode2&) { m.level = 2; }, kMode1Type, kLuneBadSubBlock},
-        {"no mode-2 entry", [](cf::Dictionary&, Mode1&, Mode2& m) { m.resolution = 600; }, kMode2Type, kLuneBadSubBlock},
+        {"no mode-2 entry", [](cf::Dictionary&, Mode1&, Mode2& m) { m.resolution = 600; }, kMode2Type,
+         kLuneBadSubBlock},
         {"near beyond far", [](cf::Dictionary&, Mode1& m, Mode2&) { m.nearD = 3; }, kMode1Type, kLuneBadSubBlock},
         {"far beyond 32", [](cf::Dictionary&, Mode1& m, Mode2&) { m.farD = 33; }, kMode1Type, kLuneBadSubBlock},
-        {"edge threshold beyond 765", [](cf::Dictionary&, Mode1& m, Mode2&) { m.edge = 766; }, kMode1Type, kLuneBadSubBlock},
-        {"cluster percent beyond 100", [](cf::Dictionary&, Mode1& m, Mode2&) { m.percent = 101; }, kMode1Type, kLuneBadSubBlock},
-        {"median radius below 0.5", [](cf::Dictionary&, Mode1& m, Mode2&) { m.radius = 4; }, kMode1Type, kLuneBadSubBlock},
-        {"median radius beyond 32", [](cf::Dictionary&, Mode1& m, Mode2&) { m.radius = 321; }, kMode1Type, kLuneBadSubBlock},
+        {"edge threshold beyond 765", [](cf::Dictionary&, Mode1& m, Mode2&) { m.edge = 766; }, kMode1Type,
+         kLuneBadSubBlock},
+        {"cluster percent beyond 100", [](cf::Dictionary&, Mode1& m, Mode2&) { m.percent = 101; }, kMode1Type,
+         kLuneBadSubBlock},
+        {"median radius below 0.5", [](cf::Dictionary&, Mode1& m, Mode2&) { m.radius = 4; }, kMode1Type,
+         kLuneBadSubBlock},
+        {"median radius beyond 32", [](cf::Dictionary&, Mode1& m, Mode2&) { m.radius = 321; }, kMode1Type,
+         kLuneBadSubBlock},
         {"cluster step 0", [](cf::Dictionary&, Mode1& m, Mode2&) { m.step = 0; }, kMode1Type, kLuneBadSubBlock},
-        {"gamma over 0", [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("ClusterGamma", "10/0"); }, kMode1Type, kLuneBadSubBlock},
-        {"gamma beyond 4", [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("ClusterGamma", "41/10"); }, kMode1Type, kLuneBadSubBlock},
-        {"spot radius beyond 32", [](cf::Dictionary&, Mode1&, Mode2& m) { m.radius = 321; }, kMode2Type, kLuneBadSubBlock},
-        {"bright band beyond contrast", [](cf::Dictionary&, Mode1&, Mode2& m) { m.bright[1] = 41; }, kMode2Type, kLuneBadSubBlock},
-        {"dark repair beyond band", [](cf::Dictionary&, Mode1&, Mode2& m) { m.dark[2] = 31; }, kMode2Type, kLuneBadSubBlock},
-        {"dark percent beyond 100", [](cf::Dictionary&, Mode1&, Mode2& m) { m.dark[3] = 101; }, kMode2Type, kLuneBadSubBlock},
-        {"unknown mode", [](cf::Dictionary& d, Mode1&, Mode2&) {
+        {"gamma over 0", [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("ClusterGamma", "10/0"); }, kMode1Type,
+         kLuneBadSubBlock},
+        {"gamma beyond 4", [](cf::Dictionary& d, Mode1&, Mode2&) { d.set("ClusterGamma", "41/10"); }, kMode1Type,
+         kLuneBadSubBlock},
+        {"spot radius beyond 32", [](cf::Dictionary&, Mode1&, Mode2& m) { m.radius = 321; }, kMode2Type,
+         kLuneBadSubBlock},
+        {"bright band beyond contrast", [](cf::Dictionary&, Mode1&, Mode2& m) { m.bright[1] = 41; }, kMode2Type,
+         kLuneBadSubBlock},
+        {"dark repair beyond band", [](cf::Dictionary&, Mode1&, Mode2& m) { m.dark[2] = 31; }, kMode2Type,
+         kLuneBadSubBlock},
+        {"dark percent beyond 100", [](cf::Dictionary&, Mode1&, Mode2& m) { m.dark[3] = 101; }, kMode2Type,
+         kLuneBadSubBlock},
+        {"unknown mode",
+         [](cf::Dictionary& d, Mode1&, Mode2&) {
              cf::Array t;
              cf::Dictionary e;
              e.set("Group", 0x1000);
              e.set("Mode", 3);
              t.push_back(cf::Value(e));
              d.set("DocumentTypes", cf::Value(t));
-         }, kMode1Type, kLuneBadSubBlock},
+         },
+         kMode1Type, kLuneBadSubBlock},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -1,6 +1,6 @@
 // The plug-in entry of tiva_filter: its factory function, its query and the 8-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/tiva/tiva_stream.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -35,9 +35,7 @@ namespace {
 
 constexpr std::int32_t kUnknownType = 0;
 // The simulated film models' film area on the platen, inches.
-constexpr struct {
-    double x, y, w, h;
-} kFilmArea{1.0, 0.5, 1.083, 9.167};
+constexpr struct { double x, y, w, h; } kFilmArea{1.0, 0.5, 1.083, 9.167};
 
 struct Page {
     std::uint32_t width = 0, height = 0;
@@ -140,8 +138,8 @@ protected:
         const int dpi = int(m.PreviewResolutionX);
         EXPECT_GT(dpi, 0);
         if (dpi <= 0) return false;
-        ScanInfo request = sm_testing::identityRequest(int(sim::kPlatenWidthInches * dpi),
-                                                       int(sim::kPlatenHeightInches * dpi), dpi);
+        ScanInfo request =
+            sm_testing::identityRequest(int(sim::kPlatenWidthInches * dpi), int(sim::kPlatenHeightInches * dpi), dpi);
         if (GetParam().negative) {
             // The film unit's preview: its whole area, framed where it lies on the platen.
             request = sm_testing::identityRequest(int(kFilmArea.w * dpi), int(kFilmArea.h * dpi), dpi);
@@ -166,16 +164,22 @@ protected:
     // False when the documents cannot be made.
     bool writeNegativeDocuments() {
         const int dpi = GetParam().dpi;
-        const sim::scene::Window window{0, 0, int(std::ceil((kFilmArea.x + kFilmArea.w) * dpi)),
-                                        int(std::ceil((kFilmArea.y + kFilmArea.h) * dpi)), double(dpi), double(dpi)};
+        const sim::scene::Window window{0,
+                                        0,
+                                        int(std::ceil((kFilmArea.x + kFilmArea.w) * dpi)),
+                                        int(std::ceil((kFilmArea.y + kFilmArea.h) * dpi)),
+                                        double(dpi),
+                                        double(dpi)};
         const auto negative = sim::scene::makeScene("film-negative", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
         const auto positive =
             sim::scene::makeScene("film-positive-clean", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
         if (!negative || !positive) return false;
         const std::size_t stride = 3 * std::size_t(window.width_px);
         std::vector<std::uint8_t> dusty(stride * window.height_px), clean(dusty.size());
-        if (!sim::scene::renderRows(*negative, window, 0, window.height_px, sim::scene::Planes::Rgb, dusty.data(), stride) ||
-            !sim::scene::renderRows(*positive, window, 0, window.height_px, sim::scene::Planes::Rgb, clean.data(), stride))
+        if (!sim::scene::renderRows(*negative, window, 0, window.height_px, sim::scene::Planes::Rgb, dusty.data(),
+                                    stride) ||
+            !sim::scene::renderRows(*positive, window, 0, window.height_px, sim::scene::Planes::Rgb, clean.data(),
+                                    stride))
             return false;
         constexpr int kMask[3] = {235, 160, 105};
         const std::vector<const sim::scene::TruthBox*> dirt = [&] {
@@ -205,7 +209,8 @@ protected:
         // The clean strip's negative is the scene's own, away from the dirt.
         EXPECT_GT(checked, 100000);
         EXPECT_EQ(off, 0) << "samples of the frame that the made negative misses";
-        for (const auto& [name, pixels] : {std::pair{"negative.ppm", &dusty}, std::pair{"negative-clean.ppm", &clean}}) {
+        for (const auto& [name, pixels] :
+             {std::pair{"negative.ppm", &dusty}, std::pair{"negative-clean.ppm", &clean}}) {
             FILE* f = std::fopen((folder_.path() + "/" + name).c_str(), "wb");
             if (!f) return false;
             std::fprintf(f, "P6\n%d %d\n255\n", window.width_px, window.height_px);
@@ -324,10 +329,11 @@ TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
     const char* const names[2] = {"specks", "scratch"};
     for (int k = 0; k < 2; ++k) {
         const Tally& t = tally[k];
-        std::printf("%s: %d damaged samples (%d within 8 levels after), mean %.1f -> %.1f levels from the clean strip,"
-                    " worst %d\n",
-                    names[k], t.samples, t.mended, t.before / std::max(t.samples, 1), t.after / std::max(t.samples, 1),
-                    t.worst);
+        std::printf(
+            "%s: %d damaged samples (%d within 8 levels after), mean %.1f -> %.1f levels from the clean strip,"
+            " worst %d\n",
+            names[k], t.samples, t.mended, t.before / std::max(t.samples, 1), t.after / std::max(t.samples, 1),
+            t.worst);
     }
     std::printf("elsewhere: worst %d levels from the plain scan, %d samples moved by more than 1\n", worstElsewhere,
                 moved);
@@ -344,7 +350,8 @@ TEST_P(TivaRoad, TheStripsDustAndScratchAreRemovedAndTheRestIsKept) {
 }
 
 std::string caseName(const ::testing::TestParamInfo<RoadCase>& i) {
-    std::string n = std::string(i.param.model) + "_" + std::to_string(i.param.dpi) + (i.param.negative ? "_negative" : "");
+    std::string n =
+        std::string(i.param.model) + "_" + std::to_string(i.param.dpi) + (i.param.negative ? "_negative" : "");
     std::replace(n.begin(), n.end(), '-', '_');
     return n;
 }
@@ -352,8 +359,8 @@ std::string caseName(const ::testing::TestParamInfo<RoadCase>& i) {
 // Both film models at both resolutions: sim-ccd4's optics spread a 600-dpi scratch into a faint
 // fringe that each channel blurs by its own amount.
 INSTANTIATE_TEST_SUITE_P(FilmModels, TivaRoad,
-                         ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600}, RoadCase{"sim-ccd4", 300},
-                                           RoadCase{"sim-ccd4", 600}),
+                         ::testing::Values(RoadCase{"sim-ccd2", 300}, RoadCase{"sim-ccd2", 600},
+                                           RoadCase{"sim-ccd4", 300}, RoadCase{"sim-ccd4", 600}),
                          caseName);
 
 // The negative strip goes through the film unit and reaches the plug-in inverted, its sky near

@@ -11,10 +11,10 @@
 #include "devices/lld/testing/plugin_conformance.h"
 #include "filters/crop_geometry/tiva/testing/tiva_fixture.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/chain/stage_qlgip.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
 
@@ -25,7 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 using tiva_testing::Strip;
 
 TEST(TivaBundle, Conforms) {
-    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/tiva_filter.plugin"), {{std::string(kTivaInterfaceID), kTivaFunctionTableSlots}});
+    plugin_conformance::Check((std::string(QL_BUNDLE_DIR) + "/tiva_filter.plugin"),
+                              {{std::string(kTivaInterfaceID), kTivaFunctionTableSlots}});
 }
 
 class RealTiva : public ::testing::TestWithParam<const char*> {
@@ -56,8 +57,15 @@ protected:
                   0);
         Bytes band(s.lineBytes * std::size_t(height + 1));
         for (int y = 0; y < s.height; ++y) {
-            LuneImageInfo in{s.width, std::int32_t(s.lineBytes), 1, 0, kLuneNoLine, kDpi, kDpi,
-                             std::uint16_t(s.bitsPerPixel), std::uint16_t((y == 0 ? 1 : 0) | (y == s.height - 1 ? 2 : 0))};
+            LuneImageInfo in{s.width,
+                             std::int32_t(s.lineBytes),
+                             1,
+                             0,
+                             kLuneNoLine,
+                             kDpi,
+                             kDpi,
+                             std::uint16_t(s.bitsPerPixel),
+                             std::uint16_t((y == 0 ? 1 : 0) | (y == s.height - 1 ? 2 : 0))};
             LuneImageInfo o{};
             const std::uint8_t* line = s.damaged.data() + std::size_t(y) * s.lineBytes;
             const std::uint8_t r =
@@ -94,7 +102,8 @@ protected:
         EXPECT_EQ(Tiva_initialze(&work, spam_->TIVA.get(), &g), 0);
         Bytes out, line(s.lineBytes);
         for (int y = 0; y < s.height && work; ++y) {
-            Bytes in(s.damaged.begin() + std::ptrdiff_t(y * s.lineBytes), s.damaged.begin() + std::ptrdiff_t((y + 1) * s.lineBytes));
+            Bytes in(s.damaged.begin() + std::ptrdiff_t(y * s.lineBytes),
+                     s.damaged.begin() + std::ptrdiff_t((y + 1) * s.lineBytes));
             const std::int32_t set = Tiva_set_line(work, in.data());
             EXPECT_TRUE(set == 0 || set == 1) << set;
             while (Tiva_get_line(work, line.data()) == 1) out.insert(out.end(), line.begin(), line.end());

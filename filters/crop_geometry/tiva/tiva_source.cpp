@@ -63,7 +63,8 @@ bool list(const cf::Dictionary& source, const char* name, std::vector<std::uint8
         const std::string where = std::string(name) + "[" + std::to_string(i) + "]";
         if (!d) return error = where + " wants a dictionary", false;
         std::string why;
-        if (!entry(d, s.data() + header + kTableHeaderBytes + i * entryBytes, why)) return error = where + ": " + why, false;
+        if (!entry(d, s.data() + header + kTableHeaderBytes + i * entryBytes, why))
+            return error = where + ": " + why, false;
     }
     return true;
 }
@@ -95,8 +96,9 @@ bool mode1Entry(const cf::Dictionary& d, std::uint8_t* e, std::string& error) {
         !integer(d.get("EdgeThreshold"), 0xFFFF, edge) || !integer(d.get("ClusterPercent"), 255, percent) ||
         !integer(d.get("MedianRadius"), 0xFFFF, radius) || !integer(d.get("MedianThreshold"), 255, threshold) ||
         !bytes(d.get("ClusterStep"), 3, steps))
-        return error = "Near, Far, ClusterPercent, MedianThreshold want bytes, EdgeThreshold and MedianRadius 16-bit "
-                       "numbers, ClusterStep three bytes",
+        return error =
+                   "Near, Far, ClusterPercent, MedianThreshold want bytes, EdgeThreshold and MedianRadius 16-bit "
+                   "numbers, ClusterStep three bytes",
                false;
     p[kNearAt] = static_cast<std::uint8_t>(nearD);
     p[kFarAt] = static_cast<std::uint8_t>(farD);
@@ -172,7 +174,8 @@ bool decodeParameterBlock(const std::uint8_t* block, std::size_t length, cf::Dic
     const std::uint32_t r = Get32i(block + kResolutionCountAt);
     if (!fits(at, r, kEntryBytes)) return false;
     cf::Array resolutions;
-    for (std::uint32_t i = 0; i < r; ++i, at += kEntryBytes) resolutions.push_back(cf::Value(std::int64_t{Get16i(block + at)}));
+    for (std::uint32_t i = 0; i < r; ++i, at += kEntryBytes)
+        resolutions.push_back(cf::Value(std::int64_t{Get16i(block + at)}));
     d.set("Resolutions", cf::Value(resolutions));
     // The tables: a header with the count, then entries.
     auto table = [&](std::size_t entryBytes, auto&& each) {
@@ -194,26 +197,26 @@ bool decodeParameterBlock(const std::uint8_t* block, std::size_t length, cf::Dic
     });
     mode1Header = at;
     ok = ok && table(kModeEntryBytes, [&](const std::uint8_t* e) {
-        cf::Dictionary m = keyOf(e);
-        const std::uint8_t* p = e + kDataAt;
-        m.set("Near", std::int64_t{p[kNearAt]});
-        m.set("Far", std::int64_t{p[kFarAt]});
-        m.set("EdgeThreshold", std::int64_t{Get16i(p + kEdgeAt)});
-        const std::uint8_t steps[3] = {p[kStep0At], p[kStep1At], p[kStep2At]};
-        m.set("ClusterStep", cf::Value(byteArray(steps, 3)));
-        m.set("ClusterPercent", std::int64_t{p[kPercentAt]});
-        m.set("MedianRadius", std::int64_t{Get16i(p + kMedianRadiusAt)});
-        m.set("MedianThreshold", std::int64_t{p[kMedianThresholdAt]});
-        mode1.push_back(cf::Value(m));
-    });
+             cf::Dictionary m = keyOf(e);
+             const std::uint8_t* p = e + kDataAt;
+             m.set("Near", std::int64_t{p[kNearAt]});
+             m.set("Far", std::int64_t{p[kFarAt]});
+             m.set("EdgeThreshold", std::int64_t{Get16i(p + kEdgeAt)});
+             const std::uint8_t steps[3] = {p[kStep0At], p[kStep1At], p[kStep2At]};
+             m.set("ClusterStep", cf::Value(byteArray(steps, 3)));
+             m.set("ClusterPercent", std::int64_t{p[kPercentAt]});
+             m.set("MedianRadius", std::int64_t{Get16i(p + kMedianRadiusAt)});
+             m.set("MedianThreshold", std::int64_t{p[kMedianThresholdAt]});
+             mode1.push_back(cf::Value(m));
+         });
     ok = ok && table(kModeEntryBytes, [&](const std::uint8_t* e) {
-        cf::Dictionary m = keyOf(e);
-        const std::uint8_t* p = e + kDataAt;
-        m.set("SpotRadius", std::int64_t{Get16i(p + kSpotRadiusAt)});
-        m.set("Bright", cf::Value(byteArray(p + kBrightAt, 4)));
-        m.set("Dark", cf::Value(byteArray(p + kDarkAt, 4)));
-        mode2.push_back(cf::Value(m));
-    });
+             cf::Dictionary m = keyOf(e);
+             const std::uint8_t* p = e + kDataAt;
+             m.set("SpotRadius", std::int64_t{Get16i(p + kSpotRadiusAt)});
+             m.set("Bright", cf::Value(byteArray(p + kBrightAt, 4)));
+             m.set("Dark", cf::Value(byteArray(p + kDarkAt, 4)));
+             mode2.push_back(cf::Value(m));
+         });
     if (!ok) return false;
     d.set("DocumentTypes", cf::Value(types));
     d.set("ClusterGamma", std::to_string(block[mode1Header + kGammaNumeratorAt]) + "/" +
@@ -222,7 +225,8 @@ bool decodeParameterBlock(const std::uint8_t* block, std::size_t length, cf::Dic
     d.set("Mode2", cf::Value(mode2));
     std::vector<std::uint8_t> again;
     std::string error;
-    if (!encodeParameterBlock(d, again, error) || again.size() != length || std::memcmp(again.data(), block, length) != 0)
+    if (!encodeParameterBlock(d, again, error) || again.size() != length ||
+        std::memcmp(again.data(), block, length) != 0)
         return false;
     out = d;
     return true;

@@ -61,7 +61,8 @@ std::uint8_t checkInput(const LuneImageInfo& in, std::uint16_t level, std::uint1
                         const void* param) {
     const auto width = static_cast<std::uint32_t>(in.width);
     if (width == 0) return kLuneZeroWidth;
-    if (static_cast<std::uint64_t>(static_cast<std::uint32_t>(in.lineBytes)) < std::uint64_t{width} * in.bitsPerPixel / 8)
+    if (static_cast<std::uint64_t>(static_cast<std::uint32_t>(in.lineBytes)) <
+        std::uint64_t{width} * in.bitsPerPixel / 8)
         return kLuneShortLine;
     if (in.lines == 0) return kLuneZeroLines;
     if (in.zero != 0) return kLuneBadFirstColumn;
@@ -82,10 +83,10 @@ std::uint8_t convertGamma(std::uint8_t* lines, std::uint32_t width, std::uint32_
     if (count <= 0) return kLuneOK;
     const GammaImage g{width, lineBytes, static_cast<std::uint32_t>(count)};
     switch (bitsPerPixel) {
-        case 8: return ImageGammaConvert8bit(&g, lines, direction);
-        case 16: return ImageGammaConvert16bit(&g, lines, direction);
-        case 24: return ImageGammaConvert24bit(&g, lines, direction);
-        default: return ImageGammaConvert48bit(&g, lines, direction);
+    case 8: return ImageGammaConvert8bit(&g, lines, direction);
+    case 16: return ImageGammaConvert16bit(&g, lines, direction);
+    case 24: return ImageGammaConvert24bit(&g, lines, direction);
+    default: return ImageGammaConvert48bit(&g, lines, direction);
     }
 }
 
@@ -234,7 +235,9 @@ std::uint8_t execute(LuneImageInfo* out, std::uint8_t* band, const LuneImageInfo
     takeLines(s, fresh, line, lines, p.workFirst + s.carryLines, p.outStart, linear);
 
     if (band && count > 0) releaseLines(s, band, work, p.workFirst, p.outStart, count, linear);
-    if (carried > 0) std::memcpy(s.carry.data(), work + static_cast<std::size_t>(p.C - p.workFirst) * L, static_cast<std::size_t>(carried) * L);
+    if (carried > 0)
+        std::memcpy(s.carry.data(), work + static_cast<std::size_t>(p.C - p.workFirst) * L,
+                    static_cast<std::size_t>(carried) * L);
 
     if (band && s.record.mode != 0 && s.width >= static_cast<std::uint32_t>(m.left + m.right + 1)) {
         // Linear data: the released lines are already converted back, and so take the repairs'
@@ -251,8 +254,13 @@ std::uint8_t execute(LuneImageInfo* out, std::uint8_t* band, const LuneImageInfo
                 if (linear) s.mapped[at] = s.backOf(y);
             }
         }
-        const Band b{work, L, static_cast<int>(p.workLines), static_cast<int>(s.width), s.destinations.data(),
-                     linear ? s.mapped.data() : nullptr, linear ? s.path->repairBack : nullptr,
+        const Band b{work,
+                     L,
+                     static_cast<int>(p.workLines),
+                     static_cast<int>(s.width),
+                     s.destinations.data(),
+                     linear ? s.mapped.data() : nullptr,
+                     linear ? s.path->repairBack : nullptr,
                      linear ? s.path->back16 : nullptr};
         const std::int64_t y0 = p.workFirst + std::min<std::int64_t>(m.top, p.E - p.workFirst);
         for (std::int64_t y = y0; y < p.E; ++y)

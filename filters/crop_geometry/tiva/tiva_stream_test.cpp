@@ -249,8 +249,7 @@ TEST(TivaGamma, EachSampleGoesThereAndBackAsTheTablesSay) {
                 ASSERT_EQ(b, wide ? from16[g] : from8[g]) << i;
             }
         }
-        for (int m = 0; m < 256; ++m)
-            ASSERT_EQ(path.repairBack[m], wide ? from16[m * 257] : from8[m]) << m;
+        for (int m = 0; m < 256; ++m) ASSERT_EQ(path.repairBack[m], wide ? from16[m * 257] : from8[m]) << m;
     }
 }
 
@@ -271,10 +270,10 @@ struct Reference {
         if (count <= 0) return;
         const tiva::GammaImage g{std::uint32_t(width), std::uint32_t(L), std::uint32_t(count)};
         switch (bits) {
-            case 8: tiva::ImageGammaConvert8bit(&g, p, direction); break;
-            case 16: tiva::ImageGammaConvert16bit(&g, p, direction); break;
-            case 24: tiva::ImageGammaConvert24bit(&g, p, direction); break;
-            default: tiva::ImageGammaConvert48bit(&g, p, direction); break;
+        case 8: tiva::ImageGammaConvert8bit(&g, p, direction); break;
+        case 16: tiva::ImageGammaConvert16bit(&g, p, direction); break;
+        case 24: tiva::ImageGammaConvert24bit(&g, p, direction); break;
+        default: tiva::ImageGammaConvert48bit(&g, p, direction); break;
         }
     }
 
@@ -363,8 +362,8 @@ TEST(TivaStream, LinearDataGiveWhatConvertingEachBandThereAndBackGives) {
             for (std::uint16_t type : {kMode0Type, kMode1Type, kMode2Type})
                 for (int perCall : {1, 2})
                     for (Pattern pattern : {kLinear, kGamma22, kMixed, kMixedWhite}) {
-                        SCOPED_TRACE(testing::Message() << bits << " bpp, width " << width << ", type " << type
-                                                        << ", " << perCall << " a call, pattern " << pattern);
+                        SCOPED_TRACE(testing::Message() << bits << " bpp, width " << width << ", type " << type << ", "
+                                                        << perCall << " a call, pattern " << pattern);
                         const Strip s = filmStrip(bits, width, 40);
                         const std::size_t L = s.lineBytes + 3;
                         const std::vector<std::uint8_t> image = padded(s, L, pattern == kMixedWhite);
@@ -372,14 +371,14 @@ TEST(TivaStream, LinearDataGiveWhatConvertingEachBandThereAndBackGives) {
                         std::vector<std::uint8_t> want(L * 12), got(L * 12);
                         for (int y = 0, call = 0; y < s.height; y += perCall, ++call) {
                             const int lines = std::min(perCall, s.height - y);
-                            const std::uint16_t flags = (y == 0 ? kLuneFirstLine : 0) |
-                                                        (y + lines == s.height ? kLuneLastLine : 0);
+                            const std::uint16_t flags =
+                                (y == 0 ? kLuneFirstLine : 0) | (y + lines == s.height ? kLuneLastLine : 0);
                             const bool mixed = pattern == kMixed || pattern == kMixedWhite;
                             const bool linear = pattern == kLinear || (mixed && call % 5 != 3);
                             const std::uint16_t gamma = linear ? tiva::kGammaLinear : tiva::kGamma22;
                             const bool withBand = !(mixed && call % 7 == 6 && !(flags & kLuneLastLine));
-                            const LuneImageInfo in{width, std::int32_t(L), lines, 0, kLuneNoLine, kDpi, kDpi,
-                                                   std::uint16_t(bits), flags};
+                            const LuneImageInfo in{width, std::int32_t(L),     lines, 0, kLuneNoLine, kDpi,
+                                                   kDpi,  std::uint16_t(bits), flags};
                             const std::uint8_t* line = image.data() + std::size_t(y) * L;
                             std::int64_t first = 0;
                             const std::int64_t count =
@@ -392,7 +391,8 @@ TEST(TivaStream, LinearDataGiveWhatConvertingEachBandThereAndBackGives) {
                             ASSERT_EQ(out.lines, count) << "line " << y;
                             ASSERT_EQ(out.firstLine, first) << "line " << y;
                             if (withBand) {
-                                ASSERT_TRUE(std::equal(want.begin(), want.begin() + count * std::int64_t(L), got.begin()))
+                                ASSERT_TRUE(
+                                    std::equal(want.begin(), want.begin() + count * std::int64_t(L), got.begin()))
                                     << "line " << y;
                             }
                         }
@@ -438,7 +438,8 @@ TEST(TivaStream, EachStripsSpecksAndScratchAreRepairedAndTheRestIsKept) {
             for (int x = 0; x < s.width; ++x)
                 if (!s.defect[std::size_t(y) * s.width + x]) {
                     for (int ch = 0; ch < s.channels(); ++ch)
-                        ASSERT_LE(std::abs(s.level(r.out, x, y, ch) - s.level(s.clean, x, y, ch)), 8.0) << x << "," << y;
+                        ASSERT_LE(std::abs(s.level(r.out, x, y, ch) - s.level(s.clean, x, y, ch)), 8.0)
+                            << x << "," << y;
                 }
     }
 }
@@ -452,7 +453,14 @@ TEST(TivaStream, TheFirstInterfaceIsTheSecondWithDataAtGamma22) {
     std::vector<std::uint8_t> out;
     std::vector<std::uint8_t> band(s.lineBytes * 8);
     for (int y = 0; y < s.height; ++y) {
-        LuneImageInfo in{s.width, static_cast<std::int32_t>(s.lineBytes), 1, 0, kLuneNoLine, kDpi, kDpi, 24,
+        LuneImageInfo in{s.width,
+                         static_cast<std::int32_t>(s.lineBytes),
+                         1,
+                         0,
+                         kLuneNoLine,
+                         kDpi,
+                         kDpi,
+                         24,
                          static_cast<std::uint16_t>((y == 0 ? 1 : 0) | (y == s.height - 1 ? 2 : 0))};
         LuneImageInfo o{};
         ASSERT_EQ(Lune2ExecuteV1(&o, band.data(), &in, s.damaged.data() + std::size_t(y) * s.lineBytes, 1, kMode1Type,

@@ -17,9 +17,9 @@
 #include "devices/lld/testing/plugin_conformance.h"
 #include "filters/crop_geometry/vxm/vxm_filter.h"
 #include "platform/cf/value.h"
+#include "platform/plugin/plugin_loader.h"
 #include "scan_module/adapters/geometry_adapters.h"
 #include "scan_module/chain/stage_qlgip.h"
-#include "platform/plugin/plugin_loader.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ int OwnSegments() {
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-        if (w.size() > 4 && w[4] == me)
-            ++n;
+        if (w.size() > 4 && w[4] == me) ++n;
     }
     return n;
 }
@@ -159,8 +158,7 @@ TEST_F(VXMBundleTest, TwentyFourBitsThroughThePlugInsOwnCalls) {
     table->vxm_set_filename(work, (dir / "photo24.raw").c_str());
     table->vxm_set_depth(work, 24);
     ASSERT_EQ(table->vxm_update(work), 0);
-    for (int y = 0; y < 480; ++y)
-        table->vxm_set_line(work, Line(640 * 3, y).data());
+    for (int y = 0; y < 480; ++y) table->vxm_set_line(work, Line(640 * 3, y).data());
     std::vector<uint8_t> out(640 * 3);
     Difference d;
     for (int y = 0; y < 480; ++y) {

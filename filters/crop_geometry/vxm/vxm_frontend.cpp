@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,12 +41,10 @@ std::int32_t WithErrno(std::int32_t code, int error) { return code | (error & 0x
 // cost a page fault per 4 KiB on first touch, a large share of a run. Freed with std::free.
 void* AllocatePhoto(std::size_t size) {
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    if (size < 4 * kHugePage || size > SIZE_MAX - kHugePage)
-        return std::malloc(size);
+    if (size < 4 * kHugePage || size > SIZE_MAX - kHugePage) return std::malloc(size);
     const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
     void* block = std::aligned_alloc(kHugePage, rounded);
-    if (!block)
-        return std::malloc(size);
+    if (!block) return std::malloc(size);
     madvise(block, rounded, MADV_HUGEPAGE);
     return block;
 }
@@ -55,10 +53,8 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -68,10 +64,8 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -85,11 +79,9 @@ int CreateImageFile(VXMWork& w, std::string& path) {
         return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     }
     const char* folder = std::getenv("TMPDIR");
-    if (!folder || !*folder)
-        folder = "/tmp";
+    if (!folder || !*folder) folder = "/tmp";
     path = std::string(folder) + "/vxmtmp.XXXXXX";
-    if (path.size() >= kVXMPathBytes)
-        path = "/tmp/vxmtmp.XXXXXX";
+    if (path.size() >= kVXMPathBytes) path = "/tmp/vxmtmp.XXXXXX";
     return mkostemp(path.data(), O_CLOEXEC);
 }
 
@@ -97,8 +89,7 @@ int CreateImageFile(VXMWork& w, std::string& path) {
 // pauses are its own); -1 where the system has none.
 int ChildEndDescriptor(pid_t pid, const ns::Clock& clock) {
 #ifdef SYS_pidfd_open
-    if (&clock == &ns::realClock())
-        return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (&clock == &ns::realClock()) return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 #else
     (void)pid;
     (void)clock;
@@ -114,18 +105,15 @@ int WaitUntil(pid_t pid, int& status, double limitSeconds) {
     struct Descriptor {
         int fd;
         ~Descriptor() {
-            if (fd >= 0)
-                close(fd);
+            if (fd >= 0) close(fd);
         }
     } ended{ChildEndDescriptor(pid, clock)};
     auto pause = std::chrono::microseconds(500);
     for (;;) {
         const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return 0;
+        if (r == pid) return 0;
         if (r < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return WithErrno(kVXMWait, errno);
         }
         if (clock.now() >= deadline) {
@@ -154,8 +142,7 @@ int Spawn(const VXMWork& w, pid_t& pid) {
     std::snprintf(program, sizeof program, "%s", w.programPath);
     char* argv[] = {program, id, nullptr};
     posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return WithErrno(kVXMWait, ENOMEM);
+    if (posix_spawn_file_actions_init(&actions) != 0) return WithErrno(kVXMWait, ENOMEM);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const int error = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -165,22 +152,20 @@ int Spawn(const VXMWork& w, pid_t& pid) {
 // The image is not cleared when made; a run started before every line came (vxm_main called
 // directly) finds the lines not yet set as 0.
 void ClearUnsetLines(VXMWork& w) {
-    if (!w.image || w.processed || w.lineCounter < 0 || w.lineCounter >= w.height)
-        return;
+    if (!w.image || w.processed || w.lineCounter < 0 || w.lineCounter >= w.height) return;
     const std::size_t row = static_cast<std::size_t>(w.bytesPerLine);
     const std::size_t unset = static_cast<std::size_t>(w.height - w.lineCounter);
     // Bottom-up 24-bit files hold image line n at row height - 1 - n.
-    std::uint8_t* first = w.depthCode == 8 || w.depthCode == 16 ? w.image + static_cast<std::size_t>(w.lineCounter) * row : w.image;
+    std::uint8_t* first =
+        w.depthCode == 8 || w.depthCode == 16 ? w.image + static_cast<std::size_t>(w.lineCounter) * row : w.image;
     std::memset(first, 0, unset * row);
 }
 
 std::int32_t ReadBack(VXMWork& w, const VXMSharedHeader* header, const std::string& path) {
     const std::int32_t faces = header->faceCount;
-    if (faces < 0 || faces > kVXMMaxFaces)
-        return CodeOfExitStatus(kVXMStatusEngine);
+    if (faces < 0 || faces > kVXMMaxFaces) return CodeOfExitStatus(kVXMStatusEngine);
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return kVXMReadOpen;
+    if (fd < 0) return kVXMReadOpen;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
         close(fd);
@@ -188,8 +173,7 @@ std::int32_t ReadBack(VXMWork& w, const VXMSharedHeader* header, const std::stri
     }
     const bool complete = ReadAll(fd, w.image, w.imageBytes);
     close(fd);
-    if (!complete)
-        return kVXMReadShort;
+    if (!complete) return kVXMReadShort;
     w.faceCount = faces;
     return 0;
 }
@@ -197,15 +181,13 @@ std::int32_t ReadBack(VXMWork& w, const VXMSharedHeader* header, const std::stri
 std::int32_t RunWithSegment(VXMWork& w, VXMSharedHeader* header) {
     std::string path;
     const int fd = CreateImageFile(w, path);
-    if (fd < 0)
-        return kVXMFileOpen;
+    if (fd < 0) return kVXMFileOpen;
     struct RemoveFile {
         const std::string& path;
         ~RemoveFile() { unlink(path.c_str()); }
     } removeFile{path};
     const bool written = WriteAll(fd, w.image, w.imageBytes);
-    if (close(fd) != 0 || !written)
-        return kVXMFileWrite;
+    if (close(fd) != 0 || !written) return kVXMFileWrite;
 
     std::memset(header, 0, sizeof *header);
     header->width = w.width;
@@ -216,35 +198,32 @@ std::int32_t RunWithSegment(VXMWork& w, VXMSharedHeader* header) {
     std::snprintf(header->path, sizeof header->path, "%s", path.c_str());
 
     pid_t pid = 0;
-    if (const int spawned = Spawn(w, pid); spawned != 0)
-        return spawned;
+    if (const int spawned = Spawn(w, pid); spawned != 0) return spawned;
     int status = 0;
-    if (const int waited = WaitUntil(pid, status, EngineTimeLimit(w.width, w.height)); waited != 0)
-        return waited;
-    if (WIFSIGNALED(status) || !WIFEXITED(status))
-        return kVXMWait;
-    if (WEXITSTATUS(status) != 0)
-        return CodeOfExitStatus(WEXITSTATUS(status));
+    if (const int waited = WaitUntil(pid, status, EngineTimeLimit(w.width, w.height)); waited != 0) return waited;
+    if (WIFSIGNALED(status) || !WIFEXITED(status)) return kVXMWait;
+    if (WEXITSTATUS(status) != 0) return CodeOfExitStatus(WEXITSTATUS(status));
     return ReadBack(w, header, path);
 }
 
 }  // namespace
 
 void SetProgramPath(VXMWork* w, const char* path) {
-    if (w && path)
-        std::snprintf(w->programPath, sizeof w->programPath, "%s", path);
+    if (w && path) std::snprintf(w->programPath, sizeof w->programPath, "%s", path);
 }
 
 std::int32_t CodeOfExitStatus(int status) {
     switch (status) {
-    case 11: case 12: case 111: case 112: case 115: case 116: case 117:
-        return kVXMEngineFailed | status;
-    case 113:
-        return 0x600C8 | status;
-    case 114:
-        return 0x700C8 | status;
-    default:
-        return kVXMWait | status;
+    case 11:
+    case 12:
+    case 111:
+    case 112:
+    case 115:
+    case 116:
+    case 117: return kVXMEngineFailed | status;
+    case 113: return 0x600C8 | status;
+    case 114: return 0x700C8 | status;
+    default: return kVXMWait | status;
     }
 }
 
@@ -260,12 +239,10 @@ using namespace vxm;
 extern "C" {
 
 std::int32_t vxm_initialize(void** handle) {
-    if (!handle)
-        return -1;
+    if (!handle) return -1;
     auto* w = new (std::nothrow) VXMWork{};
     *handle = w;
-    if (!w)
-        return -1;
+    if (!w) return -1;
     // The program lies beside the module that holds this code.
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&vxm_initialize), &info) && info.dli_fname) {
@@ -278,8 +255,7 @@ std::int32_t vxm_initialize(void** handle) {
 }
 
 void vxm_terminate(void** handle) {
-    if (!handle || !*handle)
-        return;
+    if (!handle || !*handle) return;
     VXMWork* w = Work(*handle);
     std::free(w->image);
     delete w;
@@ -287,33 +263,27 @@ void vxm_terminate(void** handle) {
 }
 
 void vxm_set_width(void* handle, std::int32_t width) {
-    if (handle)
-        Work(handle)->width = width;
+    if (handle) Work(handle)->width = width;
 }
 
 void vxm_set_height(void* handle, std::int32_t height) {
-    if (handle)
-        Work(handle)->height = height;
+    if (handle) Work(handle)->height = height;
 }
 
 void vxm_set_depth(void* handle, std::int32_t depth) {
-    if (handle)
-        Work(handle)->depthCode = depth;
+    if (handle) Work(handle)->depthCode = depth;
 }
 
 // An empty or over-long name leaves the record without one: the run then makes its own file.
 void vxm_set_filename(void* handle, const char* path) {
-    if (!handle)
-        return;
+    if (!handle) return;
     VXMWork* w = Work(handle);
     w->filePath[0] = '\0';
-    if (path && std::strlen(path) <= kMaxNameChars)
-        std::snprintf(w->filePath, sizeof w->filePath, "%s", path);
+    if (path && std::strlen(path) <= kMaxNameChars) std::snprintf(w->filePath, sizeof w->filePath, "%s", path);
 }
 
 std::int32_t vxm_update(void* handle) {
-    if (!handle)
-        return -1;
+    if (!handle) return -1;
     VXMWork* w = Work(handle);
     w->lineCounter = 0;
     w->processed = 0;
@@ -321,15 +291,12 @@ std::int32_t vxm_update(void* handle) {
     std::free(w->image);
     w->image = nullptr;
     w->imageBytes = 0;
-    if (w->width <= 0 || w->height <= 0)
-        return -1;
+    if (w->width <= 0 || w->height <= 0) return -1;
     const std::int64_t bpl = static_cast<std::int64_t>(w->width) * PixelBytesOfDepth(w->depthCode);
     const std::int64_t bytes = bpl * w->height;
-    if (bytes > kVXMMaxImageBytes)
-        return -1;
+    if (bytes > kVXMMaxImageBytes) return -1;
     w->image = static_cast<std::uint8_t*>(AllocatePhoto(static_cast<std::size_t>(bytes)));
-    if (!w->image)
-        return -1;
+    if (!w->image) return -1;
     // Not cleared: processing waits for every line, and a line writes every byte of its row (the
     // fourth byte of 8-bit pixels and the padding of 24-bit rows as 0).
     w->bytesPerLine = static_cast<std::int32_t>(bpl);
@@ -338,11 +305,9 @@ std::int32_t vxm_update(void* handle) {
 }
 
 void vxm_set_line(void* handle, const std::uint8_t* line) {
-    if (!handle || !line)
-        return;
+    if (!handle || !line) return;
     VXMWork* w = Work(handle);
-    if (w->processed || w->failure || !w->image || w->lineCounter < 0 || w->lineCounter >= w->height)
-        return;
+    if (w->processed || w->failure || !w->image || w->lineCounter < 0 || w->lineCounter >= w->height) return;
     const std::int32_t n = w->lineCounter++;
     if (w->depthCode == 16) {
         std::memcpy(w->image + static_cast<std::size_t>(n) * w->bytesPerLine, line, w->bytesPerLine);
@@ -376,16 +341,12 @@ void vxm_set_line(void* handle, const std::uint8_t* line) {
 }
 
 std::int32_t vxm_get_line(void* handle, std::uint8_t* out) {
-    if (!handle || !out)
-        return 0;
+    if (!handle || !out) return 0;
     VXMWork* w = Work(handle);
-    if (w->failure)
-        return w->failure;
-    if (!w->image)
-        return 0;
+    if (w->failure) return w->failure;
+    if (!w->image) return 0;
     if (!w->processed) {
-        if (w->lineCounter != w->height)
-            return 0;
+        if (w->lineCounter != w->height) return 0;
         if (const std::int32_t r = vxm_main(w); r != 0) {
             w->failure = r | 0xC8;
             return w->failure;
@@ -393,8 +354,7 @@ std::int32_t vxm_get_line(void* handle, std::uint8_t* out) {
         w->processed = 1;
         w->lineCounter = 0;
     }
-    if (w->lineCounter < 0 || w->lineCounter >= w->height)
-        return 0;
+    if (w->lineCounter < 0 || w->lineCounter >= w->height) return 0;
     const std::int32_t n = w->lineCounter++;
     if (w->depthCode == 16) {
         std::memcpy(out, w->image + static_cast<std::size_t>(n) * w->bytesPerLine, w->bytesPerLine);
@@ -425,8 +385,7 @@ std::int32_t vxm_get_line(void* handle, std::uint8_t* out) {
 }
 
 std::int32_t vxm_get_faces(void* handle) {
-    if (!handle)
-        return -1;
+    if (!handle) return -1;
     const VXMWork* w = Work(handle);
     return w->processed ? w->faceCount : -1;
 }
@@ -434,13 +393,11 @@ std::int32_t vxm_get_faces(void* handle) {
 // The segment is marked for removal as soon as it is attached: whatever happens next, nothing of
 // it outlives the run. Linux lets the program still attach it by id.
 std::int32_t vxm_main(void* handle) {
-    if (!handle)
-        return kVXMSegment;
+    if (!handle) return kVXMSegment;
     VXMWork* w = Work(handle);
     ClearUnsetLines(*w);
     const int id = shmget(IPC_PRIVATE, kVXMSharedBytes, IPC_CREAT | IPC_EXCL | 0600);
-    if (id < 0)
-        return WithErrno(kVXMSegment, errno);
+    if (id < 0) return WithErrno(kVXMSegment, errno);
     void* at = shmat(id, nullptr, 0);
     if (at == reinterpret_cast<void*>(-1)) {
         const int error = errno;

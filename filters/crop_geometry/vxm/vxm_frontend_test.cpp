@@ -35,8 +35,7 @@ int OwnSegments() {
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-        if (w.size() > 4 && w[4] == me)
-            ++n;
+        if (w.size() > 4 && w[4] == me) ++n;
     }
     return n;
 }
@@ -70,8 +69,7 @@ protected:
     static size_t LineBytes(int32_t w, int32_t depth) { return static_cast<size_t>(w) * (depth == 16 ? 6 : 3); }
     static std::vector<uint8_t> Line(int32_t w, int32_t depth, int y) {
         std::vector<uint8_t> line(LineBytes(w, depth));
-        for (size_t i = 0; i < line.size(); ++i)
-            line[i] = static_cast<uint8_t>(i * 5 + static_cast<size_t>(y) * 11);
+        for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<uint8_t>(i * 5 + static_cast<size_t>(y) * 11);
         return line;
     }
     void Feed(void* work, int32_t w, int32_t h, int32_t depth) {
@@ -121,14 +119,14 @@ TEST_F(VXMFrontEndTest, LinesOfEveryWidthAreCopiedWhole) {
             constexpr int32_t h = 3;
             void* work = Open(w, h, depth);
             const std::vector<uint8_t> dirty(LineBytes(w, depth), 0xFF);
-            for (int y = 0; y < h; ++y)
-                vxm_set_line(work, dirty.data());
+            for (int y = 0; y < h; ++y) vxm_set_line(work, dirty.data());
             ASSERT_EQ(vxm_update(work), 0);  // the same block again, most likely
             Feed(work, w, h, depth);
             const auto* file = static_cast<VXMWork*>(work);
             for (int y = 0; y < h; ++y) {
                 const std::vector<uint8_t> line = Line(w, depth, y);
-                const uint8_t* row = file->image + static_cast<size_t>(depth == 24 ? h - 1 - y : y) * file->bytesPerLine;
+                const uint8_t* row =
+                    file->image + static_cast<size_t>(depth == 24 ? h - 1 - y : y) * file->bytesPerLine;
                 for (int32_t i = 0; i < file->bytesPerLine; ++i) {
                     uint8_t want = 0;
                     if (depth == 16)
@@ -160,8 +158,7 @@ TEST_F(VXMFrontEndTest, LinesNotSetAreZeroInTheFile) {
         constexpr int32_t w = 5, h = 4;
         void* work = Open(w, h, depth);
         const std::vector<uint8_t> dirty(LineBytes(w, depth), 0xFF);
-        for (int y = 0; y < h; ++y)
-            vxm_set_line(work, dirty.data());
+        for (int y = 0; y < h; ++y) vxm_set_line(work, dirty.data());
         ASSERT_EQ(vxm_update(work), 0);
         const std::vector<uint8_t> first = Line(w, depth, 0);
         vxm_set_line(work, first.data());
@@ -286,8 +283,8 @@ TEST_F(VXMFrontEndTest, SizesAndLinesOutsideTheImage) {
     struct Row {
         int32_t w, h, depth, result;
     };
-    const Row rows[] = {{0, 10, 8, -1}, {10, -1, 8, -1}, {-5, -5, 8, -1}, {16384, 16385, 8, -1},
-                        {16384, 16384, 8, 0}, {1, 1, 16, 0}};
+    const Row rows[] = {{0, 10, 8, -1},        {10, -1, 8, -1},      {-5, -5, 8, -1},
+                        {16384, 16385, 8, -1}, {16384, 16384, 8, 0}, {1, 1, 16, 0}};
     for (const Row& r : rows) {
         void* work = nullptr;
         ASSERT_EQ(vxm_initialize(&work), 0);
@@ -301,8 +298,7 @@ TEST_F(VXMFrontEndTest, SizesAndLinesOutsideTheImage) {
     void* work = Open(2, 2, 8);
     auto* w = static_cast<VXMWork*>(work);
     std::vector<uint8_t> line(6, 1);
-    for (int i = 0; i < 5; ++i)
-        vxm_set_line(work, line.data());
+    for (int i = 0; i < 5; ++i) vxm_set_line(work, line.data());
     EXPECT_EQ(w->lineCounter, 2);
     vxm_terminate(&work);
     vxm_terminate(&work);  // null record: nothing

@@ -1,7 +1,7 @@
 // The plug-in entry of vxm_10: its factory function, its query and the 13-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/vxm/vxm_filter.h"
 #include "filters/crop_geometry/vxm/vxm_frontend.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The plug-in entry of zoom_filter: its factory function, its query and the scaler's table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/zoom/zoom_scaler.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

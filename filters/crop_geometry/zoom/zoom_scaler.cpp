@@ -31,14 +31,15 @@ struct Divisor {
         if (d == kUnit) return x >> 16;
         if (d <= 1) return x;
         std::uint64_t q = static_cast<std::uint64_t>(static_cast<double>(x) * inverse);
-        if (q * d > x) --q;
-        else if ((q + 1) * d <= x) ++q;
+        if (q * d > x)
+            --q;
+        else if ((q + 1) * d <= x)
+            ++q;
         return q;
     }
     std::uint32_t d;
     double inverse;
 };
-
 
 int samplesOf(const ZoomContext& c) { return c.bitsPerPixel == 24 || c.bitsPerPixel == 48 ? 3 : 1; }
 bool wide(const ZoomContext& c) { return c.bitsPerPixel == 16 || c.bitsPerPixel == 48; }
@@ -134,14 +135,22 @@ __attribute__((target("avx2,fma"))) void expandWidthRGB8Avx2(const std::int32_t*
     // accumulator (its three spare entries take the overrun of the last pair).
     for (; n + 1 < w && flat[2] + 3 <= sourceWidth; n += 2, flat += 4, acc += 6) {
         const __m128i pair = _mm_set_epi64x(
-            [&] { std::int64_t q; std::memcpy(&q, src + std::size_t(flat[2]) * 3, 8); return q; }(),
-            [&] { std::int64_t q; std::memcpy(&q, src + std::size_t(flat[0]) * 3, 8); return q; }());
+            [&] {
+                std::int64_t q;
+                std::memcpy(&q, src + std::size_t(flat[2]) * 3, 8);
+                return q;
+            }(),
+            [&] {
+                std::int64_t q;
+                std::memcpy(&q, src + std::size_t(flat[0]) * 3, 8);
+                return q;
+            }());
         const __m256 l = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(pair, leftBytes)));
         const __m256 r = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_shuffle_epi8(pair, rightBytes)));
-        const __m256 wr = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(
-                                            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flat))),
-                                            weightLanes)),
-                                        inverse);
+        const __m256 wr = _mm256_mul_ps(
+            _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flat))), weightLanes)),
+            inverse);
         const __m256i v = _mm256_cvttps_epi32(_mm256_fmadd_ps(wr, _mm256_sub_ps(r, l), l));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc), _mm256_permutevar8x32_epi32(v, packLanes));
     }
@@ -208,9 +217,9 @@ __attribute__((target("avx2"))) void expandWidthRGB16Avx2(const std::int32_t* fl
         const __m256i pair = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
         const __m256i wr = _mm256_permutevar8x32_epi32(
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flat))), weightLanes);
-        const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(wr, _mm256_shuffle_epi8(pair, rightWords)),
-                                             _mm256_mullo_epi32(_mm256_sub_epi32(unit, wr),
-                                                                _mm256_shuffle_epi8(pair, leftWords)));
+        const __m256i sum =
+            _mm256_add_epi32(_mm256_mullo_epi32(wr, _mm256_shuffle_epi8(pair, rightWords)),
+                             _mm256_mullo_epi32(_mm256_sub_epi32(unit, wr), _mm256_shuffle_epi8(pair, leftWords)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc),
                             _mm256_permutevar8x32_epi32(_mm256_srli_epi32(sum, 16), packLanes));
     }
@@ -224,7 +233,7 @@ __attribute__((target("avx2"))) void expandWidthRGB16Avx2(const std::int32_t* fl
 // the destination pixels done.
 template <class T>
 __attribute__((target("avx2"))) std::uint32_t reduceWidthRGBAvx2(const ZoomContext& c, const T* src,
-                                                                std::uint32_t* acc) {
+                                                                 std::uint32_t* acc) {
     const std::uint32_t d = static_cast<std::uint32_t>(c.destinationWidth);
     const ReduceStep* t = steps(c.horizontalTable);
     const auto pixel = [src](std::int32_t k) __attribute__((target("avx2"))) {
@@ -247,7 +256,8 @@ __attribute__((target("avx2"))) std::uint32_t reduceWidthRGBAvx2(const ZoomConte
         __m128i sum = _mm_add_epi32(_mm_mullo_epi32(_mm_set1_epi32(st.firstWeight), pixel(st.start)),
                                     _mm_mullo_epi32(whole, middle));
         if (st.lastWeight)
-            sum = _mm_add_epi32(sum, _mm_mullo_epi32(_mm_set1_epi32(st.lastWeight), pixel(st.start + st.middleCount + 1)));
+            sum = _mm_add_epi32(sum,
+                                _mm_mullo_epi32(_mm_set1_epi32(st.lastWeight), pixel(st.start + st.middleCount + 1)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(acc), sum);
     }
     return i;
@@ -436,8 +446,8 @@ __attribute__((target("avx2,fma"))) void blendBytesAvx2(std::uint8_t* out, const
     for (; i + 32 <= n; i += 32) {
         const __m256i low = _mm256_packus_epi32(quotient(i), quotient(i + 8));
         const __m256i high = _mm256_packus_epi32(quotient(i + 16), quotient(i + 24));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high),
-                                                          _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        const __m256i bytes =
+            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
     }
     blendBytes(out + i, a + i, b + i, n - i, right, left);
@@ -634,8 +644,8 @@ std::int32_t kImg_ZoomOpen(void** handle, std::int32_t destinationWidth, std::in
     const std::size_t flatWords = flattened(destinationWidth, sourceWidth) ? 2 * std::size_t(destinationWidth) : 0;
     c->horizontalTable = static_cast<std::int32_t*>(
         std::calloc((std::size_t(destinationWidth) + 1) * tableWords + flatWords, sizeof(std::int32_t)));
-    c->verticalTable = static_cast<std::int32_t*>(
-        std::calloc(std::size_t(destinationHeight) + 1, tableWords * sizeof(std::int32_t)));
+    c->verticalTable =
+        static_cast<std::int32_t*>(std::calloc(std::size_t(destinationHeight) + 1, tableWords * sizeof(std::int32_t)));
     for (auto& a : c->accumulators)
         a = static_cast<std::uint32_t*>(std::calloc(std::size_t(destinationWidth) * 3 + 3, sizeof(std::uint32_t)));
     if (!c->horizontalTable || !c->verticalTable || !c->accumulators[0] || !c->accumulators[1]) {

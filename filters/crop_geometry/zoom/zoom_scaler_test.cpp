@@ -172,8 +172,9 @@ TEST(Zoom, ExpansionEndsOnTheSourceEndsAndSinglesAreCopied) {
     const Image copies = scale(single, 1, 6, 4, 24);
     ASSERT_EQ(copies.size(), 4u);
     for (const auto& line : copies)
-        for (int i = 0; i < 6; ++i) EXPECT_EQ((std::vector<std::uint32_t>(line.begin() + 3 * i, line.begin() + 3 * i + 3)),
-                                              (std::vector<std::uint32_t>{77, 88, 99}));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ((std::vector<std::uint32_t>(line.begin() + 3 * i, line.begin() + 3 * i + 3)),
+                      (std::vector<std::uint32_t>{77, 88, 99}));
     // The first send of a vertical expansion has nothing ready.
     void* h = nullptr;
     ASSERT_EQ(kImg_ZoomOpen(&h, 2, 5, 2, 2, 8), 0);
@@ -218,9 +219,9 @@ TEST(Zoom, OpenRefusesAndStrayCallsChangeNothing) {
         std::int32_t result;
     };
     const Case cases[] = {
-        {0, 4, 4, 4, 8, kZoomBadSize},       {4, 4, 4, -2, 8, kZoomBadSize},  {-1, 4, 4, 4, 24, kZoomBadSize},
-        {4, 4, 4, 4, 32, kZoomBadSize},      {4, 4, 4, 4, 12, kZoomBadSize},  {10, 1, 70000, 1, 16, kZoomOverflow},
-        {10, 1, 70000, 1, 48, kZoomOverflow}, {10, 1, 65536, 1, 16, 0},        {10, 1, 70000, 1, 8, 0},
+        {0, 4, 4, 4, 8, kZoomBadSize},        {4, 4, 4, -2, 8, kZoomBadSize}, {-1, 4, 4, 4, 24, kZoomBadSize},
+        {4, 4, 4, 4, 32, kZoomBadSize},       {4, 4, 4, 4, 12, kZoomBadSize}, {10, 1, 70000, 1, 16, kZoomOverflow},
+        {10, 1, 70000, 1, 48, kZoomOverflow}, {10, 1, 65536, 1, 16, 0},       {10, 1, 70000, 1, 8, 0},
     };
     for (const Case& c : cases) {
         void* h = &h;

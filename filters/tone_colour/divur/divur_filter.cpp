@@ -36,15 +36,19 @@ std::uint16_t COMMON_SmallEndian2(const std::uint8_t* p) { return static_cast<st
 
 std::int32_t ChangeReturnCode(std::int32_t r) {
     switch (r) {
-        case 0: return kDivurOK;
-        case 1: return kDivurAdjusted;
-        case 100: return kDivurStopped;
-        case -1: return kDivurBadParameter;
-        case -2: return kDivurNoHandle;
-        case -3: case -4: case -5: case -6: case -7: return 19 + (-3 - r);
-        case -10: return kDivurFewLevels;
-        case -20: return kDivurNoBacklight;
-        default: return kDivurOther;
+    case 0: return kDivurOK;
+    case 1: return kDivurAdjusted;
+    case 100: return kDivurStopped;
+    case -1: return kDivurBadParameter;
+    case -2: return kDivurNoHandle;
+    case -3:
+    case -4:
+    case -5:
+    case -6:
+    case -7: return 19 + (-3 - r);
+    case -10: return kDivurFewLevels;
+    case -20: return kDivurNoBacklight;
+    default: return kDivurOther;
     }
 }
 
@@ -153,9 +157,9 @@ std::int32_t DIVUR_Initialize(void* work, std::int32_t a, std::int32_t b, std::i
 }
 
 std::int32_t DIVUR_Correction(void* work, std::int32_t a, std::int32_t b, std::int32_t c, const char* key,
-                              const DIVURSource* source, const DIVURSource* destination,
-                              const DIVURImageDescription* d, void* callback, void* callbackValue,
-                              std::int32_t interval, std::int32_t size, void* container) {
+                              const DIVURSource* source, const DIVURSource* destination, const DIVURImageDescription* d,
+                              void* callback, void* callbackValue, std::int32_t interval, std::int32_t size,
+                              void* container) {
     if (!work) return kDivurBadParameter;
     DivurWork& w = *asWork(work);
     const std::uint8_t* row = nullptr;

@@ -83,8 +83,8 @@ TEST(Search, SelectorsAndRows) {
     const LmIMGDESC d{96, 96, 0, 0, 0, 0, 0, 0, 8};
     struct Case {
         int32_t a, b, c, want, row;
-    } cases[] = {{1, 2, 0, 0, 15}, {0, 0, 0, 0, 0}, {2, 2, 0, 0, 24}, {0, 0, 1, 17, 0}, {3, 0, 0, 17, 0},
-                 {0, -1, 0, 17, 0}};
+    } cases[] = {{1, 2, 0, 0, 15}, {0, 0, 0, 0, 0},  {2, 2, 0, 0, 24},
+                 {0, 0, 1, 17, 0}, {3, 0, 0, 17, 0}, {0, -1, 0, 17, 0}};
     for (const Case& k : cases) {
         const uint8_t* row = nullptr;
         EXPECT_EQ(FUNC_ChekParam(k.a, k.b, k.c, kKey, &d, int64_t(c.size()), c.data(), &row), k.want)

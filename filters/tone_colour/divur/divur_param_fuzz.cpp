@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t i = 0; i < 27; ++i) {
             const std::int32_t a = i / 9, b = (i / 3) % 3, c = i % 3;
             const std::uint8_t* row = nullptr;
-            const std::int32_t checked = FUNC_ChekParam(a, b, c, key, &d, std::int64_t(container.size()),
-                                                        container.data(), &row);
+            const std::int32_t checked =
+                FUNC_ChekParam(a, b, c, key, &d, std::int64_t(container.size()), container.data(), &row);
             if (checked == 0 && (row < container.data() || row + kDivurRowBytes > container.data() + container.size()))
                 __builtin_trap();
             alignas(8) std::uint8_t work[kDivurWorkBytes] = {};

@@ -1,6 +1,6 @@
 // The plug-in entry of divur_filter: its factory function, its query and the 7-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/divur/divur.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

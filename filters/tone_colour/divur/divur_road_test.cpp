@@ -172,7 +172,8 @@ TEST_F(DivurRoad, ThePortraitScannedWithBacklightCorrectionBrightensTheFacesAndK
         return s / 2;
     };
     auto sky = [&](const Page& p) { return p.mean(w->x + 0.1, w->y + 0.1, w->x + w->w - 0.1, f1->y - 0.05); };
-    std::printf("faces %.1f -> %.1f, window %.1f -> %.1f\n", faces(*plain), faces(*corrected), sky(*plain), sky(*corrected));
+    std::printf("faces %.1f -> %.1f, window %.1f -> %.1f\n", faces(*plain), faces(*corrected), sky(*plain),
+                sky(*corrected));
     EXPECT_GE(faces(*corrected) - faces(*plain), 20.0) << faces(*plain) << " -> " << faces(*corrected);
     EXPECT_LE(std::abs(sky(*corrected) - sky(*plain)), 3.0) << sky(*plain) << " -> " << sky(*corrected);
 

@@ -13,10 +13,10 @@
 #include "correction/front/testing/lm2_fixtures.h"
 #include "filters/tone_colour/divur/divur_filter.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/tone_adapters.h"
 #include "scan_module/chain/stage_qlgip.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
 #include "sim/scene/scene.h"
@@ -152,8 +152,8 @@ TEST_F(RealDivur, ThePortraitsFacesBrightenAndItsWindowStays) {
     ASSERT_TRUE(scene);
     const sim::scene::Window window{left, top, int(7.0 * dpi), int(5.0 * dpi), dpi, dpi};
     Image im = lm2_testing::blank(std::uint16_t(window.width_px), std::uint16_t(window.height_px), 8);
-    ASSERT_TRUE(sim::scene::renderRows(*scene, window, 0, window.height_px, sim::scene::Planes::Rgb,
-                                       im.bytes.data(), im.lineBytes()));
+    ASSERT_TRUE(sim::scene::renderRows(*scene, window, 0, window.height_px, sim::scene::Planes::Rgb, im.bytes.data(),
+                                       im.lineBytes()));
     const sim::scene::Truth truth = scene->truth();
     auto mean = [&](const Image& m, double x0, double y0, double x1, double y1) {
         double sum = 0, n = 0;
@@ -175,7 +175,9 @@ TEST_F(RealDivur, ThePortraitsFacesBrightenAndItsWindowStays) {
     };
     const sim::scene::TruthBox* w = truth.find("window");
     ASSERT_TRUE(w && truth.find("face.1") && truth.find("face.2"));
-    auto sky = [&](const Image& m) { return mean(m, w->x + 0.1, w->y + 0.1, w->x + w->w - 0.1, truth.find("face.1")->y - 0.05); };
+    auto sky = [&](const Image& m) {
+        return mean(m, w->x + 0.1, w->y + 0.1, w->x + w->w - 0.1, truth.find("face.1")->y - 0.05);
+    };
     Image corrected = im;
     ASSERT_EQ(direct(corrected, 2, 1), 0);
     std::printf("faces %.1f -> %.1f, window %.1f -> %.1f\n", faces(im), faces(corrected), sky(im), sky(corrected));

@@ -1,6 +1,6 @@
 // The plug-in entry of hsl_filter: its factory function, its query and the 6-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/hsl/hsl.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/hsl/hsl.h"
+#include "platform/plugin/plugin_object.h"
 
 extern "C" void* PelvaScannerHSL(void*, const CFUUIDBytes* typeId) noexcept;
 
@@ -52,8 +52,9 @@ TEST(ApplyColorBalance, GainsPerChannel) {
          [](int c, std::uint16_t v) { return c == 0 ? static_cast<std::uint16_t>(v / 2) : v; }},
         {"yellowBlue 127 nearly doubles blue", 0, 0, 127,
          [](int c, std::uint16_t v) { return c == 2 ? gain(v, 127) : v; }},
-        {"all three", -1, 64, 1,
-         [](int c, std::uint16_t v) { return gain(v, c == 0 ? -1 : c == 1 ? 64 : 1); }},
+        {"all three", -1, 64, 1, [](int c, std::uint16_t v) { return gain(v, c == 0   ? -1
+                                                                             : c == 1 ? 64
+                                                                                      : 1); }},
         {"below -128 counts as -128", -1000, 0, 0,
          [](int c, std::uint16_t v) { return c == 0 ? static_cast<std::uint16_t>(v / 2) : v; }},
         {"above 127 counts as 127", 0, 5000, 0, [](int c, std::uint16_t v) { return c == 1 ? gain(v, 127) : v; }},
@@ -125,7 +126,8 @@ TEST(ApplyColorBalance, SaturationInTheHslModel) {
     }
     // Every grey level survives the step.
     for (std::uint32_t v = 0; v < 65536; ++v) {
-        std::uint16_t px[3] = {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v)};
+        std::uint16_t px[3] = {static_cast<std::uint16_t>(v), static_cast<std::uint16_t>(v),
+                               static_cast<std::uint16_t>(v)};
         hsl::saturate(px, hsl::saturationFactor(127));
         ASSERT_TRUE(px[0] == v && px[1] == v && px[2] == v) << v;
     }

@@ -30,15 +30,19 @@ cf::Dictionary stadWithMethods(bool special = false, bool mixed256 = false,
     cf::Dictionary d = stadShort("4/1", kThresholds, toneCodes);
     d.set("shapingConstant", std::string("1/10000"));
     d.set("methodBytes", ints({0, 0, mixed256 ? 1 : 0, special ? 1 : 0}));
-    d.set("textMethod", named({{"strengthPercent", strength}, {"contrastPercent", 100}, {"highlightTailScale", 1},
+    d.set("textMethod", named({{"strengthPercent", strength},
+                               {"contrastPercent", 100},
+                               {"highlightTailScale", 1},
                                {"shadowTailScale", 1}}));
-    d.set("mixedMethod", named({{"darkExponentPercent", 100}, {"brightExponentPercent", 100},
-                                {"highlightTailScale", 1}, {"shadowTailScale", 1}}));
+    d.set("mixedMethod", named({{"darkExponentPercent", 100},
+                                {"brightExponentPercent", 100},
+                                {"highlightTailScale", 1},
+                                {"shadowTailScale", 1}}));
     const std::initializer_list<std::pair<const char*, std::int64_t>> common = {
-        {"brightCutB", 100},      {"shoulderKneeLimit", 50}, {"toeKneeLimit", 50},    {"darkCutB", 100},
-        {"shoulderTail1", 10},    {"shoulderTail2", 100},    {"shoulderTail3", 500},  {"shoulderExtension", 5000},
-        {"toeTail1", 10},         {"toeTail2", 100},         {"toeTail3", 500},       {"toeExtension", 5000},
-        {"spanLimit", 16384},     {"shoulderSharpness", 1000}, {"toeSharpness", 1000}, {"shoulderKneeOffset", 500},
+        {"brightCutB", 100},   {"shoulderKneeLimit", 50},   {"toeKneeLimit", 50},   {"darkCutB", 100},
+        {"shoulderTail1", 10}, {"shoulderTail2", 100},      {"shoulderTail3", 500}, {"shoulderExtension", 5000},
+        {"toeTail1", 10},      {"toeTail2", 100},           {"toeTail3", 500},      {"toeExtension", 5000},
+        {"spanLimit", 16384},  {"shoulderSharpness", 1000}, {"toeSharpness", 1000}, {"shoulderKneeOffset", 500},
         {"toeKneeOffset", 500}};
     cf::Dictionary knee = named(common);
     for (auto [k, v] : {std::pair{"brightCutA", 200}, std::pair{"darkCutA", 200}, std::pair{"darkExponentPercent", 100},
@@ -62,10 +66,22 @@ struct Image {
 
 Image imageOf(const Page& p, int dpi, std::uint16_t kind = 0x1080, std::uint16_t bits = 16) {
     Image im;
-    im.info = {kind, static_cast<std::uint16_t>(p.channels), static_cast<std::uint16_t>(p.bits), 1, 1,
-               static_cast<std::uint32_t>(p.width), p.bytesPerLine, static_cast<std::uint32_t>(p.height),
-               static_cast<std::uint32_t>(dpi), static_cast<std::uint32_t>(dpi), 0, 0,
-               static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height), bits, bits};
+    im.info = {kind,
+               static_cast<std::uint16_t>(p.channels),
+               static_cast<std::uint16_t>(p.bits),
+               1,
+               1,
+               static_cast<std::uint32_t>(p.width),
+               p.bytesPerLine,
+               static_cast<std::uint32_t>(p.height),
+               static_cast<std::uint32_t>(dpi),
+               static_cast<std::uint32_t>(dpi),
+               0,
+               0,
+               static_cast<std::uint32_t>(p.width),
+               static_cast<std::uint32_t>(p.height),
+               bits,
+               bits};
     im.pixels = p.pixels;
     return im;
 }
@@ -164,8 +180,8 @@ TEST(RacsAdaptive, PhotographRequestsAndFilmCopyTheBaseTables) {
         const char* name;
         std::uint16_t kind, requestType, family;
     };
-    for (const Case& k : {Case{"request type 3", 0x1080, 3, 0x3000}, Case{"request type 0x3000", 0x1080, 0x3000, 0x3000},
-                          Case{"film kind", 0x3200, 0, 0x3000}}) {
+    for (const Case& k : {Case{"request type 3", 0x1080, 3, 0x3000},
+                          Case{"request type 0x3000", 0x1080, 0x3000, 0x3000}, Case{"film kind", 0x3200, 0, 0x3000}}) {
         SCOPED_TRACE(k.name);
         Image im = text;
         im.info.kind = k.kind;
@@ -194,8 +210,8 @@ TEST(RacsAdaptive, ForcedModesReachTheirPaths) {
         bool kneeCode;
     };
     const Case cases[] = {
-        {8, true, 0x00E0, false},  {8, false, 0x0180, true}, {10, false, 0x00A0, false},
-        {12, true, 0, false},      {12, false, 0, false},    {14, false, 0, false},  // 12 and 14 report no type
+        {8, true, 0x00E0, false}, {8, false, 0x0180, true}, {10, false, 0x00A0, false},
+        {12, true, 0, false},     {12, false, 0, false},    {14, false, 0, false},  // 12 and 14 report no type
     };
     for (const Case& k : cases) {
         const Bytes c = containerWith(stadWithMethods(k.special, false, {0x33, 0x33, 0x22, 0x90}));
@@ -339,8 +355,8 @@ TEST(RacsAdaptive, AdjacentCutsWidenToThreeLevels) {
     struct Case {
         int lo, hi, wantLo, wantHi;
     };
-    for (const Case& k : {Case{5, 5, 4, 6}, Case{5, 6, 4, 7}, Case{0, 0, 0, 2}, Case{0, 1, 0, 2}, Case{254, 255, 253, 255},
-                          Case{255, 255, 253, 255}}) {
+    for (const Case& k : {Case{5, 5, 4, 6}, Case{5, 6, 4, 7}, Case{0, 0, 0, 2}, Case{0, 1, 0, 2},
+                          Case{254, 255, 253, 255}, Case{255, 255, 253, 255}}) {
         int lo = k.lo, hi = k.hi;
         racs::widenAdjacentCuts(lo, hi);
         EXPECT_EQ(lo, k.wantLo) << k.lo << " " << k.hi;
@@ -364,7 +380,8 @@ TEST(RacsAdaptive, MarginBalanceMovesTheDarkCutOfALargeDarkMargin) {
 }
 
 racs::KneeParameters specialKnee(double spanLimit = 16384) {
-    std::uint32_t w[22] = {100, 50, 50, 100, 10, 100, 500, 5000, 10, 100, 500, 5000, 0, 0, 1000, 0, 0, 1000, 0, 0, 500, 500};
+    std::uint32_t w[22] = {100,  50, 50, 100,  10, 100, 500,  5000, 10, 100, 500,
+                           5000, 0,  0,  1000, 0,  0,   1000, 0,    0,  500, 500};
     w[12] = static_cast<std::uint32_t>(spanLimit);
     return racs::kneeParameters22(w, 1e-4);
 }
@@ -439,8 +456,8 @@ TEST(RacsAdaptive, DegenerateHistogramsGiveTablesWithinRange) {
         int level;
         std::uint32_t count;
     };
-    const Hist hists[] = {{"one pixel", 77, 1}, {"black", 0, 5000}, {"white", 255, 5000}, {"one bin", 200, 1000000},
-                          {"empty", 0, 0}};
+    const Hist hists[] = {
+        {"one pixel", 77, 1}, {"black", 0, 5000}, {"white", 255, 5000}, {"one bin", 200, 1000000}, {"empty", 0, 0}};
     for (const Hist& hs : hists)
         for (std::uint32_t entries : {256u, 65536u}) {
             SCOPED_TRACE(std::string(hs.name) + " " + std::to_string(entries));
@@ -471,7 +488,8 @@ TEST(RacsAdaptive, DegenerateHistogramsGiveTablesWithinRange) {
                 check("text");
                 racs::MakeMixedCurve256(ctx, g, toneClass, nullptr);
                 check("mixed 256");
-                for (racs::KneeMethod m : {racs::KneeMethod::Mixed, racs::KneeMethod::Special80, racs::KneeMethod::SpecialC0}) {
+                for (racs::KneeMethod m :
+                     {racs::KneeMethod::Mixed, racs::KneeMethod::Special80, racs::KneeMethod::SpecialC0}) {
                     racs::MakeKneeCurve(ctx, g, m, toneClass, nullptr);
                     check("knee");
                 }

@@ -20,10 +20,9 @@ void readers(const std::uint8_t* c, std::uint32_t n) {
     static std::vector<std::uint16_t> tables(3 * 65536);
     tagL2BG_GAMMA_INFO info{};
     std::uint32_t written = 0;
-    for (const tagL2BG_GAMMA_REQUEST r : {tagL2BG_GAMMA_REQUEST{8, 0, 0, 3, 1, 16, 16, 393216},
-                                          tagL2BG_GAMMA_REQUEST{9, 0, 1, 3, 4, 16, 16, 393216},
-                                          tagL2BG_GAMMA_REQUEST{8, 0, 0, 3, 2, 8, 8, 768},
-                                          tagL2BG_GAMMA_REQUEST{0, 0x1000, 0x2000, 1, 0, 8, 8, 256}})
+    for (const tagL2BG_GAMMA_REQUEST r :
+         {tagL2BG_GAMMA_REQUEST{8, 0, 0, 3, 1, 16, 16, 393216}, tagL2BG_GAMMA_REQUEST{9, 0, 1, 3, 4, 16, 16, 393216},
+          tagL2BG_GAMMA_REQUEST{8, 0, 0, 3, 2, 8, 8, 768}, tagL2BG_GAMMA_REQUEST{0, 0x1000, 0x2000, 1, 0, 8, 8, 256}})
         GetCopyGammaLUT("", &r, &info, &written, tables.data(), n, c);
     for (std::uint16_t kind : {std::uint16_t{0x303}, std::uint16_t{0x304}, std::uint16_t{0x309}}) {
         const ColorMaskingRequest r{8, 0, 0, 1, kind, 0, 24 * 9};
@@ -71,7 +70,8 @@ void adaptive(const std::uint8_t* c, std::uint32_t n) {
     const std::uint16_t samples = (pick & 8) ? 3 : 1, bits = (pick & 16) ? 8 : 16;
     const std::uint32_t bytes = kSide * kSide * samples;
     const std::uint8_t* page = n >= bytes ? c + (n - bytes) : pattern.data();
-    tagSTAD_IMAGE_INFO im{0x1080, samples, 8, 1, 1, kSide, kSide * samples, kSide, 75, 75, 0, 0, kSide, kSide, bits, bits};
+    tagSTAD_IMAGE_INFO im{0x1080, samples, 8,     1,     1,    kSide, kSide * samples, kSide, 75, 75,
+                          0,      0,       kSide, kSide, bits, bits};
     const STADGammaRequest request{};
     const STADOutputGamma output{static_cast<std::uint16_t>((pick & 32) ? 0x200 : 0x100), {}, 1.8};
     STADGammaResult result{};

@@ -29,14 +29,10 @@ std::uint8_t find(std::uint32_t module, std::uint16_t subId, std::uint32_t size,
 
 std::uint16_t columnsOf(std::uint16_t kind) {
     switch (kind) {
-    case 0x303:
-        return 3;
-    case 0x304:
-        return 4;
-    case 0x309:
-        return 9;
-    default:
-        return 0;
+    case 0x303: return 3;
+    case 0x304: return 4;
+    case 0x309: return 9;
+    default: return 0;
     }
 }
 
@@ -101,7 +97,8 @@ std::uint8_t readMatrix(const Found& sub, std::uint64_t at, char letter, MatrixD
     const int n = letter == '9' ? 9 : 3;
     for (int row = 0; row < 3; ++row)
         for (int k = 0; k < n; ++k) {
-            const auto v = static_cast<std::int32_t>(ConvertIntelDWORDtoDWORD(p + kMatrixRowsAt + kMatrixRowBytes * row + 4 * k));
+            const auto v =
+                static_cast<std::int32_t>(ConvertIntelDWORDtoDWORD(p + kMatrixRowsAt + kMatrixRowBytes * row + 4 * k));
             m.m[row][k] = static_cast<double>(v) / divisor;
         }
     if (sub.u32(0) == 1) {
@@ -170,12 +167,18 @@ std::uint8_t GetColorMaskingMatrix(const char*, const ColorMaskingRequest* reque
     const ColorMaskingRequest r = *request;
     const std::uint16_t columns = columnsOf(r.matrixKind);
     std::uint8_t v = kOK;
-    if (r.format != 0 && r.format != 8 && r.format != 9) v = kBadFormat;
-    else if (!knownDocumentType(r.documentType)) v = kBadDocumentType;
-    else if (!((r.matrixType >= 1 && r.matrixType <= 5) || r.matrixType == 15)) v = kBadMatrixType;
-    else if (!knownNormalization(r.normalization)) v = kBadNormalization;
-    else if (columns == 0) v = kBadMatrixKind;
-    else if (r.bufferSize < 24 * columns) v = kBufferTooSmall;
+    if (r.format != 0 && r.format != 8 && r.format != 9)
+        v = kBadFormat;
+    else if (!knownDocumentType(r.documentType))
+        v = kBadDocumentType;
+    else if (!((r.matrixType >= 1 && r.matrixType <= 5) || r.matrixType == 15))
+        v = kBadMatrixType;
+    else if (!knownNormalization(r.normalization))
+        v = kBadNormalization;
+    else if (columns == 0)
+        v = kBadMatrixKind;
+    else if (r.bufferSize < 24 * columns)
+        v = kBufferTooSmall;
     if (v != kOK) return v;
 
     MatrixData m;
@@ -227,9 +230,12 @@ std::uint8_t GetWindingCurveProfile(const char*, const WindingCurveRequest* requ
     }
     const WindingCurveRequest r = *request;
     std::uint8_t v = kOK;
-    if (r.format != 0 && r.format != 8 && r.format != 9) v = kBadFormat;
-    else if (!knownDocumentType(r.documentType)) v = kBadDocumentType;
-    else if (r.bufferSize < static_cast<std::int32_t>(kWindingProfileBytes)) v = kBufferTooSmall;
+    if (r.format != 0 && r.format != 8 && r.format != 9)
+        v = kBadFormat;
+    else if (!knownDocumentType(r.documentType))
+        v = kBadDocumentType;
+    else if (r.bufferSize < static_cast<std::int32_t>(kWindingProfileBytes))
+        v = kBufferTooSmall;
     if (v != kOK) {
         setStatus(0xF000, 15);
         return v;

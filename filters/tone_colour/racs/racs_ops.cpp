@@ -41,10 +41,13 @@ std::int32_t makeCopyGamma(RACSWork& w) {
     const auto mode = static_cast<std::uint32_t>(w.mode);
     if (mode != kRACSModeCopyGamma1 && mode != kRACSModeCopyGamma2) return makeIdentity(w);
     if (const std::int32_t r = makeIdentity(w); r != kDone) return r;
-    const tagL2BG_GAMMA_REQUEST request{8,  static_cast<std::uint16_t>(w.documentType),
+    const tagL2BG_GAMMA_REQUEST request{8,
+                                        static_cast<std::uint16_t>(w.documentType),
                                         static_cast<std::uint16_t>(mode == kRACSModeCopyGamma1 ? 0 : 1),
-                                        3,  1,
-                                        16, 16,
+                                        3,
+                                        1,
+                                        16,
+                                        16,
                                         static_cast<std::int32_t>(3 * kTableEntries * sizeof(std::uint16_t))};
     tagL2BG_GAMMA_INFO info{};
     std::uint32_t written = 0;
@@ -63,9 +66,12 @@ bool validRecord(RACSWork** handle) { return handle && *handle && (*handle)->mag
 // One description's part of the format code; 0 for an unsupported sample layout.
 std::uint32_t formatPart(const RACSImageInfo& i) {
     std::uint32_t part = 0;
-    if (i.channels == 1) part = 1;
-    else if (i.channels == 3) part = 2;
-    else return 0;
+    if (i.channels == 1)
+        part = 1;
+    else if (i.channels == 3)
+        part = 2;
+    else
+        return 0;
     if (i.bits == 8) return part | 0x10;
     if (i.bits == 16) return part | 0x20;
     return 0;
@@ -130,10 +136,8 @@ bool chooseStep(std::uint16_t analysis, std::uint32_t mode, std::int32_t given, 
         if (given == 0 || given == 0x1000 || given == 0x2000) step = Step::Adaptive;
         return given == 0 || given == 0x1000 || given == 0x2000 || given == 0x3000;
     case kRACSModeAnalysisIdentity1:
-    case kRACSModeAnalysisIdentity2:
-        return true;
-    default:
-        return false;
+    case kRACSModeAnalysisIdentity2: return true;
+    default: return false;
     }
 }
 
@@ -146,8 +150,8 @@ struct Preview {
 std::int32_t buildPreview(RACSWork& w, const RACSImageInfo& src, const void* image, Preview& p) {
     std::free(w.preview);
     w.preview = nullptr;
-    p.geometry = previewGeometry(static_cast<std::uint32_t>(src.resolutionX), static_cast<std::uint32_t>(src.resolutionY),
-                                 w.areaWidth, w.areaHeight);
+    p.geometry = previewGeometry(static_cast<std::uint32_t>(src.resolutionX),
+                                 static_cast<std::uint32_t>(src.resolutionY), w.areaWidth, w.areaHeight);
     if (p.geometry.width == 0 || p.geometry.height == 0) return kDone;
     const std::size_t bytes = std::size_t{p.geometry.width} * p.geometry.height * src.channels * (src.bits / 8);
     w.preview = std::malloc(bytes);
@@ -168,16 +172,11 @@ std::int32_t recognise(RACSWork& w, const Preview& p) {
 
 std::uint16_t typeCode(std::int32_t given) {
     switch (given) {
-    case 0:
-        return 0;
-    case 0x1000:
-        return 1;
-    case 0x2000:
-        return 2;
-    case 0x3000:
-        return 3;
-    default:
-        return 15;
+    case 0: return 0;
+    case 0x1000: return 1;
+    case 0x2000: return 2;
+    case 0x3000: return 3;
+    default: return 15;
     }
 }
 
@@ -196,8 +195,8 @@ std::int32_t adaptive(RACSWork& w, const Preview& p, std::int32_t given) {
         w.adaptiveTable = nullptr;
         return r;
     };
-    if (AdaptiveGammaGenerate(&mode, key, &p.image, w.preview, &request, &output, &result, w.adaptiveTable,
-                              w.blockSize, w.block) != 0)
+    if (AdaptiveGammaGenerate(&mode, key, &p.image, w.preview, &request, &output, &result, w.adaptiveTable, w.blockSize,
+                              w.block) != 0)
         return done(kFailed);
     if (!ensureTable(w)) return done(kNoMemory);
     const std::uint32_t family = result.type & 0xF000u;
@@ -211,17 +210,10 @@ std::int32_t adaptive(RACSWork& w, const Preview& p, std::int32_t given) {
         std::memcpy(w.table16to16, A, kTableEntries * sizeof(std::uint16_t));
     }
     switch (family) {
-    case 0x1000:
-        w.documentType = 0x1000, w.tableCode = kRACSTableText;
-        break;
-    case 0x2000:
-        w.documentType = 0x2000, w.tableCode = kRACSTableMixed;
-        break;
-    case 0x3000:
-        w.documentType = 0x3000, w.tableCode = kRACSTablePhoto;
-        break;
-    default:
-        w.documentType = 0, w.tableCode = kRACSTableIdentity;
+    case 0x1000: w.documentType = 0x1000, w.tableCode = kRACSTableText; break;
+    case 0x2000: w.documentType = 0x2000, w.tableCode = kRACSTableMixed; break;
+    case 0x3000: w.documentType = 0x3000, w.tableCode = kRACSTablePhoto; break;
+    default: w.documentType = 0, w.tableCode = kRACSTableIdentity;
     }
     return done(kDone);
 }
@@ -233,7 +225,7 @@ std::int32_t analyse(RACSWork& w, const RACSImageInfo& src, const void* image) {
     if (step == Step::Identity) {
         w.documentType = static_cast<std::uint32_t>(src.documentType);
         return mode == kRACSModeAnalysisIdentity1 || mode == kRACSModeAnalysisIdentity2 ? makeCopyGamma(w)
-                                                                                         : makeIdentity(w);
+                                                                                        : makeIdentity(w);
     }
     Preview p;
     if (const std::int32_t r = buildPreview(w, src, image, p); r != kDone) return r;
@@ -290,8 +282,10 @@ std::int32_t RACSExec(RACSWork** handle, RACSImageInfo* source, const void* imag
                       void* destinationImage) noexcept {
     if (!validRecord(handle) || !source || !image || !destination || !destinationImage) return kFailed;
     RACSWork& w = **handle;
-    if (tableOnlyMode(w.mode)) destination->documentType = source->documentType;
-    else if (!negativeMode(w.mode)) return kFailed;
+    if (tableOnlyMode(w.mode))
+        destination->documentType = source->documentType;
+    else if (!negativeMode(w.mode))
+        return kFailed;
     if (checkArea(w, *source, *destination) != kDone) return kFailed;
     return applyTable(w, image, destinationImage) == kDone ? kDone : kFailed;
 }

@@ -43,8 +43,25 @@ struct Image {
 Image image(int w, int h, int channels, int bits, int extraBytes = 0) {
     Image im;
     const int bpl = w * channels * bits / 8 + extraBytes;
-    im.info = {68, w, h, bpl, 300, 300, static_cast<std::uint16_t>(channels), static_cast<std::uint16_t>(bits),
-               0, 0, w - 1, 0, 0, h - 1, w - 1, h - 1, 0, kRACSSourceReflective, 0};
+    im.info = {68,
+               w,
+               h,
+               bpl,
+               300,
+               300,
+               static_cast<std::uint16_t>(channels),
+               static_cast<std::uint16_t>(bits),
+               0,
+               0,
+               w - 1,
+               0,
+               0,
+               h - 1,
+               w - 1,
+               h - 1,
+               0,
+               kRACSSourceReflective,
+               0};
     im.pixels.resize(std::size_t(bpl) * h);
     for (std::size_t i = 0; i < im.pixels.size(); ++i) im.pixels[i] = static_cast<std::uint8_t>(i * 37 + 11);
     return im;
@@ -111,7 +128,8 @@ TEST(RacsOps, CopyGammaModes) {
         for (std::uint32_t i : {1u, 777u, 40000u}) EXPECT_EQ(k.w->table16to16[i], gammaEntry(2.8, i));
     }
     // No copy-gamma module: -1, the record stays for RACSFree and keeps the identity.
-    const Bytes none = containerOf({{racs::kModuleSTAD, 0x1080, stadShort("4/1", {"0/1", "0/1", "0/1", "0/1", "0/1"})}});
+    const Bytes none =
+        containerOf({{racs::kModuleSTAD, 0x1080, stadShort("4/1", {"0/1", "0/1", "0/1", "0/1", "0/1"})}});
     Work k(kRACSModeCopyGamma1, none);
     EXPECT_EQ(k.init, -1);
     ASSERT_NE(k.w, nullptr);
@@ -144,10 +162,14 @@ TEST(RacsOps, Kernels) {
         bool inPlace;
         std::int32_t result;
     } cases[] = {
-        {"RGB 16 to RGB 16", 3, 16, 3, 16, false, 0},   {"RGB 16 to gray 8", 3, 16, 1, 8, false, 0},
-        {"RGB 16 to gray 16", 3, 16, 1, 16, false, 0},  {"gray 16 to RGB 16", 1, 16, 3, 16, false, 0},
-        {"gray 8 to gray 8", 1, 8, 1, 8, false, -1},    {"RGB 8 to RGB 16", 3, 8, 3, 16, false, -1},
-        {"RGB 16 to RGB 8", 3, 16, 3, 8, false, -1},    {"in place RGB 16", 3, 16, 3, 16, true, 0},
+        {"RGB 16 to RGB 16", 3, 16, 3, 16, false, 0},
+        {"RGB 16 to gray 8", 3, 16, 1, 8, false, 0},
+        {"RGB 16 to gray 16", 3, 16, 1, 16, false, 0},
+        {"gray 16 to RGB 16", 1, 16, 3, 16, false, 0},
+        {"gray 8 to gray 8", 1, 8, 1, 8, false, -1},
+        {"RGB 8 to RGB 16", 3, 8, 3, 16, false, -1},
+        {"RGB 16 to RGB 8", 3, 16, 3, 8, false, -1},
+        {"in place RGB 16", 3, 16, 3, 16, true, 0},
         {"in place RGB 16 to gray 16", 3, 16, 1, 16, true, -1},
     };
     for (const Case& c : cases) {
@@ -195,7 +217,8 @@ TEST(RacsOps, AreaChecks) {
         int sx, sy, sw, sh, dx, dy, dw, dh;
         int srcExtra;
     } cases[] = {
-        {"destination one wider", 0, 0, 4, 4, 0, 0, 5, 4, 0}, {"outside the source width", 6, 0, 4, 2, 0, 0, 4, 2, 0},
+        {"destination one wider", 0, 0, 4, 4, 0, 0, 5, 4, 0},
+        {"outside the source width", 6, 0, 4, 2, 0, 0, 4, 2, 0},
         {"outside the destination height", 0, 0, 4, 4, 0, 3, 4, 4, 0},
     };
     for (const Case& c : cases) {
@@ -230,14 +253,22 @@ TEST(RacsOps, AnalysisTable) {
         std::uint16_t analysis;
         std::int32_t given, result, type;
     } cases[] = {
-        {kRACSModeDocumentType, 0, 0x4000, 0, 0x4000},     {kRACSModeAdaptiveGamma, 0, 0x1000, 0, 0x1000},
-        {kRACSModeAnalysisIdentity1, 0, 0, 0, 0},           {0x80000002u, 0, 0, -1, 0},
-        {0x80000002u, 2, 0x2000, 0, 0x2000},                {0x80000077u, 4, 0x4000, 0, 0x4000},
-        {kRACSModeDocumentType, 1, 0x2000, 0, 0x2000},     {kRACSModeDocumentType, 1, 0x4000, -1, 0},
-        {kRACSModeDocumentType, 1, 0, -1, 0},               {kRACSModeAdaptiveGamma, 1, 0x3000, 0, 0x3000},
-        {kRACSModeAdaptiveGamma, 1, 0, -1, 0},              {kRACSModeAdaptiveGamma, 1, 0x1000, -1, 0},
-        {kRACSModeAnalysisIdentity2, 1, 0x7000, 0, 0x7000}, {kRACSModeDocumentType, 3, 0, -1, 0},
-        {kRACSModeDocumentType, 5, 0, -1, 0},               {0x80000002u, 1, 0, -1, 0},
+        {kRACSModeDocumentType, 0, 0x4000, 0, 0x4000},
+        {kRACSModeAdaptiveGamma, 0, 0x1000, 0, 0x1000},
+        {kRACSModeAnalysisIdentity1, 0, 0, 0, 0},
+        {0x80000002u, 0, 0, -1, 0},
+        {0x80000002u, 2, 0x2000, 0, 0x2000},
+        {0x80000077u, 4, 0x4000, 0, 0x4000},
+        {kRACSModeDocumentType, 1, 0x2000, 0, 0x2000},
+        {kRACSModeDocumentType, 1, 0x4000, -1, 0},
+        {kRACSModeDocumentType, 1, 0, -1, 0},
+        {kRACSModeAdaptiveGamma, 1, 0x3000, 0, 0x3000},
+        {kRACSModeAdaptiveGamma, 1, 0, -1, 0},
+        {kRACSModeAdaptiveGamma, 1, 0x1000, -1, 0},
+        {kRACSModeAnalysisIdentity2, 1, 0x7000, 0, 0x7000},
+        {kRACSModeDocumentType, 3, 0, -1, 0},
+        {kRACSModeDocumentType, 5, 0, -1, 0},
+        {0x80000002u, 1, 0, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " analysis " + std::to_string(c.analysis) + " type " +
@@ -263,7 +294,8 @@ TEST(RacsOps, AnalysesThatCannotRunLeaveTheIdentity) {
         const char* name;
         std::uint16_t sourceCode;
         int w, h, dpi;
-    } cases[] = {{"source code 0x0100", 0x0100, 240, 240, 300}, {"7 x 40 at 600 dpi", kRACSSourceReflective, 7, 40, 600}};
+    } cases[] = {{"source code 0x0100", 0x0100, 240, 240, 300},
+                 {"7 x 40 at 600 dpi", kRACSSourceReflective, 7, 40, 600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Work k(kRACSModeAdaptiveGamma);

@@ -10,9 +10,7 @@ std::uint32_t ConvertIntelDWORDtoDWORD(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint16_t ConvertIntelWORDtoWORD(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t ConvertIntelWORDtoWORD(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 bool knownDocumentType(std::uint32_t type) {
     switch (type) {
@@ -22,10 +20,8 @@ bool knownDocumentType(std::uint32_t type) {
     case 0x2000:
     case 0x3000:
     case 0x3100:
-    case 0x3200:
-        return true;
-    default:
-        return false;
+    case 0x3200: return true;
+    default: return false;
     }
 }
 
@@ -210,7 +206,8 @@ std::uint8_t GetSecondBaseGammaLUT(const char*, const tagL2BG_GAMMA_REQUEST* req
                                    std::uint32_t* bytesWritten, void* out, std::uint32_t, const void*) {
     if (!request || !out) return gammaRequestFailed(info, bytesWritten, kBufferTooSmall);
     GammaGeometry g{};
-    if (const std::uint8_t r = validateGamma(*request, 0, g); r != kOK) return gammaRequestFailed(info, bytesWritten, r);
+    if (const std::uint8_t r = validateGamma(*request, 0, g); r != kOK)
+        return gammaRequestFailed(info, bytesWritten, r);
     const std::uint32_t max = g.bytesPerEntry == 1 ? 255 : 65535;
     auto* o = static_cast<std::uint8_t*>(out);
     for (std::uint32_t t = 0; t < g.tables; ++t) {
@@ -233,7 +230,8 @@ std::uint8_t GetCopyGammaLUT(const char*, const tagL2BG_GAMMA_REQUEST* request, 
     std::uint16_t copyType = r.copyType;
     if (copyType == 0x1000 || copyType == 0x2000 || copyType == 0x3000) copyType = copyType >> 12;
     GammaGeometry g{};
-    if (const std::uint8_t v = validateGamma(r, copyType, g); v != kOK) return gammaRequestFailed(info, bytesWritten, v);
+    if (const std::uint8_t v = validateGamma(r, copyType, g); v != kOK)
+        return gammaRequestFailed(info, bytesWritten, v);
     if (bytesWritten) *bytesWritten = 0;
     SubBlock sub;
     if (const std::uint32_t s = seek(kModuleCopyGamma, r.documentType, containerSize, container, nullptr, &sub);

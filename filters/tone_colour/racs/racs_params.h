@@ -49,8 +49,8 @@ inline constexpr std::uint32_t kGammaDescriptorsScanned = 30, kMatrixDescriptors
 inline constexpr std::uint32_t kWindingProfileBytes = 128, kWindingMaxPoints = 15;
 // Colour-masking data: the fields the reader takes, from the data's start.
 inline constexpr std::uint32_t kMatrixKindAt = 16, kMatrixReportedKindAt = 18, kMatrixNormalizationAt = 20,
-                               kMatrixDataWordAt = 22, kMatrixDivisorAt = 32, kMatrixRowsAt = 40,
-                               kMatrixRowBytes = 40, kMatrixExtraAt = 164, kMatrixDataBytes = 192;
+                               kMatrixDataWordAt = 22, kMatrixDivisorAt = 32, kMatrixRowsAt = 40, kMatrixRowBytes = 40,
+                               kMatrixExtraAt = 164, kMatrixDataBytes = 192;
 
 // Little-endian bytes into a value, whatever the processor.
 std::uint32_t ConvertIntelDWORDtoDWORD(const std::uint8_t* p);

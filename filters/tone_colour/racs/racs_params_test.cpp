@@ -88,19 +88,19 @@ std::uint16_t gammaEntry(double g, std::uint32_t i) {
 TEST(RacsSeek, SizeFieldOneByteOffGives210) {
     Bytes c = containerOf(allModules());
     std::uint32_t entry = 0, size = 0, place = 0;
-    ASSERT_EQ(SeekImageProcessingSubParameterBlock(racs::kModuleSTAD, "", 0x1080, c.size(), c.data(), &entry, &size,
-                                                   &place),
-              0u);
+    ASSERT_EQ(
+        SeekImageProcessingSubParameterBlock(racs::kModuleSTAD, "", 0x1080, c.size(), c.data(), &entry, &size, &place),
+        0u);
     EXPECT_EQ(size, 768u);
     EXPECT_EQ(racs::ConvertIntelDWORDtoDWORD(c.data() + place), 3u);
-    EXPECT_EQ(SeekImageProcessingSubParameterBlock(racs::kModuleSTAD, "", 0x1080, c.size() - 1, c.data(), &entry,
-                                                   &size, &place),
+    EXPECT_EQ(SeekImageProcessingSubParameterBlock(racs::kModuleSTAD, "", 0x1080, c.size() - 1, c.data(), &entry, &size,
+                                                   &place),
               210u);
     const std::uint32_t field = racs::ConvertIntelDWORDtoDWORD(c.data() + 12);
     Set32i(c.data() + 12, field + 1);
-    EXPECT_EQ(SeekImageProcessingSubParameterBlock(racs::kModuleSTAD, "", 0x1080, c.size(), c.data(), &entry, &size,
-                                                   &place),
-              210u);
+    EXPECT_EQ(
+        SeekImageProcessingSubParameterBlock(racs::kModuleSTAD, "", 0x1080, c.size(), c.data(), &entry, &size, &place),
+        210u);
 }
 
 TEST(RacsSeek, MissingPiecesGiveTheirCodes) {

@@ -1,6 +1,6 @@
 // The plug-in entry of racs_filter: its factory function, its query and the 7-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/racs/racs_work.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "filters/tone_colour/racs/testing/racs_testing.h"
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/testing/temp_folder.h"
 #include "scan_module/adapters/gamma_adapters.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/scan_interface.h"
 #include "scan_module/session/sm_param.h"
 #include "scan_module/testing/model_layout.h"
@@ -29,14 +29,16 @@ std::uint32_t registrations() { return cf::PlugIn::instanceCount(*cf::Uuid::pars
 // The model's copy-gamma table of `letter` and `variant` as its source computes it.
 std::vector<std::uint32_t> sourceTable(const char* model, const char* letter, int variant) {
     std::string error;
-    const auto root =
-        cf::readPlistFile((fs::path(QL_SOURCE_DIR) / "resources/models" / model / (std::string(model) + ".ipp.plist")).string(), &error);
+    const auto root = cf::readPlistFile(
+        (fs::path(QL_SOURCE_DIR) / "resources/models" / model / (std::string(model) + ".ipp.plist")).string(), &error);
     if (!root) return {};
     for (const cf::Value& m : root->dictionary().get("Modules").array()) {
         if (m.dictionary().get("Id").stringValue() != "0x10E00") continue;
-        const cf::Dictionary sub = m.dictionary().get("Products").array().at(0).dictionary().get("SubBlock").dictionary();
+        const cf::Dictionary sub =
+            m.dictionary().get("Products").array().at(0).dictionary().get("SubBlock").dictionary();
         for (const cf::Value& t : sub.get("Tables").array())
-            if (t.dictionary().get("Letter").stringValue() == letter && t.dictionary().get("Variant").intValue() == variant)
+            if (t.dictionary().get("Letter").stringValue() == letter &&
+                t.dictionary().get("Variant").intValue() == variant)
                 return racs::gammaTableFromSource(t.dictionary(), 65536, 65535);
     }
     return {};
@@ -64,8 +66,8 @@ protected:
         if (b->CreateSMBitmap(0, 1, page.width, page.height, 3, 16, 75, 75, "") != 0) return nullptr;
         b->Reset();
         for (int y = 0; y < page.height; ++y)
-            std::memcpy(b->GetBitmapPointer() + std::size_t(y) * b->lineBytes, page.pixels.data() + std::size_t(y) * page.bytesPerLine,
-                        page.bytesPerLine);
+            std::memcpy(b->GetBitmapPointer() + std::size_t(y) * b->lineBytes,
+                        page.pixels.data() + std::size_t(y) * page.bytesPerLine, page.bytesPerLine);
         return b;
     }
 
@@ -98,7 +100,8 @@ TEST_F(RealRACS, AContainerShorterThanItsSizeFieldFailsStartUp) {
         Bytes c = readFile((fs::path(temp_.path()) / "Contents/Resources/sim-ccd2/sim-ccd2.ipp").string());
         ASSERT_GT(c.size(), 100u);
         c.pop_back();
-        std::ofstream(shortFile, std::ios::binary).write(reinterpret_cast<const char*>(c.data()), std::streamsize(c.size()));
+        std::ofstream(shortFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.data()), std::streamsize(c.size()));
     }
     std::free(entry()->Parameter);
     entry()->Parameter = strdup(shortFile.c_str());

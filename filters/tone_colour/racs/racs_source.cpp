@@ -34,8 +34,10 @@ bool parseInt(std::string_view s, std::int64_t& out) {
 
 // An integer given as a number or a text ("0x..." or decimal, optionally negative).
 bool integer(const cf::Value& v, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
-    if (v.kind() == cf::Kind::Integer) out = v.intValue();
-    else if (const std::string* s = v.string(); !s || !parseInt(*s, out)) return false;
+    if (v.kind() == cf::Kind::Integer)
+        out = v.intValue();
+    else if (const std::string* s = v.string(); !s || !parseInt(*s, out))
+        return false;
     return out >= lo && out <= hi;
 }
 
@@ -47,7 +49,8 @@ struct Ctx {
     }
     bool need(const cf::Dictionary& d, const char* key, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
         if (!integer(d.get(key), lo, hi, out))
-            return fail(std::string(key) + " wants an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
+            return fail(std::string(key) + " wants an integer from " + std::to_string(lo) + " to " +
+                        std::to_string(hi));
         return true;
     }
     bool optional(const cf::Dictionary& d, const char* key, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
@@ -59,7 +62,8 @@ struct Ctx {
         std::int64_t n = 0, d = 1;
         if (const std::string* s = v.string(); s && s->find('/') != std::string::npos) {
             const std::size_t slash = s->find('/');
-            if (!parseInt(std::string_view(*s).substr(0, slash), n) || !parseInt(std::string_view(*s).substr(slash + 1), d))
+            if (!parseInt(std::string_view(*s).substr(0, slash), n) ||
+                !parseInt(std::string_view(*s).substr(slash + 1), d))
                 return fail(what + " wants \"numerator/denominator\"");
         } else if (!integer(v, INT32_MIN, INT32_MAX, n)) {
             return fail(what + " wants \"numerator/denominator\"");
@@ -109,8 +113,7 @@ bool encodeGamma(const cf::Dictionary& s, std::vector<std::uint8_t>& out, std::s
             return false;
         if (bytes == 3) return c.fail("BytesPerEntry wants 1, 2 or 4");
         const std::uint32_t maximum = bytes == 1 ? 255 : 65535;
-        const std::vector<std::uint32_t> values =
-            gammaTableFromSource(d, static_cast<std::uint32_t>(entries), maximum);
+        const std::vector<std::uint32_t> values = gammaTableFromSource(d, static_cast<std::uint32_t>(entries), maximum);
         if (values.empty()) return c.fail("Tables[" + std::to_string(t) + "] wants a Gamma above 0 or Points");
         const std::size_t desc = kDescriptorsAt + kDescriptorBytes * t, data = b.size();
         b[desc] = static_cast<std::uint8_t>(letter[0]);
@@ -120,7 +123,8 @@ bool encodeGamma(const cf::Dictionary& s, std::vector<std::uint8_t>& out, std::s
         put32(b, desc + 12, static_cast<std::uint32_t>(data));
         b.resize(data + values.size() * bytes);
         for (std::size_t i = 0; i < values.size(); ++i)
-            for (std::int64_t k = 0; k < bytes; ++k) b[data + i * bytes + k] = static_cast<std::uint8_t>(values[i] >> (8 * k));
+            for (std::int64_t k = 0; k < bytes; ++k)
+                b[data + i * bytes + k] = static_cast<std::uint8_t>(values[i] >> (8 * k));
     }
     out = std::move(b);
     return true;
@@ -161,38 +165,67 @@ bool curveBlock(Ctx& c, const cf::Dictionary& s, const char* block, std::size_t 
     auto w = [at](std::size_t word) { return at + 4 * word; };
     if (mixed)
         return namedWords(c, s, block,
-                          {{"brightCutB", w(0)},         {"shoulderKneeLimit", w(1)},    {"brightCutA", w(2)},
-                           {"darkCutA", w(3)},           {"toeKneeLimit", w(4)},         {"darkCutB", w(5)},
-                           {"shoulderTail1", w(6)},      {"shoulderTail2", w(7)},        {"shoulderTail3", w(8)},
-                           {"shoulderExtension", w(9)},  {"toeTail1", w(10)},            {"toeTail2", w(11)},
-                           {"toeTail3", w(12)},          {"toeExtension", w(13)},        {"spanLimit", w(14)},
-                           {"darkExponentPercent", w(15)}, {"brightExponentPercent", w(16)},
-                           {"shoulderSharpness", w(18)}, {"toeSharpness", w(21)},        {"shoulderKneeOffset", w(24)},
-                           {"toeKneeOffset", w(25)},     {"rampBrightOffset", w(26)},    {"rampDarkOffset", w(27)}},
+                          {{"brightCutB", w(0)},
+                           {"shoulderKneeLimit", w(1)},
+                           {"brightCutA", w(2)},
+                           {"darkCutA", w(3)},
+                           {"toeKneeLimit", w(4)},
+                           {"darkCutB", w(5)},
+                           {"shoulderTail1", w(6)},
+                           {"shoulderTail2", w(7)},
+                           {"shoulderTail3", w(8)},
+                           {"shoulderExtension", w(9)},
+                           {"toeTail1", w(10)},
+                           {"toeTail2", w(11)},
+                           {"toeTail3", w(12)},
+                           {"toeExtension", w(13)},
+                           {"spanLimit", w(14)},
+                           {"darkExponentPercent", w(15)},
+                           {"brightExponentPercent", w(16)},
+                           {"shoulderSharpness", w(18)},
+                           {"toeSharpness", w(21)},
+                           {"shoulderKneeOffset", w(24)},
+                           {"toeKneeOffset", w(25)},
+                           {"rampBrightOffset", w(26)},
+                           {"rampDarkOffset", w(27)}},
                           b);
     return namedWords(c, s, block,
-                      {{"brightCutB", w(0)},        {"shoulderKneeLimit", w(1)}, {"toeKneeLimit", w(2)},
-                       {"darkCutB", w(3)},          {"shoulderTail1", w(4)},     {"shoulderTail2", w(5)},
-                       {"shoulderTail3", w(6)},     {"shoulderExtension", w(7)}, {"toeTail1", w(8)},
-                       {"toeTail2", w(9)},          {"toeTail3", w(10)},         {"toeExtension", w(11)},
-                       {"spanLimit", w(12)},        {"shoulderSharpness", w(14)}, {"toeSharpness", w(17)},
-                       {"shoulderKneeOffset", w(20)}, {"toeKneeOffset", w(21)}},
+                      {{"brightCutB", w(0)},
+                       {"shoulderKneeLimit", w(1)},
+                       {"toeKneeLimit", w(2)},
+                       {"darkCutB", w(3)},
+                       {"shoulderTail1", w(4)},
+                       {"shoulderTail2", w(5)},
+                       {"shoulderTail3", w(6)},
+                       {"shoulderExtension", w(7)},
+                       {"toeTail1", w(8)},
+                       {"toeTail2", w(9)},
+                       {"toeTail3", w(10)},
+                       {"toeExtension", w(11)},
+                       {"spanLimit", w(12)},
+                       {"shoulderSharpness", w(14)},
+                       {"toeSharpness", w(17)},
+                       {"shoulderKneeOffset", w(20)},
+                       {"toeKneeOffset", w(21)}},
                       b);
 }
 
 bool methodFields(Ctx& c, const cf::Dictionary& s, std::vector<std::uint8_t>& b) {
     return namedWords(c, s, "textMethod",
-                      {{"strengthPercent", 104}, {"contrastPercent", 108}, {"highlightTailScale", 112},
+                      {{"strengthPercent", 104},
+                       {"contrastPercent", 108},
+                       {"highlightTailScale", 112},
                        {"shadowTailScale", 116}},
                       b) &&
            namedWords(c, s, "mixedMethod",
-                      {{"darkExponentPercent", 120}, {"brightExponentPercent", 124}, {"highlightTailScale", 128},
+                      {{"darkExponentPercent", 120},
+                       {"brightExponentPercent", 124},
+                       {"highlightTailScale", 128},
                        {"shadowTailScale", 132}},
                       b) &&
            curveBlock(c, s, "mixedKneeCurve", 272, true, b) && curveBlock(c, s, "special80Curve", 432, false, b) &&
            curveBlock(c, s, "specialC0Curve", 528, false, b);
 }
-
 
 bool encodeStad(const cf::Dictionary& s, std::vector<std::uint8_t>& out, std::string& error) {
     Ctx c{error};

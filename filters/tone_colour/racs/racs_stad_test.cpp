@@ -90,9 +90,12 @@ TEST(RacsStad, ImageChecks) {
         const Image im = noiseImage(k.w, k.h, k.extra);
         std::uint16_t type = 7;
         EXPECT_EQ(recognise(im, c, type), k.result);
-        if (k.result != 0) EXPECT_EQ(type, 7);
-        else if (k.typeZero) EXPECT_EQ(type, 0);
-        else EXPECT_NE(type, 0);
+        if (k.result != 0)
+            EXPECT_EQ(type, 7);
+        else if (k.typeZero)
+            EXPECT_EQ(type, 0);
+        else
+            EXPECT_NE(type, 0);
     }
     Image shortLine = noiseImage(60, 60);
     shortLine.info.bytesPerLine = 59;
@@ -148,8 +151,8 @@ TEST(RacsStad, ToneCodes) {
     struct Case {
         std::int64_t code;
         std::uint8_t result, toneClass, variant;
-    } cases[] = {{0x93, 0, 0x11, 3}, {0x94, 240, 0, 0}, {0x22, 0, 0x22, 0}, {0x00, 240, 0, 0}, {0xA2, 0, 0x22, 2},
-                 {0x81, 0, 0x33, 1}};
+    } cases[] = {{0x93, 0, 0x11, 3}, {0x94, 240, 0, 0},  {0x22, 0, 0x22, 0},
+                 {0x00, 240, 0, 0},  {0xA2, 0, 0x22, 2}, {0x81, 0, 0x33, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.code);
         const Bytes c = shortContainer({k.code, 0x33, 0x22, 0x33});
@@ -190,11 +193,22 @@ std::uint16_t recogniseThroughPlugIn(const Page& page, int dpi, const Bytes& con
 
 // The recogniser itself on a page in any of the three forms.
 std::uint16_t recogniseDirect(const Page& page, int dpi, std::uint16_t byteOrder, const Bytes& container) {
-    tagSTAD_IMAGE_INFO im{0x1080, 3, static_cast<std::uint16_t>(page.bits), byteOrder, 1,
-                          static_cast<std::uint32_t>(page.width), page.bytesPerLine,
-                          static_cast<std::uint32_t>(page.height), static_cast<std::uint32_t>(dpi),
-                          static_cast<std::uint32_t>(dpi), 0, 0, static_cast<std::uint32_t>(page.width),
-                          static_cast<std::uint32_t>(page.height), 16, 16};
+    tagSTAD_IMAGE_INFO im{0x1080,
+                          3,
+                          static_cast<std::uint16_t>(page.bits),
+                          byteOrder,
+                          1,
+                          static_cast<std::uint32_t>(page.width),
+                          page.bytesPerLine,
+                          static_cast<std::uint32_t>(page.height),
+                          static_cast<std::uint32_t>(dpi),
+                          static_cast<std::uint32_t>(dpi),
+                          0,
+                          0,
+                          static_cast<std::uint32_t>(page.width),
+                          static_cast<std::uint32_t>(page.height),
+                          16,
+                          16};
     std::uint16_t type = 0;
     EXPECT_EQ(DocumentTypeRecognize(0, "", &im, page.pixels.data(), &type, container.size(), container.data()), 0);
     return type;
@@ -205,8 +219,8 @@ TEST(RacsStadPages, EachModelSeparatesTextFromPhotographs) {
         const Bytes container = readFile(std::string(QL_MODELS_BUILD_DIR) + "/" + model + "/" + model + ".ipp");
         ASSERT_GT(container.size(), 1000u) << model;
         for (int dpi : {75, 100}) {
-            for (auto [name, family] : {std::pair{"text-page", 0x1000}, std::pair{"text-page-cream", 0x1000},
-                                        std::pair{"photos", 0x3000}}) {
+            for (auto [name, family] :
+                 {std::pair{"text-page", 0x1000}, std::pair{"text-page-cream", 0x1000}, std::pair{"photos", 0x3000}}) {
                 SCOPED_TRACE(std::string(model) + " " + name + " at " + std::to_string(dpi));
                 const std::uint16_t t8 = recogniseThroughPlugIn(scenePage(name, 8, 10.5, dpi), dpi, container);
                 EXPECT_EQ(t8 & 0xF000, family);

@@ -53,20 +53,11 @@ bool analyserImage(std::uint16_t sourceCode, std::uint16_t channels, std::uint16
                    tagSTAD_IMAGE_INFO& im) {
     std::uint16_t kind = 0;
     switch (sourceCode) {
-    case kRACSSourceFilm35:
-        kind = 0x3200;
-        break;
-    case kRACSSourceFilmOther:
-        kind = 0x3100;
-        break;
-    case kRACSSourceReflective:
-        kind = 0x1080;
-        break;
-    case kRACSSourceFeeder:
-        kind = 0x2000;
-        break;
-    default:
-        return false;
+    case kRACSSourceFilm35: kind = 0x3200; break;
+    case kRACSSourceFilmOther: kind = 0x3100; break;
+    case kRACSSourceReflective: kind = 0x1080; break;
+    case kRACSSourceFeeder: kind = 0x2000; break;
+    default: return false;
     }
     const std::uint32_t margin = 15 * g.resolution / 75;  // a fifth of an inch
     im = tagSTAD_IMAGE_INFO{};
@@ -129,8 +120,10 @@ void reduce(const std::uint8_t* source, std::uint32_t bpl, std::uint32_t x0, std
 
 void reducePreview(const std::uint8_t* source, std::uint32_t bytesPerLine, std::uint32_t x, std::uint32_t y,
                    int channels, int bits, const PreviewGeometry& g, std::uint8_t* preview) {
-    if (bits == 8) reduce<std::uint8_t>(source, bytesPerLine, x, y, channels, g, preview, GammaLUT_8to8_22());
-    else reduce<std::uint16_t>(source, bytesPerLine, x, y, channels, g, preview, GammaLUT_16to16_22());
+    if (bits == 8)
+        reduce<std::uint8_t>(source, bytesPerLine, x, y, channels, g, preview, GammaLUT_8to8_22());
+    else
+        reduce<std::uint16_t>(source, bytesPerLine, x, y, channels, g, preview, GammaLUT_16to16_22());
 }
 
 namespace {
@@ -138,7 +131,10 @@ namespace {
 // ---- kernels ----
 
 enum FormatCode : std::uint32_t {
-    kGray8 = 0x11, kRgb8 = 0x12, kGray16 = 0x21, kRgb16 = 0x22,  // source parts; destination parts << 16
+    kGray8 = 0x11,
+    kRgb8 = 0x12,
+    kGray16 = 0x21,
+    kRgb16 = 0x22,  // source parts; destination parts << 16
 };
 
 int channelsOf(std::uint32_t part) { return (part & 0xF) == 1 ? 1 : 3; }
@@ -158,7 +154,8 @@ void kernel(const RACSWork& w, const std::uint8_t* src, std::uint8_t* dst, const
         for (std::uint32_t x = 0; x < w.areaWidth; ++x, sp += InCh * sizeof(In), dp += OutCh * sizeof(Out)) {
             if constexpr (InCh == 3 && OutCh == 1) {
                 const std::uint32_t v = (77u * T[load<In>(sp)] + 151u * T[load<In>(sp + sizeof(In))] +
-                                         28u * T[load<In>(sp + 2 * sizeof(In))]) >> Shift;
+                                         28u * T[load<In>(sp + 2 * sizeof(In))]) >>
+                                        Shift;
                 store<Out>(dp, static_cast<Out>(v));
             } else if constexpr (InCh == 1 && OutCh == 3) {
                 const Out v = static_cast<Out>(T[load<In>(sp)]);
@@ -181,9 +178,12 @@ std::int32_t applyTable(const RACSWork& w, const void* source, void* destination
     const auto* s = static_cast<const std::uint8_t*>(source);
     auto* d = static_cast<std::uint8_t*>(destination);
     const void* table = nullptr;
-    if (bitsOf(in) == 8) table = bitsOf(out) == 8 ? static_cast<const void*>(w.table8to8) : w.table8to16;
-    else table = (bitsOf(out) == 16 || (channelsOf(in) == 3 && channelsOf(out) == 1)) ? static_cast<const void*>(w.table16to16)
-                                                                                       : w.table16to8;
+    if (bitsOf(in) == 8)
+        table = bitsOf(out) == 8 ? static_cast<const void*>(w.table8to8) : w.table8to16;
+    else
+        table = (bitsOf(out) == 16 || (channelsOf(in) == 3 && channelsOf(out) == 1))
+                    ? static_cast<const void*>(w.table16to16)
+                    : w.table16to8;
     if (!table) return kFailed;
     using u8 = std::uint8_t;
     using u16 = std::uint16_t;

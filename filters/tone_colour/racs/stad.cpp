@@ -30,29 +30,19 @@ namespace {
 
 bool filmKind(std::uint16_t kind) { return kind == kKindFilm || kind == kKindFilm2 || kind == kKindFilm3; }
 
-bool knownMode(std::uint8_t m) {
-    return m <= 4 || m == 8 || m == 10 || m == 12 || m == 14;
-}
+bool knownMode(std::uint8_t m) { return m <= 4 || m == 8 || m == 10 || m == 12 || m == 14; }
 
 std::uint16_t forcedType(std::uint8_t mode) {
     switch (mode) {
-    case 1:
-        return kTypeText;
-    case 2:
-        return kTypeMixed;
+    case 1: return kTypeText;
+    case 2: return kTypeMixed;
     case 3:
-    case 4:
-        return kTypePhoto;
-    case 8:
-        return 0x0080;
-    case 10:
-        return 0x00A0;
-    case 12:
-        return 0x00C0;
-    case 14:
-        return 0x00E0;
-    default:
-        return 0;
+    case 4: return kTypePhoto;
+    case 8: return 0x0080;
+    case 10: return 0x00A0;
+    case 12: return 0x00C0;
+    case 14: return 0x00E0;
+    default: return 0;
     }
 }
 
@@ -95,8 +85,8 @@ void histogramPass(StadContext& ctx, const tagSTAD_IMAGE_INFO& im, const std::ui
     STADBuffers& b = *ctx.buffers;
     constexpr int kBytes = Bits / 8;
     const std::uint32_t w = im.areaWidth, h = im.areaHeight;
-    const std::uint8_t* row = pixels + std::uint64_t{im.areaY} * im.bytesPerLine +
-                              std::uint64_t{im.areaX} * Samples * kBytes;
+    const std::uint8_t* row =
+        pixels + std::uint64_t{im.areaY} * im.bytesPerLine + std::uint64_t{im.areaX} * Samples * kBytes;
     std::uint32_t* value[Samples];
     std::uint32_t* value16[Samples];
     std::uint32_t* hor[Samples];
@@ -159,13 +149,19 @@ void finishCounts(StadContext& ctx, const tagSTAD_IMAGE_INFO& im) {
 void MakeSTADHistogram(StadContext& ctx, const tagSTAD_IMAGE_INFO& im, const std::uint8_t* pixels) {
     const bool high = im.byteOrder == 2;
     if (im.samples == 1) {
-        if (im.bits == 8) histogramPass<1, 8, false>(ctx, im, pixels);
-        else if (high) histogramPass<1, 16, true>(ctx, im, pixels);
-        else histogramPass<1, 16, false>(ctx, im, pixels);
+        if (im.bits == 8)
+            histogramPass<1, 8, false>(ctx, im, pixels);
+        else if (high)
+            histogramPass<1, 16, true>(ctx, im, pixels);
+        else
+            histogramPass<1, 16, false>(ctx, im, pixels);
     } else {
-        if (im.bits == 8) histogramPass<3, 8, false>(ctx, im, pixels);
-        else if (high) histogramPass<3, 16, true>(ctx, im, pixels);
-        else histogramPass<3, 16, false>(ctx, im, pixels);
+        if (im.bits == 8)
+            histogramPass<3, 8, false>(ctx, im, pixels);
+        else if (high)
+            histogramPass<3, 16, true>(ctx, im, pixels);
+        else
+            histogramPass<3, 16, false>(ctx, im, pixels);
     }
     finishCounts(ctx, im);
 }
@@ -351,26 +347,15 @@ std::uint8_t CheckAndRecognizeDocument(StadContext& ctx, std::uint8_t& mode, con
     const tagSTAD_PARAMS& p = ctx.params;
     switch (type) {
     case 0x0080:
-    case 0x00A0:
-        ctx.toneVariant = p.toneVariant[3];
-        break;
+    case 0x00A0: ctx.toneVariant = p.toneVariant[3]; break;
     case 0x00C0:
-    case 0x00E0:
-        ctx.toneVariant = p.toneVariant[4];
-        break;
+    case 0x00E0: ctx.toneVariant = p.toneVariant[4]; break;
     default:
         switch (type & 0xF000) {
-        case kTypeText:
-            ctx.toneVariant = p.toneVariant[1];
-            break;
-        case kTypeMixed:
-            ctx.toneVariant = p.toneVariant[2];
-            break;
-        case kTypePhoto:
-            ctx.toneVariant = p.toneVariant[0];
-            break;
-        default:
-            ctx.toneVariant = 0;
+        case kTypeText: ctx.toneVariant = p.toneVariant[1]; break;
+        case kTypeMixed: ctx.toneVariant = p.toneVariant[2]; break;
+        case kTypePhoto: ctx.toneVariant = p.toneVariant[0]; break;
+        default: ctx.toneVariant = 0;
         }
     }
     documentType = type;
@@ -382,7 +367,8 @@ std::uint8_t beginAnalysis(std::unique_ptr<StadContext>& ctx, const char* produc
     ctx.reset(new (std::nothrow) StadContext{});
     if (!ctx) return kStadNoMemory;
     std::uint32_t entryWord = 0;
-    if (const std::uint8_t r = LoadParameterOfSTAD(productKey, &image, &ctx->params, &entryWord, containerSize, container);
+    if (const std::uint8_t r =
+            LoadParameterOfSTAD(productKey, &image, &ctx->params, &entryWord, containerSize, container);
         r != kOK)
         return r;
     if (!selectThresholds(ctx->params, image.resolutionX)) return kStadNoResolution;

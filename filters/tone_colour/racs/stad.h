@@ -15,8 +15,8 @@
 namespace racs {
 
 // Document type codes.
-inline constexpr std::uint16_t kTypeText = 0x1000, kTypeTextStrong = 0x1001, kTypeMixed = 0x2000,
-                               kTypePhoto = 0x3000, kTypePhotoWeak = 0x3001, kTypeUndetermined = 0xF000;
+inline constexpr std::uint16_t kTypeText = 0x1000, kTypeTextStrong = 0x1001, kTypeMixed = 0x2000, kTypePhoto = 0x3000,
+                               kTypePhotoWeak = 0x3001, kTypeUndetermined = 0xF000;
 inline constexpr std::uint16_t kKindFilm = 0x3000, kKindFilm2 = 0x3100, kKindFilm3 = 0x3200;
 
 inline constexpr std::uint32_t kStadFormatWord = 3;
@@ -124,8 +124,8 @@ struct StadStatistics {
 
 // The per-call buffers.
 struct STADBuffers {
-    std::vector<std::uint16_t> tables;  // three 65536-entry tables
-    std::array<std::array<std::uint32_t, 256>, 4> value{};   // R, G, B, gray
+    std::vector<std::uint16_t> tables;                      // three 65536-entry tables
+    std::array<std::array<std::uint32_t, 256>, 4> value{};  // R, G, B, gray
     std::array<std::uint32_t, 256> analysis{};
     std::vector<std::uint32_t> value16;  // 4 x 65536: R, G, B, gray
     std::vector<std::uint32_t> analysis16;

@@ -103,8 +103,10 @@ void MakePowerCurve(const TableGeometry& g, int t, double high, double low, doub
     for (std::uint32_t i = 0; i < g.entries; ++i) {
         const double x = g.level(i);
         std::uint32_t v = g.maximum;
-        if (x <= low) v = 0;
-        else if (x < high) v = entryOf(std::pow((x - low) / (high - low), power) * g.maximum, g.maximum);
+        if (x <= low)
+            v = 0;
+        else if (x < high)
+            v = entryOf(std::pow((x - low) / (high - low), power) * g.maximum, g.maximum);
         g.put(t, i, v);
     }
 }
@@ -115,8 +117,10 @@ void MakeLinearCurve(const TableGeometry& g, int t, double high, double low) {
     for (std::uint32_t i = 0; i < g.entries; ++i) {
         const double x = g.level(i);
         std::uint32_t v = g.maximum;
-        if (x <= low) v = 0;
-        else if (x < high) v = entryOf((x - low) * g.maximum / (high - low), g.maximum);
+        if (x <= low)
+            v = 0;
+        else if (x < high)
+            v = entryOf((x - low) * g.maximum / (high - low), g.maximum);
         g.put(t, i, v);
     }
 }
@@ -147,7 +151,8 @@ void MakeBaseCurve(const TableGeometry& g, int t, double top, double bottom, con
 
 void MakeLinearRamp(const TableGeometry& g, int t) {
     for (std::uint32_t i = 0; i < g.entries; ++i)
-        g.put(t, i, std::min<std::uint32_t>(g.maximum, entryOf(double(i) * g.maximum / (g.entries - 1) + 0.5, g.maximum)));
+        g.put(t, i,
+              std::min<std::uint32_t>(g.maximum, entryOf(double(i) * g.maximum / (g.entries - 1) + 0.5, g.maximum)));
 }
 
 void ApplyOutputGamma(const STADOutputGamma* output, const TableGeometry& g, int t) {
@@ -186,8 +191,10 @@ void widenAdjacentCuts(int& lo, int& hi) {
 bool spanRule256(int& lo, int& hi) {
     const int d = 255 - hi;
     if (lo + d <= 128) return false;
-    if (lo >= d) lo = 128 - d;
-    else hi = lo + 127;
+    if (lo >= d)
+        lo = 128 - d;
+    else
+        hi = lo + 127;
     return true;
 }
 
@@ -284,12 +291,16 @@ std::uint16_t AnalyzeHistogram256(const std::uint32_t* h, std::uint64_t n, doubl
     if (hi <= lo + 1) widenAdjacentCuts(lo, hi);
     // Margin balance: the larger margin, relative to its side of the median, moves toward the other.
     const double L = lo, H = hi;
-    if (L / m > (255 - H) / (255 - m)) lo = std::min<int>(lo, clampLevel(truncated((255 - H) / (255 - m) * m), 255));
-    else hi = std::max<int>(hi, clampLevel(truncated(255 - (255 - m) * L / m), 255));
+    if (L / m > (255 - H) / (255 - m))
+        lo = std::min<int>(lo, clampLevel(truncated((255 - H) / (255 - m) * m), 255));
+    else
+        hi = std::max<int>(hi, clampLevel(truncated(255 - (255 - m) * L / m), 255));
     lo = std::max(0, lo), hi = std::min(hi, 255);
     std::uint16_t code = 0x3010;
-    if (lo > hi) lo = 0, hi = 255;
-    else if (spanRule256(lo, hi)) code += 8;
+    if (lo > hi)
+        lo = 0, hi = 255;
+    else if (spanRule256(lo, hi))
+        code += 8;
     if (fitExponent(c, N, lo, hi, darkPercent, brightPercent, out.exponent)) {
         out.low = lo, out.high = hi;
     } else {
@@ -303,9 +314,9 @@ std::uint16_t MakeMixedCurve256(StadContext& ctx, const TableGeometry& g, std::u
     const tagSTAD_PARAMS& p = ctx.params;
     STADBuffers& b = *ctx.buffers;
     Analysis256 a;
-    const std::uint16_t code = AnalyzeHistogram256(b.analysis.data(), ctx.analysisCount, u16Of(p.method[11]),
-                                                   u16Of(p.method[12]), p.mixedTail, u16Of(p.method[13]),
-                                                   u16Of(p.method[14]), b.cumulative.data(), a);
+    const std::uint16_t code =
+        AnalyzeHistogram256(b.analysis.data(), ctx.analysisCount, u16Of(p.method[11]), u16Of(p.method[12]), p.mixedTail,
+                            u16Of(p.method[13]), u16Of(p.method[14]), b.cumulative.data(), a);
     if (toneClass == 0x11 || toneClass == 0x22) {
         const int lo16 = std::max(0, a.low * 256 - 127), hi16 = std::min(65535, a.high * 256 + 127);
         double top = 0, bottom = 0;
@@ -360,7 +371,9 @@ bool spanLimit(int& dark, int& bright, double limit) {
     return true;
 }
 
-int offsetFrom(double offset, double w, double shaping) { return clampLevel(truncated(offset * w * shaping + 0.9), 65535); }
+int offsetFrom(double offset, double w, double shaping) {
+    return clampLevel(truncated(offset * w * shaping + 0.9), 65535);
+}
 
 }  // namespace
 
@@ -426,8 +439,10 @@ KneeLevels kneeLevels(const TableGeometry& g, const Analysis65536& a) {
 // The sharpness of a knee: a = s x x, tighter when the room beyond the knee is short.
 double kneeTightness(double sharpness, double x, double ratio) {
     double a = sharpness * x;
-    if (ratio < 0.001) a *= 0.001;
-    else if (ratio < 1) a *= ratio;
+    if (ratio < 0.001)
+        a *= 0.001;
+    else if (ratio < 1)
+        a *= ratio;
     return std::max(a, 0.001);
 }
 
@@ -484,9 +499,12 @@ void kneeRamp(const TableGeometry& g, int table, const KneeLevels& L, Shape shap
     for (std::uint32_t i = 0; i < g.entries; ++i) {
         const double level = g.bytesPerEntry == 1 ? i : g.level(i);
         std::uint32_t v;
-        if (level <= dark) v = 0;
-        else if (level >= bright) v = g.maximum;
-        else v = entryOf(shape((level - dark) / span) * g.maximum, g.maximum);
+        if (level <= dark)
+            v = 0;
+        else if (level >= bright)
+            v = g.maximum;
+        else
+            v = entryOf(shape((level - dark) / span) * g.maximum, g.maximum);
         g.put(table, i, v);
     }
 }
@@ -518,8 +536,10 @@ void MakeBaseKneeCurve(const TableGeometry& g, int t, const Analysis65536& a, do
         double v = base[static_cast<std::uint32_t>(std::min(65535.0, std::trunc(i * step)))];
         if (g.entries < 65536) v /= step;
         double d = v - lo;
-        if (d < 0.001) d = 0;
-        else if (std::fabs(d - span) < 0.001) d = span;
+        if (d < 0.001)
+            d = 0;
+        else if (std::fabs(d - span) < 0.001)
+            d = span;
         g.put(t, i, entryOf(std::pow(d / span, a.exponent) * M, g.maximum));
     }
     // The knees take their slopes from the ramp itself.
@@ -538,14 +558,16 @@ std::uint16_t MakeKneeCurve(StadContext& ctx, const TableGeometry& g, KneeMethod
                              : method == KneeMethod::Special80 ? kneeParameters22(p.special80, x)
                                                                : kneeParameters22(p.specialC0, x);
     Analysis65536 a;
-    const std::uint16_t code =
-        AnalyzeHistogram65536(ctx.buffers->analysis16.data(), ctx.analysisCount16, k, x, ctx.buffers->cumulative.data(), a);
+    const std::uint16_t code = AnalyzeHistogram65536(ctx.buffers->analysis16.data(), ctx.analysisCount16, k, x,
+                                                     ctx.buffers->cumulative.data(), a);
     const bool followsBase = toneClass == 0x11 || toneClass == 0x22;
     for (std::uint32_t t = 0; t < g.tables; ++t) {
-        if (method == KneeMethod::Mixed && followsBase) MakeBaseKneeCurve(g, t, a, x, k, g.base[t]);
+        if (method == KneeMethod::Mixed && followsBase)
+            MakeBaseKneeCurve(g, t, a, x, k, g.base[t]);
         else if (method == KneeMethod::Mixed || (method == KneeMethod::Special80 && followsBase))
             MakePowerKneeCurve(g, t, a, x, k);
-        else MakeLinearKneeCurve(g, t, a, x, k);
+        else
+            MakeLinearKneeCurve(g, t, a, x, k);
         ApplyOutputGamma(output, g, t);
     }
     return code;
@@ -612,8 +634,10 @@ std::uint16_t AnalyzeTextHistogram(const std::uint32_t* h, std::uint64_t count, 
     }
     if (!widened) {
         high = std::min(l, 255);
-        if (high < m) m = 0, high = 255;
-        else if (spanRule256(m, high)) code = 0x1008;
+        if (high < m)
+            m = 0, high = 255;
+        else if (spanRule256(m, high))
+            code = 0x1008;
     }
     out.low = static_cast<std::uint16_t>(m);
     out.high = static_cast<std::uint16_t>(high);
@@ -655,8 +679,10 @@ std::uint16_t MakeTextCurve(StadContext& ctx, const TableGeometry& g, const STAD
     const double lo = a.low * scale, mid = a.middle * scale, hi = a.high * scale;
     if (a.degenerate || !(lo < mid && mid < hi)) {
         // Nothing to shape: the ramp from the low to the high level (the identity when they meet).
-        if (a.high > a.low) MakeLinearCurve(g, 0, a.high, a.low);
-        else MakeLinearRamp(g, 0);
+        if (a.high > a.low)
+            MakeLinearCurve(g, 0, a.high, a.low);
+        else
+            MakeLinearRamp(g, 0);
     } else {
         const double o = std::trunc((mid - lo) * M / (hi - lo));
         for (std::uint32_t i = 0; i < g.entries; ++i) {

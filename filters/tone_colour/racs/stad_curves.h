@@ -91,10 +91,9 @@ std::uint16_t AnalyzeHistogram65536(const std::uint32_t* h, std::uint64_t n, con
                                     std::int64_t* cumulative, Analysis65536& out);
 void MakeLinearKneeCurve(const TableGeometry& g, int t, const Analysis65536& a, double shaping,
                          const KneeParameters& k);
-void MakePowerKneeCurve(const TableGeometry& g, int t, const Analysis65536& a, double shaping,
-                        const KneeParameters& k);
-void MakeBaseKneeCurve(const TableGeometry& g, int t, const Analysis65536& a, double shaping,
-                       const KneeParameters& k, const std::uint16_t* base);
+void MakePowerKneeCurve(const TableGeometry& g, int t, const Analysis65536& a, double shaping, const KneeParameters& k);
+void MakeBaseKneeCurve(const TableGeometry& g, int t, const Analysis65536& a, double shaping, const KneeParameters& k,
+                       const std::uint16_t* base);
 
 enum class KneeMethod { Mixed, Special80, SpecialC0 };
 std::uint16_t MakeKneeCurve(StadContext& ctx, const TableGeometry& g, KneeMethod method, std::uint8_t toneClass,

@@ -22,19 +22,12 @@ std::uint8_t workingMode(const std::uint8_t* mode, const STADGammaRequest* reque
     if (m == 0 && request) {
         switch (request->field[2]) {
         case 1:
-        case 0x1000:
-            m = 1;
-            break;
+        case 0x1000: m = 1; break;
         case 2:
-        case 0x2000:
-            m = 2;
-            break;
+        case 0x2000: m = 2; break;
         case 3:
-        case 0x3000:
-            m = kModePhotograph;
-            break;
-        default:
-            break;
+        case 0x3000: m = kModePhotograph; break;
+        default: break;
         }
     }
     if (filmKind(image.kind)) m = kModePhotograph;
@@ -45,8 +38,8 @@ std::uint8_t workingMode(const std::uint8_t* mode, const STADGammaRequest* reque
 // back as 65536 two-byte entries for each of the image's channels.
 std::uint8_t LoadBaseGammaTables(StadContext& ctx, const char* key, const tagSTAD_IMAGE_INFO& image,
                                  std::uint32_t containerSize, const void* container, TableGeometry& g) {
-    const tagL2BG_GAMMA_REQUEST request{8, image.kind, ctx.toneVariant, image.samples, image.layout, 16, 16,
-                                        static_cast<std::int32_t>(kTablesBytes)};
+    const tagL2BG_GAMMA_REQUEST request{
+        8, image.kind, ctx.toneVariant, image.samples, image.layout, 16, 16, static_cast<std::int32_t>(kTablesBytes)};
     tagL2BG_GAMMA_INFO info{};
     std::uint32_t written = 0;
     std::uint16_t* area = ctx.buffers->tables.data();
@@ -100,11 +93,8 @@ std::uint16_t buildCurve(StadContext& ctx, const TableGeometry& g, int samples, 
             }
             MakeAnalysisHistogram(ctx, g, samples, 0x33);
             return knee(type, MakeKneeCurve(ctx, g, KneeMethod::SpecialC0, 0x33, output));
-        case 0x00A0:
-            MakeBaseGammaCurve(g, output);
-            return type;
-        default:
-            break;
+        case 0x00A0: MakeBaseGammaCurve(g, output); return type;
+        default: break;
         }
     }
     // Undetermined, none, 0x00E0: the linear ramp.
@@ -171,7 +161,8 @@ extern "C" std::uint8_t AdaptiveGammaGenerate(const std::uint8_t* mode, const ch
         g.entries = 1u << image->tableInputBits;
         g.tables = static_cast<std::uint32_t>(channels);
         auto* out = static_cast<std::uint8_t*>(tables);
-        for (int t = 0; t < 3; ++t) g.table[t] = out + (channels == 1 ? 0 : std::size_t{g.entries} * g.bytesPerEntry * t);
+        for (int t = 0; t < 3; ++t)
+            g.table[t] = out + (channels == 1 ? 0 : std::size_t{g.entries} * g.bytesPerEntry * t);
         if (base != kOK)  // the ramp needs no base table; keep the references valid all the same
             for (int c = 0; c < 3; ++c) g.base[c] = ctx->buffers->tables.data();
         result->bytesPerEntry = g.bytesPerEntry;

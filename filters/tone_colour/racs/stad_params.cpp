@@ -30,18 +30,10 @@ bool decodeToneCode(std::uint8_t code, std::uint8_t& toneClass, std::uint8_t& va
     }
     const std::uint8_t high = code & 0xF0, low = code & 0x0F;
     switch (high) {
-    case 0x90:
-        toneClass = 0x11;
-        break;
-    case 0xA0:
-        toneClass = 0x22;
-        break;
-    case 0x80:
-        toneClass = 0x33;
-        break;
-    default:
-        toneClass = 0x33;
-        return false;
+    case 0x90: toneClass = 0x11; break;
+    case 0xA0: toneClass = 0x22; break;
+    case 0x80: toneClass = 0x33; break;
+    default: toneClass = 0x33; return false;
     }
     if (low > 3) return false;
     variant = low;

@@ -29,8 +29,10 @@ struct Reciprocal {
         const std::int64_t q = 65536 / T, r = 65536 % T;
         R = q;
         a = 0;
-        if (r != 0 && 2 * r < T) a = 1;
-        else if (2 * r > T) R = q + 1;
+        if (r != 0 && 2 * r < T)
+            a = 1;
+        else if (2 * r > T)
+            R = q + 1;
     }
 };
 
@@ -51,9 +53,9 @@ KernelRows rowsOf(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t
 // The kernels as described, pixel by pixel and channel by channel with their divisions; the
 // row-wise form below is tested against them.
 template <Side side, bool vector>
-std::int32_t applyFilterPlainly(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
-                                std::int32_t bpl, std::int32_t width, std::int32_t senseBpl, std::int32_t lo,
-                                std::int32_t hi, const TDGKernel& k, std::int32_t firstRow, std::int32_t rowCount) {
+std::int32_t applyFilterPlainly(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense, std::int32_t bpl,
+                                std::int32_t width, std::int32_t senseBpl, std::int32_t lo, std::int32_t hi,
+                                const TDGKernel& k, std::int32_t firstRow, std::int32_t rowCount) {
     if (!src || !dst || !sense || hi < lo) return -1;
     const std::int32_t T = k.total();
     const Reciprocal rec(T);
@@ -81,8 +83,10 @@ std::int32_t applyFilterPlainly(const std::uint8_t* src, std::uint8_t* dst, cons
                 }
                 const std::int64_t Fc = clamp255(F), o = O[c], H = hi, L = lo;
                 std::int64_t out;
-                if (side == Side::High) out = s > hi ? Fc : (o * (H - s) + Fc * (s - L)) / (H - L);
-                else out = s <= lo ? Fc : (Fc * (H - s) + o * (s - L)) / (H - L);
+                if (side == Side::High)
+                    out = s > hi ? Fc : (o * (H - s) + Fc * (s - L)) / (H - L);
+                else
+                    out = s <= lo ? Fc : (Fc * (H - s) + o * (s - L)) / (H - L);
                 d[x * 3 + c] = static_cast<std::uint8_t>(out);
             }
         }
@@ -177,8 +181,8 @@ void filterRowVector16(const std::uint8_t* __restrict s0, const std::uint8_t* __
 
 // The same for the plain family (not the one that runs: the processor probe always reports the
 // vector extension).
-void filterRowPlain(const std::uint8_t* s0, const std::uint8_t* s1, const std::uint8_t* s2, std::uint8_t* F,
-                    int count, const TDGKernel& k) {
+void filterRowPlain(const std::uint8_t* s0, const std::uint8_t* s1, const std::uint8_t* s2, std::uint8_t* F, int count,
+                    const TDGKernel& k) {
     const std::int32_t T = k.total();
     for (int j = 0; j < count; ++j) {
         const std::int32_t S = k.c[0] * s0[j - 3] + k.c[1] * s0[j] + k.c[2] * s0[j + 3] + k.c[3] * s1[j - 3] +
@@ -212,14 +216,18 @@ std::int32_t applyFilter(const std::uint8_t* src, std::uint8_t* dst, const std::
             const std::uint8_t* sv = m + at;
             // A stretch that only copies (text-free paper in the emphasis pass) needs no filtering.
             bool copiesOnly = true;
-            for (int i = 0; i < n && copiesOnly; ++i) copiesOnly = side == Side::High ? sv[3 * i] <= lo : sv[3 * i] > hi;
+            for (int i = 0; i < n && copiesOnly; ++i)
+                copiesOnly = side == Side::High ? sv[3 * i] <= lo : sv[3 * i] > hi;
             if (copiesOnly) {
                 std::memcpy(d + at, s1 + at, std::size_t(n) * 3);
                 continue;
             }
-            if constexpr (!vector) filterRowPlain(s0 + at, s1 + at, s2 + at, F, 3 * n, k);
-            else if (lanes16) filterRowVector16(s0 + at, s1 + at, s2 + at, F, 3 * n, k, rounding);
-            else filterRowVector(s0 + at, s1 + at, s2 + at, F, 3 * n, k, rounding);
+            if constexpr (!vector)
+                filterRowPlain(s0 + at, s1 + at, s2 + at, F, 3 * n, k);
+            else if (lanes16)
+                filterRowVector16(s0 + at, s1 + at, s2 + at, F, 3 * n, k, rounding);
+            else
+                filterRowVector(s0 + at, s1 + at, s2 + at, F, 3 * n, k, rounding);
             const std::uint8_t* O = s1 + at;
             std::uint8_t* out = d + at;
             for (int i = 0; i < n; ++i) {
@@ -331,9 +339,9 @@ std::int32_t applyFilterOnLowSense_SSE(const std::uint8_t* src, std::uint8_t* ds
 }
 
 std::int32_t tdg::applyFilterReference(bool high, bool vector, const std::uint8_t* src, std::uint8_t* dst,
-                                      const std::uint8_t* sense, std::int32_t bpl, std::int32_t width,
-                                      std::int32_t senseBpl, std::int32_t lo, std::int32_t hi, const TDGKernel& k,
-                                      std::int32_t firstRow, std::int32_t rowCount) {
+                                       const std::uint8_t* sense, std::int32_t bpl, std::int32_t width,
+                                       std::int32_t senseBpl, std::int32_t lo, std::int32_t hi, const TDGKernel& k,
+                                       std::int32_t firstRow, std::int32_t rowCount) {
     const auto run = high ? (vector ? applyFilterPlainly<Side::High, true> : applyFilterPlainly<Side::High, false>)
                           : (vector ? applyFilterPlainly<Side::Low, true> : applyFilterPlainly<Side::Low, false>);
     return run(src, dst, sense, bpl, width, senseBpl, lo, hi, k, firstRow, rowCount);
@@ -389,8 +397,17 @@ std::int32_t correctEdge(const std::uint8_t* src, std::uint8_t* dst, const std::
     const std::int32_t* emph[9] = {&g.g_TDG_CE_emph_coeff_00, &g.g_TDG_CE_emph_coeff_10, &g.g_TDG_CE_emph_coeff_20,
                                    &g.g_TDG_CE_emph_coeff_01, &g.g_TDG_CE_emph_coeff_11, &g.g_TDG_CE_emph_coeff_21,
                                    &g.g_TDG_CE_emph_coeff_02, &g.g_TDG_CE_emph_coeff_12, &g.g_TDG_CE_emph_coeff_22};
-    Bands bands{P, Q, M, static_cast<std::int32_t>(SP), static_cast<std::int32_t>(WE), static_cast<std::int32_t>(HE),
-                static_cast<std::int32_t>(3 * WE), kernelOf(grad), kernelOf(emph), {}, {}};
+    Bands bands{P,
+                Q,
+                M,
+                static_cast<std::int32_t>(SP),
+                static_cast<std::int32_t>(WE),
+                static_cast<std::int32_t>(HE),
+                static_cast<std::int32_t>(3 * WE),
+                kernelOf(grad),
+                kernelOf(emph),
+                {},
+                {}};
     const TDGEdgeBands split = edgeBandsOf(bands.HE);
     const std::int32_t upperRow = split.upperRow, upperCount = split.upperCount;
     const std::int32_t lowerRow = split.lowerRow, lowerCount = split.lowerCount;

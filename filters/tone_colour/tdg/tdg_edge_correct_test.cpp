@@ -33,8 +33,7 @@ TDGParameterVariables TdgEdge::defaults_{};
 TEST_F(TdgEdge, TheTwoFamiliesRoundAsTheyShould) {
     EXPECT_EQ(filteredVector(5975, 25), 238);
     EXPECT_EQ(filteredPlain(5975, 25), 239);
-    for (int S : {0, 1, 15, 16, 17, 255 * 16, 300 * 16})
-        EXPECT_EQ(filteredVector(S, 16), filteredPlain(S, 16)) << S;
+    for (int S : {0, 1, 15, 16, 17, 255 * 16, 300 * 16}) EXPECT_EQ(filteredVector(S, 16), filteredPlain(S, 16)) << S;
     EXPECT_EQ(filteredVector(-40, 4), 0);
     EXPECT_EQ(filteredVector(401, 2), 200) << "T = 2 divides exactly";
     EXPECT_EQ(filteredVector(77, 1), 77);
@@ -43,19 +42,17 @@ TEST_F(TdgEdge, TheTwoFamiliesRoundAsTheyShould) {
 TEST_F(TdgEdge, TheRowWiseKernelsGiveThePlainKernelsBytes) {
     std::mt19937 rng(38);
     const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const TDGKernel kernels[] = {{{1, 2, 1, 2, 4, 2, 1, 2, 1}},     {{0, -1, 0, -1, 8, -1, 0, -1, 0}},
-                                 {{1, 1, 1, 1, 1, 1, 1, 1, 1}},     {{0, 0, 0, 0, 1, 0, 0, 0, 0}},
-                                 {{0, 0, 0, 1, 0, 1, 0, 0, 0}},     {{1, 3, 1, 3, 9, 3, 1, 3, 1}},
-                                 {{-2, -2, -2, -2, 40, -2, -2, -2, -2}}, {{0, 0, 0, 0, -1, 0, 0, 0, 0}},
-                                 {{300, 0, 0, 0, 0, 0, 0, 0, 0}}};
+    const TDGKernel kernels[] = {
+        {{1, 2, 1, 2, 4, 2, 1, 2, 1}},          {{0, -1, 0, -1, 8, -1, 0, -1, 0}}, {{1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {{0, 0, 0, 0, 1, 0, 0, 0, 0}},          {{0, 0, 0, 1, 0, 1, 0, 0, 0}},     {{1, 3, 1, 3, 9, 3, 1, 3, 1}},
+        {{-2, -2, -2, -2, 40, -2, -2, -2, -2}}, {{0, 0, 0, 0, -1, 0, 0, 0, 0}},    {{300, 0, 0, 0, 0, 0, 0, 0, 0}}};
     for (int trial = 0; trial < 100; ++trial) {
         const int w = uniform(3, 1100), h = uniform(3, 9), bpl = 3 * w + uniform(0, 4);
         Bytes src(std::size_t(bpl) * h), sense(src.size());
         for (auto& v : src) v = static_cast<std::uint8_t>(uniform(0, 255));
         // Mostly one value with a few others in some trials: whole stretches that only copy.
         const int flat = trial % 3 == 0 ? 0 : trial % 3 == 1 ? 255 : -1;
-        for (auto& v : sense)
-            v = static_cast<std::uint8_t>(flat >= 0 && uniform(0, 999) != 0 ? flat : uniform(0, 255));
+        for (auto& v : sense) v = static_cast<std::uint8_t>(flat >= 0 && uniform(0, 999) != 0 ? flat : uniform(0, 255));
         const TDGKernel& k = kernels[trial % 9];
         int lo = uniform(-20, 255), hi = lo + uniform(0, 120);
         if (trial % 10 == 9) hi = lo + (1 << 25);  // a span beyond the reciprocal's reach
@@ -129,7 +126,8 @@ TEST_F(TdgEdge, SenseValuesChooseBetweenFilteringCopyingAndMixing) {
         }
     }
     Grid g(50);
-    EXPECT_EQ(applyFilterOnHighSense(g.src.data(), g.dst.data(), g.sense.data(), 15, 5, 5, 15, 90, 10, smooth, 0, 5), -1);
+    EXPECT_EQ(applyFilterOnHighSense(g.src.data(), g.dst.data(), g.sense.data(), 15, 5, 5, 15, 90, 10, smooth, 0, 5),
+              -1);
     EXPECT_EQ(std::count(g.dst.begin(), g.dst.end(), 0), 75) << "a reversed pair writes nothing";
 }
 
@@ -162,17 +160,17 @@ TEST_F(TdgEdge, TheBandsGiveTheSameBytesWhateverRunsFirst) {
         hooks.workerDelayMs = mode == 4 ? 30 : 0;
         Bytes dst(src.size(), 0);
         ASSERT_EQ(correctEdge(src.data(), dst.data(), mapA.data(), w, h, f, &page, &reduced), 0);
-        if (mode == 0) reference = dst;
-        else EXPECT_EQ(dst, reference);
+        if (mode == 0)
+            reference = dst;
+        else
+            EXPECT_EQ(dst, reference);
         EXPECT_EQ(hooks.failStarts.load(), 0);
     }
     EXPECT_NE(reference, src) << "the page was filtered";
 }
 
 TEST_F(TdgEdge, AnOddMapHeightGivesTheWorkerALineMore) {
-    const struct {
-        int HE, callerRows, workerRows;
-    } cases[] = {{9, 3, 4}, {10, 4, 4}, {45, 21, 22}, {90, 44, 44}};
+    const struct { int HE, callerRows, workerRows; } cases[] = {{9, 3, 4}, {10, 4, 4}, {45, 21, 22}, {90, 44, 44}};
     for (const auto& c : cases) {
         const TDGEdgeBands b = edgeBandsOf(c.HE);
         EXPECT_EQ(b.upperCount - 2, c.callerRows) << c.HE;
@@ -203,7 +201,8 @@ TEST_F(TdgEdge, LowSenseEverywhereEmphasisesOnlyAndHighSenseSmoothsOnly) {
                     for (int j = -1; j <= 1; ++j)
                         for (int i = -1; i <= 1; ++i)
                             S += kernel.c[(j + 1) * 3 + (i + 1)] * src[((y + j) * W + (x + i)) * 3 + c];
-                    ASSERT_EQ(dst[(y * W + x) * 3 + c], filteredVector(S, kernel.total())) << senseValue << " " << x << "," << y;
+                    ASSERT_EQ(dst[(y * W + x) * 3 + c], filteredVector(S, kernel.total()))
+                        << senseValue << " " << x << "," << y;
                 }
     }
 }

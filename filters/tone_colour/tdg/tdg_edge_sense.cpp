@@ -48,7 +48,9 @@ struct DirectivityTables {
         const int betaLE = g.g_TDG_SE_dirBetaThLE, betaHE = g.g_TDG_SE_dirBetaThHE;
         const int textLE = g.g_TDG_SE_dirTextThLE, textHE = g.g_TDG_SE_dirTextThHE;
         for (int v = 0; v < 256; ++v) {
-            flat[v] = static_cast<std::uint8_t>(v <= betaLE ? 255 : v > betaHE ? 0 : 255 - (v - betaLE) * 255 / (betaHE - betaLE));
+            flat[v] = static_cast<std::uint8_t>(v <= betaLE  ? 255
+                                                : v > betaHE ? 0
+                                                             : 255 - (v - betaLE) * 255 / (betaHE - betaLE));
             text[v] = v <= textLE ? 255 : 255 - (v - textLE) * 255 / (textHE - textLE);
         }
     }
@@ -65,13 +67,14 @@ struct DirectivityTables {
 // by at most one either way, and is corrected.
 inline std::int64_t exactQuotient(std::int64_t n, std::int64_t d, double inverse) {
     std::int64_t q = static_cast<std::int64_t>(double(n) * inverse);
-    if (q * d > n) --q;
-    else if ((q + 1) * d <= n) ++q;
+    if (q * d > n)
+        --q;
+    else if ((q + 1) * d <= n)
+        ++q;
     return q;
 }
 
-constexpr int kDirections[4][2][2] = {
-    {{-1, 0}, {1, 0}}, {{0, -1}, {0, 1}}, {{-1, -1}, {1, 1}}, {{1, -1}, {-1, 1}}};
+constexpr int kDirections[4][2][2] = {{{-1, 0}, {1, 0}}, {{0, -1}, {0, 1}}, {{-1, -1}, {1, 1}}, {{1, -1}, {-1, 1}}};
 
 }  // namespace
 
@@ -89,7 +92,8 @@ TDGLanes LAPLACIAN(const TDGLanes& centre, const TDGLanes& a, const TDGLanes& b)
         const auto absDiff = [](std::uint16_t x, std::uint16_t y) {
             return static_cast<std::uint32_t>(x > y ? x - y : y - x);
         };
-        const std::uint32_t sum = std::min<std::uint32_t>(absDiff(a.v[i], centre.v[i]) + absDiff(b.v[i], centre.v[i]), 0xFFFF);
+        const std::uint32_t sum =
+            std::min<std::uint32_t>(absDiff(a.v[i], centre.v[i]) + absDiff(b.v[i], centre.v[i]), 0xFFFF);
         out.v[i] = static_cast<std::uint16_t>(sum >> 1);
     }
     return out;
@@ -225,9 +229,12 @@ std::int32_t calcReliabilityOfDotsPicturePaper(const std::uint8_t* image, std::i
     std::int32_t m0 = 0, m1 = 0, m2 = 0;
     if (const std::int32_t r = calcInnerAreaMeans(image, w, h, bpl, step, &m0, &m1, &m2)) return r;
     const double m = m1 / 255.0;
-    if (m < le) *reliability = 1;
-    else if (m > he) *reliability = 0;
-    else *reliability = 1 - (m - le) / (he - le);
+    if (m < le)
+        *reliability = 1;
+    else if (m > he)
+        *reliability = 0;
+    else
+        *reliability = 1 - (m - le) / (he - le);
     return 0;
 }
 
@@ -359,15 +366,16 @@ std::int32_t combineYSSensedDataAndEdgeSensedData(std::uint8_t* ys, const std::u
             } else if (y0 > wh2 && y1 > wh2 && d > high) {
                 if (wh1 <= wh2) return -1;
                 const double k = double(std::min(y0, y1) - wh2) / double(wh1 - wh2);
-                for (int c = 0; c < 3; ++c) Y[c] = static_cast<std::uint8_t>(static_cast<std::int32_t>((E[c] * k + Y[c]) / (k + 1)));
+                for (int c = 0; c < 3; ++c)
+                    Y[c] = static_cast<std::uint8_t>(static_cast<std::int32_t>((E[c] * k + Y[c]) / (k + 1)));
             }
         }
     return 0;
 }
 
 std::int32_t createEdgeSenseData(const std::uint8_t* minimumImage, _TDGIMAGEINFO info, std::uint8_t* scratch,
-                                 std::uint8_t** mapA, _TDGIMAGEINFO* infoA, std::uint8_t** mapB,
-                                 _TDGIMAGEINFO* infoB, double* reliability) {
+                                 std::uint8_t** mapA, _TDGIMAGEINFO* infoA, std::uint8_t** mapB, _TDGIMAGEINFO* infoB,
+                                 double* reliability) {
     if (!minimumImage || !scratch || !mapA || !infoA || !mapB || !infoB || !reliability || *mapA || *mapB) return -2;
     const std::int32_t w = info.width, h = info.height, bpl = info.bytesPerLine;
     if (w < 1 || h < 1 || bpl < w * 3) return -2;
@@ -375,8 +383,10 @@ std::int32_t createEdgeSenseData(const std::uint8_t* minimumImage, _TDGIMAGEINFO
     auto* dir = static_cast<std::uint8_t*>(std::calloc(bytes, 1));
     if (!dir) return -2;
     // With invalid thresholds the directivity image stays zero and the sensing goes on.
-    if (tdg::g_SSEflag) makeDirectivityData_SSE(minimumImage, dir, w, h, bpl);
-    else makeDirectivityData(minimumImage, dir, w, h, bpl);
+    if (tdg::g_SSEflag)
+        makeDirectivityData_SSE(minimumImage, dir, w, h, bpl);
+    else
+        makeDirectivityData(minimumImage, dir, w, h, bpl);
     std::memcpy(scratch, dir, bytes);
     modifyColorGapOfLaplacianFilteredImage(scratch, dir, w, h, bpl);
     if (const std::int32_t r = calcReliabilityOfDotsPicturePaper(dir, w, h, bpl, 1, reliability)) {
@@ -384,7 +394,8 @@ std::int32_t createEdgeSenseData(const std::uint8_t* minimumImage, _TDGIMAGEINFO
         return r;
     }
     const std::int32_t R = g.g_TDG_SE_aveRadius;
-    const std::int64_t padW = std::int64_t{w} + 2 * std::int64_t{R} + 4, padH = std::int64_t{h} + 2 * std::int64_t{R} + 4;
+    const std::int64_t padW = std::int64_t{w} + 2 * std::int64_t{R} + 4,
+                       padH = std::int64_t{h} + 2 * std::int64_t{R} + 4;
     auto* padded = static_cast<std::uint8_t*>(std::malloc(size_t(padW * 3 * padH)));
     auto* a = static_cast<std::uint8_t*>(std::malloc(size_t(w + 4) * 3 * size_t(h + 4)));
     if (!padded || !a) {

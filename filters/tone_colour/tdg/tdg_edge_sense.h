@@ -42,8 +42,8 @@ std::int32_t modifyColorGapOfLaplacianFilteredImage(const std::uint8_t* src, std
                                                     std::int32_t height, std::int32_t bytesPerLine);
 
 std::int32_t calcInnerAreaMeans(const std::uint8_t* image, std::int32_t width, std::int32_t height,
-                                std::int32_t bytesPerLine, std::int32_t step, std::int32_t* mean0,
-                                std::int32_t* mean1, std::int32_t* mean2);
+                                std::int32_t bytesPerLine, std::int32_t step, std::int32_t* mean0, std::int32_t* mean1,
+                                std::int32_t* mean2);
 std::int32_t calcReliabilityOfDotsPicturePaper(const std::uint8_t* image, std::int32_t width, std::int32_t height,
                                                std::int32_t bytesPerLine, std::int32_t step, double* reliability);
 std::int32_t calcReliabilityOfAgPicturePaper(const std::uint8_t* colour, const std::uint8_t* directivity,
@@ -61,5 +61,5 @@ std::int32_t combineYSSensedDataAndEdgeSensedData(std::uint8_t* ys, const std::u
 // the colour-gap fix), allocated with malloc and owned by the caller, and the page's halftone
 // reliability. -2 for a missing pointer, an output that is not empty or no memory.
 std::int32_t createEdgeSenseData(const std::uint8_t* minimumImage, _TDGIMAGEINFO info, std::uint8_t* scratch,
-                                 std::uint8_t** mapA, _TDGIMAGEINFO* infoA, std::uint8_t** mapB,
-                                 _TDGIMAGEINFO* infoB, double* reliability);
+                                 std::uint8_t** mapA, _TDGIMAGEINFO* infoA, std::uint8_t** mapB, _TDGIMAGEINFO* infoB,
+                                 double* reliability);

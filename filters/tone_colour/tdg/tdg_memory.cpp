@@ -61,8 +61,10 @@ void* allocatePageBuffer(std::size_t bytes, bool zero) {
 void freePageBuffer(void* block) {
     if (!block) return;
     const Header h = *reinterpret_cast<const Header*>(static_cast<std::uint8_t*>(block) - kHeader);
-    if (h.kind == kMapped) munmap(h.base, h.length);
-    else if (h.kind == kHeap) std::free(h.base);
+    if (h.kind == kMapped)
+        munmap(h.base, h.length);
+    else if (h.kind == kHeap)
+        std::free(h.base);
 }
 
 }  // namespace tdg

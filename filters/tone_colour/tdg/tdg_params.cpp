@@ -69,7 +69,8 @@ const char* breaksARule(const TDGParameterVariables& p) {
     if (!(p.g_TDG_CMP_BkTh1 < p.g_TDG_CMP_BkTh2)) return "TDG_CMP_BkTh1 not below TDG_CMP_BkTh2";
     if (!(p.g_TDG_CMP_WhTh2 < p.g_TDG_CMP_WhTh1)) return "TDG_CMP_WhTh2 not below TDG_CMP_WhTh1";
     if (!(p.g_TDG_SWhite < p.g_TDG_SColor)) return "TDG_SWhite not below TDG_SColor";
-    if (!(p.g_TDG_BlackCharHisto1 < p.g_TDG_BlackCharHisto2)) return "TDG_BlackCharHisto1 not below TDG_BlackCharHisto2";
+    if (!(p.g_TDG_BlackCharHisto1 < p.g_TDG_BlackCharHisto2))
+        return "TDG_BlackCharHisto1 not below TDG_BlackCharHisto2";
     if (!(p.g_TDG_YS_SmacParam1 < p.g_TDG_YS_SmacParam2)) return "TDG_YS_SmacParam1 not below TDG_YS_SmacParam2";
     if (!(p.g_TDG_SMAC_Bk < p.g_TDG_SMAC_Wh)) return "TDG_SMAC_Bk not below TDG_SMAC_Wh";
     if (!(p.g_TDG_GammaMin <= p.g_TDG_GammaMax)) return "TDG_GammaMin above TDG_GammaMax";
@@ -108,7 +109,8 @@ std::int32_t TDGParamLoad(const void* bytes) {
     auto* store = static_cast<_TDGPARAMREC*>(std::calloc(static_cast<std::size_t>(count), sizeof(_TDGPARAMREC)));
     if (!store) return -2;
     for (std::int32_t i = 0; i < count; ++i) {
-        const tag_records::TagRecord r = tag_records::recordAt(b + tag_records::kHeaderSize, static_cast<std::size_t>(i));
+        const tag_records::TagRecord r =
+            tag_records::recordAt(b + tag_records::kHeaderSize, static_cast<std::size_t>(i));
         const bool ok = (r.tag >> 12) == i / kParamsPerSet + 1 && findParameter(r.tag & 0xFFF) &&
                         knownFileType(r.type) && !(r.type > 2 && r.denominator == 0);
         if (!ok) {
@@ -134,9 +136,12 @@ std::int32_t TDGParamSet(_TDGWORK* work, const _TDGIMAGEINFO* info) {
     gInvalidReason = nullptr;
     if (!work || !info || !g_TDG_ParamData) return -1;
     int base;
-    if (info->samplesPerPixel == 1) base = kGraySetsBase;
-    else if (info->samplesPerPixel == 3) base = 0;
-    else return -1;
+    if (info->samplesPerPixel == 1)
+        base = kGraySetsBase;
+    else if (info->samplesPerPixel == 3)
+        base = 0;
+    else
+        return -1;
     switch (info->resolution) {
     case 75: break;
     case 150: base += kParamsPerSet; break;

@@ -1,7 +1,7 @@
 // The plug-in entry of tdg_filter: its factory function, its query and the 15-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/tdg/tdg_filter.h"
 #include "filters/tone_colour/tdg/tdg_run.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -121,12 +121,9 @@ TEST_F(TdgPlugin, PageSizesAndSets) {
         std::int32_t code;
         bool changed;
     } cases[] = {
-        {"9 inches wide", 675, 75, 75, 3, 1, true},
-        {"a pixel wider", 676, 75, 75, 3, 1, false},
-        {"14.5 inches high", 150, 2175, 150, 3, 1, true},
-        {"a line higher", 150, 2176, 150, 3, 1, false},
-        {"narrower than an inch", 74, 100, 75, 3, 1, false},
-        {"200 dpi", 200, 200, 200, 3, 0x80001, false},
+        {"9 inches wide", 675, 75, 75, 3, 1, true},          {"a pixel wider", 676, 75, 75, 3, 1, false},
+        {"14.5 inches high", 150, 2175, 150, 3, 1, true},    {"a line higher", 150, 2176, 150, 3, 1, false},
+        {"narrower than an inch", 74, 100, 75, 3, 1, false}, {"200 dpi", 200, 200, 200, 3, 0x80001, false},
         {"two samples", 150, 150, 150, 2, 0x80001, false},
     };
     for (const auto& c : cases) {

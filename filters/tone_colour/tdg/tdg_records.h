@@ -17,16 +17,16 @@ typedef struct _TDGPOINT {
 } _TDGPOINT;
 
 typedef struct _TDGIMAGEINFO {
-    std::uint32_t size;          // 72
+    std::uint32_t size;  // 72
     std::int32_t width;
     std::int32_t height;
     std::int32_t bytesPerLine;
-    std::int32_t resolution;     // what every stage reads
+    std::int32_t resolution;  // what every stage reads
     std::int32_t vResolution;
     std::uint16_t samplesPerPixel;  // 1 or 3 (R, G, B)
     std::uint16_t bitsPerSample;    // 8
-    _TDGPOINT corners[4];        // top-left, top-right, bottom-left, bottom-right
-    std::uint16_t format;        // 1
+    _TDGPOINT corners[4];           // top-left, top-right, bottom-left, bottom-right
+    std::uint16_t format;           // 1
     double monitorGamma;
 } _TDGIMAGEINFO;
 
@@ -77,7 +77,7 @@ inline constexpr int kParamsPerSet = 94;
 inline constexpr int kSets = 8;
 inline constexpr int kStoreRecords = kParamsPerSet * kSets;  // 752
 inline constexpr int kNameTableEntries = 96;
-inline constexpr int kGraySetsBase = 4 * kParamsPerSet;      // record 376
+inline constexpr int kGraySetsBase = 4 * kParamsPerSet;  // record 376
 
 // The variables every stage reads (written only by TDGParamSet).
 extern TDGParameterVariables g;

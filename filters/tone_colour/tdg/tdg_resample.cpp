@@ -148,11 +148,13 @@ std::int32_t makeNNeighborImageExtend(const std::uint8_t* src, const _TDGIMAGEIN
         for (std::int32_t x = 0; x < w; ++x, s += 3)
             for (std::int32_t i = 0; i < k; ++i, d += 3) d[0] = s[0], d[1] = s[1], d[2] = s[2];
         for (std::int32_t i = 0; i < e; ++i, d += 3) std::memcpy(d, first + (size_t(k) * w - 1) * 3, 3);
-        for (std::int32_t j = 1; j < k; ++j) std::memcpy(rowOf(dst, di->bytesPerLine, std::int64_t{y} * k + j), first, rowBytes);
+        for (std::int32_t j = 1; j < k; ++j)
+            std::memcpy(rowOf(dst, di->bytesPerLine, std::int64_t{y} * k + j), first, rowBytes);
     }
     if (f >= 1) {
         const std::uint8_t* last = rowOf(dst, di->bytesPerLine, std::int64_t{k} * h - 1);
-        for (std::int32_t j = 0; j < f; ++j) std::memcpy(rowOf(dst, di->bytesPerLine, std::int64_t{k} * h + j), last, rowBytes);
+        for (std::int32_t j = 0; j < f; ++j)
+            std::memcpy(rowOf(dst, di->bytesPerLine, std::int64_t{k} * h + j), last, rowBytes);
     }
     return 0;
 }
@@ -229,7 +231,8 @@ std::int32_t makeBilinearImageExtend(const std::uint8_t* src, const _TDGIMAGEINF
     const std::int64_t firstX = h0, lastX = W - h1 - 1;
     const size_t innerBytes = size_t(lastX - firstX + 1) * 3;
     {
-        for (std::int64_t Y = 0; Y < h0; ++Y) std::memcpy(dst + db * Y + firstX * 3, dst + db * h0 + firstX * 3, innerBytes);
+        for (std::int64_t Y = 0; Y < h0; ++Y)
+            std::memcpy(dst + db * Y + firstX * 3, dst + db * h0 + firstX * 3, innerBytes);
         const std::int64_t lastRow = H - h1 - 1;
         for (std::int64_t Y = h0 + std::int64_t{h - 1} * k; Y < H; ++Y)
             if (Y != lastRow) std::memcpy(dst + db * Y + firstX * 3, dst + db * lastRow + firstX * 3, innerBytes);
@@ -275,8 +278,8 @@ void copyImageWithColorFill(const std::uint8_t* src, std::uint8_t* dst, std::int
 }
 
 void copyImageWithOrgColorSeep(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width, std::int32_t height,
-                               std::int32_t srcBytesPerLine, std::int32_t dstBytesPerLine,
-                               std::int32_t bytesPerPixel, std::int32_t border) {
+                               std::int32_t srcBytesPerLine, std::int32_t dstBytesPerLine, std::int32_t bytesPerPixel,
+                               std::int32_t border) {
     const size_t px = size_t(bytesPerPixel);
     for (std::int32_t y = 0; y < height + 2 * border; ++y) {
         const std::int32_t sy = y < border ? 0 : y >= border + height ? height - 1 : y - border;

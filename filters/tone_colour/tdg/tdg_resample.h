@@ -37,8 +37,8 @@ void copyImageWithColorFill(const std::uint8_t* src, std::uint8_t* dst, std::int
                             std::int32_t srcBytesPerLine, std::int32_t dstBytesPerLine, std::int32_t border,
                             std::uint8_t value);
 void copyImageWithOrgColorSeep(const std::uint8_t* src, std::uint8_t* dst, std::int32_t width, std::int32_t height,
-                               std::int32_t srcBytesPerLine, std::int32_t dstBytesPerLine,
-                               std::int32_t bytesPerPixel, std::int32_t border);
+                               std::int32_t srcBytesPerLine, std::int32_t dstBytesPerLine, std::int32_t bytesPerPixel,
+                               std::int32_t border);
 void copyLineImage(const std::uint8_t* src, std::uint8_t* dst, std::int32_t count, std::int32_t length,
                    std::int32_t dstBytesPerLine);
 void copyColumnImage(const std::uint8_t* src, std::uint8_t* dst, std::int32_t pixelBytes, std::int32_t height,

@@ -174,7 +174,9 @@ TEST(TdgResample, BilinearExpansionWeighsTheFourNearestSamplesForEveryFactor) {
                 const int a1 = (2 * X + 1) - (2 * i + 1) * k, a0 = 2 * k - a1;
                 const int b1 = (2 * Y + 1) - (2 * j + 1) * k, b0 = 2 * k - b1;
                 for (int c = 0; c < 3; ++c) {
-                    const auto px = [&](int x, int y) { return int(src[std::size_t(small.bytesPerLine) * y + x * 3 + c]); };
+                    const auto px = [&](int x, int y) {
+                        return int(src[std::size_t(small.bytesPerLine) * y + x * 3 + c]);
+                    };
                     const int v = px(i, j) * a0 * b0 + px(i + 1, j) * a1 * b0 + px(i, j + 1) * a0 * b1 +
                                   px(i + 1, j + 1) * a1 * b1;
                     ASSERT_EQ(dst[std::size_t(big.bytesPerLine) * Y + X * 3 + c], v / (4 * k * k))
@@ -198,8 +200,10 @@ TEST(TdgResample, FramingHelpers) {
             const std::uint8_t* s = seeped.data() + y * bpl + x * 3;
             const bool inside = x >= border && x < border + 3 && y >= border && y < border + 2;
             const int sx = std::clamp(x - border, 0, 2), sy = std::clamp(y - border, 0, 1);
-            if (inside) EXPECT_EQ(std::memcmp(f, px(src, info, sx, sy), 3), 0);
-            else EXPECT_TRUE(f[0] == 255 && f[1] == 255 && f[2] == 255);
+            if (inside)
+                EXPECT_EQ(std::memcmp(f, px(src, info, sx, sy), 3), 0);
+            else
+                EXPECT_TRUE(f[0] == 255 && f[1] == 255 && f[2] == 255);
             EXPECT_EQ(std::memcmp(s, px(src, info, sx, sy), 3), 0) << x << "," << y;
         }
     Bytes filled(std::size_t(bpl) * H, 0);

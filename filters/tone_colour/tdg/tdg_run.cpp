@@ -124,15 +124,18 @@ std::int32_t senseEdges(TDGRun& r, std::uint8_t*& mapA, std::uint8_t*& mapB) {
     const std::int32_t w = r.reduced.width, h = r.reduced.height, b = r.reduced.bytesPerLine;
     std::int32_t result = 0;
     Owned minimum;
-    if (!minimum.make(r.reducedBytes + size_t(b))) result = -2;
+    if (!minimum.make(r.reducedBytes + size_t(b)))
+        result = -2;
     else {
         makeMinimumImageDegamma(r.in, r.inInfo, minimum.p, &r.reduced, r.f);
-        result = createEdgeSenseData(minimum.p, r.reduced, r.image2.p, &mapA, &r.infoA, &mapB, &r.infoB,
-                                     &r.reliability);
+        result =
+            createEdgeSenseData(minimum.p, r.reduced, r.image2.p, &mapA, &r.infoA, &mapB, &r.infoB, &r.reliability);
     }
     if (result == 0) {
-        if (!r.innerEdge.make(r.reducedBytes)) result = -2;
-        else copyImage(mapA, r.innerEdge.p, w, h, r.infoA.bytesPerLine, b, 3, 2, 2, 0, 0);
+        if (!r.innerEdge.make(r.reducedBytes))
+            result = -2;
+        else
+            copyImage(mapA, r.innerEdge.p, w, h, r.infoA.bytesPerLine, b, 3, 2, 2, 0, 0);
     }
     return result;
 }
@@ -152,8 +155,10 @@ std::int32_t senseEdgesAndYS(TDGRun& r) {
     const bool senseStarted = tdg::startWorker(senseWorker, senseShare);
     std::uint8_t *mapA = nullptr, *mapB = nullptr;
     const std::int32_t result = senseEdges(r, mapA, mapB);
-    if (senseStarted) senseWorker.join();
-    else senseShare();  // no worker: its share runs here, after the caller's own
+    if (senseStarted)
+        senseWorker.join();
+    else
+        senseShare();  // no worker: its share runs here, after the caller's own
     r.mapA.reset(mapA);
     r.mapB.reset(mapB);
     if (senseStatus != 0) return senseStatus;
@@ -199,8 +204,10 @@ std::int32_t correctAdaptiveTone(_TDGWORK* work, TDGRun& r, const _TDGIMAGEINFO*
     const bool toneStarted = tdg::startWorker(toneWorker, toneShare);
     std::int32_t result = correctYCCbyAdaptiveToneCurve(r.in, out, expanded.p, inInfo, outInfo, work->charaTable,
                                                         work->photoTable, gain, 0, H / 2);
-    if (toneStarted) toneWorker.join();
-    else toneShare();
+    if (toneStarted)
+        toneWorker.join();
+    else
+        toneShare();
     if (toneStatus != 0) result = toneStatus;
     return result;
 }
@@ -224,8 +231,8 @@ std::int32_t ExecuteImage(_TDGWORK* work, const _TDGIMAGEINFO* inInfo, const std
     if (const std::int32_t e = senseEdgesAndYS(r); e != 0) return e;
     if (const std::int32_t e = combineAndGradateSensing(r); e != 0) return e;
     std::int32_t result = correctAdaptiveTone(work, r, outInfo, out);
-    if (result == 0) result = correctEdge(out, out, r.mapA.get(), r.reduced.width, r.reduced.height, r.f, outInfo,
-                                          &r.reduced);
+    if (result == 0)
+        result = correctEdge(out, out, r.mapA.get(), r.reduced.width, r.reduced.height, r.f, outInfo, &r.reduced);
     return result;
 }
 
@@ -282,14 +289,14 @@ std::int32_t TDGExec(_TDGWORK** handle, _TDGIMAGEINFO* inInfo, std::uint8_t* in,
                 for (std::int32_t y = 0; y < H; ++y) {
                     const std::uint8_t* s = rgb.p + size_t(W) * 3 * size_t(y);
                     std::uint8_t* d = out + std::int64_t{kept.bytesPerLine} * y;
-                    for (std::int32_t x = 0; x < W; ++x) d[x] = static_cast<std::uint8_t>((s[3 * x] + s[3 * x + 1] + s[3 * x + 2]) / 3);
+                    for (std::int32_t x = 0; x < W; ++x)
+                        d[x] = static_cast<std::uint8_t>((s[3 * x] + s[3 * x + 1] + s[3 * x + 2]) / 3);
                 }
             *inInfo = kept;
             *outInfo = kept;
         }
     }
-    if (result != 0 && in != out)
-        std::memcpy(out, in, size_t(inInfo->height) * size_t(inInfo->bytesPerLine));
+    if (result != 0 && in != out) std::memcpy(out, in, size_t(inInfo->height) * size_t(inInfo->bytesPerLine));
     return result;
 }
 
@@ -382,10 +389,12 @@ std::int32_t tdg_get_line(void* context, std::uint8_t* out) {
 }
 
 void tdg_set_width(void* context, std::uint32_t v) {
-    if (_TDGLINECONTEXT* c = contextOf(context)) c->input.width = static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF));
+    if (_TDGLINECONTEXT* c = contextOf(context))
+        c->input.width = static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF));
 }
 void tdg_set_height(void* context, std::uint32_t v) {
-    if (_TDGLINECONTEXT* c = contextOf(context)) c->input.height = static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF));
+    if (_TDGLINECONTEXT* c = contextOf(context))
+        c->input.height = static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF));
 }
 void tdg_set_sample(void* context, std::uint16_t v) {
     if (_TDGLINECONTEXT* c = contextOf(context)) c->input.samplesPerPixel = v;

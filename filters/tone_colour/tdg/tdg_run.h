@@ -15,7 +15,7 @@ typedef struct _TDGLINECONTEXT {
     const void* parameters;  // the caller's block, not owned
     _TDGIMAGEINFO input;
     _TDGIMAGEINFO output;
-    std::uint8_t* page;      // height x bytes per line, owned
+    std::uint8_t* page;  // height x bytes per line, owned
     std::size_t pageBytes;
     std::int32_t latchedError;  // a failed run's code, answered again without running again
 } _TDGLINECONTEXT;

@@ -429,7 +429,8 @@ TEST_F(TdgSense, FringeRules) {
             const std::uint8_t* a = fixed.at(x, yy);
             reddishBefore += b[0] > b[1] + 40 ? 1 : 0;
             reddishAfter += a[0] > a[1] + 40 ? 1 : 0;
-            if ((3 * b[0] + 6 * b[1] + b[2]) / 10 >= pageHisto.paperWhiteStart && std::memcmp(a, b, 3) != 0) ++paperChanged;
+            if ((3 * b[0] + 6 * b[1] + b[2]) / 10 >= pageHisto.paperWhiteStart && std::memcmp(a, b, 3) != 0)
+                ++paperChanged;
         }
     EXPECT_GT(reddishBefore, 1000);
     EXPECT_LT(reddishAfter, reddishBefore / 10);

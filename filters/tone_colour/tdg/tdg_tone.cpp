@@ -177,9 +177,12 @@ std::int32_t ycc2rgbMod(std::int32_t Y, std::int32_t Cb, std::int32_t Cr, std::i
         limit(B);
         E = error();
     }
-    if (!pinR) R += (E / 3 + 512) >> 10;
-    else if (!pinG) G += (E / 6 + 512) >> 10;
-    else B += E >> 10;
+    if (!pinR)
+        R += (E / 3 + 512) >> 10;
+    else if (!pinG)
+        G += (E / 6 + 512) >> 10;
+    else
+        B += E >> 10;
     limit(R);
     limit(G);
     limit(B);
@@ -204,9 +207,9 @@ constexpr int kCbMax = 143, kCrMax = 181;  // 255 x 564 / 1000 and 255 x 713 / 1
 constexpr int kCbSpan = 2 * kCbMax + 1, kCrSpan = 2 * kCrMax + 1;
 
 struct RewriteTables {
-    std::int16_t cb[511], cr[511];                 // index: difference + 255
-    std::uint8_t sat[kCbMax + 1][kCrMax + 1];      // index: |Cb|, |Cr|
-    std::uint8_t weight[256];                      // index: the first sense byte
+    std::int16_t cb[511], cr[511];                      // index: difference + 255
+    std::uint8_t sat[kCbMax + 1][kCrMax + 1];           // index: |Cb|, |Cr|
+    std::uint8_t weight[256];                           // index: the first sense byte
     std::int32_t cbn[128][kCbSpan], crn[128][kCrSpan];  // index: saturation, chroma + max
 };
 
@@ -224,9 +227,9 @@ bool buildRewriteTables(RewriteTables& t, const std::int32_t* gain, std::int32_t
         }
     for (int o0 = 0; o0 < 256; ++o0)
         t.weight[o0] = static_cast<std::uint8_t>(o0 == 0 || o0 == 255 ? 0
-                                                 : o0 == 128           ? 128
-                                                 : o0 < 128            ? o0
-                                                                       : 257 - (128 * o0) / 127);
+                                                 : o0 == 128          ? 128
+                                                 : o0 < 128           ? o0
+                                                                      : 257 - (128 * o0) / 127);
     for (int s = 0; s < 128; ++s) {
         if (s > 0 && gain[s] == gain[s - 1]) {  // equal gains (all up to TDG_NotSUp) share their rows
             std::memcpy(t.cbn[s], t.cbn[s - 1], sizeof t.cbn[s]);
@@ -249,8 +252,9 @@ bool buildRewriteTables(RewriteTables& t, const std::int32_t* gain, std::int32_t
 }
 
 template <typename Int>
-inline std::uint8_t limit255(Int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
+inline std::uint8_t limit255(Int v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
 // One row range of the rewrite. Wide: the scaled chroma in 64 bits, as the conversion has it;
 // narrow: when every scaled chroma of the tables is below 2^24, 32 bits hold every sum exactly.
@@ -306,18 +310,19 @@ std::int32_t correctYCCbyAdaptiveToneCurve(const std::uint8_t* src, std::uint8_t
     if (!t) return -2;
     const bool narrow = buildRewriteTables(*t, gain, g.g_TDG_CalcOffset);
     const auto rows = narrow ? rewriteRows<std::int32_t> : rewriteRows<std::int64_t>;
-    rows(*t, src, dst, sense, si->bytesPerLine, di->bytesPerLine, si->width, chara, photo, g.g_TDG_Clip1,
-         g.g_TDG_Clip2, firstRow, rowCount);
+    rows(*t, src, dst, sense, si->bytesPerLine, di->bytesPerLine, si->width, chara, photo, g.g_TDG_Clip1, g.g_TDG_Clip2,
+         firstRow, rowCount);
     std::free(t);
     return 0;
 }
 
 // The rewrite as the stage is described, pixel by pixel with its divisions: the fast form above
 // is tested against it.
-std::int32_t tdg::correctYCCbyAdaptiveToneCurveReference(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* sense,
-                                           const _TDGIMAGEINFO* si, const _TDGIMAGEINFO* di, const std::uint8_t* chara,
-                                           const std::uint8_t* photo, const std::int32_t* gain, std::int32_t firstRow,
-                                           std::int32_t rowCount) {
+std::int32_t tdg::correctYCCbyAdaptiveToneCurveReference(const std::uint8_t* src, std::uint8_t* dst,
+                                                         const std::uint8_t* sense, const _TDGIMAGEINFO* si,
+                                                         const _TDGIMAGEINFO* di, const std::uint8_t* chara,
+                                                         const std::uint8_t* photo, const std::int32_t* gain,
+                                                         std::int32_t firstRow, std::int32_t rowCount) {
     if (!src || !dst || !sense || !si || !di || !chara || !photo || !gain) return -1;
     static thread_local std::int32_t distance[129][129];
     for (int i = 0; i < 129; ++i)

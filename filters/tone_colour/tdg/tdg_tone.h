@@ -19,8 +19,7 @@ std::int32_t UpdateGammaTBL_PHOTO_U8toU8(_TDGWORK* work, const _HISTO_DATA* hist
 std::int32_t correctYCCbyAdaptiveToneCurve(const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* senseMap,
                                            const _TDGIMAGEINFO* srcInfo, const _TDGIMAGEINFO* dstInfo,
                                            const std::uint8_t* charaTable, const std::uint8_t* photoTable,
-                                           const std::int32_t* gainTable, std::int32_t firstRow,
-                                           std::int32_t rowCount);
+                                           const std::int32_t* gainTable, std::int32_t firstRow, std::int32_t rowCount);
 
 namespace tdg {
 // The same rewrite, plainly: each pixel as described, with its divisions (tests and benchmarks).

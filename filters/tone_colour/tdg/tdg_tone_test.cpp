@@ -192,10 +192,12 @@ TEST_F(TdgTone, TheTableDrivenRewriteGivesThePlainRewritesBytes) {
         if (trial % 6 == 5)  // gains far beyond any set's, so the scaled chroma leaves 32 bits
             for (auto& v : gain) v = uniform(-(1 << 30), 1 << 30);
         const int first = uniform(0, h - 1), count = uniform(1, h - first);
-        ASSERT_EQ(correctYCCbyAdaptiveToneCurve(src.data(), fast.data(), sense.data(), &info, &info, chara, photo,
-                                                gain, first, count), 0);
+        ASSERT_EQ(correctYCCbyAdaptiveToneCurve(src.data(), fast.data(), sense.data(), &info, &info, chara, photo, gain,
+                                                first, count),
+                  0);
         ASSERT_EQ(tdg::correctYCCbyAdaptiveToneCurveReference(src.data(), plain.data(), sense.data(), &info, &info,
-                                                              chara, photo, gain, first, count), 0);
+                                                              chara, photo, gain, first, count),
+                  0);
         ASSERT_EQ(fast, plain) << "trial " << trial;
     }
 }

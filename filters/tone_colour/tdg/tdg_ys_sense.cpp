@@ -37,8 +37,9 @@ void smooth(const std::int64_t h[256], std::int64_t s[256]) {
 std::uint32_t ringMaximum(const std::vector<std::uint32_t>& table, int row, int col, int r) {
     std::uint32_t m = 0;
     for (int k = -r; k < r; ++k) {
-        m = std::max({m, table[size_t(row - r) * 256 + size_t(col + k + 1)], table[size_t(row + r) * 256 + size_t(col + k)],
-                      table[size_t(row + k) * 256 + size_t(col - r)], table[size_t(row + k + 1) * 256 + size_t(col + r)]});
+        m = std::max({m, table[size_t(row - r) * 256 + size_t(col + k + 1)],
+                      table[size_t(row + r) * 256 + size_t(col + k)], table[size_t(row + k) * 256 + size_t(col - r)],
+                      table[size_t(row + k + 1) * 256 + size_t(col + r)]});
     }
     return m;
 }
@@ -48,7 +49,8 @@ int paperValue(double d) {
     const int white = g.g_TDG_SWhite, colour = g.g_TDG_SColor;
     if (white > d) return 255;
     if (colour > d) {
-        const double f = -255.0 * d / (colour - white) + static_cast<double>((255 * std::int64_t{colour}) / (colour - white));
+        const double f =
+            -255.0 * d / (colour - white) + static_cast<double>((255 * std::int64_t{colour}) / (colour - white));
         if (f > 255) return 255;
         if (f < 0) return 0;
         return static_cast<int>(f);
@@ -279,8 +281,10 @@ std::int32_t makeSMACImageOriginal(const std::uint8_t* src, std::uint8_t* dst, c
             const bool fringe = belowWhite(X) && bright(A) &&
                                 ((red(X) && ((blue(B) && belowWhite(B)) || dark(B))) ||
                                  (blue(X) && ((red(A) && belowWhite(A)) || dark(A))));
-            if (fringe) std::memset(out, luminance(X), 3);
-            else std::memcpy(out, X, 3);
+            if (fringe)
+                std::memset(out, luminance(X), 3);
+            else
+                std::memcpy(out, X, 3);
         }
     return 0;
 }
@@ -291,8 +295,10 @@ std::int32_t calcYReliability(std::uint8_t* table, const _HISTO_DATA* histo, std
     std::uint8_t hi = histo->hlLow;
     if (hi <= lo) hi = static_cast<std::uint8_t>(lo + 1);
     for (int i = 0; i < 256; ++i) {
-        if (i >= hi) table[i] = 255;
-        else if (i < lo) table[i] = 0;
+        if (i >= hi)
+            table[i] = 255;
+        else if (i < lo)
+            table[i] = 0;
         else {
             const double span = double(hi) - double(lo);
             table[i] = static_cast<std::uint8_t>(std::trunc(i * (255.0 / span) + (-255.0 * lo) / span));
@@ -312,10 +318,14 @@ std::int32_t calcSReliability(std::uint8_t** rows, const _HISTO_DATA* histo, std
         for (int cr = 0; cr < 256; ++cr) {
             const double x = cr - 128, y = cb - 128, r = std::sqrt(x * x + y * y);
             std::uint8_t v;
-            if (r <= a) v = static_cast<std::uint8_t>(pv);
-            else if (r > b) v = 0;
-            else if (a == b) v = static_cast<std::uint8_t>(pv);
-            else v = static_cast<std::uint8_t>(static_cast<int>(std::trunc((r - b) * (-pv / (b - a)))));
+            if (r <= a)
+                v = static_cast<std::uint8_t>(pv);
+            else if (r > b)
+                v = 0;
+            else if (a == b)
+                v = static_cast<std::uint8_t>(pv);
+            else
+                v = static_cast<std::uint8_t>(static_cast<int>(std::trunc((r - b) * (-pv / (b - a)))));
             rows[cb][cr] = v;
         }
     if (g.g_TDG_SColor <= g.g_TDG_SWhite) return -1;
@@ -331,9 +341,12 @@ std::int32_t calcSReliability(std::uint8_t** rows, const _HISTO_DATA* histo, std
         for (int cr = first; cr <= last; ++cr) {
             const double x = cr - 128, y = cb - 128, r = std::sqrt(x * x + y * y);
             int v;
-            if (r <= c1) v = cv;
-            else if (r <= c2) v = static_cast<int>(std::trunc((r - c1) * (pv - cv) / (c2 - c1) + cv));
-            else v = pv;
+            if (r <= c1)
+                v = cv;
+            else if (r <= c2)
+                v = static_cast<int>(std::trunc((r - c1) * (pv - cv) / (c2 - c1) + cv));
+            else
+                v = pv;
             rows[cb][cr] = static_cast<std::uint8_t>(v);
         }
     return 0;
@@ -365,27 +378,42 @@ std::int32_t SenseYS(const std::uint8_t* image, std::uint8_t* out, std::int32_t 
                     o1 = static_cast<std::uint8_t>(sr * a / 255);
                 }
             } else {
-                const int c = static_cast<int>(std::trunc(std::sqrt(double(cb - 128) * (cb - 128) + double(cr - 128) * (cr - 128))));
+                const int c = static_cast<int>(
+                    std::trunc(std::sqrt(double(cb - 128) * (cb - 128) + double(cr - 128) * (cr - 128))));
                 if (Y <= D) {
-                    if (c <= Smin) o0 = o1 = 0;
-                    else if (c > Smax) { o0 = 255; o1 = 0; }
-                    else { o0 = low8(255 * c / dS - 255 * Smin / dS); o1 = 0; }
+                    if (c <= Smin)
+                        o0 = o1 = 0;
+                    else if (c > Smax) {
+                        o0 = 255;
+                        o1 = 0;
+                    } else {
+                        o0 = low8(255 * c / dS - 255 * Smin / dS);
+                        o1 = 0;
+                    }
                 } else if (Y <= Lmax) {
                     const std::uint8_t gray = low8(128 * Y / (Lmax - D) - 128 * D / (Lmax - D));
-                    if (c <= Smin) o0 = o1 = gray;
-                    else if (c > Smax) { o0 = 255; o1 = 0; }
-                    else {
+                    if (c <= Smin)
+                        o0 = o1 = gray;
+                    else if (c > Smax) {
+                        o0 = 255;
+                        o1 = 0;
+                    } else {
                         const int g16 = gray, t = 255 - g16;
                         o0 = low8(t * c / dS - 1 - Smax * t / dS);
                         o1 = low8((-g16 * c) / dS + (g16 * Smax) / dS);
                     }
                 } else {
                     const double span = double(P - Lmax);
-                    const auto lo = static_cast<std::int16_t>(std::trunc(Smin + (cR - Smin) * Y / span - (cR - Smin) * Lmax / span));
-                    const auto hi = static_cast<std::int16_t>(std::trunc(Smax + Y * (uR - Smax) / span - Lmax * (uR - Smax) / span));
-                    if (c <= lo) o0 = o1 = 128;
-                    else if (c > hi) { o0 = 255; o1 = 0; }
-                    else {
+                    const auto lo = static_cast<std::int16_t>(
+                        std::trunc(Smin + (cR - Smin) * Y / span - (cR - Smin) * Lmax / span));
+                    const auto hi = static_cast<std::int16_t>(
+                        std::trunc(Smax + Y * (uR - Smax) / span - Lmax * (uR - Smax) / span));
+                    if (c <= lo)
+                        o0 = o1 = 128;
+                    else if (c > hi) {
+                        o0 = 255;
+                        o1 = 0;
+                    } else {
                         const int dH = hi - lo;
                         o0 = low8(127 * c / dH - 128 - 127 * lo / dH);
                         o1 = low8((-128 * c) / dH + (128 * lo) / dH - 128);
@@ -398,8 +426,8 @@ std::int32_t SenseYS(const std::uint8_t* image, std::uint8_t* out, std::int32_t 
     return 0;
 }
 
-std::int32_t modifyColorGapOfYSSensedImage(const std::uint8_t* src, std::uint8_t* dst, std::int32_t w,
-                                           std::int32_t h, std::int32_t bpl) {
+std::int32_t modifyColorGapOfYSSensedImage(const std::uint8_t* src, std::uint8_t* dst, std::int32_t w, std::int32_t h,
+                                           std::int32_t bpl) {
     if (!src || !dst) return -1;
     std::memcpy(dst, src, size_t(bpl) * size_t(h));
     const int p1 = g.g_TDG_YS_SmacParam1, p2 = g.g_TDG_YS_SmacParam2;
@@ -424,7 +452,8 @@ std::int32_t modifyColorGapOfYSSensedImage(const std::uint8_t* src, std::uint8_t
 
 std::int32_t createYSSenseData(const std::uint8_t* image, const _TDGIMAGEINFO* info, std::uint8_t* scratch,
                                const _HISTO_DATA* histo, std::uint8_t* out) {
-    std::unique_ptr<std::uint8_t, decltype(&std::free)> yTable(static_cast<std::uint8_t*>(std::calloc(256, 1)), &std::free);
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> yTable(static_cast<std::uint8_t*>(std::calloc(256, 1)),
+                                                               &std::free);
     if (!yTable) return -2;
     if (calcYReliability(yTable.get(), histo, 0) != 0) return -1;
     std::uint8_t* rows[256] = {};
@@ -512,8 +541,10 @@ std::int32_t calcBlackCharShadow(const std::uint8_t* senseMap, const std::uint8_
             break;
         }
     const std::uint8_t shadow = low8(2 * peak - j);
-    if (shadow < histo->darkEnd) histo->blackCharShadow = histo->darkEnd;
-    else if (N > g.g_TDG_BlackCharHisto2) histo->blackCharShadow = shadow;
+    if (shadow < histo->darkEnd)
+        histo->blackCharShadow = histo->darkEnd;
+    else if (N > g.g_TDG_BlackCharHisto2)
+        histo->blackCharShadow = shadow;
     else
         histo->blackCharShadow = low8(histo->darkEnd + (shadow - histo->darkEnd) * (N - g.g_TDG_BlackCharHisto1) /
                                                            (g.g_TDG_BlackCharHisto2 - g.g_TDG_BlackCharHisto1));

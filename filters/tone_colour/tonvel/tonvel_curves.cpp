@@ -248,35 +248,39 @@ void MakeToneCurve(const std::uint8_t*, const ToneCurveParam* param, const ToneC
 
     // 3. Grey balance against the average of the three grey values.
     const std::uint32_t average = (p.gray[1] + p.gray[2] + p.gray[3]) / 3;
-    work.step(always, [&](int c, int a) { return p.gray[c] == p.gray[a]; },
-              [&](double* curve, int c) { AdjustGBToneCurve(curve, p.gray[c], average, n); });
+    work.step(
+        always, [&](int c, int a) { return p.gray[c] == p.gray[a]; },
+        [&](double* curve, int c) { AdjustGBToneCurve(curve, p.gray[c], average, n); });
 
     // 4. Black, mid and white points, per channel and then the master.
-    work.step([&](int c) { return pointsMoved(p, c, n); },
-              [&](int c, int a) { return p.black[c] == p.black[a] && p.mid[c] == p.mid[a] && p.white[c] == p.white[a]; },
-              [&](double* curve, int c) { MakeBlackMidWhiteCurve(curve, p.black[c], p.mid[c], p.white[c], n, k); });
-    work.step([&](int) { return pointsMoved(p, kMaster, n); }, alike, [&](double* curve, int) {
-        MakeBlackMidWhiteCurve(curve, p.black[kMaster], p.mid[kMaster], p.white[kMaster], n, k);
-    });
+    work.step(
+        [&](int c) { return pointsMoved(p, c, n); },
+        [&](int c, int a) { return p.black[c] == p.black[a] && p.mid[c] == p.mid[a] && p.white[c] == p.white[a]; },
+        [&](double* curve, int c) { MakeBlackMidWhiteCurve(curve, p.black[c], p.mid[c], p.white[c], n, k); });
+    work.step([&](int) { return pointsMoved(p, kMaster, n); }, alike,
+              [&](double* curve, int) {
+                  MakeBlackMidWhiteCurve(curve, p.black[kMaster], p.mid[kMaster], p.white[kMaster], n, k);
+              });
 
     // 5. The user curve: the channel's column, then the master column.
-    work.step(always, [&](int c, int a) { return sameColumns(curves, n, c, a); }, [&](double* curve, int c) {
-        std::uint32_t ToneCurveEntry::*const field = c == 1 ? &ToneCurveEntry::red
-                                                     : c == 2 ? &ToneCurveEntry::green
-                                                              : &ToneCurveEntry::blue;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t w = curves[indexOf(curve[i], m)].*field;
-            curve[i] = curves[w < m ? w : m].master;
-        }
-    });
+    work.step(
+        always, [&](int c, int a) { return sameColumns(curves, n, c, a); },
+        [&](double* curve, int c) {
+            std::uint32_t ToneCurveEntry::*const field = c == 1   ? &ToneCurveEntry::red
+                                                         : c == 2 ? &ToneCurveEntry::green
+                                                                  : &ToneCurveEntry::blue;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const std::uint32_t w = curves[indexOf(curve[i], m)].*field;
+                curve[i] = curves[w < m ? w : m].master;
+            }
+        });
 
     // 6. Brightness and contrast, per channel and then the master.
     work.step([&](int c) { return p.brightness[c] != kNeutralByte || p.contrast[c] != kNeutralByte; },
               [&](int c, int a) { return p.brightness[c] == p.brightness[a] && p.contrast[c] == p.contrast[a]; },
               [&](double* curve, int c) { brightnessAndContrast(curve, p.brightness[c], p.contrast[c], n); });
-    work.step(always, alike, [&](double* curve, int) {
-        brightnessAndContrast(curve, p.brightness[kMaster], p.contrast[kMaster], n);
-    });
+    work.step(always, alike,
+              [&](double* curve, int) { brightnessAndContrast(curve, p.brightness[kMaster], p.contrast[kMaster], n); });
 
     // 7. Balance.
     work.step([&](int c) { return p.balance[c] != kNeutralByte; },
@@ -294,8 +298,8 @@ void MakeToneCurve(const std::uint8_t*, const ToneCurveParam* param, const ToneC
     }
 }
 
-std::int32_t Calc_Tone_Table_Gamma(std::uint32_t range, std::uint8_t count, const TonePoint* points,
-                                   std::uint32_t size, std::uint32_t* output) noexcept {
+std::int32_t Calc_Tone_Table_Gamma(std::uint32_t range, std::uint8_t count, const TonePoint* points, std::uint32_t size,
+                                   std::uint32_t* output) noexcept {
     if (range < 2) return 16;
     if (count < 2 || !points) return 48;
     if (size < 2 || !output) return 64;
@@ -332,8 +336,8 @@ void MakeGammaCurve(double* curve, float gamma, std::uint32_t n, KunekuneData& k
     if (kept) std::memcpy(kept, curve, n * sizeof *curve);
 }
 
-void MakeBlackMidWhiteCurve(double* curve, std::uint32_t black, std::uint32_t mid, std::uint32_t white,
-                            std::uint32_t n, KunekuneData& knee) noexcept {
+void MakeBlackMidWhiteCurve(double* curve, std::uint32_t black, std::uint32_t mid, std::uint32_t white, std::uint32_t n,
+                            KunekuneData& knee) noexcept {
     // Without black < mid < white the stretch divides by zero and the mid gamma is no number.
     if (!curve || n < kToneCurveMinSize || !(black < mid && mid < white)) return;
     const double m = n - 1, b = black, w = white;

@@ -1,6 +1,6 @@
 // The plug-in entry of tonvel_filter: its factory function, its query and the 5-slot table.
-#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/tonvel/tonvel.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/tone_colour/tonvel/tonvel.h"
+#include "platform/plugin/plugin_object.h"
 
 extern "C" void* PelvaScannerTonvel(void*, const CFUUIDBytes* typeId) noexcept;
 
@@ -21,7 +21,9 @@ struct Factory {
     ~Factory() {
         if (object) object->table->Release(object);
     }
-    std::int32_t query(const CFUUIDBytes& iid, void** out) const { return object->table->QueryInterface(object, iid, out); }
+    std::int32_t query(const CFUUIDBytes& iid, void** out) const {
+        return object->table->QueryInterface(object, iid, out);
+    }
     std::int32_t query(std::string_view iid, void** out) const { return query(bytes(iid), out); }
     PlugInFactoryObject* object = nullptr;
 };

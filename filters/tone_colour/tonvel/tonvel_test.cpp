@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "filters/tone_colour/tonvel/tonvel.h"
 #include "filters/tone_colour/tonvel/testing/tone_records.h"
+#include "filters/tone_colour/tonvel/tonvel.h"
 
 namespace {
 
@@ -165,8 +165,7 @@ TEST(MakeToneCurve, AKneeBelowItsInputFollowsItsLine) {
     const double p1 = 1.0 / 2.0;
     const auto y0 = static_cast<std::uint32_t>(65536.0 * std::pow(1000.0 / 65536.0, p1));
     for (std::uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(out[i].red, y0) << i;
-    for (std::uint32_t i = 1000; i < kN; i += 97)
-        ASSERT_NEAR(out[i].red, kM * std::pow(i / double(kM), p1), 1.0) << i;
+    for (std::uint32_t i = 1000; i < kN; i += 97) ASSERT_NEAR(out[i].red, kM * std::pow(i / double(kM), p1), 1.0) << i;
     EXPECT_EQ(out[500].green, 500u);
 }
 
@@ -196,8 +195,8 @@ TEST(CalcToneTableGamma, PointsAndTheirResults) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         std::vector<std::uint32_t> table(kN, kUntouched);
-        const auto result = Calc_Tone_Table_Gamma(r.range, static_cast<std::uint8_t>(r.points.size()),
-                                                  r.points.data(), r.size, table.data());
+        const auto result = Calc_Tone_Table_Gamma(r.range, static_cast<std::uint8_t>(r.points.size()), r.points.data(),
+                                                  r.size, table.data());
         ASSERT_EQ(result, r.result);
         for (std::uint32_t i = 0; i < kN; ++i) ASSERT_EQ(table[i], r.identity ? i : kUntouched) << i;
     }
@@ -231,7 +230,8 @@ TEST(MakeToneCurveProperties, RandomValidRecordsStayInTheOutputRange) {
         const ToneCurveParam p = randomRecord(rng, n, curves);
         const auto out = run(p, curves);
         for (std::uint32_t i = 0; i < n; ++i)
-            for (int c = 1; c <= 3; ++c) ASSERT_LT(channel(out[i], c), p.outputRange) << "record " << k << " entry " << i;
+            for (int c = 1; c <= 3; ++c)
+                ASSERT_LT(channel(out[i], c), p.outputRange) << "record " << k << " entry " << i;
     }
 }
 
@@ -262,9 +262,12 @@ TEST(MakeToneCurveProperties, EachChannelFollowsItsOwnSettings) {
             }
         }
         for (auto& e : curves) {
-            if (k % 6 != 4) e.green = e.blue = e.red;
-            else if (round == 1) e.blue = e.green;
-            else if (round == 2) e.blue = e.red;
+            if (k % 6 != 4)
+                e.green = e.blue = e.red;
+            else if (round == 1)
+                e.blue = e.green;
+            else if (round == 2)
+                e.blue = e.red;
         }
         const auto out = run(p, curves);
         for (int c = 1; c <= 3; ++c) {
@@ -337,8 +340,8 @@ TEST(MakeToneCurveProperties, InputsOutOfRangeAreSafe) {
         {"gamma infinite", [](ToneCurveParam& p, auto&, KunekuneData&) { p.gamma[1] = INFINITY; }, true},
         {"gamma 0", [](ToneCurveParam& p, auto&, KunekuneData&) { p.gamma[2] = 0.0f; }, true},
         {"gamma negative", [](ToneCurveParam& p, auto&, KunekuneData&) { p.gamma[3] = -2.0f; }, true},
-        {"grey values far above M", [](ToneCurveParam& p, auto&, KunekuneData&) { p.gray[1] = 0, p.gray[2] = 0xFFFFFFF0u; },
-         false},
+        {"grey values far above M",
+         [](ToneCurveParam& p, auto&, KunekuneData&) { p.gray[1] = 0, p.gray[2] = 0xFFFFFFF0u; }, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -401,7 +404,8 @@ TEST(CurveMakers, BlackWhiteClampsItsEndsAndStepsOnAZeroSpan) {
         std::function<double(std::uint32_t)> expected;
     } rows[] = {
         {"identity line", 0, m, 0, m, [](std::uint32_t k) { return double(k); }},
-        {"hi past the table", 0, m, 0, 4 * m, [](std::uint32_t k) { return k == 0 ? 0.0 : m * (k * m) / (4.0 * m * m); }},
+        {"hi past the table", 0, m, 0, 4 * m,
+         [](std::uint32_t k) { return k == 0 ? 0.0 : m * (k * m) / (4.0 * m * m); }},
         {"zero span a = b", 100, 100, 0, m, [](std::uint32_t k) { return k <= 100 ? 0.0 : double(m); }},
         {"zero span c = d", 0, m, 60, 60, [](std::uint32_t k) { return k <= 60 ? 0.0 : double(m); }},
         {"ends far outside", 0xFFFFFFF0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, [](std::uint32_t) { return -1.0; }},
@@ -429,9 +433,9 @@ TEST(CurveMakers, GammaIsThePowerLawWhateverCameBefore) {
         float gamma;
         std::uint32_t bent;  // entry that is not the identity, or n for none
         double stretch;      // the input is i × stretch
-    } cases[] = {{256, 2.2f, 256, 1},  {256, 2.2f, 256, 1},   {256, 1.8f, 256, 1},    {1024, 1.8f, 1024, 1},
-                 {1024, 1.8f, 7, 1},   {256, 1.8f, 256, 1},   {256, 1.8f, 256, 0.75}, {256, 1.1f, 256, 1},
-                 {256, 1.2f, 256, 1},  {256, 1.3f, 256, 0.75}, {256, 1.4f, 256, 1},   {256, 2.2f, 256, 1},
+    } cases[] = {{256, 2.2f, 256, 1},    {256, 2.2f, 256, 1},    {256, 1.8f, 256, 1},    {1024, 1.8f, 1024, 1},
+                 {1024, 1.8f, 7, 1},     {256, 1.8f, 256, 1},    {256, 1.8f, 256, 0.75}, {256, 1.1f, 256, 1},
+                 {256, 1.2f, 256, 1},    {256, 1.3f, 256, 0.75}, {256, 1.4f, 256, 1},    {256, 2.2f, 256, 1},
                  {256, 1.8f, 256, 0.75}, {256, 1.8f, 40, 0.75}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " " << c.gamma << " " << c.bent << " " << c.stretch);

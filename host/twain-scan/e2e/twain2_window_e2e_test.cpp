@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,10 +27,10 @@
 
 #include "host/testing/fake_sources.h"
 #include "host/testing/twain2_application.h"
-#include "sim/scene/scene.h"
-#include "sim/sim_scene_page.h"
 #include "host/twain-scan/e2e/x_desk.h"
 #include "platform/testing/installed_copy.h"
+#include "sim/scene/scene.h"
+#include "sim/sim_scene_page.h"
 
 namespace {
 
@@ -147,7 +147,8 @@ Session runFeederApplication(const std::string& managerLibrary, std::atomic<int>
             more = rc == TWRC_XFERDONE && pending.Count != 0 && pages < 999;
         }
         if (pending.Count != 0)
-            step(s, app.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) == TWRC_SUCCESS, "reset", app.sourceCode());
+            step(s, app.source(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) == TWRC_SUCCESS, "reset",
+                 app.sourceCode());
         s.pending = pending.Count;
         step(s, app.source(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui) == TWRC_SUCCESS, "disable",
              app.sourceCode());
@@ -164,7 +165,8 @@ Session runFilmApplication(const std::string& managerLibrary, int dpi, std::vect
     std::optional<TW_IDENTITY> opened = openForMemory(app, s);
     if (!opened) return s;
     TW_IDENTITY source = *opened;
-    step(s, app.setOneValue(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE) == TWRC_SUCCESS, "film unit", app.sourceCode());
+    step(s, app.setOneValue(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE) == TWRC_SUCCESS, "film unit",
+         app.sourceCode());
     step(s, app.setOneValue(CCAP_FILMSCAN, TWTY_UINT16, 1) == TWRC_SUCCESS, "film scan", app.sourceCode());
     step(s, app.setOneValue(CCAP_FILMTYPE, TWTY_UINT16, 0) == TWRC_SUCCESS, "negative", app.sourceCode());
     const TW_UINT32 resolution = static_cast<TW_UINT32>(dpi);  // a whole TW_FIX32
@@ -220,8 +222,8 @@ protected:
 
     std::string environment(const std::string& sim = kSim) const {
         const fs::path prefix(install->path());
-        return "QL_SIM='" + sim + "' HOME='" + (work_ / "home").string() + "' TMPDIR='" +
-               (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" + (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
+        return "QL_SIM='" + sim + "' HOME='" + (work_ / "home").string() + "' TMPDIR='" + (work_ / "tmp").string() +
+               "' QL_RMPS_FOLDER='" + (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
                (prefix / "lib/libql_sim.so").string() + "'";
     }
 
@@ -232,15 +234,15 @@ protected:
 
     // The window that a headless twain-scan run of the same build with `options` dumps as
     // <name>.json in its script.
-    std::optional<e2e::WindowDump> layout(const std::string& name, const std::string& options, const std::string& script,
-                                          const std::string& sim = kSim) const {
+    std::optional<e2e::WindowDump> layout(const std::string& name, const std::string& options,
+                                          const std::string& script, const std::string& sim = kSim) const {
         const fs::path folder = work_ / ("layout-" + name);
         fs::create_directories(folder);
         std::ofstream(folder / "layout.ui") << script;
-        const ql_testing::CommandRun run = ql_testing::runCommand(
-            "cd '" + folder.string() + "' && env -u DISPLAY -u QL_UI_BACKEND " + environment(sim) + " '" +
-            (fs::path(install->path()) / "bin/twain-scan").string() + "' " + options +
-            " --ui-script layout.ui -o page.tiff 2>&1");
+        const ql_testing::CommandRun run =
+            ql_testing::runCommand("cd '" + folder.string() + "' && env -u DISPLAY -u QL_UI_BACKEND " +
+                                   environment(sim) + " '" + (fs::path(install->path()) / "bin/twain-scan").string() +
+                                   "' " + options + " --ui-script layout.ui -o page.tiff 2>&1");
         std::string why;
         auto dump = e2e::readWindowDump((folder / (name + ".json")).string(), &why);
         if (!dump) ADD_FAILURE() << "the layout run wrote no dump (" << why << "):\n" << run.output;
@@ -409,8 +411,7 @@ TEST_F(Twain2WindowE2E, TheFramePickerOfAWindowLessFilmScanScansTheCheckedFrame)
     becomeTheApplication(sim);
     const std::string manager = (fs::path(install->path()) / "lib/libtwain_dsm.so").string();
     std::vector<TW_IMAGEINFO> pages;
-    Running application =
-        session([manager, &pages, kDpi] { return runFilmApplication(manager, kDpi, pages); });
+    Running application = session([manager, &pages, kDpi] { return runFilmApplication(manager, kDpi, pages); });
     // The preview's progress window goes first under the same title: the picker is the one of the
     // picker's size.
     std::optional<xcb_window_t> window;
@@ -465,7 +466,8 @@ TEST(Twain2Install, TheManagerListsTheInstalledSourcesFromItsFolderAndOneScans) 
         }
     } removed{root};
     const fs::path prefix = root / "usr/local", twain = prefix / "lib/twain";
-    const std::string other = twain_testing::makeFakeSourceBundle((twain / "Other Maker").string(), "Other.plugin", "Other Scanner");
+    const std::string other =
+        twain_testing::makeFakeSourceBundle((twain / "Other Maker").string(), "Other.plugin", "Other Scanner");
     ASSERT_FALSE(other.empty());
     {
         // The tree's installs write its manifest: one at a time.
@@ -473,12 +475,14 @@ TEST(Twain2Install, TheManagerListsTheInstalledSourcesFromItsFolderAndOneScans) 
         const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(lock, 0);
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-        const ql_testing::CommandRun run = ql_testing::runCommand("DESTDIR='" + root.string() + "' cmake --install '" +
-                                                                  std::string(QL_BINARY_DIR) + "' --prefix /usr/local 2>&1");
+        const ql_testing::CommandRun run =
+            ql_testing::runCommand("DESTDIR='" + root.string() + "' cmake --install '" + std::string(QL_BINARY_DIR) +
+                                   "' --prefix /usr/local 2>&1");
         ::close(lock);
         ASSERT_EQ(run.status, 0) << run.output;
     }
-    EXPECT_TRUE(fs::exists(fs::path(other) / "Contents/Linux/fake_data_source.ds")) << "the other maker's source is kept";
+    EXPECT_TRUE(fs::exists(fs::path(other) / "Contents/Linux/fake_data_source.ds"))
+        << "the other maker's source is kept";
 
     // Every source file is reached through real folders only.
     std::vector<fs::path> files;
@@ -509,8 +513,8 @@ TEST(Twain2Install, TheManagerListsTheInstalledSourcesFromItsFolderAndOneScans) 
         if (names.back() == "Quillora SIM-CCD2" && !sim) sim = id;
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Other Scanner", "Quillora SIM-CCD2", "Quillora SIM-CCD2", "Quillora SIM-CCD4",
-                                               "Quillora SIM-CIS"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Other Scanner", "Quillora SIM-CCD2", "Quillora SIM-CCD2",
+                                               "Quillora SIM-CCD4", "Quillora SIM-CIS"}));
     ASSERT_TRUE(sim);
 
     // Opened from there, the source finds what it loads beside it: a small page, window-less.

@@ -7,9 +7,9 @@
 //
 // Pictures of the windows walked go to $QL_UI_SHOTS when it is set (docs/ui.md shows them),
 // else beside each run.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kScreenW = 1440, kScreenH = 877;  // the headless screen below its menu bar: windows of the same size
-constexpr double kPatience = 120;  // seconds: generous bounds, each wait ends at its success
+constexpr double kPatience = 120;               // seconds: generous bounds, each wait ends at its success
 constexpr const char* kMainTitle = "Quillora Scan";
 
 struct Session {
@@ -173,14 +173,16 @@ protected:
     // A run's private folder with a home, a temporary folder and a hand-over folder, and the
     // command line of twain-scan there (the scene on sim-ccd2, the given options).
     // A home to start from (the settings an earlier session left) is copied in.
-    static Session prepare(const std::string& tag, const std::string& options, bool display, const fs::path& home = {}) {
+    static Session prepare(const std::string& tag, const std::string& options, bool display,
+                           const fs::path& home = {}) {
         Session r;
         r.work = fs::path(install->path()) / ("run-" + tag + "-" + std::to_string(++runs));
         for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
-        if (!home.empty()) fs::copy(home, r.work / "home", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        if (!home.empty())
+            fs::copy(home, r.work / "home", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         const fs::path prefix(install->path());
-        std::string env = std::string(display ? "env" : "env -u DISPLAY -u QL_UI_BACKEND") + " QL_SIM='model=sim-ccd2' HOME='" +
-                          (r.work / "home").string() + "' TMPDIR='" +
+        std::string env = std::string(display ? "env" : "env -u DISPLAY -u QL_UI_BACKEND") +
+                          " QL_SIM='model=sim-ccd2' HOME='" + (r.work / "home").string() + "' TMPDIR='" +
                           (r.work / "tmp").string() + "' QL_RMPS_FOLDER='" + (r.work / "handover").string() +
                           "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "'";
         if (display) env += " DISPLAY='" + desk->display() + "' QL_UI_BACKEND=x11";
@@ -261,11 +263,12 @@ protected:
                                      const std::string& previewClass, e2e::Program& host, AdvancedPreview& out) {
         const Session seed = prepare(tag + "-seed", options, false);
         const ql_testing::CommandRun seeded =
-            scripted(seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\n" + seedSteps +
-                               "click title Close\n");
+            scripted(seed, "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\n" +
+                               seedSteps + "click title Close\n");
         ASSERT_EQ(seeded.status, 0) << seeded.output;
-        auto dumps = layout(tag, options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
-                            seed.work / "home");
+        auto dumps =
+            layout(tag, options, "wait window Quillora Scan\nwait idle\ndump advanced.json\nclick title Close\n",
+                   seed.work / "home");
         ASSERT_TRUE(dumps.count("advanced"));
         out.advanced = dumps["advanced"];
         const auto preview = out.advanced.byClass(previewClass);
@@ -280,10 +283,11 @@ protected:
         out.window = *window;
         const double before = desk->capture(out.window)->spread(out.preview);
         clickBox(out.window, out.previewButton, "Preview button");
-        ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
-                                 [&] { return desk->capture(out.window)->spread(out.preview) > before + 10; }, kPatience),
-                             out.r, tag + "-preview"))
-            << "the preview never came\n" << host.output();
+        ASSERT_TRUE(orScreen(
+            e2e::Desk::waitFor([&] { return desk->capture(out.window)->spread(out.preview) > before + 10; }, kPatience),
+            out.r, tag + "-preview"))
+            << "the preview never came\n"
+            << host.output();
         ASSERT_TRUE(idleAt(out.previewButton, out.window, *desk)) << host.output();
     }
 
@@ -298,8 +302,9 @@ protected:
         const ql_testing::CommandRun seeded =
             scripted(seed, "wait window Quillora Scan\nwait idle\nclick tab Auto Mode\nwait idle\nclick title Close\n");
         ASSERT_EQ(seeded.status, 0) << seeded.output;
-        auto dumps = layout("auto", options, "wait window Quillora Scan\nwait idle\ndump auto.json\nclick title Close\n",
-                            seed.work / "home");
+        auto dumps =
+            layout("auto", options, "wait window Quillora Scan\nwait idle\ndump auto.json\nclick title Close\n",
+                   seed.work / "home");
         ASSERT_TRUE(dumps.count("auto"));
         const e2e::WindowDump& tab = dumps["auto"];
 
@@ -311,10 +316,11 @@ protected:
         clickBox(*window, tab.byTitle("Check the scan results"), "the results check box");
         clickBox(*window, tab.byTitle("Scan"), "Scan button");
         std::optional<xcb_window_t> pages;
-        ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return (pages = desk->waitWindow("Scanned Pages", 0)).has_value(); },
-                                                kPatience),
-                             r, "scanned-pages" + suffix))
-            << "no Scanned Pages window\n" << host.output();
+        ASSERT_TRUE(orScreen(
+            e2e::Desk::waitFor([&] { return (pages = desk->waitWindow("Scanned Pages", 0)).has_value(); }, kPatience),
+            r, "scanned-pages" + suffix))
+            << "no Scanned Pages window\n"
+            << host.output();
         const auto pagesFrame = desk->frame(*pages);
         ASSERT_TRUE(pagesFrame);
         ASSERT_TRUE(waitPicture(*pages, e2e::Box{0, 0, pagesFrame->w, pagesFrame->h}, 5)) << host.output();
@@ -364,8 +370,7 @@ bool idleAt(const e2e::Box& button, xcb_window_t window, e2e::Desk& desk) {
 // Open, Preview, a crop drawn with the mouse, Scan; the window stays for more until Close.
 TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
     const std::string options = "--ui --sim-scene photos --resolution 150 -o page-%d.tiff";
-    auto dumps = layout("main", options,
-                        "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Close\n");
+    auto dumps = layout("main", options, "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Close\n");
     ASSERT_TRUE(dumps.count("main"));
     const e2e::WindowDump& main = dumps["main"];
     const auto preview = main.byClass("ZEZ1800_PreviewView");
@@ -388,13 +393,16 @@ TEST_F(UiE2E, PreviewACropAndScanThroughTheWindow) {
     ASSERT_TRUE(previewButton);
     clickBox(*window, previewButton, "Preview button");
     ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience))
-        << "the preview never came: the click was not taken\n" << host.output();
+        << "the preview never came: the click was not taken\n"
+        << host.output();
     ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
     shot(*window, r, "main-window-preview");
     const auto previewed = desk->capture(*window);
 
     // The automatic frame goes (a press on it, then Delete) and one is drawn by hand.
-    const auto share = [&](double fx, double fy) { return std::make_pair(preview->x + fx * preview->w, preview->y + fy * preview->h); };
+    const auto share = [&](double fx, double fy) {
+        return std::make_pair(preview->x + fx * preview->w, preview->y + fy * preview->h);
+    };
     const auto centre = share(0.5, 0.5);
     desk->click(*window, centre.first, centre.second);
     desk->key(XK_BackSpace);
@@ -465,7 +473,8 @@ TEST_F(UiE2E, APhotoSetCroppedOneByOneWithMultiCrop) {
 
     clickBox(window, advanced.byTitle("Apply Multi-Crop"), "Apply Multi-Crop button");
     ASSERT_TRUE(e2e::Desk::waitFor([&] { return desk->capture(window)->rgb != previewed->rgb; }, kPatience))
-        << "Apply Multi-Crop changed nothing\n" << host.output();
+        << "Apply Multi-Crop changed nothing\n"
+        << host.output();
     ASSERT_TRUE(idleAt(run.previewButton, window, *desk)) << host.output();
     shot(window, r, "advanced-multi-crop");
     clickBox(window, advanced.byTitle("Scan"), "Scan button");
@@ -546,7 +555,8 @@ TEST_F(UiE2E, TheAdvancedTabsDialogsOpenWholeOnTheScreen) {
                                  },
                                  kPatience),
                              run.r, d.shot))
-            << "the dialog never came\n" << host.output();
+            << "the dialog never came\n"
+            << host.output();
         const auto frame = desk->frame(*dialog);
         ASSERT_TRUE(frame);
         ASSERT_TRUE(waitPicture(*dialog, e2e::Box{0, 0, frame->w, frame->h}, 5)) << host.output();
@@ -559,7 +569,8 @@ TEST_F(UiE2E, TheAdvancedTabsDialogsOpenWholeOnTheScreen) {
         desk->click(*dialog, 15, 10);
         ASSERT_TRUE(orScreen(e2e::Desk::waitFor([&] { return desk->frontWindow() == run.window; }, kPatience), run.r,
                              std::string(d.shot) + "-close"))
-            << "the dialog did not close\n" << host.output();
+            << "the dialog did not close\n"
+            << host.output();
     }
     clickBox(run.window, run.advanced.byTitle("Close"), "Close button");
     const auto code = host.wait(kPatience);
@@ -575,7 +586,9 @@ protected:
     static void SetUpTestSuite() { openStage(1024, 768, "ui-e2e-small"); }
 };
 
-TEST_F(UiE2ESmallScreen, AutoModeShowsTheScannedPagesWholeOnTheScreen) { scannedPagesWholeOnTheScreen("-small-screen"); }
+TEST_F(UiE2ESmallScreen, AutoModeShowsTheScannedPagesWholeOnTheScreen) {
+    scannedPagesWholeOnTheScreen("-small-screen");
+}
 
 // The basic tab's film sources: a negative strip and a slide strip previewed and the checked
 // frame scanned, each upright, the negative inverted (its orange mask gone).
@@ -590,12 +603,13 @@ TEST_F(UiE2E, FilmStripsScannedUprightInTheBasicTab) {
         const std::string options = std::string("--ui --sim-scene ") + c.scene + " -o basic-film-%d.tiff";
         // The window opens with the film source, where an earlier session left it.
         const Session seed = prepare("basic-film-seed", options, false);
-        const ql_testing::CommandRun seeded = scripted(
-            seed, "wait window Quillora Scan\nwait idle\nchoose Platen " + std::to_string(c.item) +
-                      "\nwait done\nwait idle\nclick title Close\n");
+        const ql_testing::CommandRun seeded =
+            scripted(seed, "wait window Quillora Scan\nwait idle\nchoose Platen " + std::to_string(c.item) +
+                               "\nwait done\nwait idle\nclick title Close\n");
         ASSERT_EQ(seeded.status, 0) << seeded.output;
-        auto dumps = layout("basic-film", options, "wait window Quillora Scan\nwait idle\ndump basic.json\nclick title Close\n",
-                            seed.work / "home");
+        auto dumps =
+            layout("basic-film", options, "wait window Quillora Scan\nwait idle\ndump basic.json\nclick title Close\n",
+                   seed.work / "home");
         ASSERT_TRUE(dumps.count("basic"));
         const e2e::WindowDump& basic = dumps["basic"];
         ASSERT_TRUE(basic.byTitle(c.source)) << "the source pop-up shows the film source";
@@ -612,7 +626,8 @@ TEST_F(UiE2E, FilmStripsScannedUprightInTheBasicTab) {
         ASSERT_TRUE(orScreen(
             e2e::Desk::waitFor([&] { return desk->capture(*window)->spread(*preview) > before + 10; }, kPatience), r,
             "basic-film-preview"))
-            << "no thumbnails\n" << host.output();
+            << "no thumbnails\n"
+            << host.output();
         ASSERT_TRUE(idleAt(*previewButton, *window, *desk)) << host.output();
         shot(*window, r, std::string("basic-") + c.scene + "-preview");
         clickBox(*window, basic.byTitle("Scan"), "Scan button");
@@ -624,8 +639,8 @@ TEST_F(UiE2E, FilmStripsScannedUprightInTheBasicTab) {
         expectUprightFrame(r.work / "basic-film-1.tiff");
         const auto colour = meanColour(r.work / "basic-film-1.tiff");
         ASSERT_TRUE(colour);
-        EXPECT_GT((*colour)[2], (*colour)[0]) << "blue sky and water, no orange mask: " << (*colour)[0] << " "
-                                               << (*colour)[2];
+        EXPECT_GT((*colour)[2], (*colour)[0])
+            << "blue sky and water, no orange mask: " << (*colour)[0] << " " << (*colour)[2];
     }
 }
 
@@ -656,7 +671,8 @@ TEST_F(UiE2E, ADeviceErrorThatClosesTheWindowFailsTheSession) {
                              },
                              kPatience),
                          r, "device-error"))
-        << "no window of " << shown.width << " x " << shown.height << "\n" << host.output();
+        << "no window of " << shown.width << " x " << shown.height << "\n"
+        << host.output();
     ASSERT_TRUE(host.running()) << "the session ended before the message was answered\n" << host.output();
     const auto messageFrame = desk->frame(*message);
     ASSERT_TRUE(messageFrame && waitPicture(*message, e2e::Box{0, 0, messageFrame->w, messageFrame->h}, 5));
@@ -673,9 +689,10 @@ TEST_F(UiE2E, ADeviceErrorThatClosesTheWindowFailsTheSession) {
 // A dialog opened and closed with the mouse; the first click after it reaches the window.
 TEST_F(UiE2E, ADialogAndTheFirstClickAfterIt) {
     const std::string options = "--ui --sim-scene chart -o page.tiff";
-    auto dumps = layout("dialog", options,
-                        "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Preferences...\n"
-                        "wait window Preferences\nwait idle\ndump preferences.json\nclick title OK\nclick title Close\n");
+    auto dumps =
+        layout("dialog", options,
+               "wait window Quillora Scan\nwait idle\ndump main.json\nclick title Preferences...\n"
+               "wait window Preferences\nwait idle\ndump preferences.json\nclick title OK\nclick title Close\n");
     ASSERT_TRUE(dumps.count("main") && dumps.count("preferences"));
     Session r = prepare("dialog", options, true);
     e2e::Program host;
@@ -728,18 +745,20 @@ TEST_F(UiE2E, CancelStopsAFeederScanWithinAPage) {
     // The feeder's cancel is told in a message; its default button (the blue one) ends it.
     std::optional<xcb_window_t> message;
     std::optional<e2e::Box> ok;
-    ASSERT_TRUE(orScreen(e2e::Desk::waitFor(
-                             [&] {
-                                 if (!host.running()) return true;
-                                 message = desk->frontWindow();
-                                 if (!message || *message == *window) return false;
-                                 const auto p = desk->capture(*message);
-                                 atCancel = sheets();
-                                 return p && (ok = p->boxOf(0x3b, 0x82, 0xdb, 24, p->height * 2 / 3)).has_value();  // the buttons' row
-                             },
-                             kPatience),
-                         r, "feeder-cancel"))
-        << "Cancel did not stop the feeder\n" << host.output();
+    ASSERT_TRUE(orScreen(
+        e2e::Desk::waitFor(
+            [&] {
+                if (!host.running()) return true;
+                message = desk->frontWindow();
+                if (!message || *message == *window) return false;
+                const auto p = desk->capture(*message);
+                atCancel = sheets();
+                return p && (ok = p->boxOf(0x3b, 0x82, 0xdb, 24, p->height * 2 / 3)).has_value();  // the buttons' row
+            },
+            kPatience),
+        r, "feeder-cancel"))
+        << "Cancel did not stop the feeder\n"
+        << host.output();
     if (host.running()) {
         shot(*message, r, "feeder-cancelled");
         desk->click(*message, ok->midX(), ok->midY());
@@ -754,7 +773,8 @@ TEST_F(UiE2E, CancelStopsAFeederScanWithinAPage) {
 // its Cancel ends the session without a page. The user takes their time: the host waits on.
 TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
     const std::string options = "--no-ui --film negative --sim-scene film-negative --resolution 300 -o frame-%d.tiff";
-    auto dumps = layout("picker", options, "wait window Quillora Scan\nexpect-text 6\ndump picker.json\nclick title Cancel\n"
+    auto dumps = layout("picker", options,
+                        "wait window Quillora Scan\nexpect-text 6\ndump picker.json\nclick title Cancel\n"
                         "dump give-up.json\nclick title OK\n");
     ASSERT_TRUE(dumps.count("picker") && dumps.count("give-up"));
     const e2e::WindowDump& picker = dumps["picker"];
@@ -773,11 +793,13 @@ TEST_F(UiE2E, TheFramePickerScansTheCheckedFrameAndCancels) {
                                  [&] {
                                      window = desk->waitWindow(kMainTitle, 0);
                                      const auto f = window ? desk->frame(*window) : std::nullopt;
-                                     return f && std::abs(f->w - picker.width) < 1 && std::abs(f->h - picker.height) < 1;
+                                     return f && std::abs(f->w - picker.width) < 1 &&
+                                            std::abs(f->h - picker.height) < 1;
                                  },
                                  kPatience),
                              r, "picker"))
-            << "no window of " << picker.width << " x " << picker.height << "\n" << host.output();
+            << "no window of " << picker.width << " x " << picker.height << "\n"
+            << host.output();
         ASSERT_TRUE(orScreen(waitPicture(*window, *thumbnails, 10), r, "picker")) << "no thumbnails\n" << host.output();
         if (!scan) {
             // Given up, once the question is answered.
@@ -825,7 +847,8 @@ std::array<double, 3> meanRgb(const e2e::Picture& p, const e2e::Box& b) {
     int n = 0;
     for (int y = std::max(0, int(b.y)); y < std::min(p.height, int(b.y + b.h)); ++y)
         for (int x = std::max(0, int(b.x)); x < std::min(p.width, int(b.x + b.w)); ++x, ++n)
-            for (int c = 0; c < 3; ++c) sum[c] += p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3 + std::size_t(c)];
+            for (int c = 0; c < 3; ++c)
+                sum[c] += p.rgb[(std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 3 + std::size_t(c)];
     for (double& s : sum) s /= std::max(n, 1);
     return sum;
 }
@@ -889,15 +912,15 @@ TEST_F(UiE2E, TheGrayBalanceEyedropperOnTheChart) {
         // The panel's buttons take no first click: a click on its label makes it key first.
         clickBox(*dialog, panel.byTitle("Gray balance"), "gray-balance label");
         clickBox(*dialog, eyedropper, "gray-balance eyedropper");
-        const bool on = e2e::Desk::waitFor([&] { return std::abs(desk->capture(*dialog)->mean(*eyedropper) - offLook) > 3; },
-                                           kPatience);
+        const bool on = e2e::Desk::waitFor(
+            [&] { return std::abs(desk->capture(*dialog)->mean(*eyedropper) - offLook) > 3; }, kPatience);
         EXPECT_TRUE(orScreen(on, r, name + "-on")) << "the eyedropper does not show that it is on\n" << host.output();
         if (!on) return std::nullopt;
         const auto shown = desk->capture(window);
         Pick p{meanRgb(*shown, at), {}};
         desk->click(window, at.midX(), at.midY());
-        const bool off = e2e::Desk::waitFor([&] { return std::abs(desk->capture(*dialog)->mean(*eyedropper) - offLook) < 1; },
-                                            kPatience);
+        const bool off = e2e::Desk::waitFor(
+            [&] { return std::abs(desk->capture(*dialog)->mean(*eyedropper) - offLook) < 1; }, kPatience);
         EXPECT_TRUE(orScreen(off, r, name + "-taken")) << "the pick was not taken\n" << host.output();
         if (!off || !idleAt(run.previewButton, window, *desk)) return std::nullopt;
         p.after = meanRgb(*desk->capture(window), at);

@@ -2,10 +2,10 @@
 
 #include <cairo.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -65,11 +65,13 @@ private:
             char c = t_[i_++];
             if (c == '\\' && i_ < t_.size()) {
                 const char e = t_[i_++];
-                if (e == 'n') c = '\n';
+                if (e == 'n')
+                    c = '\n';
                 else if (e == 'u' && i_ + 4 <= t_.size()) {
                     c = static_cast<char>(std::strtol(t_.substr(i_, 4).c_str(), nullptr, 16));
                     i_ += 4;
-                } else c = e;
+                } else
+                    c = e;
             }
             out += c;
         }
@@ -290,7 +292,8 @@ std::optional<Box> Picture::boxOf(int r, int g, int b, int tolerance, int fromRo
     for (int y = std::max(0, fromRow); y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* q = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            if (std::abs(q[0] - r) > tolerance || std::abs(q[1] - g) > tolerance || std::abs(q[2] - b) > tolerance) continue;
+            if (std::abs(q[0] - r) > tolerance || std::abs(q[1] - g) > tolerance || std::abs(q[2] - b) > tolerance)
+                continue;
             x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
         }
     if (x1 < 0) return std::nullopt;
@@ -387,13 +390,15 @@ namespace {
 std::string property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t atom) {
     auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
     if (!r) return {};
-    std::string s(static_cast<const char*>(xcb_get_property_value(r)), static_cast<std::size_t>(xcb_get_property_value_length(r)));
+    std::string s(static_cast<const char*>(xcb_get_property_value(r)),
+                  static_cast<std::size_t>(xcb_get_property_value_length(r)));
     std::free(r);
     return s;
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    auto* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t a = r ? r->atom : 0;
     std::free(r);
     return a;
@@ -430,7 +435,8 @@ std::optional<xcb_window_t> Desk::waitWindow(const std::string& title, double li
                 auto* attr = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, kids[i]), nullptr);
                 const bool shown = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
                 std::free(attr);
-                if (shown && (property(c_, kids[i], XCB_ATOM_WM_NAME) == title || property(c_, kids[i], netName) == title))
+                if (shown &&
+                    (property(c_, kids[i], XCB_ATOM_WM_NAME) == title || property(c_, kids[i], netName) == title))
                     found = kids[i];
             }
             std::free(tree);
@@ -447,7 +453,8 @@ std::optional<xcb_window_t> Desk::frontWindow() {
     const xcb_window_t* kids = xcb_query_tree_children(tree);
     for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && !found; --i) {
         auto* attr = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, kids[i]), nullptr);
-        if (attr && attr->map_state == XCB_MAP_STATE_VIEWABLE && attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) found = kids[i];
+        if (attr && attr->map_state == XCB_MAP_STATE_VIEWABLE && attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            found = kids[i];
         std::free(attr);
     }
     std::free(tree);
@@ -481,10 +488,11 @@ std::optional<Picture> Desk::capture(xcb_window_t window) {
     const int bottom = std::min<int>(screen->height_in_pixels, int(f->y) + h);
     if (right <= left || bottom <= top) return std::nullopt;
     const int sw = right - left, sh = bottom - top;
-    auto* img = xcb_get_image_reply(
-        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
-                          static_cast<std::uint16_t>(sw), static_cast<std::uint16_t>(sh), ~0u),
-        nullptr);
+    auto* img = xcb_get_image_reply(c_,
+                                    xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(left),
+                                                  static_cast<std::int16_t>(top), static_cast<std::uint16_t>(sw),
+                                                  static_cast<std::uint16_t>(sh), ~0u),
+                                    nullptr);
     if (!img) return std::nullopt;
     Picture p;
     p.width = w;
@@ -508,7 +516,8 @@ std::optional<Picture> Desk::capture(xcb_window_t window) {
 }
 
 void Desk::fake(std::uint8_t type, std::uint8_t detail, int x, int y) {
-    xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(x),
+                        static_cast<std::int16_t>(y), 0);
     xcb_flush(c_);
 }
 
@@ -538,7 +547,8 @@ void Desk::drag(xcb_window_t window, double x1, double y1, double x2, double y2,
     for (int i = 1; i <= steps; ++i) {
         // The toolkit's tracking loop reads each motion as it comes; a user's hand moves in steps.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        fake(XCB_MOTION_NOTIFY, 0, a->first + (b->first - a->first) * i / steps, a->second + (b->second - a->second) * i / steps);
+        fake(XCB_MOTION_NOTIFY, 0, a->first + (b->first - a->first) * i / steps,
+             a->second + (b->second - a->second) * i / steps);
     }
     fake(XCB_BUTTON_RELEASE, 1, 0, 0);
 }
@@ -546,13 +556,15 @@ void Desk::drag(xcb_window_t window, double x1, double y1, double x2, double y2,
 void Desk::key(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(c_);
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto* map = xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
+    auto* map = xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
     if (!map) return;
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
     std::uint8_t code = 0;
     for (int k = 0; k < count && !code; ++k)
         for (int j = 0; j < map->keysyms_per_keycode; ++j)
-            if (syms[k * map->keysyms_per_keycode + j] == keysym) code = static_cast<std::uint8_t>(setup->min_keycode + k);
+            if (syms[k * map->keysyms_per_keycode + j] == keysym)
+                code = static_cast<std::uint8_t>(setup->min_keycode + k);
     std::free(map);
     if (!code) return;
     fake(XCB_KEY_PRESS, code, 0, 0);

@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 int runTool(const fs::path& list, const fs::path& resources) {
-    const std::string command = std::string(QL_INPUT_PROFILES) + " '" + list.string() + "' '" + resources.string() + "'";
+    const std::string command =
+        std::string(QL_INPUT_PROFILES) + " '" + list.string() + "' '" + resources.string() + "'";
     return std::system(command.c_str());
 }
 
@@ -41,8 +42,8 @@ TEST(InputProfiles, WritesTheProfilesTheListNames) {
     }
     EXPECT_FALSE(fs::exists(root / "Resources/Profiles/M Positive.icc"));
 
-    for (const char* dict : {"<key>Posi</key><string>../outside.icc</string>",
-                             "<key>Posi</key><string>/tmp/absolute.icc</string>"}) {
+    for (const char* dict :
+         {"<key>Posi</key><string>../outside.icc</string>", "<key>Posi</key><string>/tmp/absolute.icc</string>"}) {
         SCOPED_TRACE(dict);
         writeList(root / "bad.plist", dict);
         EXPECT_NE(runTool(root / "bad.plist", root / "Resources"), 0);

@@ -77,9 +77,12 @@ std::vector<std::string> execArguments(std::string_view exec) {
                 literal = true;
             }
         } else if (quoted) {
-            if (c == '"') quoted = false;
-            else if (c == '\\' && i + 1 < exec.size()) current += exec[++i];
-            else current += c;
+            if (c == '"')
+                quoted = false;
+            else if (c == '\\' && i + 1 < exec.size())
+                current += exec[++i];
+            else
+                current += c;
         } else if (c == ' ' || c == '\t') {
             finish();
         } else if (c == '"') {

@@ -155,8 +155,8 @@ public:
     // A virtual Ethernet interface with its first address (CIDR, broadcast derived) and more
     // addresses of the same subnet; a dummy interface where the kernel has one, else one end of a
     // virtual Ethernet pair whose other end is up without an address.
-    static bool addEthernet(const std::string& name, const std::string& first,
-                            const std::vector<std::string>& more, std::string* why) {
+    static bool addEthernet(const std::string& name, const std::string& first, const std::vector<std::string>& more,
+                            std::string* why) {
         const std::string ip = findProgram("ip");
         std::string out;
         if (!runProgram({ip, "link", "add", name, "type", "dummy"}, out)) {
@@ -170,7 +170,8 @@ public:
         }
         bool ok = runProgram({ip, "addr", "add", first, "brd", "+", "dev", name}, out);
         const std::string prefix = first.substr(first.find('/'));
-        for (const std::string& address : more) ok = ok && runProgram({ip, "addr", "add", address + prefix, "dev", name}, out);
+        for (const std::string& address : more)
+            ok = ok && runProgram({ip, "addr", "add", address + prefix, "dev", name}, out);
         ok = ok && runProgram({ip, "link", "set", name, "up"}, out);
         if (!ok) {
             *why = "cannot configure " + name + ": " + out;
@@ -216,12 +217,14 @@ public:
         }
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
         ::setenv("AVAHI_COMPAT_NOWARN", "1", 1);
-        if (!avahi_.start({avahi, "--no-drop-root", "--no-chroot", "-f", folder_ / "avahi.conf"}, folder_ / "avahi.log")) {
+        if (!avahi_.start({avahi, "--no-drop-root", "--no-chroot", "-f", folder_ / "avahi.conf"},
+                          folder_ / "avahi.log")) {
             *why = "cannot start avahi-daemon";
             return false;
         }
-        if (!pollUntil([&] { return !avahi_.running() || avahi_.log().find("Server startup complete") != std::string::npos; },
-                       10) ||
+        if (!pollUntil(
+                [&] { return !avahi_.running() || avahi_.log().find("Server startup complete") != std::string::npos; },
+                10) ||
             !avahi_.running()) {
             *why = "avahi-daemon did not come up: " + avahi_.log();
             return false;

@@ -56,7 +56,9 @@ std::string writeTone() {
     text("fmt "), word(16, 4), word(1, 2), word(1, 2), word(kRate, 4), word(2 * kRate, 4), word(2, 2), word(16, 2);
     text("data"), word(2 * kSamples, 4);
     for (std::uint32_t i = 0; i < kSamples; ++i)
-        word(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / kRate))), 2);
+        word(static_cast<std::uint16_t>(
+                 static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * i / kRate))),
+             2);
     const bool written = ::write(fd, wav.data(), wav.size()) == static_cast<ssize_t>(wav.size());
     ::close(fd);
     if (!written) {
@@ -105,10 +107,11 @@ std::shared_ptr<ui::Panel> makeDialog() {
     auto d = std::make_shared<ui::Panel>(Rect(0, 0, 320, 110), ui::TitledWindowMask);
     d->setTitle("Confirm");
     label(d->contentView(), Rect(20, 66, 280, 17), "Apply the settings to the next scan?");
-    auto ok = button(d->contentView(), Rect(214, 14, 90, 32), "OK", "ok:", [] { ui::App().stopModalWithCode(ui::kOKButton); });
+    auto ok = button(d->contentView(), Rect(214, 14, 90, 32), "OK",
+                     "ok:", [] { ui::App().stopModalWithCode(ui::kOKButton); });
     ok->setKeyEquivalent("\r");
-    auto cancel =
-        button(d->contentView(), Rect(118, 14, 90, 32), "Cancel", "cancel:", [] { ui::App().stopModalWithCode(ui::kCancelButton); });
+    auto cancel = button(d->contentView(), Rect(118, 14, 90, 32), "Cancel",
+                         "cancel:", [] { ui::App().stopModalWithCode(ui::kCancelButton); });
     cancel->setKeyEquivalent(std::string(1, ui::kEscapeCharacter));
     d->center();
     return d;
@@ -145,8 +148,8 @@ struct Demo {
 private:
     // The closable main window; its content view.
     ui::View* makeWindow() {
-        window = std::make_shared<ui::Window>(Rect(120, 120, 680, 520),
-                                              ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask);
+        window = std::make_shared<ui::Window>(
+            Rect(120, 120, 680, 520), ui::TitledWindowMask | ui::ClosableWindowMask | ui::MiniaturizableWindowMask);
         window->setTitle("ui-demo");
         window->setReleasedWhenClosed(false);
         return window->contentView();
@@ -160,13 +163,14 @@ private:
         auto check = add(c, std::make_shared<ui::Button>(Rect(20, 446, 200, 18)));
         check->setButtonType(ui::SwitchButton);
         check->setTitle("Descreen");
-        auto radios = add(c, std::make_shared<ui::Matrix>(Rect(20, 376, 200, 60), ui::RadioModeMatrix,
-                                                          [] {
-                                                              auto cell = std::make_shared<ui::ButtonCell>("Option");
-                                                              cell->setButtonType(ui::RadioButton);
-                                                              return cell;
-                                                          },
-                                                          3, 1));
+        auto radios = add(c, std::make_shared<ui::Matrix>(
+                                 Rect(20, 376, 200, 60), ui::RadioModeMatrix,
+                                 [] {
+                                     auto cell = std::make_shared<ui::ButtonCell>("Option");
+                                     cell->setButtonType(ui::RadioButton);
+                                     return cell;
+                                 },
+                                 3, 1));
         const char* titles[] = {"Colour", "Grey", "Black and white"};
         for (int i = 0; i < 3; ++i) radios->cellAtRow(i, 0)->setTitle(titles[i]);
     }
@@ -255,7 +259,7 @@ private:
         p->setCanCreateDirectories(true);
         const int code = p->runModal();
         status->setStringValue(code == ui::kOKButton && !p->filenames().empty() ? "Chosen: " + p->filenames().front()
-                                                                              : "Nothing chosen.");
+                                                                                : "Nothing chosen.");
     }
 
     // The tone file is written on the first press only.

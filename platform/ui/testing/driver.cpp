@@ -101,9 +101,8 @@ void Driver::hold(Window* w, const Point& p, double seconds) {
     lastInput_ = clock_.now();
     const Point s = toScreen(w, p);
     app().input().buttonDown(s);
-    steps_.push_back(Step{ns::deadlineAfter(clock_.now(), ns::toDuration(seconds)), [this, s] {
-                              app().input().buttonUp(s);
-                          }});
+    steps_.push_back(
+        Step{ns::deadlineAfter(clock_.now(), ns::toDuration(seconds)), [this, s] { app().input().buttonUp(s); }});
     settle();
 }
 

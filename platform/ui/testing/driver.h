@@ -113,7 +113,7 @@ private:
     std::vector<ModalHandler> modalHandlers_;
     std::function<bool(Driver&)> modalIdle_;
     std::deque<std::function<void(Driver&, Window*)>> menuHandlers_;
-    int servedMenu_ = 0;  // the window number of the last menu served
+    int servedMenu_ = 0;               // the window number of the last menu served
     std::vector<int> servedSessions_;  // modal sessions whose handler ran
     int inHook_ = 0;
     int stalls_ = 0;

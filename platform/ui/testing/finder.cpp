@@ -190,7 +190,8 @@ std::string Dump::window(Window* w) {
     Application& app = Application::sharedApplication();
     out << "{\"window\": " << w->windowNumber() << ", \"class\": " << quoted(w->className())
         << ", \"title\": " << quoted(w->title()) << ", \"frame\": " << rect(w->frame()) << ", \"level\": " << w->level()
-        << ", \"visible\": " << (w->isVisible() ? "true" : "false") << ", \"key\": " << (w->isKeyWindow() ? "true" : "false");
+        << ", \"visible\": " << (w->isVisible() ? "true" : "false")
+        << ", \"key\": " << (w->isKeyWindow() ? "true" : "false");
     if (app.modalWindow() == w) out << ", \"modal\": true";
     if (w->contentView()) {
         out << ",\n \"content\":\n";

@@ -52,8 +52,8 @@ int channelDifference(std::uint32_t a, std::uint32_t b) {
         return out;
     };
     if (w != gw || h != gh) {
-        return ::testing::AssertionFailure() << "size " << w << "x" << h << ", golden " << gw << "x" << gh << " ("
-                                             << keepActual() << ")";
+        return ::testing::AssertionFailure()
+               << "size " << w << "x" << h << ", golden " << gw << "x" << gh << " (" << keepActual() << ")";
     }
     long differing = 0;
     int worst = 0;

@@ -46,8 +46,12 @@ public:
     void mouseDragged(const Event&) override { log_.push_back(name_ + " dragged"); }
     void mouseUp(const Event&) override { log_.push_back(name_ + " up"); }
     void mouseMoved(const Event&) override { log_.push_back(name_ + " moved"); }
-    void mouseEntered(const Event& e) override { log_.push_back(name_ + " entered " + std::to_string(e.trackingNumber())); }
-    void mouseExited(const Event& e) override { log_.push_back(name_ + " exited " + std::to_string(e.trackingNumber())); }
+    void mouseEntered(const Event& e) override {
+        log_.push_back(name_ + " entered " + std::to_string(e.trackingNumber()));
+    }
+    void mouseExited(const Event& e) override {
+        log_.push_back(name_ + " exited " + std::to_string(e.trackingNumber()));
+    }
     void keyDown(const Event& e) override { log_.push_back(name_ + " key " + e.characters()); }
     void drawRect(const Rect& r) override {
         ++drawCount;

@@ -86,7 +86,7 @@ TEST(UiPictureGen, TheBuiltBundleHoldsPicturesFoundWithoutExtension) {
     auto bundle = cf::Bundle::open(QL_PICTURE_FIXTURE);
     ASSERT_NE(bundle, nullptr);
     const std::pair<const char*, ui::Size> sizes[] = {
-        {"arrow_right", {16, 16}}, {"zoom_button", {24, 24}}, {"plus", {12, 12}},        {"red_swatch", {10, 8}},
+        {"arrow_right", {16, 16}}, {"zoom_button", {24, 24}}, {"plus", {12, 12}},           {"red_swatch", {10, 8}},
         {"tone_bar", {64, 6}},     {"ok_label", {60, 20}},    {"fixture_icon", {128, 128}},
     };
     for (const auto& [name, size] : sizes) {
@@ -144,7 +144,8 @@ TEST(UiPictureGen, TheBuiltBundleHoldsPicturesFoundWithoutExtension) {
     ASSERT_EQ(icon->representations().size(), 3u);
     EXPECT_EQ(icon->representations()[1]->pixelsWide(), 32);
     EXPECT_EQ(ui::iconForFile(QL_PICTURE_FIXTURE)->size(), (ui::Size{128, 128}));
-    EXPECT_NE(ui::iconForFile(QL_PICTURE_FIXTURE)->bestRepresentation(), ui::genericApplicationIcon()->bestRepresentation());
+    EXPECT_NE(ui::iconForFile(QL_PICTURE_FIXTURE)->bestRepresentation(),
+              ui::genericApplicationIcon()->bestRepresentation());
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -81,15 +81,18 @@ std::optional<Color> colourNamed(const std::string& name) {
     };
     if (auto it = kNames.find(name); it != kNames.end()) return it->second;
     if (name.size() != 7 && name.size() != 9) return std::nullopt;
-    if (name[0] != '#' || !std::all_of(name.begin() + 1, name.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+    if (name[0] != '#' || !std::all_of(name.begin() + 1, name.end(),
+                                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
         return std::nullopt;
     }
     auto component = [&](std::size_t at) { return std::stoi(name.substr(at, 2), nullptr, 16) / 255.0; };
-    return Color::colorWithCalibratedRed(component(1), component(3), component(5), name.size() == 9 ? component(7) : 1.0);
+    return Color::colorWithCalibratedRed(component(1), component(3), component(5),
+                                         name.size() == 9 ? component(7) : 1.0);
 }
 
 bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos && name.find('\\') == std::string::npos;
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos;
 }
 
 std::string typeOf(const std::string& file) {
@@ -97,9 +100,21 @@ std::string typeOf(const std::string& file) {
     return dot == std::string::npos ? std::string() : file.substr(dot + 1);
 }
 
-const std::set<std::string, std::less<>> kGlyphs = {
-    "arrow-left", "arrow-right", "arrow-up", "arrow-down", "plus", "minus", "check", "cross", "magnifier", "hand",
-    "rotate-left", "rotate-right", "mirror-horizontal", "mirror-vertical", "crop-corners"};
+const std::set<std::string, std::less<>> kGlyphs = {"arrow-left",
+                                                    "arrow-right",
+                                                    "arrow-up",
+                                                    "arrow-down",
+                                                    "plus",
+                                                    "minus",
+                                                    "check",
+                                                    "cross",
+                                                    "magnifier",
+                                                    "hand",
+                                                    "rotate-left",
+                                                    "rotate-right",
+                                                    "mirror-horizontal",
+                                                    "mirror-vertical",
+                                                    "crop-corners"};
 
 // The recipe's own words, after the size; true when they make a picture.
 bool parseRecipe(std::vector<std::string> w, Picture& p, std::string& reason) {
@@ -121,7 +136,9 @@ bool parseRecipe(std::vector<std::string> w, Picture& p, std::string& reason) {
     };
     if (p.recipe == "glyph") {
         if (w.size() < 2 || w.size() > 3 || !kGlyphs.count(w[1])) {
-            reason = w.size() < 2 ? "glyph without a name" : w.size() > 3 ? "too many words" : "unknown glyph \"" + w[1] + "\"";
+            reason = w.size() < 2   ? "glyph without a name"
+                     : w.size() > 3 ? "too many words"
+                                    : "unknown glyph \"" + w[1] + "\"";
             return false;
         }
         p.glyph = w[1];
@@ -177,8 +194,10 @@ void polygon(const std::vector<std::pair<double, double>>& points, const Map& at
     BezierPath path;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point p = at(points[i].first, points[i].second);
-        if (i == 0) path.moveToPoint(p);
-        else path.lineToPoint(p);
+        if (i == 0)
+            path.moveToPoint(p);
+        else
+            path.lineToPoint(p);
     }
     path.closePath();
     if (fill) {
@@ -195,8 +214,10 @@ void polyline(const std::vector<std::pair<double, double>>& points, const Map& a
     BezierPath path;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point p = at(points[i].first, points[i].second);
-        if (i == 0) path.moveToPoint(p);
-        else path.lineToPoint(p);
+        if (i == 0)
+            path.moveToPoint(p);
+        else
+            path.lineToPoint(p);
     }
     path.setLineWidth(width);
     path.setLineCapStyle(cap);
@@ -229,7 +250,9 @@ void drawRotate(const Square& q, bool left, double lw) {
     const double ex = 0.5 + r * std::cos(a), ey = 0.5 + r * std::sin(a);
     const double tx = std::sin(a), ty = -std::cos(a);
     const double h = 0.2;
-    polygon({{ex + tx * h, ey + ty * h}, {ex - ty * h * 0.8, ey + tx * h * 0.8}, {ex + ty * h * 0.8, ey - tx * h * 0.8}}, at, true, 0);
+    polygon(
+        {{ex + tx * h, ey + ty * h}, {ex - ty * h * 0.8, ey + tx * h * 0.8}, {ex + ty * h * 0.8, ey - tx * h * 0.8}},
+        at, true, 0);
 }
 
 void drawMirror(const Square& q, bool vertical, double lw) {
@@ -312,7 +335,8 @@ void drawRecipe(const Picture& p, const Rect& b) {
         const int n = static_cast<int>(p.vertical ? b.height() : b.width());
         for (int i = 0; i < n; ++i) {
             mix(p.colour, p.colour2, n > 1 ? static_cast<double>(i) / (n - 1) : 0).set();
-            RectFill(p.vertical ? Rect(b.minX(), b.minY() + i, b.width(), 1) : Rect(b.minX() + i, b.minY(), 1, b.height()));
+            RectFill(p.vertical ? Rect(b.minX(), b.minY() + i, b.width(), 1)
+                                : Rect(b.minX() + i, b.minY(), 1, b.height()));
         }
     } else if (p.recipe == "label") {
         Color::controlColor().set();
@@ -359,7 +383,8 @@ std::optional<std::vector<Picture>> parseManifest(std::string_view text, std::st
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (const auto first = line.find_first_not_of(" \t\r"); first != std::string_view::npos && line[first] == '#') continue;
+        if (const auto first = line.find_first_not_of(" \t\r"); first != std::string_view::npos && line[first] == '#')
+            continue;
         std::string reason;
         auto w = words(line, &reason);
         if (!w) return fail(reason);
@@ -377,7 +402,8 @@ std::optional<std::vector<Picture>> parseManifest(std::string_view text, std::st
             p.width > 1024 || p.height > 1024 || (*w)[1] != std::to_string(p.width) + "x" + std::to_string(p.height)) {
             return fail("size \"" + (*w)[1] + "\" is not <width>x<height> of 1 to 1024 pixels");
         }
-        if (type == "icns" && (p.width != 128 || p.height != 128)) return fail("an .icns is 128x128 (entries 16, 32, 128)");
+        if (type == "icns" && (p.width != 128 || p.height != 128))
+            return fail("an .icns is 128x128 (entries 16, 32, 128)");
         if (!parseRecipe(std::vector<std::string>(w->begin() + 2, w->end()), p, reason)) return fail(reason);
         out.push_back(std::move(p));
     }

@@ -83,8 +83,8 @@ inline QLGIP_struct descriptor(std::int64_t width, std::int64_t height, std::int
 
 // A memory bitmap whose bytes count up from `seed`.
 inline std::unique_ptr<smBITMAP_5> memoryBitmap(std::int32_t w, std::int32_t h, std::int32_t samples,
-                                               std::int32_t depth, std::int32_t rx, std::int32_t ry,
-                                               std::uint8_t seed = 0) {
+                                                std::int32_t depth, std::int32_t rx, std::int32_t ry,
+                                                std::uint8_t seed = 0) {
     auto b = std::make_unique<smBITMAP_5>();
     if (b->CreateSMBitmap(0, 1, w, h, samples, depth, rx, ry, "") != 0) return nullptr;
     b->Reset();

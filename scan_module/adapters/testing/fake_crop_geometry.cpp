@@ -276,7 +276,8 @@ template <int V>
 std::uint32_t mcSearch(const void* info, const void* pixels, MC_SEARCH_RESULT* r) {
     log("MC", 4, {V, pixels ? 1 : 0}, {rec(static_cast<const std::uint8_t*>(info), V == 3 ? 32 : 16)});
     with([&](Control& c) {
-        if (!c.mcResult.empty()) std::memcpy(r, c.mcResult.data(), std::min(c.mcResult.size(), sizeof(MC_SEARCH_RESULT)));
+        if (!c.mcResult.empty())
+            std::memcpy(r, c.mcResult.data(), std::min(c.mcResult.size(), sizeof(MC_SEARCH_RESULT)));
         return 0;
     });
     return static_cast<std::uint32_t>(result("MC", 4));

@@ -61,8 +61,7 @@ HeldLines* newHeldLines(std::size_t lineBytes, std::uint32_t height, std::size_t
     return lines;
 }
 
-std::uint32_t drain(HeldLines* lines, std::uint8_t* band, std::size_t stride, std::size_t capacity,
-                    std::size_t most) {
+std::uint32_t drain(HeldLines* lines, std::uint8_t* band, std::size_t stride, std::size_t capacity, std::size_t most) {
     std::uint32_t n = 0;
     while (lines && n < capacity && n < most && lines->getLine(band + n * stride) == line_filter::kLineDelivered) ++n;
     return n;
@@ -102,6 +101,4 @@ std::int32_t Collector::get(const char* kind, int op, std::uint8_t* out) {
 }  // namespace fake_filters::internal
 
 CFPLUGIN_EXPORT fake_filters::Control* FakeFiltersControlBlock() { return &fake_filters::internal::state(); }
-CFPLUGIN_EXPORT fake_crop_tone::Control* FakeCropToneControlBlock() {
-    return &fake_filters::internal::cropToneState();
-}
+CFPLUGIN_EXPORT fake_crop_tone::Control* FakeCropToneControlBlock() { return &fake_filters::internal::cropToneState(); }

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "platform/cf/value.h"
-#include "scan_module/adapters/testing/fake_filters_control.h"
 #include "platform/plugin/plugin_loader.h"
+#include "scan_module/adapters/testing/fake_filters_control.h"
 
 namespace fake_filters {
 

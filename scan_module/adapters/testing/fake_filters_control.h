@@ -46,7 +46,8 @@ struct Kind {
     std::array<const char*, 3> interfaces;
 };
 inline constexpr Kind kKinds[] = {
-    {"AG", "78D256B2-0E5F-46C4-AA6C-F2EC072C64CE",
+    {"AG",
+     "78D256B2-0E5F-46C4-AA6C-F2EC072C64CE",
      {kAGInterfaceIDVersion3.data(), kAGInterfaceIDVersion2.data(), "0CE80BC8-C2D6-4A25-B9FB-998934832B2C"}},
     {"AUSM", "F441422C-B5C2-4582-829F-664074940187", {"F765171F-3A63-41FF-8772-9B643196E6CA"}},
     {"DIVUR", "80793870-6A44-46AB-947C-E8D333E19E68", {kDIVURInterfaceID.data()}},
@@ -61,25 +62,29 @@ inline constexpr Kind kKinds[] = {
     {"RUZE", "32632353-5A2C-49A3-AE7E-4CB4B13E2836", {kRuZEInterfaceID.data()}},
     {"ZOOM", "6E61619A-26E9-4DFE-83F7-7C660FC14A58", {kZoomInterfaceID.data()}},
     {"IR", "254EA6E5-9793-4492-890D-6E4558BF13C6", {"CFBF62C6-62B3-4F44-AA0F-732BC853015A"}},
-    {"SIR", "97085C48-D5E5-4A7C-B7DD-07248D5467CE",
+    {"SIR",
+     "97085C48-D5E5-4A7C-B7DD-07248D5467CE",
      {kSIRInterfaceIDVersion2.data(), kSIRInterfaceIDVersion1.data(), "4E433807-90A8-43B7-BC02-65141BE2C9E8"}},
-    {"TIVA", "03A0779B-9ED1-43E3-98C2-9CC8A81E7DB9",
+    {"TIVA",
+     "03A0779B-9ED1-43E3-98C2-9CC8A81E7DB9",
      {kTivaInterfaceID.data(), kTivaInterfaceIDVersion1.data(), "F9D68494-2B03-4000-82B9-D592C925FE91"}},
     {"MOIRE", "CA7FE59E-55C0-4C13-8899-04BF289EF80B", {kMoireInterfaceID.data()}},
     // MC: versions 2, 3 and 1.
-    {"MC", "FAD5A099-B037-492A-9334-03AE477B631A",
+    {"MC",
+     "FAD5A099-B037-492A-9334-03AE477B631A",
      {kMCInterfaceIDVersion2.data(), kMCInterfaceID.data(), "4DC94C69-1611-403E-B87E-7F627A19E897"}},
     // MC2P: versions 2 and 1.
-    {"MC2P", "49B31DFC-4C98-4A8A-8C5C-647C0DE2F75F",
-     {kMC2PInterfaceID.data(), "CA30A754-D6CE-4FC5-B82E-F444425F6299"}},
+    {"MC2P", "49B31DFC-4C98-4A8A-8C5C-647C0DE2F75F", {kMC2PInterfaceID.data(), "CA30A754-D6CE-4FC5-B82E-F444425F6299"}},
     {"DDT", "3204B31C-5DFC-4651-90DD-E3CB639374E4", {kDDTInterfaceID.data()}},
     {"NBS", "413DEBEA-80D5-40D6-9F96-C488B5AA0A89", {"15E3A6BF-5D23-4366-B9D8-1041258EE1CB"}},
     // CAPS: versions 3, 2 and 1.
-    {"CAPS", "18F8006F-2A3C-4E5C-BAE3-0062483F76E9",
+    {"CAPS",
+     "18F8006F-2A3C-4E5C-BAE3-0062483F76E9",
      {kCAPSInterfaceIDVersion3.data(), kCAPSInterfaceIDVersion2.data(), "01B171CF-96FD-4E91-B595-5A737B2E97A1"}},
     {"FCK", "AEA3403F-7B18-479D-B50D-875752AC7FFC", {"E8B13162-7904-49A4-A4CF-4FEBD3835D0E"}},
     // ROTATE: versions 2 and 1.
-    {"ROTATE", "FD05C943-39B3-4CDC-9922-2C86D0D2F72B",
+    {"ROTATE",
+     "FD05C943-39B3-4CDC-9922-2C86D0D2F72B",
      {kRotateInterfaceIDVersion2.data(), kRotateInterfaceIDVersion1.data()}},
     {"TDG", "024B3695-F358-4FC3-9043-FCAC2AAB9E5D", {kTDGInterfaceID.data()}},
     {"FDP", "3C60A28C-61EA-4381-AE23-76295120E07F", {"98E5E58D-D866-4B2C-BB3E-7E98C8A7BA92"}},
@@ -174,7 +179,8 @@ struct Control {
 // The fakes' transforms, for the tests to predict: in-place and held-back stages invert every byte;
 // HSL adds its three adjustments to R, G and B (clamped); KTFSHLIB swaps R and B; RACS's table entry
 // i is i ^ 0x5A5A; TIVA, MOIRE, TDG, VXM and FDP invert the bytes of the lines they give back; MC's
-// cut-out is the crop's bounding box; ROTATE turns like referenceRotate; STAD's table plane c, entry i, of operation op is (op * 1000 + c * 100 + i) & 0xFFFF.
+// cut-out is the crop's bounding box; ROTATE turns like referenceRotate; STAD's table plane c, entry i, of operation op
+// is (op * 1000 + c * 100 + i) & 0xFFFF.
 inline std::uint16_t racsEntry(std::uint32_t i) { return static_cast<std::uint16_t>(i ^ 0x5A5A); }
 inline std::uint16_t stadEntry(int op, int plane, std::uint32_t i) {
     return static_cast<std::uint16_t>((op * 1000 + plane * 100 + i) & 0xFFFF);

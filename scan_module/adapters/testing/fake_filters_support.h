@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "scan_module/adapters/testing/line_filter.h"
 #include "platform/plugin/plugin_object.h"
 #include "scan_module/adapters/testing/fake_crop_tone_control.h"
 #include "scan_module/adapters/testing/fake_filters_control.h"
+#include "scan_module/adapters/testing/line_filter.h"
 
 namespace fake_filters::internal {
 

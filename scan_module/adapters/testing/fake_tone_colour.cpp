@@ -87,8 +87,7 @@ Held gAUSM, gSMAC, gGERCG, gFILTER;
 template <const char* Kind, Held* H, typename Options>
 std::int32_t heldInitialize(void* param, std::int32_t size, const char* name, Options* options, SMPlugInImageInfo* in,
                             SMPlugInImageInfo* out) {
-    log(Kind, 3, {size, param ? 1 : 0},
-        {text(name), rec(options), rec(in), rec(out)});
+    log(Kind, 3, {size, param ? 1 : 0}, {text(name), rec(options), rec(in), rec(out)});
     // The end of the image is the flush call, not the line count.
     H->reset(in->lineBytes, static_cast<std::int32_t>(in->lines), 0, holdBack());
     const std::int32_t r = result(Kind, 3);

@@ -31,16 +31,40 @@ std::uint8_t status(LLDContext*, std::uint16_t* s) {
 // The fake driver widens nothing: the tone stays with the scan module.
 std::uint8_t keepTone(LLDContext*, const std::uint8_t* const*, std::uint32_t, std::uint32_t) { return 0; }
 
-const LLDFunctionTable kTable = {
-    PlugInAddRef, PlugInRelease, PlugInGetVersion, find, succeed<>, terminate, succeed<OPUPARAMETER*>,
-    succeed<std::uint16_t*>, succeed<std::uint8_t*>, succeed<std::uint8_t>, succeed<std::uint8_t>,
-    succeed<SCANPARAMETER*>, succeed<std::uint8_t, std::uint8_t, std::uint8_t>, succeed<DIRECTIONCONTROL*>,
-    succeed<std::uint8_t*, std::uint8_t*, std::uint32_t>, succeed<DIRECTIONCONTROL*>, succeed<DATASTATUS*>, status,
-    succeed<std::uint8_t*>, succeed<AGDATA*>, succeed<AGDATA*>,
-    succeed<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t>, succeed<BUTTONCAPABILITY*>,
-    succeed<std::uint8_t, READBUTTONINDEX*>, succeed<std::uint16_t*, std::uint8_t, std::uint32_t>,
-    succeed<std::int32_t*>, succeed<std::uint8_t>, succeed<>, succeed<std::uint32_t>, succeed<std::uint8_t*>,
-    succeed<READSTATUS*>, succeed<DEVICESETTINGS*>, succeed<DEVICESETTINGS*>, keepTone};
+const LLDFunctionTable kTable = {PlugInAddRef,
+                                 PlugInRelease,
+                                 PlugInGetVersion,
+                                 find,
+                                 succeed<>,
+                                 terminate,
+                                 succeed<OPUPARAMETER*>,
+                                 succeed<std::uint16_t*>,
+                                 succeed<std::uint8_t*>,
+                                 succeed<std::uint8_t>,
+                                 succeed<std::uint8_t>,
+                                 succeed<SCANPARAMETER*>,
+                                 succeed<std::uint8_t, std::uint8_t, std::uint8_t>,
+                                 succeed<DIRECTIONCONTROL*>,
+                                 succeed<std::uint8_t*, std::uint8_t*, std::uint32_t>,
+                                 succeed<DIRECTIONCONTROL*>,
+                                 succeed<DATASTATUS*>,
+                                 status,
+                                 succeed<std::uint8_t*>,
+                                 succeed<AGDATA*>,
+                                 succeed<AGDATA*>,
+                                 succeed<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t>,
+                                 succeed<BUTTONCAPABILITY*>,
+                                 succeed<std::uint8_t, READBUTTONINDEX*>,
+                                 succeed<std::uint16_t*, std::uint8_t, std::uint32_t>,
+                                 succeed<std::int32_t*>,
+                                 succeed<std::uint8_t>,
+                                 succeed<>,
+                                 succeed<std::uint32_t>,
+                                 succeed<std::uint8_t*>,
+                                 succeed<READSTATUS*>,
+                                 succeed<DEVICESETTINGS*>,
+                                 succeed<DEVICESETTINGS*>,
+                                 keepTone};
 
 void fill(void** slots, std::size_t count) {
     const auto* all = reinterpret_cast<const void* const*>(&kTable);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "devices/mld/mld_interface.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/plugin/plugin_object.h"
 #include "scan_module/session/device_info.h"
-#include "platform/plugin/plugin_loader.h"
 #include "scan_module/session/sm_codes.h"
 #include "scan_module/testing/mld_fake/fake_mld_control.h"
 
@@ -116,8 +116,8 @@ void freeWork(MLDWork** work) {
 std::optional<std::uint32_t> call(int slot, std::vector<std::int64_t> ints = {}, std::vector<double> reals = {},
                                   std::string text = {}) {
     std::lock_guard<std::mutex> guard(gControl.lock);
-    gControl.calls.push_back(fake_mld::Call{slot, std::move(ints), std::move(reals), std::move(text),
-                                            std::this_thread::get_id()});
+    gControl.calls.push_back(
+        fake_mld::Call{slot, std::move(ints), std::move(reals), std::move(text), std::this_thread::get_id()});
     auto it = gControl.results.find(slot);
     if (it == gControl.results.end() || it->second.empty()) return std::nullopt;
     const std::uint32_t r = it->second.front();
@@ -240,8 +240,8 @@ MLDAbilityXp* buildOlder(FakeWork* w, const fake_mld::Ability& a) {
         if (!s.present) continue;
         auto u16 = [](double v) { return static_cast<std::uint16_t>(v); };
         auto u8 = [](std::int32_t v) { return static_cast<std::uint8_t>(v); };
-        w->areasOld[i] = MLDAbilityAreaOld{u16(s.x),     u16(s.y),    u16(s.width), u16(s.height), u8(s.current),
-                                           u8(s.last),   u8(s.first), u8(s.feed),   u8(s.bits)};
+        w->areasOld[i] = MLDAbilityAreaOld{u16(s.x),   u16(s.y),    u16(s.width), u16(s.height), u8(s.current),
+                                           u8(s.last), u8(s.first), u8(s.feed),   u8(s.bits)};
         *slots[i] = &w->areasOld[i];
     }
     return reinterpret_cast<MLDAbilityXp*>(&r);
@@ -257,7 +257,8 @@ void fillLine(FakeWork* w, std::uint8_t* line) {
     const std::uint32_t l = w->linesRead;
     if (s.bits == 16 && w->toneTaken) {
         for (std::uint32_t p = 0; p < pixels; ++p)
-            for (std::uint32_t c = 0; c < samples; ++c) line[p * samples + c] = w->tone[c % 3][fake_mld::sample8(l, p, c)];
+            for (std::uint32_t c = 0; c < samples; ++c)
+                line[p * samples + c] = w->tone[c % 3][fake_mld::sample8(l, p, c)];
     } else if (s.bits == 16) {
         auto* out = reinterpret_cast<std::uint16_t*>(line);
         for (std::uint32_t p = 0; p < pixels; ++p)
@@ -593,9 +594,9 @@ std::uint32_t s55_wb_read_line(MLDWork* work, std::int32_t index, std::uint8_t* 
     if (auto r = sequence(w, 55, {index})) return *r;
     return w ? readLine(w, line) : 0;
 }
-std::int32_t s56_setScanParameterJPEG(MLDWork* work, std::int32_t s1, std::int32_t s2, std::int32_t s3,
-                                      std::int32_t s4, std::int32_t s5, std::int32_t s6, std::int32_t s7,
-                                      std::int32_t s8, std::int32_t s9) {
+std::int32_t s56_setScanParameterJPEG(MLDWork* work, std::int32_t s1, std::int32_t s2, std::int32_t s3, std::int32_t s4,
+                                      std::int32_t s5, std::int32_t s6, std::int32_t s7, std::int32_t s8,
+                                      std::int32_t s9) {
     call(56, {s1, s2, s3, s4, s5, s6, s7, s8, s9});
     if (FakeWork* w = fake(work)) {
         const std::int32_t v[9] = {s1, s2, s3, s4, s5, s6, s7, s8, s9};
@@ -603,9 +604,7 @@ std::int32_t s56_setScanParameterJPEG(MLDWork* work, std::int32_t s1, std::int32
     }
     return s9;
 }
-std::int32_t s57_getCropNumber(MLDWork*) {
-    return static_cast<std::int32_t>(call(57).value_or(1));
-}
+std::int32_t s57_getCropNumber(MLDWork*) { return static_cast<std::int32_t>(call(57).value_or(1)); }
 std::uint32_t s58_v5_device_setError(MLDWork* work, std::int32_t kind) {
     return sequence(fake(work), 58, {kind}).value_or(0);
 }
@@ -624,8 +623,8 @@ std::uint32_t s65_v7_getSilentMode(MLDWork* work, std::int32_t* mode, std::int32
         if (outs[i]) *outs[i] = gControl.silent[i];
     return 0;
 }
-std::uint32_t s66_v7_setSilentMode(MLDWork* work, std::int32_t mode, std::int32_t startHour,
-                                   std::int32_t startMinute, std::int32_t endHour, std::int32_t endMinute) {
+std::uint32_t s66_v7_setSilentMode(MLDWork* work, std::int32_t mode, std::int32_t startHour, std::int32_t startMinute,
+                                   std::int32_t endHour, std::int32_t endMinute) {
     if (auto r = sequence(fake(work), 66, {mode, startHour, startMinute, endHour, endMinute})) return *r;
     std::lock_guard<std::mutex> guard(gControl.lock);
     const std::int32_t v[5] = {mode, startHour, startMinute, endHour, endMinute};
@@ -662,28 +661,84 @@ std::int32_t s69_set_LLDLineTone(MLDWork* work, const std::uint8_t* const* table
     return 1;
 }
 
-const MLDFunctionTable kAllSlots = {
-    PlugInAddRef, PlugInRelease, PlugInGetVersion, s3_initialize, s4_terminate, s5_StartScan, s6_StartScanIR,
-    s7_StopScan, s8_ReadScan, s9_GetScannerStatus, s10_DoCalibration, s11_DoScannerTest, s12_SetLamp,
-    s13_SetLampOff, s14_SetScanGamma, s15_SetScanGammaDirect, s16_GetAGDataPointer, s17_GetAGDataSize,
-    s18_SetAGData, s19_GetScannerAbilityXp, s20_GetADF, s21_GetFAU, s22_ADF_Paper_Check, s23_CreateScanParameter,
-    s24_GetBaseResolution, s25_GetFlatbedMaxWidth, s26_GetFlatbedMaxHeight, s27_getAGData, s28_set_SFS,
-    s29_SetScannerDeviceInfo, s30_SetScanSetting, s31_SetScanParameter, s32_Get_ScanLineTime, s33_Cancel,
-    s34_Initialize, s35_Terminate, s36_device_initialize, s37_device_terminate, s38_set_PID, s39_set_Network,
-    s40_set_FindRetry, s41_set_NotUnlock, s42_set_PushScanSettings, s43_get_ButtonStatus,
-    s44_create_gamma_22_table, s45_set_LLDExpand16bit, s46_set_callback_with_id, s47_get_read_size,
-    s48_get_line_count, s49_set_Button_DeviceType, s50_set_Button_DeviceName, s51_set_Button_PortName,
-    s52_MLD_GetRMPSInfo, s53_wb_initialize, s54_wb_terminate, s55_wb_read_line, s56_setScanParameterJPEG,
-    s57_getCropNumber, s58_v5_device_setError, s59_v5_device_getInfo, s60_v5_device_connect, s61_v5_device_init,
-    s62_v6_set_cali_mes_on, s63_v6_set_cali_mes_off, s64_v6_set_AheadScan_ADF, s65_v7_getSilentMode,
-    s66_v7_setSilentMode, s67_v7_getAutoPowerOff, s68_v7_setAutoPowerOff, s69_set_LLDLineTone};
+const MLDFunctionTable kAllSlots = {PlugInAddRef,
+                                    PlugInRelease,
+                                    PlugInGetVersion,
+                                    s3_initialize,
+                                    s4_terminate,
+                                    s5_StartScan,
+                                    s6_StartScanIR,
+                                    s7_StopScan,
+                                    s8_ReadScan,
+                                    s9_GetScannerStatus,
+                                    s10_DoCalibration,
+                                    s11_DoScannerTest,
+                                    s12_SetLamp,
+                                    s13_SetLampOff,
+                                    s14_SetScanGamma,
+                                    s15_SetScanGammaDirect,
+                                    s16_GetAGDataPointer,
+                                    s17_GetAGDataSize,
+                                    s18_SetAGData,
+                                    s19_GetScannerAbilityXp,
+                                    s20_GetADF,
+                                    s21_GetFAU,
+                                    s22_ADF_Paper_Check,
+                                    s23_CreateScanParameter,
+                                    s24_GetBaseResolution,
+                                    s25_GetFlatbedMaxWidth,
+                                    s26_GetFlatbedMaxHeight,
+                                    s27_getAGData,
+                                    s28_set_SFS,
+                                    s29_SetScannerDeviceInfo,
+                                    s30_SetScanSetting,
+                                    s31_SetScanParameter,
+                                    s32_Get_ScanLineTime,
+                                    s33_Cancel,
+                                    s34_Initialize,
+                                    s35_Terminate,
+                                    s36_device_initialize,
+                                    s37_device_terminate,
+                                    s38_set_PID,
+                                    s39_set_Network,
+                                    s40_set_FindRetry,
+                                    s41_set_NotUnlock,
+                                    s42_set_PushScanSettings,
+                                    s43_get_ButtonStatus,
+                                    s44_create_gamma_22_table,
+                                    s45_set_LLDExpand16bit,
+                                    s46_set_callback_with_id,
+                                    s47_get_read_size,
+                                    s48_get_line_count,
+                                    s49_set_Button_DeviceType,
+                                    s50_set_Button_DeviceName,
+                                    s51_set_Button_PortName,
+                                    s52_MLD_GetRMPSInfo,
+                                    s53_wb_initialize,
+                                    s54_wb_terminate,
+                                    s55_wb_read_line,
+                                    s56_setScanParameterJPEG,
+                                    s57_getCropNumber,
+                                    s58_v5_device_setError,
+                                    s59_v5_device_getInfo,
+                                    s60_v5_device_connect,
+                                    s61_v5_device_init,
+                                    s62_v6_set_cali_mes_on,
+                                    s63_v6_set_cali_mes_off,
+                                    s64_v6_set_AheadScan_ADF,
+                                    s65_v7_getSilentMode,
+                                    s66_v7_setSilentMode,
+                                    s67_v7_getAutoPowerOff,
+                                    s68_v7_setAutoPowerOff,
+                                    s69_set_LLDLineTone};
 
 // The slots of one table version; the others stay null.
 template <int Version>
 void fill(void** slots, std::size_t count) {
     const auto* all = reinterpret_cast<const unsigned char*>(&kAllSlots);
     for (std::size_t i = 3; i < count; ++i)
-        if (MLDSlotInVersion(static_cast<int>(i), Version)) std::memcpy(&slots[i], all + i * sizeof(void*), sizeof(void*));
+        if (MLDSlotInVersion(static_cast<int>(i), Version))
+            std::memcpy(&slots[i], all + i * sizeof(void*), sizeof(void*));
 }
 
 constexpr std::size_t kSlots = kMLDFunctionTableSlots;

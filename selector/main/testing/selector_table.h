@@ -72,8 +72,7 @@ inline std::shared_ptr<PKTCVN2_DeviceInfo> makeRecord(const Rec& r) {
 // appearance.
 class SelectorTable {
 public:
-    explicit SelectorTable(const std::vector<Rec>& recs, const std::string& home = "/nonexistent-home")
-        : main(home) {
+    explicit SelectorTable(const std::vector<Rec>& recs, const std::string& home = "/nonexistent-home") : main(home) {
         for (const Rec& r : recs) {
             auto group = main.deviceInfoListAtDeviceName(r.model);
             if (!group) {
@@ -134,7 +133,9 @@ inline std::vector<std::string> describeTable(const PKTCVN2_SelectorMain& main, 
 class ScopedClock {
 public:
     static constexpr std::time_t kTime = 1781000000;
-    ScopedClock() { setDeviceInfoClock([] { return kTime; }); }
+    ScopedClock() {
+        setDeviceInfoClock([] { return kTime; });
+    }
     ~ScopedClock() { setDeviceInfoClock({}); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;

@@ -32,10 +32,13 @@ int removeEntry(const char* path, const struct stat* st, int, struct FTW*) {
 
 void openUp(const std::string& root) {
     // nftw must be able to read every folder before removing depth first.
-    ::nftw(root.c_str(), [](const char* p, const struct stat* st, int, struct FTW*) {
-        if (st && S_ISDIR(st->st_mode)) ::chmod(p, 0700);
-        return 0;
-    }, 16, FTW_PHYS);
+    ::nftw(
+        root.c_str(),
+        [](const char* p, const struct stat* st, int, struct FTW*) {
+            if (st && S_ISDIR(st->st_mode)) ::chmod(p, 0700);
+            return 0;
+        },
+        16, FTW_PHYS);
 }
 
 void removeTree(const std::string& root) {

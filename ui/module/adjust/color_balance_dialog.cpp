@@ -39,17 +39,89 @@ struct RowLayout {
 };
 
 constexpr RowLayout kRowLayout[Dialog::kRowCount] = {
-    {&ColorBalanceValues::chroma, "COLOR_BALANCE_LABEL_CHROMA", 372, 372, 315, 346, 326, 332, 338, "COLOR_BALANCE_LOW",
-     "COLOR_BALANCE_HIGH", "ADJ_CHROMA_L.tiff", "ADJ_CHROMA_H.tiff", "vivid_decre", "vivid_incre",
-     "ADJ_CHROMA_BER.tiff", "Grad_Bri2", 6, 191, 33, adjust::kTTSaturationSlider},
-    {&ColorBalanceValues::cyanRed, "COLOR_BALANCE", 280, 262, 207, 237, 218, 224, 230, "COLOR_BALANCE_CYAN",
-     "COLOR_BALANCE_RED", "ADJ_CYAN.tiff", "ADJ_RED.tiff", "cyan", "red", "ADJ_BER_CYAN_RED.tiff", "Grad_RC", 8, 195,
-     34, adjust::kTTColorBalanceSlider},
-    {&ColorBalanceValues::magentaGreen, nullptr, 0, 176, 121, 153, 133, 139, 144, "COLOR_BALANCE_MAGENTA",
-     "COLOR_BALANCE_GREEN", "ADJ_MAGENTA.tiff", "ADJ_GREEN.tiff", "magenta", "green", "ADJ_BER_MAG_GRE.tiff",
-     "Grad_GM", 8, 195, 33, adjust::kTTColorBalanceSlider},
-    {&ColorBalanceValues::yellowBlue, nullptr, 0, 96, 40, 71, 52, 58, 63, "COLOR_BALANCE_YELLOW", "COLOR_BALANCE_BLUE",
-     "ADJ_YELLOW.tiff", "ADJ_BLUE.tiff", "yellow", "blue", "ADJ_BER_YEL_BLUE.tiff", "Grad_BY", 8, 195, 33,
+    {&ColorBalanceValues::chroma,
+     "COLOR_BALANCE_LABEL_CHROMA",
+     372,
+     372,
+     315,
+     346,
+     326,
+     332,
+     338,
+     "COLOR_BALANCE_LOW",
+     "COLOR_BALANCE_HIGH",
+     "ADJ_CHROMA_L.tiff",
+     "ADJ_CHROMA_H.tiff",
+     "vivid_decre",
+     "vivid_incre",
+     "ADJ_CHROMA_BER.tiff",
+     "Grad_Bri2",
+     6,
+     191,
+     33,
+     adjust::kTTSaturationSlider},
+    {&ColorBalanceValues::cyanRed,
+     "COLOR_BALANCE",
+     280,
+     262,
+     207,
+     237,
+     218,
+     224,
+     230,
+     "COLOR_BALANCE_CYAN",
+     "COLOR_BALANCE_RED",
+     "ADJ_CYAN.tiff",
+     "ADJ_RED.tiff",
+     "cyan",
+     "red",
+     "ADJ_BER_CYAN_RED.tiff",
+     "Grad_RC",
+     8,
+     195,
+     34,
+     adjust::kTTColorBalanceSlider},
+    {&ColorBalanceValues::magentaGreen,
+     nullptr,
+     0,
+     176,
+     121,
+     153,
+     133,
+     139,
+     144,
+     "COLOR_BALANCE_MAGENTA",
+     "COLOR_BALANCE_GREEN",
+     "ADJ_MAGENTA.tiff",
+     "ADJ_GREEN.tiff",
+     "magenta",
+     "green",
+     "ADJ_BER_MAG_GRE.tiff",
+     "Grad_GM",
+     8,
+     195,
+     33,
+     adjust::kTTColorBalanceSlider},
+    {&ColorBalanceValues::yellowBlue,
+     nullptr,
+     0,
+     96,
+     40,
+     71,
+     52,
+     58,
+     63,
+     "COLOR_BALANCE_YELLOW",
+     "COLOR_BALANCE_BLUE",
+     "ADJ_YELLOW.tiff",
+     "ADJ_BLUE.tiff",
+     "yellow",
+     "blue",
+     "ADJ_BER_YEL_BLUE.tiff",
+     "Grad_BY",
+     8,
+     195,
+     33,
      adjust::kTTColorBalanceSlider},
 };
 
@@ -83,8 +155,8 @@ void ZEZ1800_ColorBalanceDialog::createColorBalanceDialog(const ui::Size& conten
     buildTitle();
     const double width = mWindow->contentView()->bounds().width();
     const double x0 = width > adjust::kColorBalanceWidth ? std::floor((width - adjust::kColorBalanceWidth) / 2) : 0;
-    mBackgroundView = std::make_shared<DlgBackViewC1400>(
-        ui::Rect(x0, 0, adjust::kColorBalanceWidth, adjust::kColorBalanceHeight));
+    mBackgroundView =
+        std::make_shared<DlgBackViewC1400>(ui::Rect(x0, 0, adjust::kColorBalanceWidth, adjust::kColorBalanceHeight));
     mSubContentView->addSubview(mBackgroundView);
     for (int row = 0; row < kRowCount; ++row) buildRow(row, x0);
     mSeparator = std::make_shared<SeparatorC1400>(ui::Rect(10, 34, width - 20, 1));
@@ -103,9 +175,9 @@ void ZEZ1800_ColorBalanceDialog::buildWindow(const ui::Size& contentSize) {
     // The rows are laid out for 400 points; older models give 352, which would cut the saturation
     // row, so the panel takes the height it needs.
     const double height = std::max(contentSize.height, adjust::kColorBalanceHeight);
-    const unsigned mask = is1400() ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask |
-                                      ui::UtilityWindowMask)
-                                   : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
+    const unsigned mask =
+        is1400() ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask | ui::UtilityWindowMask)
+                 : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
     auto panel = std::make_shared<ZEZ1800_ImageDataProcessPanel>(ui::Rect(0, 0, contentSize.width, height), mask,
                                                                  ui::BackingStoreBuffered, false);
     panel->setEnabled(true);
@@ -129,7 +201,8 @@ void ZEZ1800_ColorBalanceDialog::buildTitle() {
         mWindow->setTitle(caption);
         return;
     }
-    mWindowTitleView = std::make_shared<ZEZ1800_WindowTitleView>(ui::Rect(30, 401, 190, 12), adjust::kColorBalanceCaption);
+    mWindowTitleView =
+        std::make_shared<ZEZ1800_WindowTitleView>(ui::Rect(30, 401, 190, 12), adjust::kColorBalanceCaption);
     const auto& title = mWindowTitleView->getTitle();
     if (ui::TextMetrics::shared().width(title->stringValue(), title->font()) > adjust::kTitleViewThreshold) {
         // The window's title bar has no room for the caption: the title view carries it.
@@ -290,8 +363,8 @@ bool ZEZ1800_ColorBalanceDialog::checkUpdateSelectedCrop(int row) const {
 void ZEZ1800_ColorBalanceDialog::setSelectedCrop(int row) {
     const bool changed = is1700() && checkUpdateSelectedCrop(row);
     adjust::writeMember(adjust::writeTargets(mCropList ? *mCropList : adjust::CropList(), mTemplateCrop),
-                        &ZEZ1800_CropInfo::getColorBalance, &ZEZ1800_CropInfo::setColorBalance,
-                        kRowLayout[row].member, rowValue(row));
+                        &ZEZ1800_CropInfo::getColorBalance, &ZEZ1800_CropInfo::setColorBalance, kRowLayout[row].member,
+                        rowValue(row));
     noteWrite(changed);
 }
 

@@ -121,7 +121,7 @@ private:
     bool checkUpdateSelectedCrop(int row) const;
     void setSelectedCrop(int row);
     bool checkRow(int row);
-    bool resolve(int row);  // clears the row's pending flag and checks it: valid or not
+    bool resolve(int row);                 // clears the row's pending flag and checks it: valid or not
     void postFixPair(bool controlSetYes);  // X_FIX_TO_MAIN, X_FIX_TO_DLG (and "CONTROL_SET_YES")
     void resetValue();
     void changeCalls();  // postDialogValueChange (NO) and the re-rendering request

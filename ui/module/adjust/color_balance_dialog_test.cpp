@@ -212,8 +212,9 @@ TEST_P(uim_colorbalance, CloseWritesAValidPendingValueAndStaysOpenOnAnInvalidOne
     clickView(color->closeButton());
     EXPECT_FALSE(color->isVisible());
     EXPECT_EQ(member(&ColorBalanceValues::chroma), (std::vector<std::int32_t>{-45, -45, -45, 0}));
-    EXPECT_EQ(spy.posts({kDialogValueChangePost, kRemakeCropFromCorrectionDlgPost, kDrawHistgram}),
-              (std::vector<Post>{{kDialogValueChangePost, C}, {kRemakeCropFromCorrectionDlgPost, C}, {kDrawHistgram, C}}));
+    EXPECT_EQ(
+        spy.posts({kDialogValueChangePost, kRemakeCropFromCorrectionDlgPost, kDrawHistgram}),
+        (std::vector<Post>{{kDialogValueChangePost, C}, {kRemakeCropFromCorrectionDlgPost, C}, {kDrawHistgram, C}}));
 }
 
 TEST_P(uim_colorbalance, WillCloseDlgCountsAnEmptyFieldAsZero) {

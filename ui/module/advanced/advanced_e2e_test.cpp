@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 struct ScriptRun {
     std::string output;
     int status = -1;
-    std::string written;  // the file the script wrote, read before the copy goes
+    std::string written;            // the file the script wrote, read before the copy goes
     std::vector<std::string> more;  // the further files asked for, in their order
     ::testing::AssertionResult shot = ::testing::AssertionSuccess();  // the snapshot against its golden
 };
@@ -40,11 +40,10 @@ ScriptRun runScript(const char* copy, const char* scriptName, const char* writes
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/" + scriptName;
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
-                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
-                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-                                (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
-                                "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" + (work / "home").string() + "' TMPDIR='" +
+        (work / "tmp").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+        (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script + "' -o page.tiff 2>&1";
     FILE* p = popen(command.c_str(), "r");
     EXPECT_TRUE(p);
     if (!p) return run;
@@ -148,7 +147,8 @@ TEST(adv_e2e, TheAdvancedTabShowsTheMenusAndDefaultsOfTheModel) {
         return it == table->end() ? std::string("none") : it->second;
     };
     std::vector<std::string> sources, colours, resolutions;
-    for (const std::int64_t n : menuOf(extendMode, "ImageSource")) sources.push_back(text("EIMS_1200_" + std::to_string(n)));
+    for (const std::int64_t n : menuOf(extendMode, "ImageSource"))
+        sources.push_back(text("EIMS_1200_" + std::to_string(n)));
     for (const std::int64_t n : menuOf(extendMode, "ColorMode"))
         if (n != 2 && n != 4) colours.push_back(text("ECOM" + std::to_string(n)));
     const std::int64_t max = extendMode.get("OutputResolution").dictionary().get("MaxValue").intValue();
@@ -173,11 +173,10 @@ TEST(adv_e2e, TheAdvancedTabOpensAndTheWindowClosesFromTheBasicTab) {
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/advanced_tab.ui";
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
-                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
-                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-                                (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
-                                "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" + (work / "home").string() + "' TMPDIR='" +
+        (work / "tmp").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+        (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script + "' -o page.tiff 2>&1";
     std::string output;
     FILE* p = popen(command.c_str(), "r");
     ASSERT_TRUE(p);
@@ -203,11 +202,11 @@ TEST(adv_e2e, ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/film_source.ui";
     const fs::path log = work / "sim.log";
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;unit=film:1;log=" +
-                                log.string() + "' HOME='" + (work / "home").string() + "' TMPDIR='" +
-                                (work / "tmp").string() + "' QL_SIM_LIBRARY='" +
-                                (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                "' --ui --trace --ui-script '" + script + "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;unit=film:1;log=" + log.string() + "' HOME='" +
+        (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() + "' QL_SIM_LIBRARY='" +
+        (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
+        "' --ui --trace --ui-script '" + script + "' -o page.tiff 2>&1";
     std::string output;
     FILE* p = popen(command.c_str(), "r");
     ASSERT_TRUE(p);
@@ -247,9 +246,8 @@ TEST(adv_e2e, ChoosingColourNegativeFilmSwitchesTheLampAndTheRows) {
 // backlight and descreen pop-ups can be used; without a preview the backlight cannot (descreen
 // can: the table enables it for colour before a preview), and black and white hides both rows.
 TEST(adv_e2e, TheBacklightAndDescreenRowsFollowThePreviewAndTheColourMode) {
-    const ScriptRun run =
-        runScript("advanced-image-settings", "image_settings.ui", "nopreview.json", {"preview.json", "bw.json"},
-                  "image_settings_previewed");
+    const ScriptRun run = runScript("advanced-image-settings", "image_settings.ui", "nopreview.json",
+                                    {"preview.json", "bw.json"}, "image_settings_previewed");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
     ASSERT_EQ(run.more.size(), 2u);

@@ -88,10 +88,17 @@ struct ImageSettings {
         reduceDustFAU, fading, grain, backlight, book;
 };
 ImageSettings imageSettingsOf(const cf::Dictionary& d) {
-    return {imageAdjustmentOf(d, kImageAdjustmentPlaten), imageAdjustmentOf(d, kImageAdjustmentFilm),
-            defaultOf(d, kCopyGamma),     defaultOf(d, kUnsharpMask),   defaultOf(d, kDescreen),
-            defaultOf(d, kReduceDust),    defaultOf(d, kRemoveDust),    defaultOf(d, kReduceDustFAU),
-            defaultOf(d, kFadingCorrect), defaultOf(d, kGrainCorrect),  defaultOf(d, kLightCorrect),
+    return {imageAdjustmentOf(d, kImageAdjustmentPlaten),
+            imageAdjustmentOf(d, kImageAdjustmentFilm),
+            defaultOf(d, kCopyGamma),
+            defaultOf(d, kUnsharpMask),
+            defaultOf(d, kDescreen),
+            defaultOf(d, kReduceDust),
+            defaultOf(d, kRemoveDust),
+            defaultOf(d, kReduceDustFAU),
+            defaultOf(d, kFadingCorrect),
+            defaultOf(d, kGrainCorrect),
+            defaultOf(d, kLightCorrect),
             defaultOf(d, kBookCorrect)};
 }
 
@@ -207,7 +214,8 @@ void ZEZ1800_ExtendMode::setDefaultSetting(const cf::Dictionary& settings) {
     mScanMode = platenThumbnail ? uim::modes::kScanPlatenThumbnail : uim::modes::kScanPlaten;
     mPlatenThumbnail = platenThumbnail;
     mFilmThumbnail = mScannerInfo && mScannerInfo->defaultFilmThumbnail();
-    mZoomScan = mMultiCrop = mHasPreview = mHasNonThumPreview = mHighQualityMode = mMirror = mSelectAllThumbnail = false;
+    mZoomScan = mMultiCrop = mHasPreview = mHasNonThumPreview = mHighQualityMode = mMirror = mSelectAllThumbnail =
+        false;
     mADFDirection = mADFBinding = mToolMode = mZoomRate = mRotation = mThumbnailCount = 0;
     mSpoitMode = -1;
     mEnableThumbnailBtn = true;
@@ -231,8 +239,7 @@ void ZEZ1800_ExtendMode::setDefaultSetting(const cf::Dictionary& settings) {
     mFavorite = mToneCurve = 0;
     mImgSrcSetting[uim::adv::kRecordPlaten] = platenRecord(s, paperSize, colorMode);
     mImgSrcSetting[uim::adv::kRecordFilm] = filmRecord(s, colorMode);
-    mImgSrcSetting[uim::adv::kRecordFeeder] =
-        feederRecord(s, mUserLocaleUnits.paperSize, colorMode, kFixedResolution);
+    mImgSrcSetting[uim::adv::kRecordFeeder] = feederRecord(s, mUserLocaleUnits.paperSize, colorMode, kFixedResolution);
     // 3.
     if (mPreview) mPreview->setVisiblePreviewSize_Pixel96(shown);
     // 4.
@@ -334,7 +341,8 @@ void ZEZ1800_ExtendMode::setDefaultSettingAtADF() {
 }
 
 void ZEZ1800_ExtendMode::setDefaultSettingAtFilmWithResetColorFilm(bool resetColorFilm, bool resetHighQualityMode) {
-    log(std::string("setDefaultSettingAtFilm:") + (resetColorFilm ? "1" : "0") + ":" + (resetHighQualityMode ? "1" : "0"));
+    log(std::string("setDefaultSettingAtFilm:") + (resetColorFilm ? "1" : "0") + ":" +
+        (resetHighQualityMode ? "1" : "0"));
     // 1.
     removeAllFrames(mCropList);
     removeThumbnails();

@@ -175,7 +175,8 @@ TEST(adv_defaults, TheFilmGroupTurnsMonochromeKindsIntoColourOnes) {
         bool reset;
         std::int32_t expectedSource, colorMode;
     };
-    for (const Row& row : std::vector<Row>{{3, true, 1, 3}, {4, true, 2, 3}, {4, false, 4, 1}, {3, false, 3, 1}, {2, true, 2, 3}}) {
+    for (const Row& row :
+         std::vector<Row>{{3, true, 1, 3}, {4, true, 2, 3}, {4, false, 4, 1}, {3, false, 3, 1}, {2, true, 2, 3}}) {
         SCOPED_TRACE(std::to_string(row.source) + (row.reset ? " reset" : ""));
         Tab t;
         t.mode->setDefaultSetting(cf::Dictionary());

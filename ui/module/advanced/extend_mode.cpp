@@ -168,9 +168,8 @@ void ZEZ1800_ExtendMode::showTab() {
         record->colorMode[colorModeEntryOfSource(mImageSource)] = colorMode;
     }
     // 2. and 3. The toolbar and the preview frame below the window's top.
-    const double contentTop = mMainWindow && mMainWindow->getWindow()
-                                  ? mMainWindow->getWindow()->contentView()->frame().maxY()
-                                  : 0;
+    const double contentTop =
+        mMainWindow && mMainWindow->getWindow() ? mMainWindow->getWindow()->contentView()->frame().maxY() : 0;
     if (mToolbar && mToolbar->getToolbarView()) {
         const auto& toolView = mToolbar->getToolbarView()->getToolView();
         ui::Rect frame = toolView->frame();

@@ -120,7 +120,10 @@ inline constexpr std::int32_t kSourceCount = 7;
 inline constexpr int kRecordPlaten = 0, kRecordFilm = 1, kRecordFeeder = 2;
 // The record of a source code, -1 for a code outside 0 ... 6.
 constexpr int recordOfSource(std::int32_t code) {
-    return code == 0 ? kRecordPlaten : code >= 1 && code <= 4 ? kRecordFilm : code == 5 || code == 6 ? kRecordFeeder : -1;
+    return code == 0                ? kRecordPlaten
+           : code >= 1 && code <= 4 ? kRecordFilm
+           : code == 5 || code == 6 ? kRecordFeeder
+                                    : -1;
 }
 // The colour-mode entry of a source: 1 for the monochrome film codes 3 and 4.
 constexpr int colorModeEntryOfSource(std::int32_t code) { return code == 3 || code == 4 ? 1 : 0; }
@@ -166,6 +169,7 @@ public:
     // The width W of the groups: the tab view's content rectangle.
     double tabContentWidth() const;
     double tabContentHeight() const;
+
 private:
     // The image-settings builder's steps (image/image_settings_box.cpp), in its order.
     void createImageSettingsScrollBox();
@@ -196,8 +200,8 @@ private:
     void createOutputDimensionsRow();
     void createDataSizeRow();
     void observeOutputSettingsControls();
-public:
 
+public:
     // ---- showing and closing (extend_mode.cpp)
     void setFrameExtendItem();
     void showTab() override;
@@ -232,9 +236,15 @@ public:
     std::int32_t getFilmSizePopupNumber() const override;
     const std::shared_ptr<ZEZ1800_UI_Adv_ColorModePopup>& getColorModePopup() const { return mColorModePopup; }
     bool getDoublePreview() const { return mDoublePreview; }
-    void setDoublePreview(bool on) { mDoublePreview = on; log(on ? "setDoublePreview:1" : "setDoublePreview:0"); }
+    void setDoublePreview(bool on) {
+        mDoublePreview = on;
+        log(on ? "setDoublePreview:1" : "setDoublePreview:0");
+    }
     // The preview model's before-adjustment buffer, not owned.
-    void setBeforeAdjustPixel24(uim::RGBImage* buffer) { befAdjust24 = buffer; log("setBeforeAdjustPixel24"); }
+    void setBeforeAdjustPixel24(uim::RGBImage* buffer) {
+        befAdjust24 = buffer;
+        log("setBeforeAdjustPixel24");
+    }
     uim::RGBImage* beforeAdjustPixel24() const { return befAdjust24; }
     bool histIsVisible() const;
     bool finalIsVisible() const;
@@ -546,6 +556,7 @@ public:
     void calibrationChange(const ns::Notification&);
     // Apply YES with a base: the crop follows the base's exposure; else its link is dropped.
     void updateCropByAllExposure(bool apply, const ZEZ1800_CropInfo* base, ZEZ1800_CropInfo& crop);
+
 private:
     // Each correction handler's one pattern (the multi-crop branch, the selected crops or the
     // template, then the effects after a change); true when a crop changed.
@@ -647,6 +658,7 @@ public:
     void changeToFlexible(ZEZ1800_CropInfo& crop, bool wholeFrame);
     void changeToFixedSize(const ZEZ1800_OutputSize& entry, ZEZ1800_CropInfo& crop);
     void setThumbnailRectFromCropCorRect() override;
+
 private:
     // The current crop: the focused one, else the template.
     ZEZ1800_CropInfo& currentSizeCrop();
@@ -661,8 +673,10 @@ private:
     std::shared_ptr<ZEZ1800_CropInfo> newCropFromTemplate(bool withSizes);
     void applyOutputSize(std::int32_t n, bool unselectedChanged);
     std::vector<ZEZ1800_CropInfo*> resolutionTargets();
+
 public:
-    void setValueExposureTextFS_Check(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
+    void setValueExposureTextFS_Check(bool on, std::int32_t value, bool applyAll, bool applyCheck,
+                                      std::int32_t applyValue);
     void setValueExposureTextFS(bool on, std::int32_t value, bool applyAll, bool applyCheck, std::int32_t applyValue);
     void setValueScanningSetting(bool applyAll);
     void setValueCalibrationSetting();
@@ -739,6 +753,7 @@ public:
     std::vector<cf::Dictionary> readSettingEntries(const char* fileName, int keptDepth = cf::kAllDepths) const;
     // "CONTROL_YES" is observed once per mode, by the first initModelessDialogs.
     bool mControlYesObserved = false;
+
 protected:
     // The message window of a confirmation (messages 1600, 1601, 1615) with its texts; its answer.
     virtual std::int32_t showMessageWindow(std::int32_t messageId, const std::vector<std::string>& args);
@@ -880,6 +895,7 @@ private:
     std::shared_ptr<std::atomic<bool>> mRetryClosing = std::make_shared<std::atomic<bool>>(false);
     // Held by the zero-delay calibration call: it runs only while the tab lives.
     std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
+
 public:
     void joinRetryWorkers();
 };

@@ -58,15 +58,18 @@ void ZEZ1800_ExtendMode::placeInTab(const std::shared_ptr<ui::View>& view, const
 }
 
 void ZEZ1800_ExtendMode::wire(const void* object, const char* name, NotificationHandler handler) {
-    registObserver(object, [this, handler](const ns::Notification& n) { (this->*handler)(n); }, name);
+    registObserver(
+        object, [this, handler](const ns::Notification& n) { (this->*handler)(n); }, name);
 }
 
 void ZEZ1800_ExtendMode::wireDown(const void* object, const char* downName) {
-    registObserver(object, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, downName);
+    registObserver(
+        object, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, downName);
 }
 
 void ZEZ1800_ExtendMode::wireFocus(const void* numberField) {
-    registObserver(numberField, [this](const ns::Notification& n) { showTextFValueError(n); }, qlcommon::kSetFocus);
+    registObserver(
+        numberField, [this](const ns::Notification& n) { showTextFValueError(n); }, qlcommon::kSetFocus);
 }
 
 void ZEZ1800_ExtendMode::createExtendItem(const std::shared_ptr<ZEZ1800_UI_TabView>& tab) {

@@ -115,7 +115,8 @@ void ZEZ1800_ExtendMode::setStandardModeThumbnailData(ZEZ1800_StandardMode* stan
     }
     // 3.
     removeThumbnails();
-    if (mPreview && basicTemplate) mPreview->setVisiblePreviewSize_Pixel96(getPaperSizeWH_Pixel96(basicTemplate->getPaperSize()));
+    if (mPreview && basicTemplate)
+        mPreview->setVisiblePreviewSize_Pixel96(getPaperSizeWH_Pixel96(basicTemplate->getPaperSize()));
     // 4.
     mThumbnailCount = static_cast<std::int32_t>(standard->getThumbnailList().size());
     createThumbnailsFromThumbnailInfos(&standard->getThumbnailList());
@@ -238,9 +239,12 @@ bool ZEZ1800_ExtendMode::willChangeToMultiScanMode() {
         // 1.
         clearPreviewWithMessageID(-1, true);
         const bool v1600 = mScannerInfo->isVer1600Later();
-        if (isFilmMode()) setDefaultSettingAtFilmWithResetColorFilm(v1600, v1600);
-        else if (isADFMode()) setDefaultSettingAtADF();
-        else setDefaultSettingAtPlaten();
+        if (isFilmMode())
+            setDefaultSettingAtFilmWithResetColorFilm(v1600, v1600);
+        else if (isADFMode())
+            setDefaultSettingAtADF();
+        else
+            setDefaultSettingAtPlaten();
         setDisabledAllTextField();
     } else if (!isThumbnailMode()) {
         // 2.

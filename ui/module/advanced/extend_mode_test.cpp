@@ -16,14 +16,14 @@
 #include "platform/ui/testing/golden.h"
 #include "ui/controls/crop_views.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
-#include "ui/module/views/thumbnail_info.h"
-#include "ui/module/modes/toolbar/toolbar.h"
-#include "ui/module/views/advanced/res_combo_box.h"
-#include "ui/module/views/advanced/value_fields.h"
-#include "ui/module/views/advanced/adv_fields.h"
-#include "ui/module/views/advanced/sections.h"
-#include "ui/module/views/main_window.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/toolbar/toolbar.h"
+#include "ui/module/views/advanced/adv_fields.h"
+#include "ui/module/views/advanced/res_combo_box.h"
+#include "ui/module/views/advanced/sections.h"
+#include "ui/module/views/advanced/value_fields.h"
+#include "ui/module/views/main_window.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 
@@ -36,9 +36,8 @@ using uim::adv::testing::NotificationRecorder;
 bool endsWithRefresh(const std::vector<std::string>& calls) {
     const auto refresh = std::find(calls.rbegin(), calls.rend(), "setValueOfSelectedCrop:0");
     if (refresh == calls.rend()) return false;
-    return std::all_of(calls.rbegin(), refresh, [](const std::string& c) {
-        return c == "setEnabledToolbar" || c == "setEnabledToolTips";
-    });
+    return std::all_of(calls.rbegin(), refresh,
+                       [](const std::string& c) { return c == "setEnabledToolbar" || c == "setEnabledToolTips"; });
 }
 
 void expectRect(const ui::Rect& actual, const ui::Rect& expected) {
@@ -62,9 +61,9 @@ TEST(adv_object, AFreshObjectHasTheStartStateAndGoesCleanly) {
         EXPECT_FALSE(mode.mSelectAllThumbnail);
         EXPECT_EQ(mode.beforeAdjustPixel24(), nullptr);
         EXPECT_EQ(mode.builtControlCount(), 0u);
-        EXPECT_FALSE(mode.mFavoriteDialog || mode.mToneSettingDialog || mode.mOrientationDlg || mode.mColorBalanceDialog ||
-                     mode.mToneBCDialog || mode.mHistogramDialog || mode.mToneCurveDialog || mode.mFinalReviewDialog ||
-                     mode.mThresholdDialog || mode.mInfoDialog);
+        EXPECT_FALSE(mode.mFavoriteDialog || mode.mToneSettingDialog || mode.mOrientationDlg ||
+                     mode.mColorBalanceDialog || mode.mToneBCDialog || mode.mHistogramDialog || mode.mToneCurveDialog ||
+                     mode.mFinalReviewDialog || mode.mThresholdDialog || mode.mInfoDialog);
         mode.setPreferenceInfo(prefs);
     }
     // Only the base's reference to what it was handed went with it.
@@ -159,11 +158,10 @@ TEST(adv_object, DidShowWindowStartsAPreviewOnlyWhenItShould) {
         bool redisplay;  // the window redisplayed
     };
     const Row rows[] = {
-        {true, 0, false, true, false, false},  {true, 0, true, false, false, true},
-        {true, 1, false, false, true, true},   {true, 1, true, false, true, true},
-        {true, 2, false, false, true, true},   {true, 2, true, false, true, true},
-        {false, 0, false, false, true, true},  {false, 0, true, false, true, true},
-        {false, 1, false, false, true, true},  {false, 2, true, false, true, true},
+        {true, 0, false, true, false, false}, {true, 0, true, false, false, true}, {true, 1, false, false, true, true},
+        {true, 1, true, false, true, true},   {true, 2, false, false, true, true}, {true, 2, true, false, true, true},
+        {false, 0, false, false, true, true}, {false, 0, true, false, true, true}, {false, 1, false, false, true, true},
+        {false, 2, true, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.first) + " " + std::to_string(r.prevStart) + " " + std::to_string(r.feeder));
@@ -231,12 +229,13 @@ TEST(adv_object, WillCloseWindowClearsOnlyAPreviewThatIsNotOfTheThumbnails) {
         bool clearRequest;  // clearPreviewWithMessageID:ClearColorSetting: -1 NO
     };
     const Row rows[] = {
-        {1, 3, false, true, 1, false}, {1, 3, true, true, 0, false}, {1, 3, false, false, 0, false},
+        {1, 3, false, true, 1, false}, {1, 3, true, true, 0, false},  {1, 3, false, false, 0, false},
         {1, 1, false, true, 1, false}, {1, 0, false, true, 0, false}, {0, 3, false, true, 0, true},
         {2, 0, true, true, 0, true},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::to_string(r.prevStart) + " " + std::to_string(r.scanMode) + " " + std::to_string(r.hasPreview));
+        SCOPED_TRACE(std::to_string(r.prevStart) + " " + std::to_string(r.scanMode) + " " +
+                     std::to_string(r.hasPreview));
         AdvTab t("1500");
         t.prefs->setPrevStart(r.prevStart);
         t.mode->mScanMode = r.scanMode;
@@ -266,9 +265,11 @@ TEST(adv_object, TakeOverFrom1300ResetsAndRedrawsOnlyWithAPreview) {
         basic->mLargePicMsg = false;
         basic->setPreviewDataSize({640, 480});
         // The defaults that the take-over resets the platen record to.
-        const std::string model = std::string(QL_BINARY_DIR) + "/adv-object-takeover-" + std::to_string(::getpid()) + ".xml";
+        const std::string model =
+            std::string(QL_BINARY_DIR) + "/adv-object-takeover-" + std::to_string(::getpid()) + ".xml";
         cf::Dictionary extendMode;
-        for (const auto& [key, value] : {std::pair<const char*, int>{"PaperSize", 10}, {"ColorMode", 3}, {"ISDescreen", 2}})
+        for (const auto& [key, value] :
+             {std::pair<const char*, int>{"PaperSize", 10}, {"ColorMode", 3}, {"ISDescreen", 2}})
             extendMode.set(key, cf::Dictionary::fromEntries({{"DefaultValue", value}}));
         ASSERT_TRUE(cf::writePlistFile(model, cf::Dictionary::fromEntries({{"ExtendMode", extendMode}})));
         t.mode->setDefaultSettingFilePath(model);
@@ -505,8 +506,9 @@ TEST(adv_object, TheAdvancedTabOfTheModulesWindowOpensAndCloses) {
     EXPECT_EQ(mode.mScrollView->getTitleTxtRect().maxY(), mode.mOutputSetBox->getBoxRect().minY());
     EXPECT_EQ(mode.mScrollView->getScrollViewRect().minY(), mode.mToneCurveSetBox->getBoxRect().maxY());
     EXPECT_GT(mode.mScrollView->getScrollViewRect().height(), 100);
-    EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *uim::testing::windowOf(*m),
-                                           std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_advanced_sim-ccd2.png"));
+    EXPECT_TRUE(
+        ui::testing::matchesGolden(driver.backend(), *uim::testing::windowOf(*m),
+                                   std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_advanced_sim-ccd2.png"));
     clickTab(driver, *m, 0);
     ASSERT_EQ(m->mode(), 0);
     ZEZ1800_MainWindow* window = uim::testing::windowOf(*m);

@@ -55,13 +55,26 @@ struct FixedPaper {
     bool feeder;
 };
 constexpr FixedPaper kFixedPaperSizes[] = {
-    {"Business Card", 1, false},  {"L Landscape", 3, false},        {"L Portrait", 2, false},
-    {"4x6", 4, false},            {"6x4", 5, false},                {"PostCard Landscape", 7, false},
-    {"PostCard Portrait", 6, false}, {"2L Landscape", 9, false},    {"2L Portrait", 8, false},
-    {"A5 Landscape", 15, false},  {"A5 Portrait", 14, false},       {"B5", 16, false},
-    {"A4", 10, false},            {"Letter", 17, false},            {"Full Platen", 0, false},
-    {"A5", 13, true},             {"B5", 16, true},                 {"Letter", 17, true},
-    {"A4", 10, true},             {"Legal", 20, true},
+    {"Business Card", 1, false},
+    {"L Landscape", 3, false},
+    {"L Portrait", 2, false},
+    {"4x6", 4, false},
+    {"6x4", 5, false},
+    {"PostCard Landscape", 7, false},
+    {"PostCard Portrait", 6, false},
+    {"2L Landscape", 9, false},
+    {"2L Portrait", 8, false},
+    {"A5 Landscape", 15, false},
+    {"A5 Portrait", 14, false},
+    {"B5", 16, false},
+    {"A4", 10, false},
+    {"Letter", 17, false},
+    {"Full Platen", 0, false},
+    {"A5", 13, true},
+    {"B5", 16, true},
+    {"Letter", 17, true},
+    {"A4", 10, true},
+    {"Legal", 20, true},
 };
 
 }  // namespace
@@ -81,7 +94,8 @@ void ZEZ1800_ExtendMode::setExtendItem_InputSettings(const cf::Dictionary& exten
         const cf::Dictionary source = entryOf(extendMode, "ImageSource");
         const std::string titleKey = valueOf(source, "TitleKey").stringValue();
         mImgSrcPopup->setTitleTxtTitle(uiText(titleKey.c_str()));
-        const double t = uim::adv::layout::measureWithin(*mImgSrcPopup->getTitleTxt(), kSourceRowWidth, kSourceTitleHeight);
+        const double t =
+            uim::adv::layout::measureWithin(*mImgSrcPopup->getTitleTxt(), kSourceRowWidth, kSourceTitleHeight);
         if (t > kSourceTitleWidth) {
             mImgSrcPopup->setTitleTxtRect(0, 6, t, kSourceTitleHeight);
             mImgSrcPopup->setPopupBTRect(t, 0, kSourceRowWidth - t, kSourcePopupHeight);

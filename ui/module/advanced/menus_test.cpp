@@ -54,13 +54,28 @@ TEST(adv_menus, InputMenusFollowTheModelDescription) {
         // Film unit absent: the film kinds are left out; an array "MenuItem" of paper sizes gives
         // the fixed 20; no "FilmSize" gives 21 and 22; colour 0-4: platen 0, 1, 3 shown, film 1-4.
         {"paper_array.xml", false, {0, 5}, kFixedPlaten, kFixedFeeder, {21, 22}, {0, 1, 3}, {1, 2, 3, 4}, {}},
-        {"paper_array.xml", true, {0, 1, 2, 3, 4, 5}, kFixedPlaten, kFixedFeeder, {21, 22}, {0, 1, 3}, {1, 2, 3, 4}, {}},
+        {"paper_array.xml",
+         true,
+         {0, 1, 2, 3, 4, 5},
+         kFixedPlaten,
+         kFixedFeeder,
+         {21, 22},
+         {0, 1, 3},
+         {1, 2, 3, 4},
+         {}},
         // Keys missing: empty menus but for the fallbacks.
         {"missing_keys.xml", true, {}, kFixedPlaten, kFixedFeeder, {21, 22}, {}, {}, {}},
         // Entries that are not numbers are skipped.
         {"bad_values.xml", true, {0, 5}, {0, 10}, {10}, {22}, {3, 1}, {3, 1}, {0, 2}},
-        {"../../../../../resources/models/sim-ccd2/QLSIM-CCD2.xml", true, {0, 1, 2, 3, 4, 5},
-         {0, 10, 17, 16, 15, 14, 4, 5}, {10, 17, 20}, {21, 22}, {0, 1, 3}, {1, 2, 3, 4}, {0, 1, 2}},
+        {"../../../../../resources/models/sim-ccd2/QLSIM-CCD2.xml",
+         true,
+         {0, 1, 2, 3, 4, 5},
+         {0, 10, 17, 16, 15, 14, 4, 5},
+         {10, 17, 20},
+         {21, 22},
+         {0, 1, 3},
+         {1, 2, 3, 4},
+         {0, 1, 2}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.fixture) + (row.filmUnit ? " film unit" : ""));
@@ -80,8 +95,8 @@ TEST(adv_menus, InputMenusFollowTheModelDescription) {
 
 TEST(adv_menus, TitlesComeFromTheStringTableByGeneration) {
     const cf::Dictionary d = extendModeOf(kModels + "sim-ccd2/QLSIM-CCD2.xml");
-    for (const auto& [generation, a4, unit1] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"1200", "A4", "cm"}, {"1400", "A4", "mm"}}) {
+    for (const auto& [generation, a4, unit1] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{{"1200", "A4", "cm"}, {"1400", "A4", "mm"}}) {
         SCOPED_TRACE(generation);
         AdvTab t(generation);
         t.mode->setExtendItem_InputSettings(d, true);
@@ -186,11 +201,11 @@ TEST(adv_menus, TheOutputSizeMenuWithoutSavedSizes) {
 
 // Every key of the simulated models' "ExtendMode" has a reader.
 TEST(adv_menus, TheSimulatedModelsUseOnlyKeysThatAreRead) {
-    const std::set<std::string> known = {"ImageSource", "PaperSize", "FilmSize", "ColorMode", "Unit",
-                                         "OutputResolution", "OutputSize", "ISAutoTone", "ISImageAdjustment",
-                                         "ISCopyGamma", "ISUnsharpMask", "ISDescreen", "ISReduceDust", "ISRemoveDust",
-                                         "ISReduceDustForFAU", "ISFadingCorrect", "ISGrainCorrect", "ISLightCorrect",
-                                         "ISBookCorrect", "ISHighQuality", "ISCalbEveryTime"};
+    const std::set<std::string> known = {
+        "ImageSource",   "PaperSize",     "FilmSize",           "ColorMode",       "Unit",           "OutputResolution",
+        "OutputSize",    "ISAutoTone",    "ISImageAdjustment",  "ISCopyGamma",     "ISUnsharpMask",  "ISDescreen",
+        "ISReduceDust",  "ISRemoveDust",  "ISReduceDustForFAU", "ISFadingCorrect", "ISGrainCorrect", "ISLightCorrect",
+        "ISBookCorrect", "ISHighQuality", "ISCalbEveryTime"};
     const std::set<std::string> entryKeys = {"MenuItem", "DefaultValue", "TitleKey", "MaxValue", "Platen", "Film"};
     for (const char* model : {"sim-ccd2/QLSIM-CCD2.xml", "sim-ccd4/QLSIM-CCD4.xml", "sim-cis/QLSIM-CIS.xml"}) {
         SCOPED_TRACE(model);
@@ -218,7 +233,8 @@ TEST(adv_menus, FilledMenuGoldens) {
         const auto root = cf::readPlistFile(kModels + model + "/QL" + file + ".xml");
         ASSERT_TRUE(root);
         AdvTab t(generation);
-        t.mode->setScannerInfo(std::make_shared<ZEZ1800_UIScannerInfo>(root->dictionary().get("ScannerInfo").dictionary()));
+        t.mode->setScannerInfo(
+            std::make_shared<ZEZ1800_UIScannerInfo>(root->dictionary().get("ScannerInfo").dictionary()));
         t.mode->setDefaultSettingFilePath(kModels + model + "/QL" + file + ".xml");
         const cf::Dictionary d = root->dictionary().get("ExtendMode").dictionary();
         t.mode->setExtendItem_InputSettings(d, true);
@@ -230,7 +246,8 @@ TEST(adv_menus, FilledMenuGoldens) {
         EXPECT_TRUE(ui::testing::matchesGoldenDump(t.mode->mColorModePopup->getPopupBT().get(), base + "colour.json"));
         EXPECT_TRUE(ui::testing::matchesGoldenDump(t.mode->mUnitPopup->getPopupBT().get(), base + "unit.json"));
         EXPECT_TRUE(ui::testing::matchesGoldenDump(t.mode->mResComboBox->getPopupBT().get(), base + "resolution.json"));
-        EXPECT_TRUE(ui::testing::matchesGoldenDump(t.mode->mOutSizePopup->getPopupBT().get(), base + "output_size.json"));
+        EXPECT_TRUE(
+            ui::testing::matchesGoldenDump(t.mode->mOutSizePopup->getPopupBT().get(), base + "output_size.json"));
     }
 }
 

@@ -20,17 +20,29 @@ constexpr const char* kToolTipsTable = "ToolTips";
 
 // The inner control of a widget, or none when the widget was not created.
 template <class W>
-ui::Control* popupOf(const std::shared_ptr<W>& w) { return w ? w->getPopupBT().get() : nullptr; }
+ui::Control* popupOf(const std::shared_ptr<W>& w) {
+    return w ? w->getPopupBT().get() : nullptr;
+}
 template <class W>
-ui::Control* pushOf(const std::shared_ptr<W>& w) { return w ? w->getPushBT().get() : nullptr; }
+ui::Control* pushOf(const std::shared_ptr<W>& w) {
+    return w ? w->getPushBT().get() : nullptr;
+}
 template <class W>
-ui::Control* numberOf(const std::shared_ptr<W>& w) { return w ? w->getNumberTxtF().get() : nullptr; }
+ui::Control* numberOf(const std::shared_ptr<W>& w) {
+    return w ? w->getNumberTxtF().get() : nullptr;
+}
 template <class W>
-ui::Control* iconOf(const std::shared_ptr<W>& w) { return w ? w->getIconBT().get() : nullptr; }
+ui::Control* iconOf(const std::shared_ptr<W>& w) {
+    return w ? w->getIconBT().get() : nullptr;
+}
 template <class W>
-ui::Control* iconCGOf(const std::shared_ptr<W>& w) { return w ? w->getIconCGBT().get() : nullptr; }
+ui::Control* iconCGOf(const std::shared_ptr<W>& w) {
+    return w ? w->getIconCGBT().get() : nullptr;
+}
 template <class W>
-ui::Control* colorPushOf(const std::shared_ptr<W>& w) { return w ? w->getColorPushBT().get() : nullptr; }
+ui::Control* colorPushOf(const std::shared_ptr<W>& w) {
+    return w ? w->getColorPushBT().get() : nullptr;
+}
 
 }  // namespace
 
@@ -44,14 +56,18 @@ void ZEZ1800_ExtendMode::setEnabledToolTips() {
     // General rule: an enabled control without a tip gets one, a disabled one loses its tips.
     const auto general = [&](ui::Control* c, const char* key) {
         if (!c) return;
-        if (!c->isEnabled()) c->removeAllToolTips();
-        else if (!c->hasToolTip()) c->setToolTip(tipText(key));
+        if (!c->isEnabled())
+            c->removeAllToolTips();
+        else if (!c->hasToolTip())
+            c->setToolTip(tipText(key));
     };
     // State rule: an enabled control gets the tip of the current state, even over its own.
     const auto state = [&](ui::Control* c, const char* key) {
         if (!c) return;
-        if (!c->isEnabled()) c->removeAllToolTips();
-        else c->setToolTip(tipText(key));
+        if (!c->isEnabled())
+            c->removeAllToolTips();
+        else
+            c->setToolTip(tipText(key));
     };
     const bool v1400 = info && info->isVer1400Later();
     const bool v1600 = info && info->isVer1600Later();

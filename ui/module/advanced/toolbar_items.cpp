@@ -45,7 +45,7 @@ struct ToolRow {
     bool keptPressed;
     const char* stem;
     void (Toolbar::*shared)(Toolbar::ToolButton, std::int32_t);  // the setters with a uiMode
-    void (Toolbar::*single)(Toolbar::ToolButton);                 // the advanced-only slots
+    void (Toolbar::*single)(Toolbar::ToolButton);                // the advanced-only slots
     Handler handler;
     bool showAllCrop = false;  // created with initWithShowAllCropBT
 };
@@ -136,11 +136,13 @@ Pictures olderPictures(const std::string& stem, bool withDisabled) {
 Pictures newerPictures(const std::string& stem) { return {stem + "_S.tiff", stem + "_N.tiff", stem + "_G.tiff"}; }
 
 ToolButton makeToolButton(const ToolRow& row, const Pictures& p, double side) {
-    auto button = std::make_shared<ZEZ1800_UI_ToolButton>(row.showAllCrop ? ZEZ1800_UI_ToolButton::Init::initWithShowAllCropBT
-                                                                          : ZEZ1800_UI_ToolButton::Init::init);
+    auto button = std::make_shared<ZEZ1800_UI_ToolButton>(
+        row.showAllCrop ? ZEZ1800_UI_ToolButton::Init::initWithShowAllCropBT : ZEZ1800_UI_ToolButton::Init::init);
     button->setToolBTRect(ui::Rect(0, 0, side, side));
-    if (row.keptPressed) button->setToolbarBTActionPostNtf(row.post, 0);
-    else button->setToolbarBTActionPostNtf(row.post);
+    if (row.keptPressed)
+        button->setToolbarBTActionPostNtf(row.post, 0);
+    else
+        button->setToolbarBTActionPostNtf(row.post);
     button->setToolBTImage(p.enter, p.normal, p.disabled);
     return button;
 }
@@ -181,16 +183,20 @@ void layWireAndRelease(ZEZ1800_ExtendMode& mode, std::vector<BuiltToolbarItem>& 
     for (const BuiltToolbarItem& item : items) {
         if (!item.reference) continue;
         mode.registObserver(item.object, item.handler, item.post);
-        mode.registObserver(item.object, [&mode](const ns::Notification& n) { mode.enterTextFByOtherControls(n); },
-                            item.down);
+        mode.registObserver(
+            item.object, [&mode](const ns::Notification& n) { mode.enterTextFByOtherControls(n); }, item.down);
     }
     for (BuiltToolbarItem& item : items) item.reference.reset();
 }
 
 BuiltToolbarItem toolItem(ZEZ1800_ExtendMode& mode, const ToolButton& b, const char* post, Handler handler) {
     if (!b) return {};
-    return {b->getToolBT(), b->getToolBT().get(), post, kToolbarBTDown,
-            [&mode, handler](const ns::Notification& n) { (mode.*handler)(n); }, b};
+    return {b->getToolBT(),
+            b->getToolBT().get(),
+            post,
+            kToolbarBTDown,
+            [&mode, handler](const ns::Notification& n) { (mode.*handler)(n); },
+            b};
 }
 
 template <class Button>
@@ -201,8 +207,10 @@ BuiltToolbarItem textItem(const std::shared_ptr<Button>& b, const char* post,
 }
 
 void handToolbar(Toolbar& toolbar, const ToolRow& row, const ToolButton& button) {
-    if (row.shared) (toolbar.*row.shared)(button, kAdvancedSet);
-    else (toolbar.*row.single)(button);
+    if (row.shared)
+        (toolbar.*row.shared)(button, kAdvancedSet);
+    else
+        (toolbar.*row.single)(button);
 }
 
 }  // namespace
@@ -211,8 +219,10 @@ void ZEZ1800_ExtendMode::createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> tool
     log("createToolBarItem");
     mToolbar = std::move(toolbar);
     if (!mToolbar) return;
-    if (mScannerInfo && mScannerInfo->isVer1500Later()) createToolBarItem_V15();
-    else createToolBarItem_V14();
+    if (mScannerInfo && mScannerInfo->isVer1500Later())
+        createToolBarItem_V15();
+    else
+        createToolBarItem_V14();
 }
 
 void ZEZ1800_ExtendMode::createToolBarItem_V14() {
@@ -323,16 +333,25 @@ void ZEZ1800_ExtendMode::createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_Previe
     thumbs->setHidden(true);
     // 5.
     const void* image = mPreview->getImageView().get();
-    registObserver(image, [this](const ns::Notification& n) { deleteKeyDownOnPreview(n); }, uim::kDeleteKeyDownOnPreviewPost);
-    registObserver(image, [this](const ns::Notification& n) { mouseEventOnPreview(n); }, uim::kMouseEventOnPreviewPost);
-    registObserver(image, [this](const ns::Notification& n) { mouseExitedOnPreview(n); }, uim::kMouseExitedOnPreviewPost);
-    registObserver(image, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, uim::kViewDown);
-    registObserver(image, [this](const ns::Notification& n) { previewViewUpdateCursorRects(n); },
-                   uim::kPreviewViewUpdateCursorRectsPost);
+    registObserver(
+        image, [this](const ns::Notification& n) { deleteKeyDownOnPreview(n); }, uim::kDeleteKeyDownOnPreviewPost);
+    registObserver(
+        image, [this](const ns::Notification& n) { mouseEventOnPreview(n); }, uim::kMouseEventOnPreviewPost);
+    registObserver(
+        image, [this](const ns::Notification& n) { mouseExitedOnPreview(n); }, uim::kMouseExitedOnPreviewPost);
+    registObserver(
+        image, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, uim::kViewDown);
+    registObserver(
+        image, [this](const ns::Notification& n) { previewViewUpdateCursorRects(n); },
+        uim::kPreviewViewUpdateCursorRectsPost);
     const void* next = thumbs->getNextBT().get();
     const void* back = thumbs->getBackBT().get();
-    registObserver(next, [this](const ns::Notification& n) { nextThumbnail(n); }, zez1800::adv::kAdvNextThumbnailPost);
-    registObserver(next, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, kTextButtonDown);
-    registObserver(back, [this](const ns::Notification& n) { backThumbnail(n); }, zez1800::adv::kAdvBackThumbnailPost);
-    registObserver(back, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, kTextButtonDown);
+    registObserver(
+        next, [this](const ns::Notification& n) { nextThumbnail(n); }, zez1800::adv::kAdvNextThumbnailPost);
+    registObserver(
+        next, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, kTextButtonDown);
+    registObserver(
+        back, [this](const ns::Notification& n) { backThumbnail(n); }, zez1800::adv::kAdvBackThumbnailPost);
+    registObserver(
+        back, [this](const ns::Notification& n) { enterTextFByOtherControls(n); }, kTextButtonDown);
 }

@@ -14,13 +14,13 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/preview_views.h"
 #include "ui/module/views/view_down_gate.h"
 #include "ui/module/views/view_names.h"
 #include "ui/module/views/widgets/preview_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -43,9 +43,22 @@ struct ToolbarRig {
 };
 
 std::vector<std::shared_ptr<ZEZ1800_UI_ToolButton>> toolButtons(const ZEZ1800_Toolbar::AdvancedSet& s) {
-    return {s.showAllCrop, s.clearPrev, s.crop,  s.hand,     s.zoom,     s.mirror,     s.left,
-            s.right,       s.checkOnAllFrame,    s.checkOffAllFrame,     s.info,       s.help,
-            s.autoCrop,    s.deleteCrop,         s.selectAllCrop,        s.selectAllFrame};
+    return {s.showAllCrop,
+            s.clearPrev,
+            s.crop,
+            s.hand,
+            s.zoom,
+            s.mirror,
+            s.left,
+            s.right,
+            s.checkOnAllFrame,
+            s.checkOffAllFrame,
+            s.info,
+            s.help,
+            s.autoCrop,
+            s.deleteCrop,
+            s.selectAllCrop,
+            s.selectAllFrame};
 }
 
 TEST(adv_toolbar, TheNewerLayoutWithoutPlatenThumbnailsStartsWithTheFilmThumbnail) {
@@ -79,7 +92,8 @@ TEST(adv_toolbar, TheNewerLayoutWithoutPlatenThumbnailsStartsWithTheFilmThumbnai
 }
 
 TEST(adv_toolbar, OlderLayoutsGetDisabledPicturesFromGeneration1400Only) {
-    for (const auto& [generation, disabled] : std::vector<std::pair<std::string, bool>>{{"1300", false}, {"1400", true}}) {
+    for (const auto& [generation, disabled] :
+         std::vector<std::pair<std::string, bool>>{{"1300", false}, {"1400", true}}) {
         SCOPED_TRACE(generation);
         ToolbarRig rig(generation);
         const auto set = rig.toolbar->advancedSet();
@@ -105,7 +119,8 @@ TEST(adv_toolbar, OlderLayoutsGetDisabledPicturesFromGeneration1400Only) {
 }
 
 TEST(adv_toolbar, TextButtonsAreAtLeast130WideAndTenMoreThanALongerTitle) {
-    for (const auto& [title, width] : std::vector<std::pair<double, double>>{{100, 130}, {150, 160}, {129, 130}, {130, 140}}) {
+    for (const auto& [title, width] :
+         std::vector<std::pair<double, double>>{{100, 130}, {150, 160}, {129, 130}, {130, 140}}) {
         SCOPED_TRACE(title);
         auto metrics = std::make_shared<ui::OverrideMetrics>(
             std::shared_ptr<ui::TextMetrics>(&ui::TextMetrics::shared(), [](ui::TextMetrics*) {}));
@@ -124,7 +139,8 @@ TEST(adv_toolbar, TextButtonsAreAtLeast130WideAndTenMoreThanALongerTitle) {
 }
 
 TEST(adv_toolbar, TheZoomToolStaysPressedOnlyInTheNewerLayout) {
-    for (const auto& [generation, pressed] : std::vector<std::pair<std::string, bool>>{{"1400", false}, {"1500", true}}) {
+    for (const auto& [generation, pressed] :
+         std::vector<std::pair<std::string, bool>>{{"1400", false}, {"1500", true}}) {
         SCOPED_TRACE(generation);
         ToolbarRig rig(generation);
         const auto zoom = rig.toolbar->advancedSet().zoom;
@@ -160,26 +176,44 @@ TEST(adv_toolbar, EachButtonIsWiredToItsHandlerAndTheThumbnailsAreToldApartByObj
     centre.post("ToolThumbnailButtonPost", set.platenThumbnail->getToolBT().get());
     centre.post("ToolThumbnailButtonPost", set.filmThumbnail->getToolBT().get());
     const std::vector<std::pair<std::shared_ptr<ZEZ1800_UI_ToolButton>, std::string>> rows = {
-        {set.showAllCrop, "ToolShowAllCropButtonPost"}, {set.clearPrev, "ToolClearPrevButtonPost"},
-        {set.crop, "ToolCropButtonPost"},               {set.hand, "ToolHandButtonPost"},
-        {set.mirror, "ToolMirrorButtonPost"},           {set.left, "ToolLeftRotateButtonPost"},
-        {set.right, "ToolRightRotateButtonPost"},       {set.checkOnAllFrame, "ToolAllCheckButtonPost"},
-        {set.checkOffAllFrame, "ToolAllCheckResetButtonPost"}, {set.info, "ToolScanInfoButtonPost"},
-        {set.help, "ToolHelpButtonPost"},               {set.autoCrop, "ToolAutoCropButtonPost"},
-        {set.deleteCrop, "ToolDeleteCropButtonPost"},   {set.selectAllCrop, "ToolSelectAllCropButtonPost"},
+        {set.showAllCrop, "ToolShowAllCropButtonPost"},
+        {set.clearPrev, "ToolClearPrevButtonPost"},
+        {set.crop, "ToolCropButtonPost"},
+        {set.hand, "ToolHandButtonPost"},
+        {set.mirror, "ToolMirrorButtonPost"},
+        {set.left, "ToolLeftRotateButtonPost"},
+        {set.right, "ToolRightRotateButtonPost"},
+        {set.checkOnAllFrame, "ToolAllCheckButtonPost"},
+        {set.checkOffAllFrame, "ToolAllCheckResetButtonPost"},
+        {set.info, "ToolScanInfoButtonPost"},
+        {set.help, "ToolHelpButtonPost"},
+        {set.autoCrop, "ToolAutoCropButtonPost"},
+        {set.deleteCrop, "ToolDeleteCropButtonPost"},
+        {set.selectAllCrop, "ToolSelectAllCropButtonPost"},
         {set.selectAllFrame, "ToolSelectAllFrameButtonPost"}};
     for (const auto& [button, name] : rows) centre.post(name, button->getToolBT().get());
     // Another sender's post reaches nothing.
     centre.post("ToolHelpButtonPost", nullptr);
     centre.post(zez1800::kToolButtonDown, set.help->getToolBT().get());
     {
-        const std::vector<std::string> handlers{
-                         "toolPlatenThumbnailButtonClick", "toolFilmThumbnailButtonClick", "toolShowAllCropButtonClick",
-                         "toolClearPrevButtonClick", "toolCropButtonClick", "toolHandButtonClick",
-                         "toolMirrorButtonClick", "toolLeftRotateButtonClick", "toolRightRotateButtonClick",
-                         "toolAllCheckButtonClick", "toolAllCheckResetButtonClick", "toolScanInfoButtonClick",
-                         "toolHelpButtonClick", "toolAutoCropButtonClick", "toolDeleteCropButtonClick",
-                         "toolSelectAllCropButtonClick", "toolSelectAllFrameButtonClick", "enterTextFByOtherControls"};
+        const std::vector<std::string> handlers{"toolPlatenThumbnailButtonClick",
+                                                "toolFilmThumbnailButtonClick",
+                                                "toolShowAllCropButtonClick",
+                                                "toolClearPrevButtonClick",
+                                                "toolCropButtonClick",
+                                                "toolHandButtonClick",
+                                                "toolMirrorButtonClick",
+                                                "toolLeftRotateButtonClick",
+                                                "toolRightRotateButtonClick",
+                                                "toolAllCheckButtonClick",
+                                                "toolAllCheckResetButtonClick",
+                                                "toolScanInfoButtonClick",
+                                                "toolHelpButtonClick",
+                                                "toolAutoCropButtonClick",
+                                                "toolDeleteCropButtonClick",
+                                                "toolSelectAllCropButtonClick",
+                                                "toolSelectAllFrameButtonClick",
+                                                "enterTextFByOtherControls"};
         EXPECT_EQ(handlersIn(calls, handlers), handlers);
     }
 }
@@ -197,7 +231,7 @@ TEST(adv_toolbar, TheOlderTextButtonsAreWiredWithButtonDown) {
     centre.post("TOOLBUTTON_DOWN", set.multiCropPush->getPushBT().get());
     {
         const std::vector<std::string> handlers{"toolSelectAllCropButtonClick", "toolSelectAllFrameButtonClick",
-                                               "toolMultiCropButtonClick", "enterTextFByOtherControls"};
+                                                "toolMultiCropButtonClick", "enterTextFByOtherControls"};
         EXPECT_EQ(handlersIn(calls, handlers), handlers);
     }
 }
@@ -243,11 +277,12 @@ TEST(adv_toolbar, ThePreviewAreaHoldsThePreviewAndTheHiddenThumbnailButtons) {
         centre.post("AdvBackThumbnailPost", thumbs->getBackBT().get());
         centre.post("BUTTON_DOWN", thumbs->getBackBT().get());
         {
-        const std::vector<std::string> handlers{"deleteKeyDownOnPreview", "mouseEventOnPreview",
-                                                   "mouseExitedOnPreview", "enterTextFByOtherControls",
-                                                   "nextThumbnail", "backThumbnail", "enterTextFByOtherControls"};
-        EXPECT_EQ(handlersIn(calls, handlers), handlers);
-    }
+            const std::vector<std::string> handlers{
+                "deleteKeyDownOnPreview",    "mouseEventOnPreview", "mouseExitedOnPreview",
+                "enterTextFByOtherControls", "nextThumbnail",       "backThumbnail",
+                "enterTextFByOtherControls"};
+            EXPECT_EQ(handlersIn(calls, handlers), handlers);
+        }
         // The module hides the tab's preview while another tab shows.
         t.mode->setPreviewViewHidden(true);
         EXPECT_TRUE(preview->isHidden());
@@ -272,7 +307,8 @@ TEST(adv_toolbar, ToolbarGoldens) {
         EXPECT_TRUE(ui::testing::matchesGoldenDump(rig.view->getToolView().get(),
                                                    base + "dumps/adv_toolbar_" + generation + ".json"));
         window->displayIfNeeded();
-        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *window, base + "goldens/adv_toolbar_" + generation + ".png"));
+        EXPECT_TRUE(
+            ui::testing::matchesGolden(driver.backend(), *window, base + "goldens/adv_toolbar_" + generation + ".png"));
     }
 }
 

@@ -11,9 +11,12 @@ inline ui::AffineTransform displayTransform(double degrees, bool mirror, double 
     ui::AffineTransform t;
     if (mirror) t.setTransformStruct(ui::AffineTransformStruct{-1, 0, 0, 1, width, 0});
     double mx = 0, my = 0;
-    if (degrees == 90) mx = width;
-    else if (degrees == 180) mx = width, my = height;
-    else if (degrees == 270) my = height;
+    if (degrees == 90)
+        mx = width;
+    else if (degrees == 180)
+        mx = width, my = height;
+    else if (degrees == 270)
+        my = height;
     // Each step applies before the ones already there.
     t.translateXBy(mx, my);
     t.rotateByDegrees(degrees);

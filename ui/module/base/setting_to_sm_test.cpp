@@ -19,12 +19,37 @@ CropSetting sampleCrop(std::mt19937& gen) {
     auto v = [&] { return static_cast<std::int32_t>(gen() % 100000) + 1; };
     auto d = [&] { return static_cast<double>(gen() % 100000) / 8.0 + 1.0; };
     CropSetting c;
-    for (std::int32_t* f : {&c.AutoTone, &c.UnsharpMask, &c.Descreen, &c.ReduceDust, &c.FadingCorrect, &c.GrainCorrect,
-                            &c.BacklightCorrect, &c.Threshold, &c.UserGamma, &c.Resolution, &c.RangeMode,
-                            &c.SetDataRetain, &c.UseDataRetain, &c.Rotation, &c.Mirror, &c.RuZE, &c.IRScan,
-                            &c.HSLCyanRed, &c.HSLMagentaGreen, &c.HSLYellowBlue, &c.HSLSaturation, &c.meRatio,
-                            &c.SIRScan, &c.IMAGEDOCUMENTTYPE, &c.UISettingDocument, &c.COMPRESSION, &c.AUTOFINE,
-                            &c.AUTOFINEPHOTO, &c.AUTOFINEDOCUMENT, &c.FREESIZE, &c.ALMBasicDestination})
+    for (std::int32_t* f : {&c.AutoTone,
+                            &c.UnsharpMask,
+                            &c.Descreen,
+                            &c.ReduceDust,
+                            &c.FadingCorrect,
+                            &c.GrainCorrect,
+                            &c.BacklightCorrect,
+                            &c.Threshold,
+                            &c.UserGamma,
+                            &c.Resolution,
+                            &c.RangeMode,
+                            &c.SetDataRetain,
+                            &c.UseDataRetain,
+                            &c.Rotation,
+                            &c.Mirror,
+                            &c.RuZE,
+                            &c.IRScan,
+                            &c.HSLCyanRed,
+                            &c.HSLMagentaGreen,
+                            &c.HSLYellowBlue,
+                            &c.HSLSaturation,
+                            &c.meRatio,
+                            &c.SIRScan,
+                            &c.IMAGEDOCUMENTTYPE,
+                            &c.UISettingDocument,
+                            &c.COMPRESSION,
+                            &c.AUTOFINE,
+                            &c.AUTOFINEPHOTO,
+                            &c.AUTOFINEDOCUMENT,
+                            &c.FREESIZE,
+                            &c.ALMBasicDestination})
         *f = v();
     c.ScanRect = {d(), d(), d(), d()};
     c.AGRect = {d(), d(), d(), d()};
@@ -58,10 +83,11 @@ ScanInfo sampleRecord(int crops, unsigned seed = 7) {
     g.NoCloseUI = 2;
     g.temporaryPath = "/tmp/scan/";
     std::int32_t n = 10;
-    for (std::int32_t* f : {&s.OnePass, &s.Rotation, &s.InvertADF, &s.target_num, &s.BitDepth, &s.CopyGamma,
-                            &s.FilmDetectArea, &s.Silent, &s.Calibration, &s.HighQuality, &s.ImageDocumentType,
-                            &s.PullPush, &s.OrderRejection, &s.HighSpeedScan, &s.InputDocumentSize, &s.ICAOverView,
-                            &s.FAInputSourceADF, &s.RefSumMode, &s.ALMViewScannedImages, &s.ADFPrefetch})
+    for (std::int32_t* f :
+         {&s.OnePass,           &s.Rotation,         &s.InvertADF,      &s.target_num,           &s.BitDepth,
+          &s.CopyGamma,         &s.FilmDetectArea,   &s.Silent,         &s.Calibration,          &s.HighQuality,
+          &s.ImageDocumentType, &s.PullPush,         &s.OrderRejection, &s.HighSpeedScan,        &s.InputDocumentSize,
+          &s.ICAOverView,       &s.FAInputSourceADF, &s.RefSumMode,     &s.ALMViewScannedImages, &s.ADFPrefetch})
         *f = ++n;
     s.InputSource = 4;
     s.crop_num = crops;

@@ -27,9 +27,7 @@ double calcRatio(double a, double b, double c) noexcept { return c * b / a; }
 
 SPointDouble makeSPointDouble(double x, double y) noexcept { return {x, y}; }
 SSizeDouble makeSSizeDouble(double width, double height) noexcept { return {width, height}; }
-SRectDouble makeSRectDouble(double x, double y, double width, double height) noexcept {
-    return {x, y, width, height};
-}
+SRectDouble makeSRectDouble(double x, double y, double width, double height) noexcept { return {x, y, width, height}; }
 SPointDouble zeroSPointDouble() noexcept { return {0.0, 0.0}; }
 SSizeDouble zeroSSizeDouble() noexcept { return {0.0, 0.0}; }
 SRectDouble zeroSRectDouble() noexcept { return {0.0, 0.0, 0.0, 0.0}; }

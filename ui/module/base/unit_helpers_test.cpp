@@ -44,7 +44,7 @@ TEST(uim_units, ToInt32Saturates) {
         double in;
         std::int32_t out;
     } cases[] = {
-        {std::nan(""), 0}, {inf, max}, {-inf, min}, {3e9, max}, {-3e9, min},
+        {std::nan(""), 0}, {inf, max}, {-inf, min},         {3e9, max},           {-3e9, min},
         {2.5, 2},          {-2.5, -2}, {2147483647.0, max}, {-2147483648.0, min}, {0.0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(toInt32(c.in), c.out) << c.in;

@@ -19,10 +19,10 @@
 #include "ui/module/core/thumbnail_images.h"
 
 #ifdef QLUIM_DEBUG_TIFF
-#include <cctype>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <cctype>
 #endif
 
 using Model = ZEZ1800_PreviewInfo;
@@ -44,9 +44,11 @@ bool pasteClipped(uim::RGBImage& dest, std::int64_t W, std::int64_t H, const uim
     const std::int64_t r0 = std::max<std::int64_t>(0, -y), r1 = std::min(h, H - y);
     if (count <= 0 || r0 >= r1) return true;
     const std::size_t destStride = std::size_t(dest.width) * 3, srcStride = std::size_t(image.width) * 3;
-    std::uint8_t* to = dest.bytes.data() + std::size_t(y + r0) * destStride + std::size_t(std::max<std::int64_t>(x, 0)) * 3;
+    std::uint8_t* to =
+        dest.bytes.data() + std::size_t(y + r0) * destStride + std::size_t(std::max<std::int64_t>(x, 0)) * 3;
     const std::uint8_t* from = image.bytes.data() + std::size_t(r0) * srcStride + std::size_t(c0) * 3;
-    for (std::int64_t i = r0; i < r1; ++i, to += destStride, from += srcStride) std::memcpy(to, from, std::size_t(count) * 3);
+    for (std::int64_t i = r0; i < r1; ++i, to += destStride, from += srcStride)
+        std::memcpy(to, from, std::size_t(count) * 3);
     return true;
 }
 
@@ -78,7 +80,9 @@ struct MaskTarget {
     uim::RGBImage& image;
     const MaskBackground& background;
 
-    std::uint8_t* row(std::int64_t r) const { return image.bytes.data() + std::size_t(r) * std::size_t(image.width) * 3; }
+    std::uint8_t* row(std::int64_t r) const {
+        return image.bytes.data() + std::size_t(r) * std::size_t(image.width) * 3;
+    }
     // The running width in whole pixels, within 0 ... w.
     std::int64_t span(float t) const {
         if (!(t > 0)) return 0;
@@ -149,7 +153,8 @@ std::int32_t Model::reMakeCropPrevAndHistData(uim::RGBImage* composite, uim::RGB
     const std::int64_t x = toInt32(r.x), y = toInt32(r.y), w = toInt32(r.width), h = toInt32(r.height);
     pasteClipped(*composite, width, height, *corrected, x, y, w, h);
     if (beforeAdjust)
-        if (const uim::RGBImage* before = crop.getcropBefData()) pasteClipped(*beforeAdjust, width, height, *before, x, y, w, h);
+        if (const uim::RGBImage* before = crop.getcropBefData())
+            pasteClipped(*beforeAdjust, width, height, *before, x, y, w, h);
     // 5.
     unlockCrop();
     return 0;
@@ -325,7 +330,8 @@ void Model::updateImageSetSelected(const ns::Notification& n) {
     const std::int32_t W = getPreviewWidth(), H = getPreviewHeight();
     if (mPreviewMode == uim::kPreviewZoom) {
         for (std::size_t i = crops.size(); i-- > 0;)
-            if (crops[i]->isSelected()) reMakeCropPrevAndHistData(composite.get(), getBeforeAdjustPixel24(), *crops[i], W, H);
+            if (crops[i]->isSelected())
+                reMakeCropPrevAndHistData(composite.get(), getBeforeAdjustPixel24(), *crops[i], W, H);
     } else {
         reMakeAllCropPrevAndHistData(composite.get(), getBeforeAdjustPixel24(), crops, W, H);
     }
@@ -364,7 +370,8 @@ void Model::updateImageSetAllSelected(const ns::Notification& n) {
 void Model::updateImageSetTemplate(const ns::Notification& n) {
     if (deferNested(n, &Model::updateImageSetTemplate)) return;
     storeMode(n, mMode);
-    const auto crop = n.userInfo ? n.userInfo.get(uim::correction::kCropTemplate).objectAs<ZEZ1800_CropInfo>() : nullptr;
+    const auto crop =
+        n.userInfo ? n.userInfo.get(uim::correction::kCropTemplate).objectAs<ZEZ1800_CropInfo>() : nullptr;
     if (!crop || !lockPreview()) return;
     setCropImagedataSM(*crop, 0);
     auto composite = newComposite();

@@ -46,12 +46,13 @@ TEST_F(uim_composite, CropsLieInStackingOrderFocusedOnTop) {
     const uim::RGBImage image = shown();
     ASSERT_EQ(image.width, W);
     auto in = [](int x, int y, int x0, int y0) { return x >= x0 && x < x0 + 60 && y >= y0 && y < y0 + 50; };
-    EXPECT_EQ(mismatches(image, [&](int x, int y) -> std::optional<Rgb> {
-                  if (in(x, y, 90, 50)) return colourAt(90);
-                  if (in(x, y, 60, 40)) return colourAt(60);
-                  if (in(x, y, 30, 30)) return colourAt(30);
-                  return std::nullopt;
-              }),
+    EXPECT_EQ(mismatches(image,
+                         [&](int x, int y) -> std::optional<Rgb> {
+                             if (in(x, y, 90, 50)) return colourAt(90);
+                             if (in(x, y, 60, 40)) return colourAt(60);
+                             if (in(x, y, 30, 30)) return colourAt(30);
+                             return std::nullopt;
+                         }),
               0);
 }
 
@@ -164,8 +165,10 @@ TEST_F(uim_composite, MultiCropItems) {
     for (int y = int(r.y); y < int(r.y + r.height); ++y)
         for (int x = int(r.x); x < int(r.x + r.width); ++x) {
             const double d = insideBy(turned, x + 0.5, y + 0.5);
-            if (d > 2) ++inside, bad += pixelOf(image, x, y) != colour;
-            else if (d < -2) ++outside, bad += pixelOf(image, x, y) != rawPixel(x, y);
+            if (d > 2)
+                ++inside, bad += pixelOf(image, x, y) != colour;
+            else if (d < -2)
+                ++outside, bad += pixelOf(image, x, y) != rawPixel(x, y);
         }
     EXPECT_GT(inside, 4000);
     EXPECT_GT(outside, 1000);
@@ -174,12 +177,9 @@ TEST_F(uim_composite, MultiCropItems) {
     // outside the item's image (the sanitizer run watches).
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::array<SPointDouble, 4> degenerate[] = {
-        {{{50, 50}, {50, 50}, {50, 50}, {50, 50}}},
-        {{{60, 40}, {90, 40}, {90, 40}, {60, 40}}},
-        {{{60, 40}, {90, 70}, {60, 100}, {30, 70}}},
-        {{{60, 40}, {60, 40}, {90, 90}, {30, 90}}},
-        {{{-500, 40}, {900, -300}, {900, 900}, {-500, 900}}},
-        {{{nan, 40}, {90, nan}, {90, 90}, {30, 90}}},
+        {{{50, 50}, {50, 50}, {50, 50}, {50, 50}}},           {{{60, 40}, {90, 40}, {90, 40}, {60, 40}}},
+        {{{60, 40}, {90, 70}, {60, 100}, {30, 70}}},          {{{60, 40}, {60, 40}, {90, 90}, {30, 90}}},
+        {{{-500, 40}, {900, -300}, {900, 900}, {-500, 900}}}, {{{nan, 40}, {90, nan}, {90, 90}, {30, 90}}},
         {{{10, 10}, {5000, 10}, {5000, 12}, {10, 12}}},
     };
     for (const auto& corners : degenerate) run(corners);
@@ -230,10 +230,11 @@ TEST_F(uim_composite, ZoomPreviewPastesOnlyTheSelectedCrops) {
     other->setcropCorRect({100, 10, 40, 40});
     post(uim::preview::kUpdateImageSetSelectedPost, listInfo({selected, other}));
     EXPECT_EQ(scanModule.posts, 1);
-    EXPECT_EQ(mismatches(shown(), [](int x, int y) -> std::optional<Rgb> {
-                  if (x >= 10 && x < 50 && y >= 10 && y < 50) return colourAt(10);
-                  return std::nullopt;
-              }),
+    EXPECT_EQ(mismatches(shown(),
+                         [](int x, int y) -> std::optional<Rgb> {
+                             if (x >= 10 && x < 50 && y >= 10 && y < 50) return colourAt(10);
+                             return std::nullopt;
+                         }),
               0);
     // On the whole preview every crop is pasted.
     post(uim::preview::kPreviewModeChangePost, [] {

@@ -97,8 +97,10 @@ void Model::correctionImageExchange(ZEZ1800_CropInfo& crop, uim::CorrectionReque
 void Model::sendRetaining(ZEZ1800_CropInfo& crop, std::int32_t number, const ScanRect* thumbnailRect) {
     uim::CorrectionRequest second;
     const SRectDouble keep = crop.cropCorRect();
-    if (thumbnailRect) setCropThumbnailSettingDataSM(second, 1, crop, *thumbnailRect);
-    else cropSettingDataSM(second, 1, crop);
+    if (thumbnailRect)
+        setCropThumbnailSettingDataSM(second, 1, crop, *thumbnailRect);
+    else
+        cropSettingDataSM(second, 1, crop);
     crop.setcropCorRect(keep);
     second.record(1)->SetDataRetain = number;
     call_crop_Imageset2(crop, second, false, nullptr, 0);
@@ -232,8 +234,8 @@ void Model::setThumbnailCropImageDefaultdataSM2(ZEZ1800_CropInfo& crop, const SP
     unlockCrop();
 }
 
-void Model::setThumbnailCropImagedataSM2(ZEZ1800_CropInfo& thumbnailCrop, ZEZ1800_CropInfo* inner,
-                                         std::int32_t number, const SPointDouble (&points)[4], bool hsl) {
+void Model::setThumbnailCropImagedataSM2(ZEZ1800_CropInfo& thumbnailCrop, ZEZ1800_CropInfo* inner, std::int32_t number,
+                                         const SPointDouble (&points)[4], bool hsl) {
     ZEZ1800_CropInfo& crop = inner ? *inner : thumbnailCrop;
     if (!lockCrop()) return;
     if (hsl) {

@@ -188,8 +188,8 @@ std::int32_t Model::cropSettingDataSM(uim::CorrectionRequest& request, std::int3
         } else {
             const SSizeDouble v = c.getVisiblePreviewSize_Pixel96();
             const SRectDouble in = c.getInputRect_Pixel96();
-            setOrgPixelLRect2(&rect, mPreviewMode == uim::kPreviewZoom, c.getRotation(), c.getMirror() ? 1 : 0,
-                              v.width, v.height, in.x, in.y, in.width, in.height, true);
+            setOrgPixelLRect2(&rect, mPreviewMode == uim::kPreviewZoom, c.getRotation(), c.getMirror() ? 1 : 0, v.width,
+                              v.height, in.x, in.y, in.width, in.height, true);
         }
         return rect;
     };
@@ -297,8 +297,8 @@ std::int32_t Model::setCropThumbnailSettingDataSM2(uim::CorrectionRequest& reque
     }
     setCornerShape(r.CropShape, points);
     if (placement) {
-        const SRectDouble t = setLotationRectP96(crop.getInputRect_Pixel96(), crop.getVisiblePreviewSize_Pixel96(),
-                                                 crop.getRotation());
+        const SRectDouble t =
+            setLotationRectP96(crop.getInputRect_Pixel96(), crop.getVisiblePreviewSize_Pixel96(), crop.getRotation());
         r.TRIMRECT = {t.x, t.y, t.width, t.height};
     }
     return 0;
@@ -371,7 +371,8 @@ void Model::retainSettingFromExt(const ns::Notification& n) {
     if (!lockPreview()) return;
     mMode = uim::kRequestAdvanced;
     mZoomRetain = false;
-    const uim::CropList crops = n.userInfo ? uim::cropListFromValue(n.userInfo.get(uim::preview::kCropList)) : uim::CropList{};
+    const uim::CropList crops =
+        n.userInfo ? uim::cropListFromValue(n.userInfo.get(uim::preview::kCropList)) : uim::CropList{};
     // 2.
     std::shared_ptr<ZEZ1800_CropInfo> crop;
     for (auto it = crops.rbegin(); it != crops.rend() && !crop; ++it)

@@ -53,8 +53,8 @@ protected:
     void takePreview() {
         const auto scene = sim::scene::makeScene("photos", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
         ASSERT_TRUE(scene);
-        const sim::scene::Window window{0, 0, int(sim::kPlatenWidthInches * kDpi), int(sim::kPlatenHeightInches * kDpi),
-                                        kDpi, kDpi};
+        const sim::scene::Window window{
+            0, 0, int(sim::kPlatenWidthInches * kDpi), int(sim::kPlatenHeightInches * kDpi), kDpi, kDpi};
         sim::scene::WindowRender render;
         ASSERT_TRUE(render.render(*scene, window, sim::scene::Planes::Rgb));
         W = window.width_px;

@@ -40,8 +40,12 @@ TEST_F(uim_correction, EveryRequestHasSlotZeroEmptyAndOneRecord) {
     };
     const Case cases[] = {
         {"preview crop", [&](CorrectionRequest& r) { model.cropSettingDataSM(r, 1, *crop); }},
-        {"thumbnail", [&](CorrectionRequest& r) { model.setCropThumbnailSettingDataSM(r, 1, *crop, {1, 2, 30, 40}); }},
-        {"platen item", [&](CorrectionRequest& r) { model.setCropThumbnailSettingDataSM2(r, 1, *crop, corners, true); }},
+        {"thumbnail",
+         [&](CorrectionRequest& r) {
+             model.setCropThumbnailSettingDataSM(r, 1, *crop, {1, 2, 30, 40});
+         }},
+        {"platen item",
+         [&](CorrectionRequest& r) { model.setCropThumbnailSettingDataSM2(r, 1, *crop, corners, true); }},
         {"multi-crop item", [&](CorrectionRequest& r) { model.multicropSettingDataSM(r, *crop); }},
     };
     for (const Case& c : cases) {
@@ -131,8 +135,12 @@ TEST(uim_correction_cells, SizesThatCannotBeAnImageAreRefused) {
         std::int32_t w, h;
         bool refused;
     };
-    const Case cases[] = {{4, 3, false},   {0, 0, false},         {-1, 5, true},
-                          {5, -1, true},   {70000, 70000, true}, {INT32_MAX / 3, 1, false},
+    const Case cases[] = {{4, 3, false},
+                          {0, 0, false},
+                          {-1, 5, true},
+                          {5, -1, true},
+                          {70000, 70000, true},
+                          {INT32_MAX / 3, 1, false},
                           {INT32_MAX / 3 + 1, 1, true}};
     for (const Case& c : cases) {
         uim::ReplyCells cells;
@@ -163,8 +171,16 @@ TEST_F(uim_correction, AnswersWithoutAnImage) {
     const Case cases[] = {
         {"null image", [](FakeScanModule& s) { s.nullImage = true; }, 40, 40},
         {"all cells 0", [](FakeScanModule& s) { s.zeroCells = true; }, 0, 0},
-        {"negative size", [](FakeScanModule& s) { s.forged = {{-1, 30}}; }, 0, 0},
-        {"size past any buffer", [](FakeScanModule& s) { s.forged = {{70000, 70000}}; }, 0, 0},
+        {"negative size",
+         [](FakeScanModule& s) {
+             s.forged = {{-1, 30}};
+         },
+         0, 0},
+        {"size past any buffer",
+         [](FakeScanModule& s) {
+             s.forged = {{70000, 70000}};
+         },
+         0, 0},
         {"failed record", [](FakeScanModule& s) { s.failAt = std::int64_t(s.answers); }, 0, 0},
     };
     for (const Case& c : cases) {
@@ -214,7 +230,9 @@ TEST_F(uim_correction, KeptAnalysisIsRetainedFirstThenUsed) {
     auto reference = placedCrop(0, 0, 40, 40);
     auto crop = keepingAnalysis(placedCrop(10, 10, 40, 40));
     crop->setBaseCropOfDataPersistence(reference.get());
-    scanModule.colourFor = [](std::size_t i, const CropSetting&) { return Rgb{static_cast<std::uint8_t>(i + 1), 9, 9}; };
+    scanModule.colourFor = [](std::size_t i, const CropSetting&) {
+        return Rgb{static_cast<std::uint8_t>(i + 1), 9, 9};
+    };
     model.setCropImagedataSM(*crop, 0);
     ASSERT_EQ(scanModule.records.size(), 2u);
     EXPECT_EQ(scanModule.records[0].SetDataRetain, 1);

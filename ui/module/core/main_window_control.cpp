@@ -53,7 +53,8 @@ void adoptInterimTabs(ZEZ1800_UI_TabView& widget) {
         const std::string identifier = added->identifier();
         tabs->removeTabViewItem(added);
         if (content) content->setAutoresizingMask(ui::ViewWidthSizable | ui::ViewHeightSizable);
-        placeInterimTab(widget, identifier, label, content, tabs->tabViewItemAtIndex(ownIndexOf(identifier))->view()->bounds());
+        placeInterimTab(widget, identifier, label, content,
+                        tabs->tabViewItemAtIndex(ownIndexOf(identifier))->view()->bounds());
     }
 }
 }  // namespace
@@ -192,8 +193,8 @@ void Module::showMainWindowMainThreadMode() {
     mToolbar->setUIMode(mMode);
     mTabView->selectTabViewItemAtIndex(mMode);
     // 3.
-    ZEZ1800_BaseScanMode* before = mBeforeMode == 1 ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())
-                                                    : mStandardMode.get();
+    ZEZ1800_BaseScanMode* before =
+        mBeforeMode == 1 ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()) : mStandardMode.get();
     switch (mMode) {
     case 0:
         mExtendMode->setPreviewViewHidden(true);
@@ -215,9 +216,12 @@ void Module::showMainWindowMainThreadMode() {
     // 4.
     window->makeKeyAndOrderFront();
     // 5.
-    if (mMode == 0) mStandardMode->didShowWindow(true);
-    else if (mMode == 1) mExtendMode->didShowWindow(true);
-    else before->didShowWindow(false);
+    if (mMode == 0)
+        mStandardMode->didShowWindow(true);
+    else if (mMode == 1)
+        mExtendMode->didShowWindow(true);
+    else
+        before->didShowWindow(false);
 }
 
 // ---- Closing ----
@@ -335,8 +339,8 @@ bool Module::changeFromStandardMode(std::int32_t target) {
     const auto& info = mScannerInfo;
     const bool asks = info && (info->isVer1500Later() || (info->isVer1300Later() && target == 1));
     if (asks && mShowChangeTabMsg) {
-        const std::int32_t id = target == 2 && mStandardMode->getHasPreview() ? kMessageChangeTabWithPreview
-                                                                             : kMessageChangeTab;
+        const std::int32_t id =
+            target == 2 && mStandardMode->getHasPreview() ? kMessageChangeTabWithPreview : kMessageChangeTab;
         if (!askChangeTab(id, mStandardMode.get(), true)) return false;
     }
     if (target == 1) {
@@ -358,10 +362,9 @@ bool Module::changeFromExtendMode(std::int32_t target) {
     const auto& info = mScannerInfo;
     const bool asks = info && (info->isVer1500Later() || target == 0);
     if (asks && mShowChangeTabMsg) {
-        const bool withPreview =
-            (target == 2 && mExtendMode->getHasPreview()) ||
-            (target == 0 && !mExtendMode->isFilmMode() && mExtendMode->getHasPreview() &&
-             mExtendMode->getSelectedPaperSize() != 0);
+        const bool withPreview = (target == 2 && mExtendMode->getHasPreview()) ||
+                                 (target == 0 && !mExtendMode->isFilmMode() && mExtendMode->getHasPreview() &&
+                                  mExtendMode->getSelectedPaperSize() != 0);
         const std::int32_t id = withPreview ? kMessageChangeTabWithPreview : kMessageChangeTab;
         if (!askChangeTab(id, mExtendMode.get(), info->isVer1300Later())) return false;
     }
@@ -508,9 +511,12 @@ void Module::zoomBtnOn(const ns::Notification&) { mZooomBtnFlg = true; }
 // ---- Activation, open panels, select all ----
 
 void Module::applicationNotification(const ns::Notification& n) {
-    if (n.name == ui::kApplicationDidBecomeActiveNotification) appDidBecomeActive();
-    else if (n.name == ui::kApplicationWillResignActiveNotification) appWillResignActive();
-    else if (n.name == ui::kApplicationDidUpdateNotification) appDidUpdate();
+    if (n.name == ui::kApplicationDidBecomeActiveNotification)
+        appDidBecomeActive();
+    else if (n.name == ui::kApplicationWillResignActiveNotification)
+        appWillResignActive();
+    else if (n.name == ui::kApplicationDidUpdateNotification)
+        appDidUpdate();
 }
 
 void Module::appDidBecomeActive() {
@@ -549,7 +555,8 @@ void Module::closeModalDialogOpenPanel() {
 void Module::appDidUpdate() {
     if (!mMainWindow) return;
     ZEZ1800_MainWindow* window = mMainWindow->getWindow().get();
-    if (!window->isKeyWindow() || window->getCloseFlg() || !window->isEnabled() || !window->isEnabledSystemBtn()) return;
+    if (!window->isKeyWindow() || window->getCloseFlg() || !window->isEnabled() || !window->isEnabledSystemBtn())
+        return;
     if (mMode != 0 && mMode != 1) return;
     ui::Responder* first = window->firstResponder();
     // A field being edited has the field editor (a text view with the field as delegate).
@@ -558,6 +565,8 @@ void Module::appDidUpdate() {
     const ui::Event* event = ui::Application::sharedApplication().currentEvent();
     if (!event || event->type() != ui::KeyDown || !(event->modifierFlags() & ui::CommandKeyMask)) return;
     if (event->characters() != "a" && event->characters() != "A") return;
-    if (mMode == 0) mStandardMode->selectAll();
-    else mExtendMode->selectAll();
+    if (mMode == 0)
+        mStandardMode->selectAll();
+    else
+        mExtendMode->selectAll();
 }

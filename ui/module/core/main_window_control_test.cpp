@@ -318,8 +318,8 @@ TEST(uim_window, EachModelsWindowMatchesItsGolden) {
         EXPECT_EQ(strip.origin.x, m->tabView()->getTabView()->frame().origin.x);
         EXPECT_EQ(m->buttonView()->superview(), w->contentView()) << "generation 1400: the strip holds the buttons";
         driver.runUntilIdle();
-        EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *w,
-                                               std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_" + model + ".png"));
+        EXPECT_TRUE(ui::testing::matchesGolden(
+            driver.backend(), *w, std::string(QL_TEST_DIR) + "/testdata/goldens/main_window_" + model + ".png"));
     }
 }
 

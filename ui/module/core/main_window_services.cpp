@@ -10,21 +10,21 @@
 #include "ui/controls/file_manager_ext.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/base/localized_string.h"
-#include "ui/module/base/progress_window_texts.h"
 #include "ui/module/base/module_names.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/base/progress_window_texts.h"
 #include "ui/module/base/service_names.h"
 #include "ui/module/base/setting_to_sm.h"
 #include "ui/module/base/start_names.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/endwindows/scan_result_thumbnail.h"
-#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/preview_views.h"
@@ -83,7 +83,8 @@ bool Module::mayEraseScanResultFile(const std::string& path) const {
     // The preferences' folder when it is set, and the settings folder's own, which replaces an
     // unusable one in the requests.
     std::vector<std::string> folders{mStandardMode ? mStandardMode->getDefaultTempPath().value_or("") : std::string()};
-    const auto preferences = mExtendMode && mExtendMode->getPreferenceInfo() ? mExtendMode->getPreferenceInfo() : mPreferenceInfo;
+    const auto preferences =
+        mExtendMode && mExtendMode->getPreferenceInfo() ? mExtendMode->getPreferenceInfo() : mPreferenceInfo;
     if (preferences && preferences->getTempPath()) folders.push_back(*preferences->getTempPath());
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
@@ -263,10 +264,11 @@ void Module::registerRouting() {
         observeBy(kFloatingPanelOptionKeyUpPost, panel, optionUp);
     }
     if (mPreviewFrame)
-        observeBy(uim::kMouseEventOnPreviewFramePost, mPreviewFrame->getFrameView().get(), [this](const ns::Notification& n) {
-            if (mMode == 0 && mStandardMode) mStandardMode->mouseEventOnPreviewFrameStd(n);
-            if (mMode == 1 && mExtendMode) mExtendMode->mouseEventOnPreviewFrameExt(n);
-        });
+        observeBy(uim::kMouseEventOnPreviewFramePost, mPreviewFrame->getFrameView().get(),
+                  [this](const ns::Notification& n) {
+                      if (mMode == 0 && mStandardMode) mStandardMode->mouseEventOnPreviewFrameStd(n);
+                      if (mMode == 1 && mExtendMode) mExtendMode->mouseEventOnPreviewFrameExt(n);
+                  });
     observeBy(kReDrawCropbyAutoCropButtonPost, nullptr, [this](const ns::Notification&) {
         if (mMode == 0 && mStandardMode) mStandardMode->setAutoCropRect(mPreviewInfo.get());
         if (mMode == 1 && mExtendMode) mExtendMode->setAutoCropRect(mPreviewInfo.get());
@@ -305,8 +307,7 @@ void Module::preferenceButton(const ns::Notification& n) {
         if (mBeforeMode == 1 && mExtendMode) mExtendMode->preferenceDialogOpen(n, true);
         if (mMultiMode) mMultiMode->preferenceInfoIsUpdate();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -315,7 +316,8 @@ void Module::preferenceButton(const ns::Notification& n) {
 void Module::registerAnswers() {
     observeBy(::kGetDSBundleURLPost, nullptr, [this](const ns::Notification& n) {
         if (mMode == 3 || !n.userInfo || !mdsBundleURL) return;
-        if (auto carrier = n.userInfo.get(kSetToMN).objectAs<ZEZ1800_dsBundleStr>()) carrier->setDSBundleString(*mdsBundleURL);
+        if (auto carrier = n.userInfo.get(kSetToMN).objectAs<ZEZ1800_dsBundleStr>())
+            carrier->setDSBundleString(*mdsBundleURL);
     });
     observeBy(kSetMainWindowObjectPost, nullptr, [this](const ns::Notification& n) {
         auto* carrier = static_cast<ZEZ1800_getMainWindowObj*>(const_cast<void*>(n.object));
@@ -351,7 +353,8 @@ void Module::registerAnswers() {
     observeBy(kRemoveThumbnailImagePost, nullptr, [this](const ns::Notification&) {
         if (mPreviewInfo) mPreviewInfo->removeThumbnailImageData();
     });
-    observeBy(kSetImageSourceAndColorModeStrPost, nullptr, [this](const ns::Notification& n) { progressWindowTexts(n); });
+    observeBy(kSetImageSourceAndColorModeStrPost, nullptr,
+              [this](const ns::Notification& n) { progressWindowTexts(n); });
 }
 
 // The progress window's source and colour texts and its capability flags, from the tab scanning.
@@ -363,7 +366,9 @@ void Module::progressWindowTexts(const ns::Notification& n) {
     ZEZ1800_BaseScanMode* mode = currentMode();
     if (mMode == 3 || (!mode && !(mMode == 2 && mMultiMode))) return;
     const std::int32_t source = mode ? mode->getImageSourceNumber() : mMultiMode->getImageSourceNumber();
-    const char* sourceKey = mMode == 0 ? kStandardImageSourceKey : mMode == 1 ? kExtendImageSourceKey : kMultiImageSourceKey;
+    const char* sourceKey = mMode == 0   ? kStandardImageSourceKey
+                            : mMode == 1 ? kExtendImageSourceKey
+                                         : kMultiImageSourceKey;
     window->setImageSourceString(text(keyWithNumber(sourceKey, source).c_str()), source);
     std::int32_t colour = 0;
     if (mMode == 0)
@@ -377,7 +382,6 @@ void Module::progressWindowTexts(const ns::Notification& n) {
     if (!info) return;
     window->setScannerDispInfo({info->Unsharp(), info->Descreen(), info->ReduceDust(), info->LUNE(),
                                 info->FadingCorrect(), info->GrainCorrect(), info->BackLightCorrect(),
-                                info->BookCorrect(), info->ReduceDustForFAU(), info->CopyGamma(),
-                                info->ColorAdjust()});
+                                info->BookCorrect(), info->ReduceDustForFAU(), info->CopyGamma(), info->ColorAdjust()});
     window->setScannerDispInfoAutoFineDoc(info->AutoDocCorrect());
 }

@@ -1,7 +1,7 @@
 // The module's services: the scan-result and close-select windows, the scan sound on the virtual
 // clock, the panel-editing flags, the routing table and the answers in place.
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -15,18 +15,18 @@
 #include "platform/ui/testing/finder.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/base/progress_window_texts.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
-#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
+#include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
 #include "ui/module/views/preview_views.h"
 #include "ui/module/views/widgets/window_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -45,7 +45,6 @@ std::shared_ptr<Module> startIn(StartFixture& f, int tab, ModelTraits traits = {
     EXPECT_EQ(m->mode(), tab);
     return m;
 }
-
 
 void post(const char* name, const void* sender, cf::Dictionary info = cf::Dictionary::null()) {
     ns::NotificationCenter::defaultCenter().post(name, sender, info);

@@ -12,28 +12,28 @@
 #include "scan_module/session/sm_keys.h"
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/testing/fake_scan_module.h"
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/messages/testing/message_answers.h"
 #include "ui/module/scantime/scantime_windows.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using uim::testing::ModelTraits;
-using uim::testing::StartFixture;
 using uim::testing::cornersItem;
+using uim::testing::ModelTraits;
 using uim::testing::pointItem;
+using uim::testing::StartFixture;
 using Module = ZEZ1800_UserInterfaceModuleObject;
 using mes::testing::MessageAnswers;
 using Rgb = uim::testing::FakeScanModule::Rgb;
@@ -57,9 +57,8 @@ struct Session {
         controller.initWithUISetting(id, &f.ds.identity);
         m = std::dynamic_pointer_cast<Module>(controller.initUIM(cf::Dictionary()));
         EXPECT_TRUE(m);
-        ns::NotificationCenter::defaultCenter().addObserver(this, "", m.get(), [this](const ns::Notification& n) {
-            f.posts.emplace_back(n.name, n.userInfo);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "", m.get(), [this](const ns::Notification& n) { f.posts.emplace_back(n.name, n.userInfo); });
         cf::Dictionary settings = f.settings(f.writeModel(traits));
         if (uiLess) {
             settings.set("UILessMode", 1);
@@ -265,7 +264,9 @@ TEST(uim_preview_e2e, TheCompositeAfterTheCorrectionsHasEachCropAtItsPlace) {
     ui::testing::Driver driver;
     Session s;
     uim::testing::FakeScanModule sm;
-    sm.colourFor = [](std::size_t, const CropSetting& r) { return Rgb{static_cast<std::uint8_t>(r.ScanRect.x), 9, 11}; };
+    sm.colourFor = [](std::size_t, const CropSetting& r) {
+        return Rgb{static_cast<std::uint8_t>(r.ScanRect.x), 9, 11};
+    };
     ZEZ1800_StandardMode& basic = *s.m->standardMode();
     basic.mNeedScan = basic.mRedraw = true;
     ZEZ1800_PreviewInfo& model = *s.m->previewInfo();

@@ -55,8 +55,8 @@ ZEZ1800_PreviewInfo::ZEZ1800_PreviewInfo()
 ZEZ1800_PreviewInfo::~ZEZ1800_PreviewInfo() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void Model::observe(const char* name, void (Model::*handler)(const ns::Notification&)) {
-    ns::NotificationCenter::defaultCenter().addObserver(this, name, nullptr,
-                                                        [this, handler](const ns::Notification& n) { (this->*handler)(n); });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, name, nullptr, [this, handler](const ns::Notification& n) { (this->*handler)(n); });
 }
 
 void Model::registerObservers() {
@@ -97,9 +97,7 @@ void Model::setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) {
 
 // ---- the current preview ----
 
-void Model::setPreviewWidth(std::int32_t width) {
-    (mPreviewMode == uim::kPreviewZoom ? mZoomWidth : mOWidth) = width;
-}
+void Model::setPreviewWidth(std::int32_t width) { (mPreviewMode == uim::kPreviewZoom ? mZoomWidth : mOWidth) = width; }
 
 void Model::setPreviewHeight(std::int32_t height) {
     (mPreviewMode == uim::kPreviewZoom ? mZoomHeight : mOHeight) = height;
@@ -219,7 +217,8 @@ uim::CropList Model::allCropsOrder(const uim::CropList& crops) {
 
 void Model::reMakeAllCropPrevAndHistData(uim::RGBImage* composite, uim::RGBImage* beforeAdjust,
                                          const uim::CropList& crops, std::int32_t width, std::int32_t height) {
-    for (const auto& crop : allCropsOrder(crops)) reMakeCropPrevAndHistData(composite, beforeAdjust, *crop, width, height);
+    for (const auto& crop : allCropsOrder(crops))
+        reMakeCropPrevAndHistData(composite, beforeAdjust, *crop, width, height);
 }
 
 void Model::reMakeAllCropPrevData(uim::RGBImage* composite, const uim::CropList& crops, std::int32_t width,

@@ -45,7 +45,7 @@ struct CorrectionRequest;
 namespace ui {
 class BitmapImageRep;
 class Image;
-}
+}  // namespace ui
 
 namespace uim {
 
@@ -158,7 +158,9 @@ public:
     std::int32_t getPreviewWidth() const { return getPreviewWidth(mPreviewMode); }
     std::int32_t getPreviewHeight() const { return getPreviewHeight(mPreviewMode); }
     std::int32_t getPreviewWidth(std::int32_t mode) const { return mode == uim::kPreviewZoom ? mZoomWidth : mOWidth; }
-    std::int32_t getPreviewHeight(std::int32_t mode) const { return mode == uim::kPreviewZoom ? mZoomHeight : mOHeight; }
+    std::int32_t getPreviewHeight(std::int32_t mode) const {
+        return mode == uim::kPreviewZoom ? mZoomHeight : mOHeight;
+    }
     // The model owns what it is given; a new image frees the one held.
     void setOriginalPixel24(std::unique_ptr<uim::RGBImage> image);
     uim::RGBImage* getOriginalPixel24() const { return getOriginalPixel24(mPreviewMode); }
@@ -196,8 +198,8 @@ public:
 
     // ---- compositing of every crop, in the all-crops order (unselected, selected, focused last)
     static uim::CropList allCropsOrder(const uim::CropList& crops);
-    void reMakeAllCropPrevAndHistData(uim::RGBImage* composite, uim::RGBImage* beforeAdjust,
-                                      const uim::CropList& crops, std::int32_t width, std::int32_t height);
+    void reMakeAllCropPrevAndHistData(uim::RGBImage* composite, uim::RGBImage* beforeAdjust, const uim::CropList& crops,
+                                      std::int32_t width, std::int32_t height);
     void reMakeAllCropPrevData(uim::RGBImage* composite, const uim::CropList& crops, std::int32_t width,
                                std::int32_t height);
     // One crop's corrected image (and its before-adjustment image into the second buffer) pasted
@@ -247,9 +249,9 @@ public:
     bool getSourceProfileToSM(std::int32_t inputSource, const ZEZ1800_PreferenceInfo* pref,
                               CMProfileLocation* location) const;
     std::int32_t getCropImageDocumetType_imageSource_colSet_sMode(std::int32_t colorAdjust, std::int32_t source,
-                                                                 std::int32_t colorSetting, std::int32_t mode) const;
+                                                                  std::int32_t colorSetting, std::int32_t mode) const;
     std::int32_t getCropImageDocumetType_imageSource_sMode(std::int32_t colorAdjust, std::int32_t source,
-                                                          std::int32_t mode) const;
+                                                           std::int32_t mode) const;
     std::int32_t getUISettingDocumentToSM(std::int32_t source, std::int32_t colorSetting, std::int32_t colorMode,
                                           bool preview, std::int32_t imageAdjust, std::int32_t copyGamma,
                                           std::int32_t autoFine, std::int32_t mode) const;
@@ -257,8 +259,8 @@ public:
     // ---- crop rectangles (preview_info_geometry.cpp); R quarter turns, M mirror, W x H the area
     static void setScanRectPixel2(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x,
                                   double y, double w, double h);
-    static void setScanRectPixel(SRectDouble* dest, std::int32_t R, double W, double H, double x, double y,
-                                 double w, double h);
+    static void setScanRectPixel(SRectDouble* dest, std::int32_t R, double W, double H, double x, double y, double w,
+                                 double h);
     static void setScanRectPixel3(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x,
                                   double y, double w, double h);
     static void setScanRectPixelADF(SRectDouble* dest, std::int32_t R, double x, double y, double w, double h);
@@ -271,8 +273,8 @@ public:
                            double y, double w, double h, bool edge) const;
     void setOrgPixelLRectReCal(SRectDouble* dest, bool zoom, std::int32_t R, std::int32_t M, double W, double H,
                                double x, double y, double w, double h, bool edge) const;
-    void setOrgPixelLRect2ThumbAuto(SRectDouble* dest, std::int32_t R, double W, double H, double x, double y,
-                                    double w, double h) const;
+    void setOrgPixelLRect2ThumbAuto(SRectDouble* dest, std::int32_t R, double W, double H, double x, double y, double w,
+                                    double h) const;
     // The request's scan frame in inches, by the request mode (mMode).
     ScanRect getScanRectToSM(std::int32_t imageSource, const uim::ScanModeGeometry* mode) const;
 
@@ -318,8 +320,8 @@ public:
     std::int32_t setUserGammaNumTableFirstCrop(const uim::ToneItems& items, std::int32_t count, double gamma);
     void makeToneCurveParam(FinalToneParam* param, const ZEZ1800_CropInfo& crop) const;
     void makeToneCurveParam(FinalToneParam* param, const ZEZ1800_CropInfo& crop, double gamma) const;
-    void setToneSelectTableofPrev(std::uint16_t* master, std::uint16_t* red, std::uint16_t* green,
-                                  std::uint16_t* blue, const ZEZ1800_CropInfo& crop) const;
+    void setToneSelectTableofPrev(std::uint16_t* master, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue,
+                                  const ZEZ1800_CropInfo& crop) const;
     // The tables are made at 65536 entries; the caller's tables receive `count` of them (at most 65536).
     void makeUserToneCurve(std::int32_t count, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue,
                            double gamma, const ZEZ1800_CropInfo& crop) const;
@@ -357,7 +359,9 @@ public:
     const std::vector<std::unique_ptr<uim::RGBImage>>& getThumbnailImageDefaultData() const {
         return thumbnailImageDefaultData;
     }
-    const std::vector<std::unique_ptr<uim::RGBImage>>& getThumbnailImageHistData() const { return thumbnailImageHistData; }
+    const std::vector<std::unique_ptr<uim::RGBImage>>& getThumbnailImageHistData() const {
+        return thumbnailImageHistData;
+    }
 
     // ---- request builders (preview_info_requests*.cpp)
     // The settings folder's temporary folder, which replaces an unusable one of the preferences.
@@ -371,14 +375,13 @@ public:
     // ---- crop-correction records (crop_correction_records.cpp); each fills slot k of the
     // request and answers the crop's own auto-tone value
     std::int32_t cropSettingDataSM(uim::CorrectionRequest& request, std::int32_t k, ZEZ1800_CropInfo& crop);
-    std::int32_t setCropThumbnailSettingDataSM(uim::CorrectionRequest& request, std::int32_t k,
-                                               ZEZ1800_CropInfo& crop, const ScanRect& rect);
+    std::int32_t setCropThumbnailSettingDataSM(uim::CorrectionRequest& request, std::int32_t k, ZEZ1800_CropInfo& crop,
+                                               const ScanRect& rect);
     std::int32_t setCropThumbnailSettingDataSMForUILess(uim::CorrectionRequest& request, std::int32_t k,
                                                         ZEZ1800_CropInfo& crop, const ScanRect& rect);
     // The item's corner points x1, y1, ... x4, y4; answers 0.
-    std::int32_t setCropThumbnailSettingDataSM2(uim::CorrectionRequest& request, std::int32_t k,
-                                                ZEZ1800_CropInfo& crop, const SPointDouble (&points)[4],
-                                                bool placement);
+    std::int32_t setCropThumbnailSettingDataSM2(uim::CorrectionRequest& request, std::int32_t k, ZEZ1800_CropInfo& crop,
+                                                const SPointDouble (&points)[4], bool placement);
     void multicropSettingDataSM(uim::CorrectionRequest& request, ZEZ1800_CropInfo& crop);
 
     // ---- crop corrections (crop_correction.cpp): one "crop_Imageset2" round trip per request
@@ -393,8 +396,8 @@ public:
     void setThumbnailCropImageDefaultdataSM(ZEZ1800_CropInfo& crop, const ScanRect& rect);
     void setThumbnailCropImagedataSM(ZEZ1800_CropInfo& crop, std::int32_t number, const ScanRect& rect);
     void setThumbnailCropImageDefaultdataSM2(ZEZ1800_CropInfo& crop, const SPointDouble (&points)[4]);
-    void setThumbnailCropImagedataSM2(ZEZ1800_CropInfo& thumbnailCrop, ZEZ1800_CropInfo* inner,
-                                      std::int32_t number, const SPointDouble (&points)[4], bool hsl);
+    void setThumbnailCropImagedataSM2(ZEZ1800_CropInfo& thumbnailCrop, ZEZ1800_CropInfo* inner, std::int32_t number,
+                                      const SPointDouble (&points)[4], bool hsl);
     void setCropImagedataSM_HSL(ZEZ1800_CropInfo& crop);
     void setThumbnailCropImagedataSM_HSL(ZEZ1800_CropInfo& crop, const ScanRect& rect);
     std::int32_t getTgtRetainNum() const { return mTgtRetainNum; }
@@ -420,8 +423,8 @@ private:
     SSizeDouble previewImageSize(bool zoom) const;
     double currentMonitorGamma() const;
     // Request header H; `value` is the basic source, or the advanced colour mode with `source`.
-    void requestHeader(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, std::int32_t source,
-                       std::int32_t colorMode, std::int32_t type) const;
+    void requestHeader(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, std::int32_t source, std::int32_t colorMode,
+                       std::int32_t type) const;
     void colourMatching(ScanInfo& info, const ZEZ1800_PreferenceInfo* pref, std::int32_t choice) const;
     std::string requestTempPath(const ZEZ1800_PreferenceInfo* pref) const;
     // Hands the record to the carrier, or, for a refused request, shows the message instead.
@@ -486,8 +489,7 @@ private:
     ZEZ1800_BaseScanMode* correctionMode() const;
     ZEZ1800_BaseScanMode* visibleMode() const;
     void correctionHeader(ScanInfo& info);
-    void correctionRecord(uim::CorrectionRequest& request, std::int32_t k, const ZEZ1800_CropInfo& crop,
-                          double gamma);
+    void correctionRecord(uim::CorrectionRequest& request, std::int32_t k, const ZEZ1800_CropInfo& crop, double gamma);
     void correctionValues(CropSetting& record, const ZEZ1800_CropInfo& crop, double gamma);
     void retainSettingFor(ZEZ1800_CropInfo& crop, CropSetting& record);
     void sendRetaining(ZEZ1800_CropInfo& crop, std::int32_t number, const ScanRect* thumbnailRect);

@@ -181,8 +181,8 @@ void Model::setOrgPixelLRectThumbnail(SRectDouble* dest, const ZEZ1800_CropInfo&
     const SSizeDouble visible = crop.getVisiblePreviewSize_Pixel96();
     const SSizeDouble full = crop.getPreviewSize_Pixel96();
     const SPointDouble start = crop.getPreviewStartPoint_Pixel96();
-    const auto p = unrotate(crop, crop.getRotation(), crop.getMirror(), visible.width, visible.height, full.width,
-                            full.height);
+    const auto p =
+        unrotate(crop, crop.getRotation(), crop.getMirror(), visible.width, visible.height, full.width, full.height);
     if (!p) return;
     setOrgPixelLRect2(dest, false, 0, 0, p->PW, p->PH, p->u + start.x, p->v + start.y, p->a, p->b, true);
 }

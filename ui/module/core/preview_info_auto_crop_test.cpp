@@ -30,7 +30,8 @@ std::vector<Pt> pointsOf(const cf::Value& v) {
     std::vector<Pt> out;
     const cf::Array a = v.array();
     if (!a) return out;
-    for (const cf::Value& p : a) out.push_back({p.dictionary().get(kX).intValue(-1), p.dictionary().get(kY).intValue(-1)});
+    for (const cf::Value& p : a)
+        out.push_back({p.dictionary().get(kX).intValue(-1), p.dictionary().get(kY).intValue(-1)});
     return out;
 }
 
@@ -48,11 +49,12 @@ cf::Array pointArray(std::initializer_list<Pt> pts) {
 // The scan module's side, as a double: keeps what it was sent and answers what the test sets.
 struct FakeAutoCrop {
     explicit FakeAutoCrop(const void* module) {
-        ns::NotificationCenter::defaultCenter().addObserver(this, kAuto_Crop2, module, [this](const ns::Notification& n) {
-            sent = pointsOf(n.userInfo.get(kPoints));
-            const cf::Dictionary carrier = n.userInfo.get(kAutoCropPDic).dictionary();
-            if (carrier && answer) carrier.set(kNewPoints, answer);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, kAuto_Crop2, module, [this](const ns::Notification& n) {
+                sent = pointsOf(n.userInfo.get(kPoints));
+                const cf::Dictionary carrier = n.userInfo.get(kAutoCropPDic).dictionary();
+                if (carrier && answer) carrier.set(kNewPoints, answer);
+            });
     }
     ~FakeAutoCrop() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
     std::vector<Pt> sent;
@@ -135,8 +137,8 @@ TEST_F(uim_geometry_autocrop, AnswersAtTheAutoCropResolution) {
 }
 
 TEST_F(uim_geometry_autocrop, MalformedAnswersReadAsZeros) {
-    const cf::Array answers[] = {pointArray({{1, 2}, {3, 4}, {5, 6}}), pointArray({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 9}}),
-                                 [] {
+    const cf::Array answers[] = {pointArray({{1, 2}, {3, 4}, {5, 6}}),
+                                 pointArray({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 9}}), [] {
                                      cf::Array a = pointArray({{1, 2}, {3, 4}, {5, 6}, {7, 8}});
                                      a.set(2, cf::Value("point"));
                                      return a;
@@ -189,8 +191,8 @@ TEST(uim_geometry_autocrop_road, TheBorderStageFindsTheDocument) {
     const double hw = (page->w * c + page->h * s) / 2, hh = (page->w * s + page->h * c) / 2;
     const Box want{(page->centreX() - hw) * kDpi, (page->centreY() - hh) * kDpi, (page->centreX() + hw) * kDpi,
                    (page->centreY() + hh) * kDpi};
-    const sim::scene::Window window{0, 0, int(sim::kPlatenWidthInches * kDpi), int(sim::kPlatenHeightInches * kDpi),
-                                    kDpi, kDpi};
+    const sim::scene::Window window{
+        0, 0, int(sim::kPlatenWidthInches * kDpi), int(sim::kPlatenHeightInches * kDpi), kDpi, kDpi};
     sim::scene::WindowRender render;
     ASSERT_TRUE(render.render(*scene, window, sim::scene::Planes::Rgb));
 

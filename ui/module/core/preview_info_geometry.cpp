@@ -43,8 +43,8 @@ void clampOrigin(SRectDouble& r) {
 
 // ---- table A ----
 
-void Model::setScanRectPixel2(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x,
-                              double y, double w, double h) {
+void Model::setScanRectPixel2(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x, double y,
+                              double w, double h) {
     if (!dest) return;
     const bool m = M != 0;
     switch (R) {
@@ -61,8 +61,8 @@ void Model::setScanRectPixel(SRectDouble* dest, std::int32_t R, double W, double
     setScanRectPixel2(dest, R, 0, W, H, x, y, w, h);
 }
 
-void Model::setScanRectPixel3(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x,
-                              double y, double w, double h) {
+void Model::setScanRectPixel3(SRectDouble* dest, std::int32_t R, std::int32_t M, double W, double H, double x, double y,
+                              double w, double h) {
     setScanRectPixel2(dest, R, M, W, H, x, y, w, h);
 }
 
@@ -97,15 +97,14 @@ void fillCropScanRect(const ZEZ1800_CropInfo& crop, CropSetting& record, std::in
 
 }  // namespace
 
-void Model::setCropScanRect(const ZEZ1800_CropInfo& crop, CropSetting* record, std::int32_t R, std::int32_t M,
-                            double W, double H) const {
+void Model::setCropScanRect(const ZEZ1800_CropInfo& crop, CropSetting* record, std::int32_t R, std::int32_t M, double W,
+                            double H) const {
     if (!record) return;
     fillCropScanRect(crop, *record, R, M, W, H, crop.getInputX_Pixel96(), crop.getInputY_Pixel96());
 }
 
-void Model::setCropScanRectThumbAuto(const ZEZ1800_CropInfo& crop, CropSetting* record, std::int32_t R,
-                                     std::int32_t M, double W, double H, double tx, double ty, double tw,
-                                     double th) const {
+void Model::setCropScanRectThumbAuto(const ZEZ1800_CropInfo& crop, CropSetting* record, std::int32_t R, std::int32_t M,
+                                     double W, double H, double tx, double ty, double tw, double th) const {
     if (!record) return;
     const double x = crop.getInputX_Pixel96(), y = crop.getInputY_Pixel96();
     double px = 0, py = 0;

@@ -18,7 +18,9 @@ void expectRect(const SRectDouble& got, const SRectDouble& want) {
     EXPECT_DOUBLE_EQ(got.height, want.height);
 }
 
-void expectRect(const ScanRect& got, const SRectDouble& want) { expectRect(SRectDouble{got.x, got.y, got.width, got.height}, want); }
+void expectRect(const ScanRect& got, const SRectDouble& want) {
+    expectRect(SRectDouble{got.x, got.y, got.width, got.height}, want);
+}
 
 // The request mode is the tab's; the auto-crop request names it as the builders do.
 void setRequestMode(std::int32_t mode) {
@@ -34,7 +36,7 @@ TEST(uim_geometry, TableA) {
     };
     // (10, 20, 30, 40) on 100 x 200.
     const Row rows[] = {
-        {0, 0, {10, 140, 30, 40}}, {0, 1, {60, 140, 30, 40}}, {1, 0, {20, 10, 40, 30}}, {1, 1, {20, 160, 40, 30}},
+        {0, 0, {10, 140, 30, 40}}, {0, 1, {60, 140, 30, 40}}, {1, 0, {20, 10, 40, 30}},  {1, 1, {20, 160, 40, 30}},
         {2, 0, {60, 20, 30, 40}},  {2, 1, {10, 20, 30, 40}},  {3, 0, {40, 160, 40, 30}}, {3, 1, {40, 10, 40, 30}},
     };
     for (const Row& r : rows) {
@@ -118,9 +120,9 @@ TEST(uim_geometry, TableB) {
         double fx, fy;
     };
     const Row rows[] = {
-        {0, 0, {10, 140, 30, 40}, 5, 5},      {0, 1, {60, 140, 30, 40}, 5, 5},   {2, 0, {60, 20, 30, 40}, 5, 5},
-        {2, 1, {10, 20, 30, 40}, 5, 5},       {1, 0, {20, 10, 40, 30}, 2.5, 10}, {1, 1, {20, 60, 40, 30}, 2.5, 10},
-        {3, 0, {140, 60, 40, 30}, 2.5, 10},   {3, 1, {140, 10, 40, 30}, 2.5, 10},
+        {0, 0, {10, 140, 30, 40}, 5, 5},    {0, 1, {60, 140, 30, 40}, 5, 5},    {2, 0, {60, 20, 30, 40}, 5, 5},
+        {2, 1, {10, 20, 30, 40}, 5, 5},     {1, 0, {20, 10, 40, 30}, 2.5, 10},  {1, 1, {20, 60, 40, 30}, 2.5, 10},
+        {3, 0, {140, 60, 40, 30}, 2.5, 10}, {3, 1, {140, 10, 40, 30}, 2.5, 10},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << "R " << r.R << " M " << r.M);
@@ -225,10 +227,14 @@ TEST(uim_geometry, ScanRectInInches) {
         SRectDouble want;
     };
     const Row rows[] = {
-        {kRequestBasic, 0, {0, 0, 8.5, 11.7}},       {kRequestBasic, 1, {0.5, 0.6, 3, 9}},
-        {kRequestAdvanced, 0, {0, 0, 4, 5}},         {kRequestAdvanced, 1, {0.7, 0.8, 2, 2.5}},
-        {kRequestFramePicker, 0, {0.1, 0.2, 3, 4}},  {kRequestFramePicker, 1, {0.1, 0.2, 3, 4}},
-        {kRequestMultiScan, 0, {0, 0, 0, 0}},        {kRequestMultiScan, 1, {0, 0, 0, 0}},
+        {kRequestBasic, 0, {0, 0, 8.5, 11.7}},
+        {kRequestBasic, 1, {0.5, 0.6, 3, 9}},
+        {kRequestAdvanced, 0, {0, 0, 4, 5}},
+        {kRequestAdvanced, 1, {0.7, 0.8, 2, 2.5}},
+        {kRequestFramePicker, 0, {0.1, 0.2, 3, 4}},
+        {kRequestFramePicker, 1, {0.1, 0.2, 3, 4}},
+        {kRequestMultiScan, 0, {0, 0, 0, 0}},
+        {kRequestMultiScan, 1, {0, 0, 0, 0}},
         {7, 1, {0, 0, 0, 0}},
     };
     for (const Row& r : rows) {
@@ -272,9 +278,9 @@ TEST(uim_geometry, FilmCropScanRect) {
         double u, v, a, b, PW, PH;
     };
     const Row rows[] = {
-        {0, 0, 10, 20, 30, 40, 300, 400},          {0, 1, 60, 20, 30, 40, 300, 400},
-        {1, 0, 20, 100 - 40, 40, 30, 400, 300},    {2, 0, 100 - 40, 200 - 60, 30, 40, 300, 400},
-        {3, 0, 200 - 60, 10, 40, 30, 400, 300},    {3, 1, 200 - 60, 60, 40, 30, 400, 300},
+        {0, 0, 10, 20, 30, 40, 300, 400},       {0, 1, 60, 20, 30, 40, 300, 400},
+        {1, 0, 20, 100 - 40, 40, 30, 400, 300}, {2, 0, 100 - 40, 200 - 60, 30, 40, 300, 400},
+        {3, 0, 200 - 60, 10, 40, 30, 400, 300}, {3, 1, 200 - 60, 60, 40, 30, 400, 300},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << "R " << r.R << " M " << r.M);

@@ -33,7 +33,7 @@ enum class Multi { Any, Yes, No };
 // Generation conditions of a rule.
 enum class Gen { Any, Not1400Nor310, Not1700Model };
 enum class V {
-    Crop,              // the crop's value
+    Crop,  // the crop's value
     One,
     Zero,
     OneIfUnsharp,      // 1 when "UnsharpMask" is already set
@@ -78,11 +78,24 @@ constexpr Gen GA = Gen::Any;
 constexpr std::uint32_t kStdColour = bits({0, 1, 4, 5, 13});
 constexpr std::uint32_t kStdNot2 = allBut(2);
 
-constexpr Field kStdClear[] = {&S::AutoTone,       &S::UnsharpMask,     &S::Descreen,      &S::ReduceDust,
-                               &S::GrainCorrect,   &S::FadingCorrect,   &S::BacklightCorrect, &S::RuZE,
-                               &S::IRScan,         &S::SIRScan,         &S::HSLCyanRed,    &S::HSLMagentaGreen,
-                               &S::HSLYellowBlue,  &S::HSLSaturation,   &S::meRatio,       &S::IMAGEDOCUMENTTYPE,
-                               &S::UISettingDocument, &S::AUTOFINEDOCUMENT};
+constexpr Field kStdClear[] = {&S::AutoTone,
+                               &S::UnsharpMask,
+                               &S::Descreen,
+                               &S::ReduceDust,
+                               &S::GrainCorrect,
+                               &S::FadingCorrect,
+                               &S::BacklightCorrect,
+                               &S::RuZE,
+                               &S::IRScan,
+                               &S::SIRScan,
+                               &S::HSLCyanRed,
+                               &S::HSLMagentaGreen,
+                               &S::HSLYellowBlue,
+                               &S::HSLSaturation,
+                               &S::meRatio,
+                               &S::IMAGEDOCUMENTTYPE,
+                               &S::UISettingDocument,
+                               &S::AUTOFINEDOCUMENT};
 
 // preview choices          sources            modes multi gen  field                value  from the crop
 constexpr Rule kStd[] = {
@@ -139,17 +152,18 @@ constexpr Rule kStdAutoFine[] = {
 constexpr std::uint32_t kColourModes = bits({3, 4, 5});
 constexpr std::uint32_t kModeNot0 = allBut(0);
 
-constexpr Field kExtClear[] = {&S::AutoTone,      &S::UnsharpMask,   &S::Descreen,         &S::ReduceDust,
-                               &S::GrainCorrect,  &S::FadingCorrect, &S::BacklightCorrect, &S::RuZE,
-                               &S::IRScan,        &S::SIRScan,       &S::HSLCyanRed,       &S::HSLMagentaGreen,
+constexpr Field kExtClear[] = {&S::AutoTone,      &S::UnsharpMask,   &S::Descreen,          &S::ReduceDust,
+                               &S::GrainCorrect,  &S::FadingCorrect, &S::BacklightCorrect,  &S::RuZE,
+                               &S::IRScan,        &S::SIRScan,       &S::HSLCyanRed,        &S::HSLMagentaGreen,
                                &S::HSLYellowBlue, &S::HSLSaturation, &S::IMAGEDOCUMENTTYPE, &S::UISettingDocument};
 
 // The basic four from the crop under one condition.
 #define QL_BASIC_FOUR(pre, choices, modes)                                          \
     {pre, choices, kAll, modes, MA, GA, &S::UnsharpMask, V::Crop, unsharp},         \
         {pre, choices, kAll, modes, MA, GA, &S::Descreen, V::Crop, descreen},       \
-        {pre, choices, kAll, modes, MA, GA, &S::ReduceDust, V::Crop, reduceDust},   \
-        {pre, choices, kAll, modes, MA, GA, &S::GrainCorrect, V::Crop, grain}
+        {pre, choices, kAll, modes, MA, GA, &S::ReduceDust, V::Crop, reduceDust}, { \
+        pre, choices, kAll, modes, MA, GA, &S::GrainCorrect, V::Crop, grain         \
+    }
 
 // preview choices sources modes multi gen field value from the crop
 constexpr Rule kExt[] = {
@@ -268,7 +282,8 @@ bool Model::setImageSettingInCropSettingStd(CropSetting* record, const ZEZ1800_C
     bool noted = false;
     if ((choice == 0 || choice == 2) && source != 2) {
         if (preview && choice == 0) record->AutoTone = getAutoToneToSM(crop.getColorAdjust(), uim::kRequestBasic);
-        record->IMAGEDOCUMENTTYPE = getCropImageDocumetType_imageSource_colSet_sMode(0, source, choice, uim::kRequestBasic);
+        record->IMAGEDOCUMENTTYPE =
+            getCropImageDocumetType_imageSource_colSet_sMode(0, source, choice, uim::kRequestBasic);
         noted = true;
     }
     record->UISettingDocument = getUISettingDocumentToSM(source, choice, 0, preview, 0, 0, 0, uim::kRequestBasic);
@@ -294,11 +309,11 @@ bool Model::setImageSettingInCropSettingExt(CropSetting* record, const ZEZ1800_C
     if (preview && choice == 0 && colorMode != 0) {
         record->AutoTone = getAutoToneToSM(crop.getColorAdjust(), uim::kRequestAdvanced);
         record->IMAGEDOCUMENTTYPE = getCropImageDocumetType_imageSource_colSet_sMode(crop.getColorAdjust(), source,
-                                                                                    choice, uim::kRequestAdvanced);
+                                                                                     choice, uim::kRequestAdvanced);
         noted = true;
     } else if (preview && choice == 2 && source >= 1 && source <= 4 && colorMode != 0) {
         record->IMAGEDOCUMENTTYPE = getCropImageDocumetType_imageSource_colSet_sMode(crop.getColorAdjust(), source,
-                                                                                    choice, uim::kRequestAdvanced);
+                                                                                     choice, uim::kRequestAdvanced);
         noted = true;
     }
     record->UISettingDocument = getUISettingDocumentToSM(source, choice, colorMode, preview, crop.getColorAdjust(),

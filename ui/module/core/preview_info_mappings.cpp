@@ -261,8 +261,8 @@ bool Model::getSourceProfileToSM(std::int32_t inputSource, const ZEZ1800_Prefere
 }
 
 std::int32_t Model::getCropImageDocumetType_imageSource_colSet_sMode(std::int32_t colorAdjust, std::int32_t source,
-                                                                    std::int32_t colorSetting,
-                                                                    std::int32_t mode) const {
+                                                                     std::int32_t colorSetting,
+                                                                     std::int32_t mode) const {
     if (mode == kRequestBasic) {
         const BasicRow* r = basicRow(source);
         if (!r) return 0;
@@ -279,7 +279,7 @@ std::int32_t Model::getCropImageDocumetType_imageSource_colSet_sMode(std::int32_
 }
 
 std::int32_t Model::getCropImageDocumetType_imageSource_sMode(std::int32_t colorAdjust, std::int32_t source,
-                                                             std::int32_t mode) const {
+                                                              std::int32_t mode) const {
     if (mode == kRequestBasic) {
         const BasicRow* r = basicRow(source);
         return r ? r->cropDocumentType : 0;

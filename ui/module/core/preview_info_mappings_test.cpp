@@ -191,7 +191,7 @@ TEST(uim_mappings, FurtherMappings) {
         std::int32_t adjust, mode, result;
     };
     for (auto [adjust, mode, result] : {AutoTone{0, 0, 1}, AutoTone{3, 0, 1}, AutoTone{0, 1, 0}, AutoTone{2, 1, 1},
-                                         AutoTone{2, 2, 0}, AutoTone{2, 3, 0}})
+                                        AutoTone{2, 2, 0}, AutoTone{2, 3, 0}})
         EXPECT_EQ(m.getAutoToneToSM(adjust, mode), result) << adjust << " " << mode;
 
     struct FilmDetect {
@@ -205,8 +205,8 @@ TEST(uim_mappings, FurtherMappings) {
     struct Rotation {
         std::int32_t source, direction, mode, result;
     };
-    for (auto [s, d, mode, r] : {Rotation{5, 1, 1, 1}, Rotation{6, 1, 1, 1}, Rotation{5, 0, 1, 0}, Rotation{4, 1, 1, 0},
-                                 Rotation{5, 1, 0, 0}})
+    for (auto [s, d, mode, r] :
+         {Rotation{5, 1, 1, 1}, Rotation{6, 1, 1, 1}, Rotation{5, 0, 1, 0}, Rotation{4, 1, 1, 0}, Rotation{5, 1, 0, 0}})
         EXPECT_EQ(m.getADFRotationToSM(s, d, mode), r) << s << d << mode;
 
     struct Invert {
@@ -269,15 +269,28 @@ TEST(uim_mappings, CropDocumentTypeAdvanced) {
     };
     const Row rows[] = {
         // choice 2: film photo, else none
-        {0, 1, 2, P}, {3, 4, 2, P}, {2, 0, 2, 0}, {0, 5, 2, 0},
+        {0, 1, 2, P},
+        {3, 4, 2, P},
+        {2, 0, 2, 0},
+        {0, 5, 2, 0},
         // choice 0, platen by colour adjustment
-        {1, 0, 0, 0}, {2, 0, 0, P}, {3, 0, 0, T}, {4, 0, 0, M}, {5, 0, 0, T}, {0, 0, 0, 0},
+        {1, 0, 0, 0},
+        {2, 0, 0, P},
+        {3, 0, 0, T},
+        {4, 0, 0, M},
+        {5, 0, 0, T},
+        {0, 0, 0, 0},
         // choice 0, film: photo for adjustment 0 or 2
-        {0, 2, 0, P}, {2, 3, 0, P}, {3, 1, 0, 0},
+        {0, 2, 0, P},
+        {2, 3, 0, P},
+        {3, 1, 0, 0},
         // choice 0, feeder
-        {0, 5, 0, T}, {4, 6, 0, T},
+        {0, 5, 0, T},
+        {4, 6, 0, T},
         // any other choice
-        {2, 0, 1, 0}, {0, 5, 1, 0}, {0, 1, 1, 0},
+        {2, 0, 1, 0},
+        {0, 5, 1, 0},
+        {0, 1, 1, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(m.getCropImageDocumetType_imageSource_colSet_sMode(r.adjust, r.source, r.choice, kRequestAdvanced),
@@ -300,15 +313,34 @@ TEST(uim_mappings, UISettingDocumentAdvancedAndMulti) {
     };
     const Row rows[] = {
         // platen: rich with a preview by colour adjustment, else 9
-        {0, 0, 3, true, 1, 0, 10}, {0, 0, 3, true, 2, 0, 11}, {0, 0, 3, true, 3, 0, 14}, {0, 0, 1, true, 4, 0, 12},
-        {0, 0, 4, true, 5, 0, 13}, {0, 0, 3, true, 0, 0, 9}, {0, 0, 3, false, 2, 0, 9}, {0, 1, 3, true, 2, 0, 9},
-        {0, 0, 0, true, 2, 0, 9}, {0, 0, 5, true, 2, 0, 9},
+        {0, 0, 3, true, 1, 0, 10},
+        {0, 0, 3, true, 2, 0, 11},
+        {0, 0, 3, true, 3, 0, 14},
+        {0, 0, 1, true, 4, 0, 12},
+        {0, 0, 4, true, 5, 0, 13},
+        {0, 0, 3, true, 0, 0, 9},
+        {0, 0, 3, false, 2, 0, 9},
+        {0, 1, 3, true, 2, 0, 9},
+        {0, 0, 0, true, 2, 0, 9},
+        {0, 0, 5, true, 2, 0, 9},
         // film: rich with adjustment 2
-        {1, 0, 3, false, 2, 0, 28}, {2, 0, 3, false, 2, 0, 27}, {3, 0, 3, false, 2, 0, 30}, {4, 0, 3, false, 2, 0, 29},
-        {1, 0, 3, false, 1, 0, 22}, {2, 2, 3, false, 2, 0, 21}, {3, 0, 0, false, 2, 0, 24}, {4, 0, 3, false, 0, 0, 23},
+        {1, 0, 3, false, 2, 0, 28},
+        {2, 0, 3, false, 2, 0, 27},
+        {3, 0, 3, false, 2, 0, 30},
+        {4, 0, 3, false, 2, 0, 29},
+        {1, 0, 3, false, 1, 0, 22},
+        {2, 2, 3, false, 2, 0, 21},
+        {3, 0, 0, false, 2, 0, 24},
+        {4, 0, 3, false, 0, 0, 23},
         // feeder by copy gamma when rich
-        {5, 0, 3, false, 0, 2, 16}, {5, 0, 3, false, 0, 4, 17}, {5, 0, 3, false, 0, 1, 15}, {5, 1, 3, false, 0, 2, 15},
-        {6, 0, 2, false, 0, 2, 19}, {6, 0, 2, false, 0, 4, 20}, {6, 0, 2, false, 0, 0, 18}, {6, 2, 2, false, 0, 4, 18},
+        {5, 0, 3, false, 0, 2, 16},
+        {5, 0, 3, false, 0, 4, 17},
+        {5, 0, 3, false, 0, 1, 15},
+        {5, 1, 3, false, 0, 2, 15},
+        {6, 0, 2, false, 0, 2, 19},
+        {6, 0, 2, false, 0, 4, 20},
+        {6, 0, 2, false, 0, 0, 18},
+        {6, 2, 2, false, 0, 4, 18},
         {7, 0, 3, true, 1, 0, 0},
     };
     for (const Row& r : rows)

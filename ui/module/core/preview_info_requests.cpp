@@ -82,7 +82,8 @@ std::string Model::requestTempPath(const ZEZ1800_PreferenceInfo* pref) const {
     // The folder may have gone since the start: an unusable one gives the settings folder's own,
     // and never the root.
     const auto temp = pref ? pref->getTempPath() : std::nullopt;
-    if (temp && !temp->empty() && *temp != "/" && FileManagerExtC1400().isEnabledFile(*temp, false, false)) return *temp;
+    if (temp && !temp->empty() && *temp != "/" && FileManagerExtC1400().isEnabledFile(*temp, false, false))
+        return *temp;
     return mDefaultTempPath;
 }
 
@@ -94,8 +95,8 @@ void Model::colourMatching(ScanInfo& info, const ZEZ1800_PreferenceInfo* pref, s
     info.Setting.ColorSync.TargetProfile = pref->getOutputPf_Location();
 }
 
-void Model::requestHeader(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, std::int32_t source,
-                          std::int32_t colorMode, std::int32_t type) const {
+void Model::requestHeader(ScanInfo& info, const ZEZ1800_BaseScanMode& mode, std::int32_t source, std::int32_t colorMode,
+                          std::int32_t type) const {
     const auto prefHolder = mode.getPreferenceInfo();
     const ZEZ1800_PreferenceInfo* pref = prefHolder.get();
     const bool advanced = mMode == uim::kRequestAdvanced;
@@ -201,8 +202,8 @@ void Model::scanSettingFromStd(const ns::Notification& n) {
     // 3. to 8.
     info.OnePass = getOnePassToSM(source, mode->isMultiCropMode(), uim::kRequestBasic, mode->isThumbnailMode());
     scanSourceFields(info, *mode, pref.get(), source, uim::kRequestBasic);
-    info.CopyGamma = getCopyGammaToSM(source, 0, info.Setting.ColorSetting, mode->getTemplateCrop().get(),
-                                      uim::kRequestBasic);
+    info.CopyGamma =
+        getCopyGammaToSM(source, 0, info.Setting.ColorSetting, mode->getTemplateCrop().get(), uim::kRequestBasic);
     if (isBasicTwoSided(source)) {
         info.OrderRejection = pref ? pref->getADF_OrderRejection() : 0;
         info.InvertADF = 1;
@@ -210,8 +211,10 @@ void Model::scanSettingFromStd(const ns::Notification& n) {
     // 9.
     mImageAdjust = cf::Dictionary();
     mRefused = false;
-    if (mode->isFilmMode()) scanSettingFilmCropFromStd(info, *mode);
-    else scanSettingPlatenCropFromStd(info, *mode);
+    if (mode->isFilmMode())
+        scanSettingFilmCropFromStd(info, *mode);
+    else
+        scanSettingPlatenCropFromStd(info, *mode);
     finishRequest(carrier, info);
 }
 
@@ -220,8 +223,8 @@ void Model::fillStdCropRecord(CropSetting& r, const ZEZ1800_CropInfo& crop, cons
                               std::int32_t source, std::int32_t choice, std::int32_t slot) {
     const ZEZ1800_UIScannerInfo* s = mUIScannerInfo.get();
     const bool preview = mode.getHasPreview();
-    if (setImageSettingInCropSettingStd(&r, crop, preview, source, choice, s && s->isVer310(),
-                                        s && s->isVer1400Later(), s && s->isVer1500Later()))
+    if (setImageSettingInCropSettingStd(&r, crop, preview, source, choice, s && s->isVer310(), s && s->isVer1400Later(),
+                                        s && s->isVer1500Later()))
         mImageAdjust.set(std::to_string(slot), crop.getColorAdjust());
     setImageSettingInCropSettingStdAutoFine(&r, crop, preview, source, choice, s && s->isVer1700Later());
     r.Threshold = crop.getThreshold();
@@ -259,8 +262,10 @@ void Model::scanSettingPlatenCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& m
         r->Mirror = 0;
         const SRectDouble in = tmpl->getInputRect_Pixel96();
         SRectDouble rect{};
-        if (isBasicFeeder(source)) setScanRectPixelADF(&rect, tmpl->getRotation(), in.x, in.y, in.width, in.height);
-        else setScanRectPixel2(&rect, tmpl->getRotation(), 0, W, H, in.x, in.y, in.width, in.height);
+        if (isBasicFeeder(source))
+            setScanRectPixelADF(&rect, tmpl->getRotation(), in.x, in.y, in.width, in.height);
+        else
+            setScanRectPixel2(&rect, tmpl->getRotation(), 0, W, H, in.x, in.y, in.width, in.height);
         r->ScanRect = {rect.x, rect.y, rect.width, rect.height};
         convertRect(r->ScanRect, dpi, r->Resolution);
         r->CropShape.Format = 0;
@@ -323,8 +328,8 @@ bool Model::placeStdThumbnail(CropSetting& r, const ZEZ1800_CropInfo& crop, cons
     thumbnail.getMultiCropPoints(corners);
     setCornerShape(r.CropShape, corners);
     r.ScanRect = {t.x, t.y, t.width, t.height};
-    const SRectDouble trim = setLotationRectP96(crop.getInputRect_Pixel96(), crop.getVisiblePreviewSize_Pixel96(),
-                                                crop.getRotation());
+    const SRectDouble trim =
+        setLotationRectP96(crop.getInputRect_Pixel96(), crop.getVisiblePreviewSize_Pixel96(), crop.getRotation());
     r.TRIMRECT = {trim.x, trim.y, trim.width, trim.height};
     if (crop.getOutputSize() != 0) {
         const double w = crop.getInputWidth_Pixel96();
@@ -351,7 +356,8 @@ void Model::scanSettingFilmCropFromStd(ScanInfo& info, ZEZ1800_StandardMode& mod
     for (const Slot& slot : slots) {
         const ZEZ1800_CropInfo& crop = *items[slot.index].crop;
         // The thumbnail's own crop gives the visible size and start point.
-        std::shared_ptr<ZEZ1800_CropInfo> own = thumbnails ? mode.getThumbnailList()[slot.index]->getThumnailCrop() : nullptr;
+        std::shared_ptr<ZEZ1800_CropInfo> own =
+            thumbnails ? mode.getThumbnailList()[slot.index]->getThumnailCrop() : nullptr;
         const ZEZ1800_CropInfo& view = own ? *own : crop;
         auto r = newRecord();
         const bool preview = thumbnails ? true : mode.getHasPreview();

@@ -39,7 +39,8 @@ void retainRule(CropSetting& r, const ZEZ1800_CropInfo& crop) {
 // A multi-crop item's frame goes, as its corners do, in pixels of the multi-crop search, which
 // may have seen the preview coarser than it was read.
 void toMultiCropPixels(ScanRect& r, const ZEZ1800_UIScannerInfo* info) {
-    const double preview = info ? info->platenPreviewResolution() : 0, search = info ? info->platenAutoCropResolution() : 0;
+    const double preview = info ? info->platenPreviewResolution() : 0,
+                 search = info ? info->platenAutoCropResolution() : 0;
     if (preview > 0 && search > 0 && preview != search) convertRect(r, preview, search);
 }
 
@@ -52,8 +53,8 @@ void placeMultiCropItem(CropSetting& r, const ZEZ1800_CropInfo& item, bool grown
     item.getMultiCropCorPoints(corners);
     setCornerShape(r.CropShape, corners);
     const SRectDouble cor = item.cropCorRect();
-    r.ScanRect = grown ? ScanRect{cor.x, cor.y, cor.width + 1, cor.height + 1}
-                       : ScanRect{cor.x, cor.y, cor.width, cor.height};
+    r.ScanRect =
+        grown ? ScanRect{cor.x, cor.y, cor.width + 1, cor.height + 1} : ScanRect{cor.x, cor.y, cor.width, cor.height};
     toMultiCropPixels(r.ScanRect, info);
 }
 
@@ -189,13 +190,15 @@ void Model::scanSettingFromExt(const ns::Notification& n) {
     // 5.
     mImageAdjust = cf::Dictionary();
     mRefused = false;
-    if (mode->isFilmMode()) scanSettingFilmCropFromExt(info, *mode);
-    else scanSettingPlatenCropFromExt(info, *mode);
+    if (mode->isFilmMode())
+        scanSettingFilmCropFromExt(info, *mode);
+    else
+        scanSettingPlatenCropFromExt(info, *mode);
     finishRequest(carrier, info);
 }
 
-bool Model::extImageSettings(CropSetting& r, const ZEZ1800_CropInfo& crop, const ZEZ1800_ExtendMode& mode,
-                             bool preview, std::int32_t choice) const {
+bool Model::extImageSettings(CropSetting& r, const ZEZ1800_CropInfo& crop, const ZEZ1800_ExtendMode& mode, bool preview,
+                             std::int32_t choice) const {
     const ZEZ1800_UIScannerInfo* s = mUIScannerInfo.get();
     return setImageSettingInCropSettingExt(&r, crop, preview, mode.getColorModeNumber(), choice,
                                            mode.getImageSourceNumber(), s && s->isVer310(), s && s->isVer1400Later(),
@@ -208,7 +211,8 @@ void Model::scanSettingPlatenCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mod
         return;
     }
     const bool thumbnails = mode.isThumbnailMode();
-    const uim::ToneItems items = thumbnails ? uim::toneItems(mode.getThumbnailList()) : uim::toneItems(mode.getCropList());
+    const uim::ToneItems items =
+        thumbnails ? uim::toneItems(mode.getThumbnailList()) : uim::toneItems(mode.getCropList());
     if (items.empty())
         platenTemplateFromExt(info, mode);
     else
@@ -355,10 +359,12 @@ void Model::scanSettingFilmCropFromExt(ScanInfo& info, ZEZ1800_ExtendMode& mode)
     const SSizeDouble area = mode.getPaperSizeWH_Pixel96(mode.getFilmSizePopupNumber());
     for (const Slot& s : slots) {
         ZEZ1800_CropInfo& crop = *items[s.index].crop;
-        std::shared_ptr<ZEZ1800_CropInfo> own = thumbnails ? mode.getThumbnailList()[s.index]->getThumnailCrop() : nullptr;
+        std::shared_ptr<ZEZ1800_CropInfo> own =
+            thumbnails ? mode.getThumbnailList()[s.index]->getThumnailCrop() : nullptr;
         const ZEZ1800_CropInfo& view = own ? *own : crop;
         auto r = newRecord();
-        if (extImageSettings(*r, crop, mode, true, choice)) mImageAdjust.set(std::to_string(s.slot), crop.getColorAdjust());
+        if (extImageSettings(*r, crop, mode, true, choice))
+            mImageAdjust.set(std::to_string(s.slot), crop.getColorAdjust());
         if (!thumbnails) retainRule(*r, crop);
         r->Threshold = crop.getThreshold();
         r->UserGamma = numbers[s.index];

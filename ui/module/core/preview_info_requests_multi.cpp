@@ -83,7 +83,8 @@ void Model::scanSettingFromMulti(const ns::Notification& n) {
     const double dpi = mPlatenResolution;
     if (film) {
         r->Rotation = 1;
-        r->ScanRect = {0, 0, convertResolution(basic->getPaperSizeWH_Pixel96(kFilmStripRow).width, dpi, r->Resolution), 0};
+        r->ScanRect = {0, 0, convertResolution(basic->getPaperSizeWH_Pixel96(kFilmStripRow).width, dpi, r->Resolution),
+                       0};
     } else {
         const SSizeDouble whole = basic->getPaperSizeWH_Pixel96(kPlatenRow);
         r->ScanRect = {0, 0, convertResolution(whole.width, dpi, kMultiPlatenDpi),

@@ -9,22 +9,22 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cf/plist.h"
 #include "platform/cf/bundle.h"
+#include "platform/cf/plist.h"
+#include "platform/ui/testing/driver.h"
 #include "scan_module/session/sm_keys.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/preview_names.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/base/testing/sized_mode.h"
-#include "ui/module/core/scan_modes.h"
-#include "platform/ui/testing/driver.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/messages/testing/message_answers.h"
 #include "ui/module/scantime/scantime_windows.h"
-#include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 
@@ -133,8 +133,12 @@ protected:
     void SetUp() override {
         pref->setMonitorGamma(1.8);
         pref->setTempPath("/tmp/");
-        info = scanner({{"Ver1300Later", true}, {"Ver1400Later", true}, {"Ver1500Later", true}, {"ADF", true},
-                        {"TwoSidedADF", true}, {"FAU", true}});
+        info = scanner({{"Ver1300Later", true},
+                        {"Ver1400Later", true},
+                        {"Ver1500Later", true},
+                        {"ADF", true},
+                        {"TwoSidedADF", true},
+                        {"FAU", true}});
         model.setScannerInfo(info);
         model.setPlatenResolution(kDpi);
         model.setUIMObject(&module);
@@ -152,10 +156,8 @@ protected:
         prepare(basic);
         prepare(ext);
         picker.setPreferenceInfo(pref);
-        ns::NotificationCenter::defaultCenter().addObserver(this, sm::kSet_User_Gamma, &module,
-                                                            [this](const ns::Notification& n) {
-                                                                gammas.push_back(n.userInfo);
-                                                            });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, sm::kSet_User_Gamma, &module, [this](const ns::Notification& n) { gammas.push_back(n.userInfo); });
     }
     void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
@@ -233,7 +235,8 @@ TEST_F(uim_requests, BasicScan) {
     EXPECT_EQ(slot(none, 1).get(kResolution).intValue(), 300);
 
     // Three crops: the first of the list in the last slot.
-    basic.mCropList = {crop({0, 0, 1200, 1200}, 100), crop({1200, 0, 1200, 1200}, 200), crop({2400, 0, 1200, 1200}, 300)};
+    basic.mCropList = {crop({0, 0, 1200, 1200}, 100), crop({1200, 0, 1200, 1200}, 200),
+                       crop({2400, 0, 1200, 1200}, 300)};
     const cf::Dictionary three = request(kScanSettingFromStdPost, &basic);
     book.add("three crops", three);
     ASSERT_EQ(slots(three), 4u);
@@ -352,8 +355,10 @@ TEST_F(uim_requests, AdvancedScan) {
         auto c = crop(cor);
         c->setMultiCrop(true);
         c->setcropCorRect(cor);
-        const SPointDouble corners[4] = {{cor.x, cor.y}, {cor.x + cor.width, cor.y},
-                                         {cor.x + cor.width, cor.y + cor.height}, {cor.x, cor.y + cor.height}};
+        const SPointDouble corners[4] = {{cor.x, cor.y},
+                                         {cor.x + cor.width, cor.y},
+                                         {cor.x + cor.width, cor.y + cor.height},
+                                         {cor.x, cor.y + cor.height}};
         c->setMultiCropCorPoints(corners);
         return c;
     };
@@ -592,28 +597,220 @@ struct SettingsCase {
 TEST(uim_requests_image_settings, TheTablesOfTheTabs) {
     // The crop asks for everything; "preset" puts 7 in the record first (what stays 7 is untouched).
     const SettingsCase cases[] = {
-        // name                                  tab pre src ch cm  1400   1500   1700   multi  preset   AT US HSL FD BL RZ  doc  ui  noted
-        {"basic source 2 (black and white)", 'S', true, 2, 0, 0, false, true, false, false, false, 0, 0, 0, 0, 0, 1, 0, 3, false},
-        {"basic source 0, choice 0", 'S', true, 0, 0, 0, false, true, false, false, false, 1, 1, 5, 1, 1, 1, 0x3000, 1, true},
+        // name                                  tab pre src ch cm  1400   1500   1700   multi  preset   AT US HSL FD BL
+        // RZ  doc  ui  noted
+        {"basic source 2 (black and white)",
+         'S',
+         true,
+         2,
+         0,
+         0,
+         false,
+         true,
+         false,
+         false,
+         false,
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         3,
+         false},
+        {"basic source 0, choice 0",
+         'S',
+         true,
+         0,
+         0,
+         0,
+         false,
+         true,
+         false,
+         false,
+         false,
+         1,
+         1,
+         5,
+         1,
+         1,
+         1,
+         0x3000,
+         1,
+         true},
         {"basic choice 1: no HSL", 'S', true, 0, 1, 0, false, true, false, false, false, 1, 1, 0, 0, 0, 1, 0, 1, false},
-        {"basic 1400 with choice 1", 'S', true, 0, 1, 0, true, true, false, false, false, 0, 1, 0, 0, 0, 1, 0, 1, false},
+        {"basic 1400 with choice 1",
+         'S',
+         true,
+         0,
+         1,
+         0,
+         true,
+         true,
+         false,
+         false,
+         false,
+         0,
+         1,
+         0,
+         0,
+         0,
+         1,
+         0,
+         1,
+         false},
         {"basic before 1500", 'S', true, 0, 0, 0, false, false, false, false, false, 1, 1, 5, 1, 1, 1, 0, 0, false},
-        {"advanced choice 1: no HSL", 'E', true, 0, 1, 3, false, true, false, false, false, 1, 1, 0, 0, 0, 1, 0, 9, false},
-        {"advanced 1400 with choice 1", 'E', true, 0, 1, 3, true, true, false, false, false, 0, 1, 0, 0, 0, 1, 0, 9, false},
+        {"advanced choice 1: no HSL",
+         'E',
+         true,
+         0,
+         1,
+         3,
+         false,
+         true,
+         false,
+         false,
+         false,
+         1,
+         1,
+         0,
+         0,
+         0,
+         1,
+         0,
+         9,
+         false},
+        {"advanced 1400 with choice 1",
+         'E',
+         true,
+         0,
+         1,
+         3,
+         true,
+         true,
+         false,
+         false,
+         false,
+         0,
+         1,
+         0,
+         0,
+         0,
+         1,
+         0,
+         9,
+         false},
         {"advanced before 1500", 'E', true, 0, 0, 3, false, false, false, false, false, 1, 1, 5, 1, 1, 1, 0, 0, false},
-        {"advanced multi-crop item", 'E', true, 0, 0, 3, false, true, false, true, false, 1, 1, 0, 0, 0, 0, 0x3000, 11, true},
-        {"feeder 6 without fine correction", 'A', true, 6, 0, 0, false, true, true, false, true, 7, 7, 7, 7, 7, 7, 7, 7, false},
-        {"feeder 7 without fine correction", 'A', false, 7, 0, 0, false, true, true, false, true, 7, 7, 7, 7, 7, 7, 7, 7, false},
-        {"feeder 8 corrected without preview", 'A', false, 8, 0, 0, false, true, true, false, true, 0, 0, 7, 0, 0, 0, 7, 7, false},
+        {"advanced multi-crop item",
+         'E',
+         true,
+         0,
+         0,
+         3,
+         false,
+         true,
+         false,
+         true,
+         false,
+         1,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0x3000,
+         11,
+         true},
+        {"feeder 6 without fine correction",
+         'A',
+         true,
+         6,
+         0,
+         0,
+         false,
+         true,
+         true,
+         false,
+         true,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         false},
+        {"feeder 7 without fine correction",
+         'A',
+         false,
+         7,
+         0,
+         0,
+         false,
+         true,
+         true,
+         false,
+         true,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         false},
+        {"feeder 8 corrected without preview",
+         'A',
+         false,
+         8,
+         0,
+         0,
+         false,
+         true,
+         true,
+         false,
+         true,
+         0,
+         0,
+         7,
+         0,
+         0,
+         0,
+         7,
+         7,
+         false},
         {"feeder 11 corrected", 'A', true, 11, 0, 0, false, true, true, false, true, 0, 0, 7, 0, 0, 0, 7, 7, false},
-        {"platen fine correction before 1700", 'A', true, 1, 0, 0, false, true, false, false, true, 7, 7, 7, 7, 7, 7, 7, 7, false},
+        {"platen fine correction before 1700",
+         'A',
+         true,
+         1,
+         0,
+         0,
+         false,
+         true,
+         false,
+         false,
+         true,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         7,
+         false},
     };
     ZEZ1800_PreviewInfo model;
     model.setScannerInfo(scanner({{"Ver1500Later", true}}));
     auto c = crop({0, 0, 100, 100});
-    for (auto set : {&ZEZ1800_CropInfo::setAutoTone, &ZEZ1800_CropInfo::setUnsharpMask, &ZEZ1800_CropInfo::setFadingCorrect,
-                     &ZEZ1800_CropInfo::setBackLightCorrect, &ZEZ1800_CropInfo::setBookCorrect,
-                     &ZEZ1800_CropInfo::setAutoDocCorrect, &ZEZ1800_CropInfo::setDescreen})
+    for (auto set :
+         {&ZEZ1800_CropInfo::setAutoTone, &ZEZ1800_CropInfo::setUnsharpMask, &ZEZ1800_CropInfo::setFadingCorrect,
+          &ZEZ1800_CropInfo::setBackLightCorrect, &ZEZ1800_CropInfo::setBookCorrect,
+          &ZEZ1800_CropInfo::setAutoDocCorrect, &ZEZ1800_CropInfo::setDescreen})
         ((*c).*set)(1);
     c->setColorBalance({4, 5, 6, 7});
     c->setColorAdjust(2);
@@ -627,10 +824,14 @@ TEST(uim_requests_image_settings, TheTablesOfTheTabs) {
                 *f = 7;
         }
         bool noted = false;
-        if (t.tab == 'S') noted = model.setImageSettingInCropSettingStd(&r, *c, t.preview, t.source, t.choice, false, t.ver1400, t.ver1500);
-        if (t.tab == 'A') model.setImageSettingInCropSettingStdAutoFine(&r, *c, t.preview, t.source, t.choice, t.ver1700);
+        if (t.tab == 'S')
+            noted = model.setImageSettingInCropSettingStd(&r, *c, t.preview, t.source, t.choice, false, t.ver1400,
+                                                          t.ver1500);
+        if (t.tab == 'A')
+            model.setImageSettingInCropSettingStdAutoFine(&r, *c, t.preview, t.source, t.choice, t.ver1700);
         if (t.tab == 'E')
-            noted = model.setImageSettingInCropSettingExt(&r, *c, t.preview, t.colorMode, t.choice, t.source, false, t.ver1400, t.ver1500);
+            noted = model.setImageSettingInCropSettingExt(&r, *c, t.preview, t.colorMode, t.choice, t.source, false,
+                                                          t.ver1400, t.ver1500);
         EXPECT_EQ(r.AutoTone, t.autoTone);
         EXPECT_EQ(r.UnsharpMask, t.unsharp);
         EXPECT_EQ(r.HSLCyanRed, t.hslCyanRed);

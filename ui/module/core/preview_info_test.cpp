@@ -106,8 +106,8 @@ TEST(uim_preview_model, RetainNumbersRunOutAndComeBack) {
     m.clearRetainNumberAll();
     cf::Dictionary stored;
     stored.set("retainNum", 99);
-    uim::CropList crops{ZEZ1800_CropInfo::init(), ZEZ1800_CropInfo::init(), ZEZ1800_CropInfo::initWithDictionary(stored),
-                        nullptr};
+    uim::CropList crops{ZEZ1800_CropInfo::init(), ZEZ1800_CropInfo::init(),
+                        ZEZ1800_CropInfo::initWithDictionary(stored), nullptr};
     crops[0]->setRetainNumber(2);
     crops[1]->setRetainNumber(2);
     m.setRetainTable(crops);
@@ -175,8 +175,9 @@ TEST(uim_preview_model, MalformedItemsCountAsAbsent) {
     cf::Dictionary noMax = item(1, 1, 5, 5);
     noMax.remove(kMax);
 
-    const cf::Value bad[] = {cf::Value(), cf::Value("item"), withPoints(three), withPoints(stringX),
-                             withPoints(notDict), noMax, withPoints(cf::Array())};
+    const cf::Value bad[] = {
+        cf::Value(), cf::Value("item"),      withPoints(three), withPoints(stringX), withPoints(notDict),
+        noMax,       withPoints(cf::Array())};
     ZEZ1800_PreviewInfo m;
     for (const cf::Value& b : bad) {
         EXPECT_FALSE(ZEZ1800_PreviewInfo::isMultiCropItem(b));

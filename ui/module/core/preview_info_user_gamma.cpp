@@ -43,7 +43,8 @@ std::vector<TagPoint> channelPoints(const ZEZ1800_CropInfo& crop, int channel, s
     const ToneCurvePoints& t = crop.getToneCurve();
     if (kind == kCustom) {
         // The crop keeps its counts within the 15 slots; the 16-bit reading is the stored form's.
-        const auto n = std::clamp<std::int32_t>(static_cast<std::int16_t>(t.setPointCount[channel]), 0, kToneCurveSlots);
+        const auto n =
+            std::clamp<std::int32_t>(static_cast<std::int16_t>(t.setPointCount[channel]), 0, kToneCurveSlots);
         return {t.setPoint[channel], t.setPoint[channel] + n};
     }
     const KindPoints& k = kind >= 0 && kind < static_cast<std::int32_t>(std::size(kKinds)) ? kKinds[kind] : kKinds[0];

@@ -22,9 +22,8 @@
 #include "ui/module/models/final_tone_curve.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/testing/sized_mode.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 
@@ -122,10 +121,8 @@ protected:
         dataSource_.dsAddObserver(1, &module_);
         scanModule_.Initialize(&dataSource_);
         scanModule_.spam = std::move(spam_);
-        ns::NotificationCenter::defaultCenter().addObserver(this, kSet_User_Gamma, &module_,
-                                                            [this](const ns::Notification& n) {
-                                                                posts.push_back(n.userInfo);
-                                                            });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, kSet_User_Gamma, &module_, [this](const ns::Notification& n) { posts.push_back(n.userInfo); });
         pref->setMonitorGamma(1.8);
         pref->setTempPath("/tmp/");
         model.setUIMObject(&module_);

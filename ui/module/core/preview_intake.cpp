@@ -182,8 +182,8 @@ void Module::setPreviewDataMainThreadMode(std::int32_t size, void* data) {
             const std::uint64_t total = raw->bytes.size();
             if (offset < total) {
                 const std::uint64_t n = std::min<std::uint64_t>(static_cast<std::uint64_t>(size), total - offset);
-                copyChunk(raw->bytes.data() + offset, static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(n),
-                          static_cast<std::size_t>(total - offset));
+                copyChunk(raw->bytes.data() + offset, static_cast<const std::uint8_t*>(data),
+                          static_cast<std::size_t>(n), static_cast<std::size_t>(total - offset));
                 mPreviewInfo->setSendDataOffset(offset + n);
             }
         }
@@ -240,8 +240,10 @@ void Module::endPreviewOfMode(ZEZ1800_BaseScanMode* M, const cf::Array& rects, s
     // 1. and 2.
     mCallBackUpToSM = true;
     if (M->getNeedScan()) {
-        if (result == 0) startScanSound(M->getPreferenceInfo().get());
-        else stopScanSound();
+        if (result == 0)
+            startScanSound(M->getPreferenceInfo().get());
+        else
+            stopScanSound();
     }
     bool frame = true;
     if (result == 3) {
@@ -252,8 +254,10 @@ void Module::endPreviewOfMode(ZEZ1800_BaseScanMode* M, const cf::Array& rects, s
         if ((result == 1 || result == 2) && M->getNeedScan() && (isStandard || !M->getZoomScan()))
             M->setProgressStatusValue(-1);
         if (result == 2) {
-            if (film) M->endFilmPreviewClearImage();
-            else M->endPreviewClearImage();
+            if (film)
+                M->endFilmPreviewClearImage();
+            else
+                M->endPreviewClearImage();
             if (!cancel && error) mCallBackUpToSM = false;
         } else if (mPreviewInfo) {
             // 5.
@@ -294,7 +298,8 @@ bool Module::endPreviewPlatenBody(ZEZ1800_BaseScanMode* M, const cf::Array& rect
     // 2.
     if (thumbnail) points = changePlatenThumbnailSize_MCPointArray(points);
     // 3.
-    if (isStandard || !M->getZoomScan() || thumbnail) M->endPreview_previewInfo(mPreviewInfo.get(), autoCropRect, points);
+    if (isStandard || !M->getZoomScan() || thumbnail)
+        M->endPreview_previewInfo(mPreviewInfo.get(), autoCropRect, points);
     // 4.
     if (!isStandard && M->getOriginalScan()) {
         retryPreviewSoon(weak_from_this());
@@ -320,7 +325,8 @@ bool Module::endPreviewFilmBody(ZEZ1800_BaseScanMode* M, const cf::Array& rects,
     const bool isStandard = M == mStandardMode.get();
     const bool thumbnail = M->isThumbnailMode();
     // 1. and 2.
-    const cf::Array frames = thumbnail ? changeFilmThumbnailSize_previewInfo(mPreviewInfo.get(), rects) : validFrames(rects);
+    const cf::Array frames =
+        thumbnail ? changeFilmThumbnailSize_previewInfo(mPreviewInfo.get(), rects) : validFrames(rects);
     M->endFilmPreview_previewInfo(mPreviewInfo.get(), frames, filmSize);
     // 3.
     if (!isStandard && M->getOriginalScan()) {
@@ -438,8 +444,7 @@ void Module::setEnableControlMainWindow(bool enabled) {
         m->setEnabledToolTips();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -465,9 +470,12 @@ cf::Array Module::changePlatenThumbnailSize_MCPointArray(const cf::Array& items)
         }
         // Left, top, right and bottom corner in cyclic order from the one at the box's left.
         int o = 1;
-        if (c.p[0].x == c.min.x && c.p[1].y == c.min.y) o = 0;
-        else if (c.p[3].x == c.min.x && c.p[0].y == c.min.y) o = 3;
-        else if (c.p[2].x == c.min.x && c.p[3].y == c.min.y) o = 2;
+        if (c.p[0].x == c.min.x && c.p[1].y == c.min.y)
+            o = 0;
+        else if (c.p[3].x == c.min.x && c.p[0].y == c.min.y)
+            o = 3;
+        else if (c.p[2].x == c.min.x && c.p[3].y == c.min.y)
+            o = 2;
         const int L = o, T = (o + 1) % 4, R = (o + 2) % 4, B = (o + 3) % 4;
         const double x0 = c.p[L].x, y0 = c.p[T].y;
         const double w = c.p[R].x - x0, h = c.p[B].y - y0;
@@ -532,17 +540,19 @@ void Module::endScanMainThreadMode() {
     switch (mMode) {
     case 0:
         if (!mStandardMode) return;
-        if (mStandardMode->getProgressStatus() == -1) stopScanSound();
-        else startScanSound(mStandardMode->getPreferenceInfo().get());
+        if (mStandardMode->getProgressStatus() == -1)
+            stopScanSound();
+        else
+            startScanSound(mStandardMode->getPreferenceInfo().get());
         break;
     case 1:
         if (!mExtendMode) return;
         mExtendMode->endScan();
-        if (mExtendMode->getProgressStatus() == -1) stopScanSound();
-        else startScanSound(mExtendMode->getPreferenceInfo().get());
+        if (mExtendMode->getProgressStatus() == -1)
+            stopScanSound();
+        else
+            startScanSound(mExtendMode->getPreferenceInfo().get());
         break;
-    default:
-        startScanSound(mMultiMode ? mMultiMode->getPreferenceInfo().get() : nullptr);
-        break;
+    default: startScanSound(mMultiMode ? mMultiMode->getPreferenceInfo().get() : nullptr); break;
     }
 }

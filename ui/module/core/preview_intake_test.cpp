@@ -14,24 +14,24 @@
 #include "platform/ui/sound.h"
 #include "platform/ui/window.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/testing/preview_items.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/messages/testing/message_answers.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/preview_views.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using uim::testing::ModelTraits;
-using uim::testing::StartFixture;
 using uim::testing::cornersItem;
+using uim::testing::ModelTraits;
 using uim::testing::pointItem;
+using uim::testing::StartFixture;
 using Module = ZEZ1800_UserInterfaceModuleObject;
 using mes::testing::MessageAnswers;
 
@@ -165,7 +165,8 @@ TEST(uim_intake, RefusedSizesTakeNoChunkAndEndTheSizeAsFailed) {
     struct Size {
         std::int32_t w, h;
     };
-    for (const Size s : {Size{0, 10}, Size{-1, 5}, Size{10, 0}, Size{50000, 50000}, Size{INT_MAX, 1}, Size{1, INT_MAX}}) {
+    for (const Size s :
+         {Size{0, 10}, Size{-1, 5}, Size{10, 0}, Size{50000, 50000}, Size{INT_MAX, 1}, Size{1, INT_MAX}}) {
         SCOPED_TRACE(std::to_string(s.w) + " x " + std::to_string(s.h));
         m->setPreviewMakeSizeMainThreadMode(s.w, s.h);
         EXPECT_TRUE(m->previewIntakeFailed());
@@ -255,7 +256,8 @@ TEST(uim_intake, CancelledAndFailedPreviewsOfTheBasicTab) {
             m->standardMode()->mPreviewAtStart = true;
             m->endPreviewMainThreadMode(ending(cf::Array::null(), 0, 1));
             EXPECT_EQ(count(recordedCalls(m->standardMode()), "endPreviewClearImage"), 0);
-            EXPECT_EQ(count(recordedCalls(m->standardMode()), "setEnabledMainWindow:1"), 1) << "the window stays usable";
+            EXPECT_EQ(count(recordedCalls(m->standardMode()), "setEnabledMainWindow:1"), 1)
+                << "the window stays usable";
         }
         m->closeMainWindowMainThreadMode();
         EXPECT_FALSE(fs::exists(f.prefs() + "InitSetting.xml"));
@@ -359,9 +361,8 @@ struct WindowLess {
         settings.set("UILessMode", 1);
         // The data source's order without the window.
         m = std::make_shared<Module>();
-        ns::NotificationCenter::defaultCenter().addObserver(this, "", m.get(), [this](const ns::Notification& n) {
-            f.posts.emplace_back(n.name, n.userInfo);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "", m.get(), [this](const ns::Notification& n) { f.posts.emplace_back(n.name, n.userInfo); });
         m->setSMInterfaceMode();
         m->setTWAINRequest(cf::Dictionary());
         m->setInitSettingMainThreadMode(settings);

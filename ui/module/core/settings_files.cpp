@@ -4,10 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <strings.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <strings.h>
 
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
@@ -54,9 +54,9 @@ bool boolOf(const cf::Dictionary& d, const char* key) { return d && d.get(key).b
 
 cf::Dictionary makeMainWindowDictionary(const ui::Rect& frame, double hiddenWidth, double displayHeight,
                                         const ui::Rect& old) {
-    cf::Dictionary d = rectDictionary(frame.origin.x - hiddenWidth,
-                                      displayHeight - (frame.origin.y + frame.size.height),
-                                      frame.size.width + hiddenWidth, frame.size.height);
+    cf::Dictionary d =
+        rectDictionary(frame.origin.x - hiddenWidth, displayHeight - (frame.origin.y + frame.size.height),
+                       frame.size.width + hiddenWidth, frame.size.height);
     d.set(kFrameHiddenWidth, hiddenWidth);
     d.set(kFrameOldWindowRect, rectDictionary(old.origin.x, old.origin.y, old.size.width, old.size.height));
     return d;
@@ -74,9 +74,11 @@ SavedState readSavedState(const cf::Dictionary& state) {
     s.height = realOf(window, kFrameHeight);
     s.hiddenWidth = realOf(window, kFrameHiddenWidth);
     const cf::Dictionary old = dictionaryOf(window, kFrameOldWindowRect);
-    s.oldWindowRect = ui::Rect(realOf(old, kFrameX), realOf(old, kFrameY), realOf(old, kFrameWidth), realOf(old, kFrameHeight));
+    s.oldWindowRect =
+        ui::Rect(realOf(old, kFrameX), realOf(old, kFrameY), realOf(old, kFrameWidth), realOf(old, kFrameHeight));
     s.closeSelect = int32Value(state, kStateCloseSelect);
-    if (state.get(kStateShowChangeTabMessage).isNumber()) s.showChangeTabMessage = state.get(kStateShowChangeTabMessage).boolValue();
+    if (state.get(kStateShowChangeTabMessage).isNumber())
+        s.showChangeTabMessage = state.get(kStateShowChangeTabMessage).boolValue();
     s.standardMode = dictionaryOf(state, kStandardMode);
     s.extendMode = dictionaryOf(state, kExtendMode);
     s.multiScanMode = dictionaryOf(state, kMultiScanMode);
@@ -114,7 +116,8 @@ bool isFilmModeIn(const SavedState& s) {
 
 std::string settingsFilePath(const std::string& folder, const std::string& name) {
     std::string path = folder + name;
-    if (!path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '/')) path = sys::homeFolder() + path.substr(1);
+    if (!path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '/'))
+        path = sys::homeFolder() + path.substr(1);
     return path;
 }
 
@@ -144,8 +147,8 @@ void removePreferenceFilesAtPath(const std::string& folder) {
     files.removeFile(expanded, kInitSettingFile);
     files.removeFile(expanded, kPreferenceFile);
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(expanded, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec)) {
+    for (auto it = std::filesystem::directory_iterator(expanded, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() < 3 || strcasecmp(name.c_str() + name.size() - 3, kBackupSuffix) != 0) continue;
         // Only a regular file itself: a link (to anything) and a folder are left alone.
@@ -188,12 +191,14 @@ void writeFile(const std::string& path, const cf::Value& root) {
 
 void Module::saveSettingFiles() {
     const std::string folder = mExtendMode ? mExtendMode->getSettingFilePath().value_or("") : std::string();
-    const auto preferences = mExtendMode && mExtendMode->getPreferenceInfo() ? mExtendMode->getPreferenceInfo() : mPreferenceInfo;
+    const auto preferences =
+        mExtendMode && mExtendMode->getPreferenceInfo() ? mExtendMode->getPreferenceInfo() : mPreferenceInfo;
     // 1. and 2. A failed backup or an image error only drops the window state: the user's
     // preferences are written whatever happened to the preview.
     bool keepState = !(mPreviewInfo && mPreviewInfo->getUIResetImageError());
     ZEZ1800_BaseScanMode* owner = previewOwnerMode();
-    if (keepState && mCallBackUpToSM && owner && owner->getHasPreview() && preferences && preferences->getPrevStart() == 1)
+    if (keepState && mCallBackUpToSM && owner && owner->getHasPreview() && preferences &&
+        preferences->getPrevStart() == 1)
         keepState = call_SMBackupAndResume(1, preferences->getTempPath().value_or("")) == 0;
     if (folder.empty()) return;
     if (keepState) {
@@ -207,8 +212,9 @@ void Module::saveSettingFiles() {
         cf::Dictionary state;
         state.set(kStateMode, mMode);
         state.set(kStateBeforeMode, mBeforeMode);
-        state.set(kStateMainWindow, uim::makeMainWindowDictionary(window ? window->frame() : ui::Rect(), hidden,
-                                                                  display.getDisplayFrame().size.height, mOldWindowRect));
+        state.set(kStateMainWindow,
+                  uim::makeMainWindowDictionary(window ? window->frame() : ui::Rect(), hidden,
+                                                display.getDisplayFrame().size.height, mOldWindowRect));
         state.set(kStateCloseSelect, mCloseSelectFlg);
         state.set(kStateShowChangeTabMessage, mShowChangeTabMsg);
         state.set(kStandardMode, standard);

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cf::Dictionary root;
     root.set("MainWindow", uim::makeMainWindowDictionary(frame, s.hiddenWidth, displayHeight, ui::Rect()));
     const uim::SavedState again = uim::readSavedState(root);
-    if (std::fabs(again.x - s.x) > 1e-6 || std::fabs(again.width - s.width) > 1e-6 ||
-        std::fabs(again.y - s.y) > 1e-6 || std::fabs(again.height - s.height) > 1e-6)
+    if (std::fabs(again.x - s.x) > 1e-6 || std::fabs(again.width - s.width) > 1e-6 || std::fabs(again.y - s.y) > 1e-6 ||
+        std::fabs(again.height - s.height) > 1e-6)
         std::abort();
     return 0;
 }

@@ -18,12 +18,12 @@
 #include "platform/testing/tree_paths.h"
 #include "platform/ui/window.h"
 #include "ui/controls/display_manager.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/settings_files.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/core/scan_modes.h"
-#include "ui/module/views/interim_widgets.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/views/interim_widgets.h"
 
 namespace {
 
@@ -352,7 +352,8 @@ TEST(uim_files, AFailedWriteLeavesTheOldFileWhole) {
     ui::testing::Driver driver;
     StartFixture f;
     auto m = f.start(f.settings(f.writeModel({})));
-    const std::string old = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Mode</key><integer>2</integer></dict></plist>\n";
+    const std::string old =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Mode</key><integer>2</integer></dict></plist>\n";
     std::ofstream(f.prefs() + "InitSetting.xml") << old;
     // A file-size limit far below the state's size makes the write fail part way (root ignores
     // folder permissions, so they cannot).

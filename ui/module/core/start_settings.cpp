@@ -11,17 +11,17 @@
 #include "ui/controls/display_manager.h"
 #include "ui/controls/file_manager_ext.h"
 #include "ui/module/base/localized_string.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/module_names.h"
-#include "ui/module/core/settings_files.h"
 #include "ui/module/base/start_names.h"
+#include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
+#include "ui/module/core/settings_files.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/os10x_plugin_manager.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/profile_cm.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/settings_value.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
@@ -132,7 +132,8 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     // 16. and 17.
     const std::string preferencePath = preferencePathOf(settings);
     applyPreferences(preferencePath, true);
-    if (mPreferenceInfo->getColorSetting(3) == 1) ZEZ1800_PrefProfileManager().checkAndSetProfilesData(*profiles, *mPreferenceInfo);
+    if (mPreferenceInfo->getColorSetting(3) == 1)
+        ZEZ1800_PrefProfileManager().checkAndSetProfilesData(*profiles, *mPreferenceInfo);
     // 18. and 19.
     checkTempPath(preferencePath);
     postLampTime();
@@ -152,8 +153,10 @@ void Module::setUIInitSetting(const cf::Dictionary& settings) {
     mShowChangeTabMsg = true;
     restoreLastSetting(preferencePath);
     // 24.
-    if (ZEZ1800_BaseScanMode* current = currentMode()) current->inputSourceChangePostToSM();
-    else if (mMode == 2) mMultiMode->inputSourceChangePostToSM();
+    if (ZEZ1800_BaseScanMode* current = currentMode())
+        current->inputSourceChangePostToSM();
+    else if (mMode == 2)
+        mMultiMode->inputSourceChangePostToSM();
     // 25.
     if (mScannerInfo->isVer1500Later()) uim::removePreferenceFilesAtPath(preferencePath);
 }
@@ -224,8 +227,8 @@ void Module::setInitSetting_HelpSetting(const cf::Dictionary& model, const ZEZ18
     };
     mHelpControl->setSettingHelpFilePath(pathText(kHelpPath), stringOf(help, kHelpTitleKey), mdsBundleURL);
     mHelpControl->setHelpBundleID(stringOf(help, kHelpBundleID), pathText(kHelpPagePath));
-    mHelpControl->setHelpAnchorName(stringOf(help, kAnchorSet), stringOf(help, kAnchorAuto), stringOf(help, kAnchorBasic),
-                                    stringOf(help, kAnchorAdvanced));
+    mHelpControl->setHelpAnchorName(stringOf(help, kAnchorSet), stringOf(help, kAnchorAuto),
+                                    stringOf(help, kAnchorBasic), stringOf(help, kAnchorAdvanced));
     mHelpControl->setManualInfoFilePath(pathText(kManualInfoFile), info.isVer1500Later());
 }
 
@@ -332,9 +335,10 @@ void Module::setUILessInitSetting(const cf::Dictionary& settings) {
     mMode = 3;
     createPreviewInfo();
     createHelpControlAndLocks();
-    ns::NotificationCenter::defaultCenter().addObserver(this, kRemoveThumbnailImagePost, nullptr, [this](const ns::Notification&) {
-        if (mPreviewInfo) mPreviewInfo->removeThumbnailImageData();
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(this, kRemoveThumbnailImagePost, nullptr,
+                                                        [this](const ns::Notification&) {
+                                                            if (mPreviewInfo) mPreviewInfo->removeThumbnailImageData();
+                                                        });
     // 2.
     const std::string modelPath = modelFilePath(settings);
     const cf::Dictionary model = readModelFile(modelPath);

@@ -15,23 +15,22 @@
 #include "platform/testing/tree_paths.h"
 #include "platform/ui/window.h"
 #include "ui/controls/display_manager.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/testing/start_fixture.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/profile_cm.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
 #include "ui/module/views/interim_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using uim::testing::ModelTraits;
 using uim::testing::StartFixture;
-
 
 TEST(uim_start, FoldersLampTimeAndTheDefaultFrame) {
     ui::testing::Driver driver;
@@ -44,7 +43,8 @@ TEST(uim_start, FoldersLampTimeAndTheDefaultFrame) {
     // The default frame lies on the screen and is also the first frame and the unzoomed one.
     const ui::Rect first = m->mainWindow()->getFirstRect();
     const ui::Rect visible = CUIM_DisplayManagerC1400().getVisibleDisplayFrame();
-    EXPECT_TRUE(ui::ContainsRect(visible, first)) << first.origin.x << "," << first.origin.y << " " << first.size.width << "x" << first.size.height;
+    EXPECT_TRUE(ui::ContainsRect(visible, first))
+        << first.origin.x << "," << first.origin.y << " " << first.size.width << "x" << first.size.height;
     EXPECT_EQ(m->mainWindow()->getDefaultRect(), first);
     EXPECT_EQ(m->oldWindowRect(), first);
     EXPECT_EQ(first, ui::IntegralRect(first));
@@ -122,7 +122,9 @@ TEST(uim_start, EdgeCasesOfTheStartDictionary) {
              EXPECT_EQ(m.mainWindow()->getWindow()->baseWindowLevel(), ui::NormalWindowLevel);
          }},
         {"APPOVERRIDE 0", [](cf::Dictionary& d) { d.set("APPOVERRIDE", "0"); },
-         [](ZEZ1800_UserInterfaceModuleObject& m) { EXPECT_EQ(m.mainWindow()->getWindow()->level(), ui::NormalWindowLevel); }},
+         [](ZEZ1800_UserInterfaceModuleObject& m) {
+             EXPECT_EQ(m.mainWindow()->getWindow()->level(), ui::NormalWindowLevel);
+         }},
         {"APPOVERRIDE 1", [](cf::Dictionary& d) { d.set("APPOVERRIDE", "1"); },
          [](ZEZ1800_UserInterfaceModuleObject& m) {
              EXPECT_EQ(m.mainWindow()->getWindow()->level(), ui::FloatingWindowLevel);
@@ -247,9 +249,9 @@ TEST(uim_start, PathsFromOutsideStayInTheirFolders) {
     StartFixture h;
     const std::string modelFile = h.writeModel(traits);
     auto whole = h.start(h.settings(modelFile));
-    EXPECT_EQ(*whole->extendMode()->mProfileCMList->getDefaultInputProfilePathList(),
-              (std::vector<std::string>{(fs::path(modelFile).parent_path() / "reflective.icc").string(),
-                                        f.dir / "n.icc"}));
+    EXPECT_EQ(
+        *whole->extendMode()->mProfileCMList->getDefaultInputProfilePathList(),
+        (std::vector<std::string>{(fs::path(modelFile).parent_path() / "reflective.icc").string(), f.dir / "n.icc"}));
 }
 
 // sim-ccd2 as its data source starts the window: the Source profile list holds the installed scanner
@@ -259,10 +261,11 @@ TEST(uim_start, TheSimulatedModelsProfilesAndHelpBook) {
     StartFixture f;
     const std::string icc = f.dir / "icc";
     fs::create_directories(icc);
-    ASSERT_TRUE(colour::testing::WriteHeaderProfile(icc + "/installed.icc", 2.1, 0x73636e72, 0x52474220,
-                                                    "Installed Scanner"));
+    ASSERT_TRUE(
+        colour::testing::WriteHeaderProfile(icc + "/installed.icc", 2.1, 0x73636e72, 0x52474220, "Installed Scanner"));
     ::setenv(colour::kProfileFoldersVariable, icc.c_str(), 1);
-    const std::string model = std::string(QL_BUNDLE_DIR) + "/twain_source-sim-ccd2.plugin/Contents/Resources/QLSIM-CCD2.xml";
+    const std::string model =
+        std::string(QL_BUNDLE_DIR) + "/twain_source-sim-ccd2.plugin/Contents/Resources/QLSIM-CCD2.xml";
     ASSERT_TRUE(fs::exists(model)) << "the data source bundle is not built";
     auto m = f.start(f.settings(model));
     const auto profiles = m->extendMode()->mProfileCMList;
@@ -272,7 +275,8 @@ TEST(uim_start, TheSimulatedModelsProfilesAndHelpBook) {
     ASSERT_TRUE(profiles->getInputProfileList());
     std::vector<std::string> shown;
     for (const auto& e : *profiles->getInputProfileList())
-        shown.push_back(e->getProfileName().value_or("?") + (e->isDefault() ? " *" + std::to_string(e->getSourceType()) : ""));
+        shown.push_back(e->getProfileName().value_or("?") +
+                        (e->isDefault() ? " *" + std::to_string(e->getSourceType()) : ""));
     EXPECT_EQ(shown, (std::vector<std::string>{"Installed Scanner", "SIM-CCD2 Document *0", "SIM-CCD2 Negative *1",
                                                "SIM-CCD2 Positive *2"}));
     EXPECT_EQ(m->preferenceInfo()->getInputPf_Name(1), "SIM-CCD2 Negative");
@@ -293,7 +297,8 @@ TEST(uim_start, TheSimulatedModelsProfilesAndHelpBook) {
     launch::setSpawner(nullptr);
     ::setenv("PATH", savedPath.c_str(), 1);
     ASSERT_EQ(spawner->requests.size(), 1u);
-    const fs::path page = fs::canonical(fs::path(QL_SOURCE_DIR) / "resources/twain_source/QLHelp.help/Contents/Resources/index.html");
+    const fs::path page =
+        fs::canonical(fs::path(QL_SOURCE_DIR) / "resources/twain_source/QLHelp.help/Contents/Resources/index.html");
     EXPECT_EQ(spawner->requests[0].argv,
               (std::vector<std::string>{bin + "/xdg-open", launch::fileURLOfPath(page.string()) + "#advanced"}));
 }

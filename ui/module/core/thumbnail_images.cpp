@@ -53,8 +53,9 @@ void pasteClipped(uim::RGBImage& dst, const uim::RGBImage& src, std::int64_t x, 
     if (c1 <= c0 || r1 <= r0) return;
     const std::size_t count = static_cast<std::size_t>(c1 - c0) * 3;
     for (std::int64_t r = r0; r < r1; ++r)
-        std::memcpy(dst.bytes.data() + (static_cast<std::size_t>(y + r) * dst.width + static_cast<std::size_t>(x + c0)) * 3,
-                    src.bytes.data() + (static_cast<std::size_t>(r) * src.width + static_cast<std::size_t>(c0)) * 3, count);
+        std::memcpy(
+            dst.bytes.data() + (static_cast<std::size_t>(y + r) * dst.width + static_cast<std::size_t>(x + c0)) * 3,
+            src.bytes.data() + (static_cast<std::size_t>(r) * src.width + static_cast<std::size_t>(c0)) * 3, count);
 }
 
 }  // namespace
@@ -74,7 +75,8 @@ RGBImage cutFrame(const RGBImage& composite, const SRectDouble& rect) {
         // Inside: the rows appended as they are, each byte written once.
         frame.bytes.reserve(size);
         const std::size_t stride = static_cast<std::size_t>(composite.width) * 3, row = static_cast<std::size_t>(w) * 3;
-        const std::uint8_t* from = composite.bytes.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
+        const std::uint8_t* from =
+            composite.bytes.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3;
         for (std::int32_t r = 0; r < h; ++r, from += stride) frame.bytes.insert(frame.bytes.end(), from, from + row);
         return frame;
     }
@@ -84,7 +86,8 @@ RGBImage cutFrame(const RGBImage& composite, const SRectDouble& rect) {
     return frame;
 }
 
-std::shared_ptr<ui::BitmapImageRep> bitmapOf(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& bytes) {
+std::shared_ptr<ui::BitmapImageRep> bitmapOf(std::int32_t width, std::int32_t height,
+                                             std::vector<std::uint8_t>&& bytes) {
     if (width <= 0 || height <= 0) return nullptr;
     auto rep = std::make_shared<ui::BitmapImageRep>(width, height, 8, 3, false, width * 3, std::move(bytes));
     return rep->pixelsWide() == width && rep->pixelsHigh() == height ? rep : nullptr;
@@ -117,26 +120,30 @@ void Model::resetThumbnailCropImagedata(ZEZ1800_CropInfo& thumbnailCrop, const u
     thumbnailCrop.setcropBefData(histImage && histImage->isValid() ? copyOf(histImage) : nullptr);
 }
 
-std::shared_ptr<ui::Image> Model::setThumbnailImageDataP(ZEZ1800_CropInfo& thumbnailCrop, const ZEZ1800_CropInfo* inner) {
+std::shared_ptr<ui::Image> Model::setThumbnailImageDataP(ZEZ1800_CropInfo& thumbnailCrop,
+                                                         const ZEZ1800_CropInfo* inner) {
     const uim::RGBImage* own = thumbnailCrop.getcropCorData();
     if (!own || !own->isValid()) return uim::thumbnailImage(uim::RGBImage());
     if (inner && inner->getcropCorData()) {
         // The thumbnail crop's image changes in place; the updates restore it before the next paste.
         auto pasted = copyOf(own);
         const SRectDouble at = inner->cropCorRect();
-        pasteClipped(*pasted, *inner->getcropCorData(), static_cast<std::int64_t>(at.x), static_cast<std::int64_t>(at.y));
+        pasteClipped(*pasted, *inner->getcropCorData(), static_cast<std::int64_t>(at.x),
+                     static_cast<std::int64_t>(at.y));
         thumbnailCrop.setcropCorData(std::move(pasted));
     }
     return uim::thumbnailImage(*thumbnailCrop.getcropCorData());
 }
 
-std::shared_ptr<ui::Image> Model::setThumbnailImageHistDataP(ZEZ1800_CropInfo& thumbnailCrop, const ZEZ1800_CropInfo* inner) {
+std::shared_ptr<ui::Image> Model::setThumbnailImageHistDataP(ZEZ1800_CropInfo& thumbnailCrop,
+                                                             const ZEZ1800_CropInfo* inner) {
     const uim::RGBImage* own = thumbnailCrop.getcropBefData();
     if (!own || !own->isValid()) return uim::thumbnailImage(uim::RGBImage());
     if (inner && inner->getcropBefData()) {
         auto pasted = copyOf(own);
         const SRectDouble at = inner->cropCorRect();
-        pasteClipped(*pasted, *inner->getcropBefData(), static_cast<std::int64_t>(at.x), static_cast<std::int64_t>(at.y));
+        pasteClipped(*pasted, *inner->getcropBefData(), static_cast<std::int64_t>(at.x),
+                     static_cast<std::int64_t>(at.y));
         thumbnailCrop.setcropBefData(std::move(pasted));
     }
     return uim::thumbnailImage(*thumbnailCrop.getcropBefData());
@@ -154,8 +161,8 @@ void Model::clearThumbnailLists() {
 
 bool Model::postsFrameProgress(std::size_t frames) const {
     if (mMode != uim::kRequestFramePicker || frames < 2) return false;
-    const ZEZ1800_UIScannerInfo* info = mUiLessMode && mUiLessMode->getScannerInfo() ? mUiLessMode->getScannerInfo().get()
-                                                                                     : mUIScannerInfo.get();
+    const ZEZ1800_UIScannerInfo* info =
+        mUiLessMode && mUiLessMode->getScannerInfo() ? mUiLessMode->getScannerInfo().get() : mUIScannerInfo.get();
     return info && info->isVer1600Later();
 }
 
@@ -269,7 +276,8 @@ void Model::updateFilmThumbnails(const ns::Notification& n, ThumbnailUpdate whic
     if (list.empty()) return;
     std::vector<std::size_t> handled;
     for (std::size_t i : thumbnailsHandled(list, which))
-        if (i < thumbnailImageRect.size() && i < thumbnailImageData.size() && list[i]->getThumnailCrop()) handled.push_back(i);
+        if (i < thumbnailImageRect.size() && i < thumbnailImageData.size() && list[i]->getThumnailCrop())
+            handled.push_back(i);
     if (handled.empty()) return;
     // 1.
     for (std::size_t i : handled) {
@@ -298,7 +306,8 @@ void Model::updateFilmThumbnails(const ns::Notification& n, ThumbnailUpdate whic
         if (list[i]->hasCrop()) reMakeCropPrevAndHistData(&composite, before, *list[i]->getCropInfo(), w, h);
     }
     // 3.
-    for (std::size_t i : handled) thumbnailImageData[i] = uim::thumbnailImage(uim::cutFrame(composite, thumbnailImageRect[i]));
+    for (std::size_t i : handled)
+        thumbnailImageData[i] = uim::thumbnailImage(uim::cutFrame(composite, thumbnailImageRect[i]));
     // 4.
     tellModeThumbnailImages();
 }
@@ -335,11 +344,11 @@ void Model::updatePlatenThumbnails(const ns::Notification& n, ThumbnailUpdate wh
 }
 
 // An update posted inside a correction's post runs after the update under way.
-#define QLUIM_THUMBNAIL_HANDLER(name, run, which)                         \
-    void Model::name(const ns::Notification& n) {                          \
-        if (deferNested(n, &Model::name)) return;                          \
-        run(n, ThumbnailUpdate::which);                                    \
-        runDeferred();                                                     \
+#define QLUIM_THUMBNAIL_HANDLER(name, run, which) \
+    void Model::name(const ns::Notification& n) { \
+        if (deferNested(n, &Model::name)) return; \
+        run(n, ThumbnailUpdate::which);           \
+        runDeferred();                            \
     }
 QLUIM_THUMBNAIL_HANDLER(updateFocusThumbnail, updateFilmThumbnails, Focus)
 QLUIM_THUMBNAIL_HANDLER(updateImageSetSelectedThumbnail, updateFilmThumbnails, Selected)

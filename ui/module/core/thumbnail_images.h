@@ -11,7 +11,7 @@
 namespace ui {
 class BitmapImageRep;
 class Image;
-}
+}  // namespace ui
 
 namespace uim {
 
@@ -20,7 +20,8 @@ namespace uim {
 RGBImage cutFrame(const RGBImage& composite, const SRectDouble& rect);
 // An RGB bitmap representation of width x height that takes the samples over; null when they do
 // not make one of that size.
-std::shared_ptr<ui::BitmapImageRep> bitmapOf(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& bytes);
+std::shared_ptr<ui::BitmapImageRep> bitmapOf(std::int32_t width, std::int32_t height,
+                                             std::vector<std::uint8_t>&& bytes);
 // The same over a copy of the image's pixels; null without pixels.
 std::shared_ptr<ui::BitmapImageRep> bitmapOf(const RGBImage& image);
 // A new image (caches dropped) with one RGB bitmap representation holding a copy of the pixels;

@@ -30,13 +30,13 @@
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/core/user_interface_module.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 
@@ -138,11 +138,13 @@ TEST(uim_thumbnails_road, APlatenThumbnailPreviewOfThePhotosGivesOneThumbnailPer
     auto module = std::dynamic_pointer_cast<Module>(ds->myUIM);
     ASSERT_TRUE(module);
     ZEZ1800_StandardMode& basic = *module->standardMode();
-    ASSERT_TRUE(basic.getScannerInfo() && basic.getScannerInfo()->platenThumbnail()) << "the model offers platen thumbnails";
+    ASSERT_TRUE(basic.getScannerInfo() && basic.getScannerInfo()->platenThumbnail())
+        << "the model offers platen thumbnails";
 
     // A preview at start, if the model makes one, ends first.
     runUntil([&] { return module->previewInfo() && !basic.getNeedScan(); }, std::chrono::seconds(60));
-    const std::size_t ends = std::count(recordedCalls(basic).begin(), recordedCalls(basic).end(), "endPreview_previewInfo");
+    const std::size_t ends =
+        std::count(recordedCalls(basic).begin(), recordedCalls(basic).end(), "endPreview_previewInfo");
 
     basic.mScanMode = uim::modes::kScanPlatenThumbnail;
     basic.previewStart();

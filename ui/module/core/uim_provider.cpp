@@ -26,7 +26,9 @@ public:
     std::shared_ptr<ZEZ1800_UserInterfaceModule> newUserInterfaceModule() override {
         return std::make_shared<ZEZ1800_UserInterfaceModuleObject>();
     }
-    std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() override { return ZEZ1800_ProgressWindowObject::make(); }
+    std::shared_ptr<ZEZ1800_ProgressWindow> newProgressWindow() override {
+        return ZEZ1800_ProgressWindowObject::make();
+    }
     bool useDisplay() override { return ui::App().useDisplay(); }
     std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                         std::int32_t n3) override {
@@ -40,12 +42,14 @@ public:
     }
     std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                 std::int32_t n3) override {
-        if (!mes::someoneCanAnswer()) return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode", id, n1, n2, n3);
+        if (!mes::someoneCanAnswer())
+            return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode", id, n1, n2, n3);
         return mes::MES_NetworkErrorMessageAndNumberMainThreadMode(id, n1, n2, n3);
     }
     std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t id, std::int32_t n1, std::int32_t n2,
                                                                  std::int32_t n3) override {
-        if (!mes::someoneCanAnswer()) return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode2", id, n1, n2, n3);
+        if (!mes::someoneCanAnswer())
+            return showByHost("MES_NetworkErrorMessageAndNumberMainThreadMode2", id, n1, n2, n3);
         return mes::MES_NetworkErrorMessageAndNumberMainThreadMode2(id, n1, n2, n3);
     }
 };

@@ -38,8 +38,8 @@ ZEZ1800_UserInterfaceModuleObject::~ZEZ1800_UserInterfaceModuleObject() {
 }
 
 void Module::observe(const char* name, const void* sender, void (Module::*handler)(const ns::Notification&)) {
-    ns::NotificationCenter::defaultCenter().addObserver(this, name, sender,
-                                                        [this, handler](const ns::Notification& n) { (this->*handler)(n); });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, name, sender, [this, handler](const ns::Notification& n) { (this->*handler)(n); });
 }
 
 void Module::post(const char* name, cf::Dictionary info) {
@@ -69,9 +69,11 @@ void Module::setEnabledMainWindowOfCurrentMode(bool enabled) {
 
 // The mode whose preview the window shows: the multi-scan tab shows the one it was left from.
 ZEZ1800_BaseScanMode* Module::previewOwnerMode() const {
-    if (mMode == 2) return mBeforeMode == 1 ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()) : mStandardMode.get();
-    return mMode == 1 ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())
-                      : mMode == 0 ? mStandardMode.get() : nullptr;
+    if (mMode == 2)
+        return mBeforeMode == 1 ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get()) : mStandardMode.get();
+    return mMode == 1   ? static_cast<ZEZ1800_BaseScanMode*>(mExtendMode.get())
+           : mMode == 0 ? mStandardMode.get()
+                        : nullptr;
 }
 
 // ---- Entry methods ----
@@ -173,8 +175,7 @@ void Module::setEnableMainWindowControlMainThread_NRT(bool enabled) {
         if (mExtendMode->getScannerInfo() && mExtendMode->getScannerInfo()->isVer1700Later())
             mExtendMode->updateMouseCursorRects();
         break;
-    case 3:
-        break;  // the frame picker has no tabs to enable
+    case 3: break;  // the frame picker has no tabs to enable
     default:
         if (mMultiMode) mMultiMode->setEnabledAllControl(enabled);
         break;

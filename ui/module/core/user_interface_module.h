@@ -210,7 +210,8 @@ private:
     ZEZ1800_BaseScanMode* currentMode() const;
     ZEZ1800_BaseScanMode* previewOwnerMode() const;
     std::string text(const char* key) const;
-    void observe(const char* name, const void* sender, void (ZEZ1800_UserInterfaceModuleObject::*handler)(const ns::Notification&));
+    void observe(const char* name, const void* sender,
+                 void (ZEZ1800_UserInterfaceModuleObject::*handler)(const ns::Notification&));
     void registerTWAINNotification(const void* sender);
     void createPreviewInfo();
     void createHelpControlAndLocks();
@@ -265,7 +266,8 @@ private:
     // preview_intake.cpp
     bool allocatePreviewBuffers(std::int32_t width, std::int32_t height);
     void previewIntakeRefused();
-    void endPreviewUILess(const cf::Array& rects, std::int32_t filmSize, std::int32_t posiNega, bool cancel, bool error);
+    void endPreviewUILess(const cf::Array& rects, std::int32_t filmSize, std::int32_t posiNega, bool cancel,
+                          bool error);
     void endPreviewOfMode(ZEZ1800_BaseScanMode* mode, const cf::Array& rects, std::int32_t filmSize, bool cancel,
                           bool error, std::int32_t duplicate);
     // The variants' bodies; false when a retried preview takes over (the frame's last step is skipped).

@@ -7,15 +7,15 @@
 
 #include <thread>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/ui/window.h"
 #include "ui/module/base/localized_string.h"
 #include "ui/module/core/preview_info.h"
 #include "ui/module/core/testing/module_fixture.h"
-#include "platform/testing/temp_folder.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/scantime/endwindows/testing/page_file.h"
 #include "ui/module/scantime/framepicker/ui_less_scan_mode.h"
 #include "ui/module/scantime/scantime_windows.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(uim_entry, TheEightObserversTakeOnlyTheDataSourcesPosts) {
     FakeDataSource ds;
     auto module = ds.open("sim-cis");
     int stranger = 0;
-    const char* names[] = {"scanRetryStartPost", "showScanResultWindowPost", "addScanResultImagePost",
+    const char* names[] = {"scanRetryStartPost",        "showScanResultWindowPost",       "addScanResultImagePost",
                            "closeScanResultWindowPost", "startEventScanResultWindowPost", "enableMultiScanWindowPost",
                            "showCloseSelectWindowPost", "closeCloseSelectWindowPost"};
     const auto standardBefore = recordedCalls(module->standardMode()).size();
@@ -207,7 +207,8 @@ TEST(uim_entry, DisablePostFromAWorkerActsOnTheMainThreadAfterTheNextPass) {
     auto module = ds.open("sim-ccd2");
     std::thread worker([] { ns::NotificationCenter::defaultCenter().post("disableMainWindowControlPost", nullptr); });
     worker.join();
-    EXPECT_NE(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:0") << "queued, not run on the worker";
+    EXPECT_NE(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:0")
+        << "queued, not run on the worker";
     driver.runUntilIdle();
     EXPECT_EQ(recordedCalls(module->standardMode()).back(), "setEnabledAllControl:0");
 

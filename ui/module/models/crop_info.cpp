@@ -55,9 +55,9 @@ constexpr const char* kOutputH = "OutputH";
 
 // The thirteen stored image settings, in the crop's order (automatic photo correction has no key).
 constexpr const char* kImageSettingKeys[] = {
-    "AutoTone",     "ImageAdjustment", "CopyGamma",     "UnsharpMask",  "Descreen",
-    "ReduceDust",   "ReduceDustForFAU", "RemoveDust",   "FadingCorrect", "GrainCorrect",
-    "BLightCorrect", "BookCorrect",    "AutoDocCorrect",
+    "AutoTone",      "ImageAdjustment",  "CopyGamma",      "UnsharpMask",   "Descreen",
+    "ReduceDust",    "ReduceDustForFAU", "RemoveDust",     "FadingCorrect", "GrainCorrect",
+    "BLightCorrect", "BookCorrect",      "AutoDocCorrect",
 };
 constexpr const char* kExposure = "Exposure";
 constexpr const char* kExposureValue = "ExposureValue";

@@ -154,8 +154,20 @@ public:
 
     // ---- image settings
     enum ImageSetting {
-        kAutoTone, kColorAdjust, kCopyGamma, kUnsharpMask, kDescreen, kReduceDust, kReduceDustFAU, kRemoveDust,
-        kFadingCorrect, kGrainCorrect, kBackLightCorrect, kBookCorrect, kAutoDocCorrect, kAutoPhotoCorrect,
+        kAutoTone,
+        kColorAdjust,
+        kCopyGamma,
+        kUnsharpMask,
+        kDescreen,
+        kReduceDust,
+        kReduceDustFAU,
+        kRemoveDust,
+        kFadingCorrect,
+        kGrainCorrect,
+        kBackLightCorrect,
+        kBookCorrect,
+        kAutoDocCorrect,
+        kAutoPhotoCorrect,
         kImageSettingCount
     };
     void setImageSetting(ImageSetting which, std::int32_t v) { mImageSettings[which] = v; }

@@ -26,12 +26,17 @@ TEST(uim_crop_model, NewCropHasTheCreationValues) {
         const char* what;
         double got, want;
     } rows[] = {
-        {"colour mode", double(c.getColorMode()), 3}, {"unit", double(c.getUnit()), 2},
-        {"resolution", double(c.getResolution()), 300}, {"magnification", double(c.getMagnification()), 100},
-        {"exposure value", double(c.getExposureValue()), 100}, {"threshold", double(c.getThreshold()), 72},
+        {"colour mode", double(c.getColorMode()), 3},
+        {"unit", double(c.getUnit()), 2},
+        {"resolution", double(c.getResolution()), 300},
+        {"magnification", double(c.getMagnification()), 100},
+        {"exposure value", double(c.getExposureValue()), 100},
+        {"threshold", double(c.getThreshold()), 72},
         {"base exposure", double(c.getExposureValueOfApplyToneValueToAll()), 100},
-        {"retain", double(c.getRetainNumber()), 0}, {"photo correction", double(c.getAutoPhotoCorrect()), 0},
-        {"mid", double(c.getHistogram().mid.blue), 128}, {"white", double(c.getHistogram().white.master), 255},
+        {"retain", double(c.getRetainNumber()), 0},
+        {"photo correction", double(c.getAutoPhotoCorrect()), 0},
+        {"mid", double(c.getHistogram().mid.blue), 128},
+        {"white", double(c.getHistogram().white.master), 255},
     };
     for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
     const ToneCurvePoints& t = c.getToneCurve();

@@ -79,7 +79,9 @@ ZEZ1800_FavoriteSetting& ZEZ1800_FavoriteSetting::setValue(std::int32_t index, c
     return *this;
 }
 
-void ZEZ1800_FavoriteSetting::setBaseCropOfDataPersistence(const ZEZ1800_CropInfo* crop) { setCrop(mReferenceCrop, crop); }
+void ZEZ1800_FavoriteSetting::setBaseCropOfDataPersistence(const ZEZ1800_CropInfo* crop) {
+    setCrop(mReferenceCrop, crop);
+}
 void ZEZ1800_FavoriteSetting::setBaseCropOfApplyToneValueToAll(const ZEZ1800_CropInfo* crop) {
     setCrop(mAllExposureBaseCrop, crop);
 }

@@ -59,9 +59,9 @@ TEST(uim_records_favorite, IndexAndNameOnlyMixZerosAndKeptDefaults) {
     EXPECT_EQ(f.getAutoMode_ADFSize(), 33);
     EXPECT_EQ(f.getAutoMode_ADFSize_TwoSide(), 33);
     EXPECT_EQ(f.getPlatenThumbnailSize(), 1);
-    const bool flags[] = {f.getShowBookCorrectMessage(),  f.getShowClearThumbnailMessage(),
+    const bool flags[] = {f.getShowBookCorrectMessage(),   f.getShowClearThumbnailMessage(),
                           f.getShow100MBOverScanMessage(), f.getShow48or16BitScanMessage(),
-                          f.getShowSaveFavoriteMessage(), f.getShowSaveToneSettingMessage(),
+                          f.getShowSaveFavoriteMessage(),  f.getShowSaveToneSettingMessage(),
                           f.getShowChangeTabMessage()};
     for (bool b : flags) EXPECT_TRUE(b);
     EXPECT_EQ(f.getTempPath(), std::optional<std::string>(""));

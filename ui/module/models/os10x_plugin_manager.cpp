@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "platform/cf/plist.h"
-#include "platform/sys/sys.h"
 #include "platform/plugin/plugin_loader.h"
+#include "platform/sys/sys.h"
 #include "ui/module/base/uim_bundle.h"
 #include "ui/module/models/plugin_clients.h"
 

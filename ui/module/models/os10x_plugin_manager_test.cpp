@@ -99,8 +99,8 @@ TEST(uim_osver, LocaleTable) {
         Env env;
         env.locale(c.lang);
         sys::testing::setMetric(c.metric);
-        const auto list = c.interface ? std::optional(writeList(dir, "osver105", "osver105.plugin", c.interface))
-                                      : std::nullopt;
+        const auto list =
+            c.interface ? std::optional(writeList(dir, "osver105", "osver105.plugin", c.interface)) : std::nullopt;
         const Result r = ask(list, delivered);
         EXPECT_EQ(r.loaded, c.loaded);
         EXPECT_EQ(r.scale, c.scale);
@@ -142,7 +142,8 @@ TEST(uim_osver, BuiltInEntriesFollowTheSystemVersion) {
         Manager m;
         m.setPluginInfoPath("/nonexistent");
         const cf::Dictionary d = m.makeDictionary(std::nullopt);
-        EXPECT_EQ(d.get("Plugin").stringValue(), std::string("/Library/Application Support/Pelva/Quillora/Plugins/") + c.plugin);
+        EXPECT_EQ(d.get("Plugin").stringValue(),
+                  std::string("/Library/Application Support/Pelva/Quillora/Plugins/") + c.plugin);
         EXPECT_EQ(d.get("Factory").stringValue(), c.factory);
         EXPECT_EQ(d.get("Interface").stringValue(), Manager::kInterfaceVersion1);
         EXPECT_EQ(d.get("Type").stringValue(), Manager::kTypeID);

@@ -72,7 +72,8 @@ TEST(uim_records_outputsize, ActionFlagCarrier) {
     int observer = 0;
     auto& centre = ns::NotificationCenter::defaultCenter();
     centre.addObserver(&observer, "GetDoingPerformActionPost", nullptr, [&](const ns::Notification& n) {
-        if (n.object) static_cast<ZEZ1800_PerformActionCheck*>(const_cast<void*>(n.object))->setDoingPerformAction(busy);
+        if (n.object)
+            static_cast<ZEZ1800_PerformActionCheck*>(const_cast<void*>(n.object))->setDoingPerformAction(busy);
     });
     centre.addObserver(&observer, "SetDoingPerformActionPost", nullptr, [&](const ns::Notification& n) {
         if (n.object) busy = static_cast<const ZEZ1800_PerformActionCheck*>(n.object)->doingPerformAction();

@@ -63,8 +63,14 @@ std::int32_t UIM_pHSL_Initialize(const PlugInInfo* plugin, UIM_HSLHandle** handl
     std::int32_t format = 0;
     if (bits == 8) format = type == 1 ? 1 : type == 3 ? 3 : 0;
     if (bits == 16) format = type == 1 ? 2 : type == 3 ? 4 : 0;
-    h->param = {cyanRed, magentaGreen, yellowBlue, saturation, width, height,
-                static_cast<std::int32_t>(static_cast<std::int64_t>(width) * 3), format};
+    h->param = {cyanRed,
+                magentaGreen,
+                yellowBlue,
+                saturation,
+                width,
+                height,
+                static_cast<std::int32_t>(static_cast<std::int64_t>(width) * 3),
+                format};
     *handle = h;
     return 0;
 }
@@ -94,7 +100,8 @@ std::int32_t UIM_resize_Initialize(UIM_ResizeHandle** handle, const PlugInInfo* 
     h->bitsPerPixel = bpp;
     h->inWidth = inWidth;
     h->outWidth = outWidth;
-    if (tableOf<ZoomFunctionTable>(h->interface)->kImg_ZoomOpen(&h->work, outWidth, outHeight, inWidth, inHeight, bpp) != 0) {
+    if (tableOf<ZoomFunctionTable>(h->interface)
+            ->kImg_ZoomOpen(&h->work, outWidth, outHeight, inWidth, inHeight, bpp) != 0) {
         std::free(h);
         return -1;
     }

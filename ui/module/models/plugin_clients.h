@@ -23,7 +23,7 @@ struct UIM_HSLHandle {
 struct UIM_ResizeHandle {
     std::int32_t status;  // result of the last line sent
     void* work;
-    std::int32_t ready;   // output lines ready, set by the plug-in
+    std::int32_t ready;  // output lines ready, set by the plug-in
     std::int32_t bitsPerPixel;
     std::int32_t inWidth;
     std::int32_t outWidth;
@@ -36,7 +36,8 @@ std::int32_t UIM_pOs10x_GetDefaultFilmSize(const PlugInInfo* plugin);
 
 std::int32_t UIM_pHSL_Initialize(const PlugInInfo* plugin, UIM_HSLHandle** handle, std::int32_t width,
                                  std::int32_t height, std::int32_t cyanRed, std::int32_t magentaGreen,
-                                 std::int32_t yellowBlue, std::int32_t saturation, std::int32_t type, std::int32_t bits);
+                                 std::int32_t yellowBlue, std::int32_t saturation, std::int32_t type,
+                                 std::int32_t bits);
 std::uint8_t UIM_pHSL_Set_and_Get_line(UIM_HSLHandle* handle, void* data);
 void UIM_pHSL_Terminate(UIM_HSLHandle** handle);
 

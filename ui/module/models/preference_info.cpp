@@ -138,7 +138,9 @@ std::int32_t& ZEZ1800_PreferenceInfo::colorSetting(std::int32_t colorMode) {
     return mColorSettingMono;
 }
 
-void ZEZ1800_PreferenceInfo::setColorSetting(std::int32_t colorMode, std::int32_t value) { colorSetting(colorMode) = value; }
+void ZEZ1800_PreferenceInfo::setColorSetting(std::int32_t colorMode, std::int32_t value) {
+    colorSetting(colorMode) = value;
+}
 
 std::int32_t ZEZ1800_PreferenceInfo::getColorSetting(std::int32_t colorMode) const {
     return const_cast<ZEZ1800_PreferenceInfo*>(this)->colorSetting(colorMode);
@@ -161,7 +163,9 @@ void ZEZ1800_PreferenceInfo::setInputPf_FilePath(std::int32_t t, const std::opti
 std::string ZEZ1800_PreferenceInfo::getInputPf_FilePath(std::int32_t t) const { return input(t).path; }
 void ZEZ1800_PreferenceInfo::setInputPf_Spec(std::int32_t t, const FSSpec& spec) { input(t).spec = spec; }
 FSSpec ZEZ1800_PreferenceInfo::getInputPf_Spec(std::int32_t t) const { return input(t).spec; }
-void ZEZ1800_PreferenceInfo::setInputPf_Location(std::int32_t t, const CMProfileLocation& loc) { input(t).location = loc; }
+void ZEZ1800_PreferenceInfo::setInputPf_Location(std::int32_t t, const CMProfileLocation& loc) {
+    input(t).location = loc;
+}
 CMProfileLocation ZEZ1800_PreferenceInfo::getInputPf_Location(std::int32_t t) const { return input(t).location; }
 
 void ZEZ1800_PreferenceInfo::setTempPath(const std::optional<std::string>& path) {
@@ -187,18 +191,18 @@ bool ZEZ1800_PreferenceInfo::compare(const ZEZ1800_PreferenceInfo& o) const {
            mIndexLayout == o.mIndexLayout && mADFOutput == o.mADFOutput && mADF_HighSpeed == o.mADF_HighSpeed &&
            mADF_OrderRejection == o.mADF_OrderRejection && mAutoMode_ADFSize == o.mAutoMode_ADFSize &&
            mAutoMode_ADFSize_TwoSide == o.mAutoMode_ADFSize_TwoSide && mColorSettingColor == o.mColorSettingColor &&
-           mColorSettingGray == o.mColorSettingGray && mColorSettingMono == o.mColorSettingMono &&
-           !profilesDiffer(o) && mMonitor == o.mMonitor && mAlwaysAutoTone == o.mAlwaysAutoTone &&
-           mGamma == o.mGamma && mLampTime == o.mLampTime && mQuietMode == o.mQuietMode && mTempPath == o.mTempPath &&
-           mMusic == o.mMusic && mMusicPath == o.mMusicPath && mSound == o.mSound && mSoundPath == o.mSoundPath &&
+           mColorSettingGray == o.mColorSettingGray && mColorSettingMono == o.mColorSettingMono && !profilesDiffer(o) &&
+           mMonitor == o.mMonitor && mAlwaysAutoTone == o.mAlwaysAutoTone && mGamma == o.mGamma &&
+           mLampTime == o.mLampTime && mQuietMode == o.mQuietMode && mTempPath == o.mTempPath && mMusic == o.mMusic &&
+           mMusicPath == o.mMusicPath && mSound == o.mSound && mSoundPath == o.mSoundPath &&
            mCalibrationEveryScan == o.mCalibrationEveryScan;
 }
 
 bool ZEZ1800_PreferenceInfo::compareForToneSetting(const ZEZ1800_PreferenceInfo& o) const {
     return mThumbnailSize_Platen == o.mThumbnailSize_Platen && mThumbnailSize_Film == o.mThumbnailSize_Film &&
            mColorSettingColor == o.mColorSettingColor && mColorSettingGray == o.mColorSettingGray &&
-           mColorSettingMono == o.mColorSettingMono && mAlwaysAutoTone == o.mAlwaysAutoTone &&
-           mGamma == o.mGamma && mTempPath == o.mTempPath;
+           mColorSettingMono == o.mColorSettingMono && mAlwaysAutoTone == o.mAlwaysAutoTone && mGamma == o.mGamma &&
+           mTempPath == o.mTempPath;
 }
 
 bool ZEZ1800_PreferenceInfo::needPreview(const ZEZ1800_PreferenceInfo& o, bool checkThumbnails) const {

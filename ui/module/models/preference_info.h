@@ -20,7 +20,6 @@ struct FSSpec {
 };
 static_assert(sizeof(FSSpec) == 70);
 
-
 class ZEZ1800_FavoriteSetting;
 
 class ZEZ1800_PreferenceInfo {

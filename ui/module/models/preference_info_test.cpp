@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <tuple>
 #include <limits>
 #include <string>
+#include <tuple>
 
 #include "platform/cf/plist.h"
 
@@ -27,9 +27,9 @@ struct Snapshot {
 };
 
 Snapshot snap(const ZEZ1800_PreferenceInfo& p) {
-    return {p.getPrevStart(), p.getPlatenThumbnailSize(), p.getFilmThumbnailSize(), p.getAutoExit(),
-            p.getAutoMode_ADFSize(), p.getAutoMode_ADFSize_TwoSide(), p.getLampTime(), p.getADFOutput(),
-            p.getMonitor(), p.getAlwaysAutoTone(), p.getMonitorGamma()};
+    return {p.getPrevStart(),        p.getPlatenThumbnailSize(),      p.getFilmThumbnailSize(), p.getAutoExit(),
+            p.getAutoMode_ADFSize(), p.getAutoMode_ADFSize_TwoSide(), p.getLampTime(),          p.getADFOutput(),
+            p.getMonitor(),          p.getAlwaysAutoTone(),           p.getMonitorGamma()};
 }
 
 void expectProfilesEmpty(const ZEZ1800_PreferenceInfo& p) {

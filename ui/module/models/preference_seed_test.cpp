@@ -37,9 +37,9 @@ cf::Dictionary seedOf(const Model& m) {
     // profile to the data source: absent, both take their own defaults.
     d.remove("TempFilePath");
     const cf::Dictionary color = d.get("Color").dictionary();
-    for (const char* key : {"InProfileStr", "InProfileFilePath", "InProfileNegaStr", "InProfileNegaFilePath",
-                            "InProfilePosiStr", "InProfilePosiFilePath", "OutProfileStr", "OutProfileFilePath",
-                            "OutProfileFileName"})
+    for (const char* key :
+         {"InProfileStr", "InProfileFilePath", "InProfileNegaStr", "InProfileNegaFilePath", "InProfilePosiStr",
+          "InProfilePosiFilePath", "OutProfileStr", "OutProfileFilePath", "OutProfileFileName"})
         color.remove(key);
     return d;
 }

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr colour::OSType kScanner = 0x73636e72;   // 'scnr'
-constexpr colour::OSType kMonitor = 0x6d6e7472;   // 'mntr'
-constexpr colour::OSType kPrinter = 0x70727472;   // 'prtr'
-constexpr colour::OSType kRGBData = 0x52474220;   // 'RGB '
+constexpr colour::OSType kScanner = 0x73636e72;  // 'scnr'
+constexpr colour::OSType kMonitor = 0x6d6e7472;  // 'mntr'
+constexpr colour::OSType kPrinter = 0x70727472;  // 'prtr'
+constexpr colour::OSType kRGBData = 0x52474220;  // 'RGB '
 // The record keeps a shown name in 255 bytes; a longer one would be cut into another name.
 constexpr std::size_t kMaxNameBytes = 255;
 
@@ -74,7 +74,9 @@ std::shared_ptr<ZEZ1800_ProfileCM> lastWhere(const ZEZ1800_ProfileCMArray& list,
 
 }  // namespace
 
-colour::CMError InputProfileIterateProc(colour::CMProfileIterateData* data, void* refCon) { return iterate(data, refCon, true); }
+colour::CMError InputProfileIterateProc(colour::CMProfileIterateData* data, void* refCon) {
+    return iterate(data, refCon, true);
+}
 
 colour::CMError OutputProfileIterateProc(colour::CMProfileIterateData* data, void* refCon) {
     return iterate(data, refCon, false);
@@ -135,7 +137,8 @@ std::shared_ptr<ZEZ1800_ProfileCM> entryOfOpened(ZEZ1800_PrefProfileManager& m, 
 
 }  // namespace
 
-std::shared_ptr<ZEZ1800_ProfileCM> ZEZ1800_PrefProfileManager::getProfileWithFilePath(const std::string& path, bool input) {
+std::shared_ptr<ZEZ1800_ProfileCM> ZEZ1800_PrefProfileManager::getProfileWithFilePath(const std::string& path,
+                                                                                      bool input) {
     colour::CMProfileLocation location;
     if (colour::CMMakePathLocation(path, &location) != 0) return nullptr;
     colour::CMProfileRef prof = nullptr;
@@ -150,7 +153,8 @@ std::shared_ptr<ZEZ1800_ProfileCM> ZEZ1800_PrefProfileManager::getDefaultOutputP
     return entryOfOpened(*this, prof, false, std::nullopt);
 }
 
-ZEZ1800_ProfileCMArray ZEZ1800_PrefProfileManager::getInputProfileList(const std::optional<std::vector<std::string>>& defaultPaths) {
+ZEZ1800_ProfileCMArray ZEZ1800_PrefProfileManager::getInputProfileList(
+    const std::optional<std::vector<std::string>>& defaultPaths) {
     ZEZ1800_ProfileCMArray list;
     if (colour::CMIterateColorSyncFolder(InputProfileIterateProc, nullptr, nullptr, &list) != 0 || !defaultPaths)
         return list;
@@ -188,7 +192,8 @@ bool ZEZ1800_PrefProfileManager::isEqualProfile(const ZEZ1800_ProfileCM* a, cons
 }
 
 void ZEZ1800_PrefProfileManager::checkAndSetProfilesData(ZEZ1800_ProfileCMList& lists, ZEZ1800_PreferenceInfo& record) {
-    if (!lists.getInputProfileList()) lists.setInputProfileList(getInputProfileList(lists.getDefaultInputProfilePathList()));
+    if (!lists.getInputProfileList())
+        lists.setInputProfileList(getInputProfileList(lists.getDefaultInputProfilePathList()));
     checkAndSetInputProfilesData(*lists.getInputProfileList(), record);
     if (!lists.getOutputProfileList()) lists.setOutputProfileList(getOutputProfileList());
     checkAndSetOutputProfilesData(*lists.getOutputProfileList(), record);
@@ -202,9 +207,8 @@ void ZEZ1800_PrefProfileManager::checkAndSetInputProfilesData(const ZEZ1800_Prof
             record.setInputPf_FilePath(type, named->getFilePath());
             record.setInputPf_Spec(type, named->getSpec());
             record.setInputPf_Location(type, named->getProfileLocation());
-        } else if (auto def = lastWhere(list, [&](const ZEZ1800_ProfileCM& e) {
-                       return e.isDefault() && e.getSourceType() == type;
-                   })) {
+        } else if (auto def = lastWhere(
+                       list, [&](const ZEZ1800_ProfileCM& e) { return e.isDefault() && e.getSourceType() == type; })) {
             record.setInputPf_Name(type, def->getProfileName());
             record.setInputPf_FilePath(type, def->getFilePath());
             record.setInputPf_Spec(type, def->getSpec());

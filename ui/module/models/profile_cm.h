@@ -43,8 +43,12 @@ using ZEZ1800_ProfileCMArray = std::vector<std::shared_ptr<ZEZ1800_ProfileCM>>;
 
 class ZEZ1800_ProfileCMList {
 public:
-    void setDefaultInputProfilePathList(std::optional<std::vector<std::string>> list) { mDefaultInputProfilePathList = std::move(list); }
-    const std::optional<std::vector<std::string>>& getDefaultInputProfilePathList() const { return mDefaultInputProfilePathList; }
+    void setDefaultInputProfilePathList(std::optional<std::vector<std::string>> list) {
+        mDefaultInputProfilePathList = std::move(list);
+    }
+    const std::optional<std::vector<std::string>>& getDefaultInputProfilePathList() const {
+        return mDefaultInputProfilePathList;
+    }
     void setInputProfileList(std::optional<ZEZ1800_ProfileCMArray> list) { mInputProfileList = std::move(list); }
     const std::optional<ZEZ1800_ProfileCMArray>& getInputProfileList() const { return mInputProfileList; }
     void setOutputProfileList(std::optional<ZEZ1800_ProfileCMArray> list) { mOutputProfileList = std::move(list); }
@@ -67,7 +71,8 @@ public:
     std::shared_ptr<ZEZ1800_ProfileCM> getProfileWithFilePath(const std::string& path, bool input);
     std::optional<std::string> getProfileNameFromCMProfileRef(colour::CMProfileRef profile);
     static bool isEqualProfile(const ZEZ1800_ProfileCM* a, const ZEZ1800_ProfileCM* b);
-    static std::shared_ptr<ZEZ1800_ProfileCM> makeProfileCMFromIterateData(const colour::CMProfileIterateData& data, bool input);
+    static std::shared_ptr<ZEZ1800_ProfileCM> makeProfileCMFromIterateData(const colour::CMProfileIterateData& data,
+                                                                           bool input);
 };
 
 // The iteration filters; refCon is the ZEZ1800_ProfileCMArray being filled. Both answer 0.

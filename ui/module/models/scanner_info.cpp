@@ -170,7 +170,12 @@ void ZEZ1800_UIScannerInfo::readDictionary(const cf::Dictionary& info) {
 }
 
 void ZEZ1800_UIScannerInfo::readMaxScanSize(const cf::Dictionary& sizes) {
-    struct Limit { const char* key; double* dataSize; std::int32_t* width; std::int32_t* height; };
+    struct Limit {
+        const char* key;
+        double* dataSize;
+        std::int32_t* width;
+        std::int32_t* height;
+    };
     const Limit limits[] = {
         {k24bit, &mMaxScanDataSize_24, &mMaxScanWidth_24, &mMaxScanHeight_24},
         {k48bit, &mMaxScanDataSize_48, &mMaxScanWidth_48, &mMaxScanHeight_48},

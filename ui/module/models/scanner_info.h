@@ -130,9 +130,21 @@ public:
 
 private:
     // One row per plain key of the file: its field and its default.
-    struct BoolKey { const char* key; bool ZEZ1800_UIScannerInfo::*field; bool byDefault; };
-    struct IntKey { const char* key; std::int32_t ZEZ1800_UIScannerInfo::*field; std::int32_t byDefault; };
-    struct DoubleKey { const char* key; double ZEZ1800_UIScannerInfo::*field; double byDefault; };
+    struct BoolKey {
+        const char* key;
+        bool ZEZ1800_UIScannerInfo::*field;
+        bool byDefault;
+    };
+    struct IntKey {
+        const char* key;
+        std::int32_t ZEZ1800_UIScannerInfo::*field;
+        std::int32_t byDefault;
+    };
+    struct DoubleKey {
+        const char* key;
+        double ZEZ1800_UIScannerInfo::*field;
+        double byDefault;
+    };
     static const BoolKey kBoolKeys[];
     static const IntKey kIntKeys[];
     static const DoubleKey kDoubleKeys[];
@@ -141,8 +153,7 @@ private:
     void readDictionary(const cf::Dictionary& info);
     void readMaxScanSize(const cf::Dictionary& sizes);
 
-    bool mCIS, mCCD, mMFP, mSFS, mFAU, mOneFrameFAU, mADF, mTwoSidedADF, mMountRotation90,
-        mRevisedADFOrientation;
+    bool mCIS, mCCD, mMFP, mSFS, mFAU, mOneFrameFAU, mADF, mTwoSidedADF, mMountRotation90, mRevisedADFOrientation;
     bool mPlatenThumbnail, mFilmThumbnail, mPlatenDefaultThumb, mFilmDefaultThumb, mAllFrameCheckIfOneFrame,
         mAllFrameSelectIfOneFrame;
     bool mAutoTone, mImageAdjustment, mCopyGamma, mUnsharp, mDescreen, mReduceDust, mReduceDustForFAU, mLUNE,

@@ -35,8 +35,8 @@ const std::vector<Field>& fields() {
     static const std::vector<Field> rows = [] {
         std::vector<Field> r;
         auto b = [&](const char* key, bool (Info::*get)() const, bool def) {
-            r.push_back({key, [get](const Info& i) { return (i.*get)() ? 1.0 : 0.0; }, def ? 1.0 : 0.0,
-                         cf::Value(!def), def ? 0.0 : 1.0});
+            r.push_back({key, [get](const Info& i) { return (i.*get)() ? 1.0 : 0.0; }, def ? 1.0 : 0.0, cf::Value(!def),
+                         def ? 0.0 : 1.0});
         };
         auto n = [&](const char* key, std::int32_t (Info::*get)() const, std::int32_t def) {
             r.push_back({key, [get](const Info& i) { return double((i.*get)()); }, double(def), cf::Value(def + 7),

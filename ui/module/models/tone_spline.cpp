@@ -85,8 +85,10 @@ double CSpline::splineAt(double x) const noexcept {
     int lo = 0, hi = n_ - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (x > x_[mid]) lo = mid + 1;
-        else hi = mid;
+        if (x > x_[mid])
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     const int i = lo == 0 ? 0 : lo - 1;
     const double d = x - x_[i];

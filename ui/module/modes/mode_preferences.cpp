@@ -3,8 +3,8 @@
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/settings/prefs_dialog.h"
 #include "ui/module/settings/prefs_opener.h"
-#include "ui/module/views/widgets/window_widgets.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/views/widgets/window_widgets.h"
 
 namespace uim::modes {
 

@@ -80,7 +80,7 @@ void ZEZ1800_FavoriteDialog::setToneSetting(std::int32_t number, const std::opti
 }
 
 void ZEZ1800_FavoriteDialog::setMessageState_BookCorrect(bool bookCorrect, bool clearThumbnail, bool scan100MBOver,
-                                                          bool scan48or16Bit, bool saveToneSetting, bool changeTab) {
+                                                         bool scan48or16Bit, bool saveToneSetting, bool changeTab) {
     mMsg_BookCorrect = bookCorrect;
     mMsg_ClearThumbnail = clearThumbnail;
     mMsg_100MBOverScan = scan100MBOver;

@@ -30,10 +30,12 @@ class ZEZ1800_FavoriteDialog : public namedlist::ListDialog {
 public:
     // initWithCropList:TemplateCrop:PreferenceInfo:SettingFilePath:DefaultNames:ScannerInfo:. The
     // crops, template crop, preferences and scanner information are not owned; the file is read.
-    static std::shared_ptr<ZEZ1800_FavoriteDialog> initWithCropList(
-        const namedlist::CropList* cropList, const ZEZ1800_CropInfo* templateCrop,
-        const ZEZ1800_PreferenceInfo* preferenceInfo, const std::string& settingFilePath,
-        std::vector<std::string> defaultNames, const ZEZ1800_UIScannerInfo* scannerInfo);
+    static std::shared_ptr<ZEZ1800_FavoriteDialog> initWithCropList(const namedlist::CropList* cropList,
+                                                                    const ZEZ1800_CropInfo* templateCrop,
+                                                                    const ZEZ1800_PreferenceInfo* preferenceInfo,
+                                                                    const std::string& settingFilePath,
+                                                                    std::vector<std::string> defaultNames,
+                                                                    const ZEZ1800_UIScannerInfo* scannerInfo);
     ZEZ1800_FavoriteDialog(const namedlist::CropList* cropList, const ZEZ1800_CropInfo* templateCrop,
                            const ZEZ1800_PreferenceInfo* preferenceInfo, const std::string& settingFilePath,
                            std::vector<std::string> defaultNames, const ZEZ1800_UIScannerInfo* scannerInfo);

@@ -11,9 +11,9 @@
 #include "platform/ui/cell.h"
 #include "platform/ui/text_metrics.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/views/advanced/adv_fields.h"
 #include "ui/module/settings/testing/list_fixtures.h"
 #include "ui/module/settings/testing/list_opener.h"
+#include "ui/module/views/advanced/adv_fields.h"
 
 namespace {
 
@@ -49,9 +49,8 @@ protected:
     void SetUp() override {
         ListDialogTest::SetUp();
         for (const char* name : {kFavoriteDialogSavePost, kFavoriteDialogCancelPost})
-            ns::NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const ns::Notification& n) {
-                posts.push_back(n.name);
-            });
+            ns::NotificationCenter::defaultCenter().addObserver(
+                this, name, nullptr, [this](const ns::Notification& n) { posts.push_back(n.name); });
     }
 
     namedlist::CropList crops;
@@ -120,7 +119,9 @@ TEST_F(uim_favorite, NamesAreTrimmedAndReservedNamesComparedExactly) {
         {"Default Setting", "", 1},
         {"default setting", "default setting", 0},
         {"  my  name\xE3\x80\x80 ", "my  name", 0},
-        {"\xE3\x80\x80" "Default Setting\t", "", 1},  // trimmed first, then refused
+        {"\xE3\x80\x80"
+         "Default Setting\t",
+         "", 1},  // trimmed first, then refused
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.typed);
@@ -155,8 +156,8 @@ TEST_F(uim_favorite, TheProposedNameSkipsNamesTakenInAnyCase) {
 }
 
 TEST_F(uim_favorite, GroupsFollowTheImageSourceAndIndexesAreUniqueOverAll) {
-    writeList(file(), {favoriteEntry("Mine", 120000500, 0), favoriteEntry("neg", 120000501, 3),
-                       favoriteEntry("pos", 7, 4)});
+    writeList(file(),
+              {favoriteEntry("Mine", 120000500, 0), favoriteEntry("neg", 120000501, 3), favoriteEntry("pos", 7, 4)});
     auto d = open(1);
     EXPECT_EQ(listed(*d), std::vector<std::string>({"neg"}));
     add(*d, "Mine");
@@ -234,15 +235,15 @@ TEST_F(uim_favorite, ATickedNoteReachesTheOpenerAfterCancelAndTheFileStays) {
     o.folder = folder.string() + "/";
     o.crops = {crop(1, true), crop(2)};
     o.scanner = scannerInfo(true);
-    const OpenerResult r = openFavorites(driver, o, dialogWindow, [this](ui::testing::Driver& drv, ZEZ1800_FavoriteDialog& d) {
-        enterName(d, "Another");
-        ZEZ1800_FavoriteDialog* dialog = &d;
-        // The note: ticked, OK; then Cancel of the dialog.
-        answers = {{true, true, [dialog](ui::testing::Driver& dd) {
-                        press(dd, dialog->cancelButton()->getPushBT().get());
-                    }}};
-        press(drv, d.addButton()->getPushBT().get());
-    });
+    const OpenerResult r =
+        openFavorites(driver, o, dialogWindow, [this](ui::testing::Driver& drv, ZEZ1800_FavoriteDialog& d) {
+            enterName(d, "Another");
+            ZEZ1800_FavoriteDialog* dialog = &d;
+            // The note: ticked, OK; then Cancel of the dialog.
+            answers = {{true, true,
+                        [dialog](ui::testing::Driver& dd) { press(dd, dialog->cancelButton()->getPushBT().get()); }}};
+            press(drv, d.addButton()->getPushBT().get());
+        });
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.selected, 0);
     EXPECT_FALSE(r.showSaveMsg);
@@ -325,8 +326,8 @@ TEST_F(uim_favorite, AnOverwriteKeepsWhatWasNotHandedOver) {
 TEST_F(uim_favorite, SaveWritesTheGroupsInOrderAndKeepsForeignEntries) {
     cf::Dictionary odd = favoriteEntry("Five", 50, 5);
     odd.set("Extra", "kept");
-    writeList(file(), {favoriteEntry("P1", 1, 0), favoriteEntry("N1", 2, 1), favoriteEntry("P2", 3, 0),
-                       odd, favoriteEntry("Pos", 4, 2), favoriteEntry("NN", 99, 99), cf::Value("stray")});
+    writeList(file(), {favoriteEntry("P1", 1, 0), favoriteEntry("N1", 2, 1), favoriteEntry("P2", 3, 0), odd,
+                       favoriteEntry("Pos", 4, 2), favoriteEntry("NN", 99, 99), cf::Value("stray")});
     auto d = open(2);
     add(*d, "Pos2");
     click(d->saveButton());
@@ -372,8 +373,10 @@ TEST_F(uim_favorite, AFailedSaveSaysSoAndKeepsTheDialogOpen) {
         add(*d, "New");
         {
             std::optional<FullDisk> full;
-            if (fault == Fault::FullDisk) full.emplace();
-            else fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            if (fault == Fault::FullDisk)
+                full.emplace();
+            else
+                fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
             click(d->saveButton());
             fs::permissions(folder, fs::perms::owner_all);
         }
@@ -394,8 +397,8 @@ TEST_F(uim_favorite, TheColumnFitsTheWidestNameByGeneration) {
     auto metrics = std::make_shared<ui::OverrideMetrics>(
         std::shared_ptr<ui::TextMetrics>(&ui::TextMetrics::shared(), [](ui::TextMetrics*) {}));
     const ui::Font fieldFont = ZEZ1800_UI_FAV_SetNameTextF().getTextF()->font();
-    const ui::Font cellFont = ui::TableColumn("column1").dataCell() ? ui::TableColumn("column1").dataCell()->font()
-                                                                      : fieldFont;
+    const ui::Font cellFont =
+        ui::TableColumn("column1").dataCell() ? ui::TableColumn("column1").dataCell()->font() : fieldFont;
     for (const ui::Font& f : {fieldFont, cellFont}) {
         metrics->setWidth("short", f, 100);
         metrics->setWidth("wide", f, 250);
@@ -427,12 +430,13 @@ TEST_F(uim_favorite, TheOpenerSavesANewFavouriteAndFindsItNextTime) {
     o.folder = folder.string() + "/";
     o.scanner = scannerInfo(true);
     o.reserved = reserved;
-    const OpenerResult r = openFavorites(driver, o, dialogWindow, [](ui::testing::Driver& drv, ZEZ1800_FavoriteDialog& d) {
-        enterName(d, "Mine");
-        drv.click(d.getWindow(), ui::testing::Finder::centre(d.addButton()->getPushBT().get()));
-        drv.clock().advance(ns::toDuration(1.0));
-        drv.click(d.getWindow(), ui::testing::Finder::centre(d.saveButton()->getPushBT().get()));
-    });
+    const OpenerResult r =
+        openFavorites(driver, o, dialogWindow, [](ui::testing::Driver& drv, ZEZ1800_FavoriteDialog& d) {
+            enterName(d, "Mine");
+            drv.click(d.getWindow(), ui::testing::Finder::centre(d.addButton()->getPushBT().get()));
+            drv.clock().advance(ns::toDuration(1.0));
+            drv.click(d.getWindow(), ui::testing::Finder::centre(d.saveButton()->getPushBT().get()));
+        });
     ASSERT_TRUE(r.saved);
     const auto entries = readList(file());
     ASSERT_EQ(namesOf(entries), std::vector<std::string>({"Mine"}));

@@ -31,7 +31,8 @@ protected:
     void SetUp() override {
         ScannerTabTest::SetUp();
         tree = std::make_unique<Tree>(std::filesystem::path(scratch.path()) / "tree");
-        for (const char* folder : {"usb", "media", "nfs", "unread"}) std::filesystem::create_directories(tree->root / folder);
+        for (const char* folder : {"usb", "media", "nfs", "unread"})
+            std::filesystem::create_directories(tree->root / folder);
         volumes->facts_[tree->path("usb")] = VolumeFacts{true, false};
         volumes->facts_[tree->path("media")] = VolumeFacts{false, true};
         volumes->network.push_back(tree->path("nfs"));

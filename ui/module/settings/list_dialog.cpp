@@ -9,11 +9,11 @@
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/base/localized_string.h"
+#include "ui/module/models/crop_info.h"
+#include "ui/module/models/scanner_info.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/scantime/messages/mes_format.h"
 #include "ui/module/scantime/messages/mes_functions.h"
-#include "ui/module/models/crop_info.h"
-#include "ui/module/models/scanner_info.h"
 #include "ui/module/views/widgets/widget_support.h"
 
 namespace namedlist {
@@ -146,10 +146,12 @@ void ListDialog::createDialog(std::unique_ptr<ZEZ1800_UI_TextField> nameField,
     auto& center = ns::NotificationCenter::defaultCenter();
     center.addObserver(this, ui::kTableViewSelectionDidChangeNotification, mListView->getTableView().get(),
                        [this](const ns::Notification&) { listSelect(); });
-    center.addObserver(this, mTraits.addPost, mAddBtn->getPushBT().get(), [this](const ns::Notification&) { AddBtnOn(); });
+    center.addObserver(this, mTraits.addPost, mAddBtn->getPushBT().get(),
+                       [this](const ns::Notification&) { AddBtnOn(); });
     center.addObserver(this, mTraits.deletePost, mDeleteBtn->getPushBT().get(),
                        [this](const ns::Notification&) { DeleteBtnOn(); });
-    center.addObserver(this, mTraits.savePost, mSaveBtn->getPushBT().get(), [this](const ns::Notification&) { SaveClose(); });
+    center.addObserver(this, mTraits.savePost, mSaveBtn->getPushBT().get(),
+                       [this](const ns::Notification&) { SaveClose(); });
     center.addObserver(this, mTraits.cancelPost, mCancelBtn->getPushBT().get(),
                        [this](const ns::Notification&) { CancelClose(); });
 }

@@ -110,9 +110,7 @@ std::string cutToUnits(std::string_view text, std::size_t maxUnits) {
     return std::string(text);
 }
 
-std::string normalisedName(std::string_view typed, char32_t emSpace) {
-    return cutToUnits(trimBlanks(typed, emSpace));
-}
+std::string normalisedName(std::string_view typed, char32_t emSpace) { return cutToUnits(trimBlanks(typed, emSpace)); }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     const auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())));

@@ -2,8 +2,8 @@
 // unreadable files, the copy kept of an unreadable one, and a write interrupted before its rename.
 #include "ui/module/settings/named_list.h"
 
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,7 +76,7 @@ TEST(uim_named_list, TheCutFallsOnACodePointBoundary) {
         std::string text, cut;
     } rows[] = {
         {std::string(40, 'x'), std::string(32, 'x')},
-        {thirtyOne + kEmoji, thirtyOne},          // 33 units: the pair is not split
+        {thirtyOne + kEmoji, thirtyOne},  // 33 units: the pair is not split
         {std::string(30, 'a') + kEmoji, std::string(30, 'a') + kEmoji},
         {std::string(32, 'a'), std::string(32, 'a')},
         {"\xC3\xA9" + std::string(33, 'b'), "\xC3\xA9" + std::string(31, 'b')},  // é is one unit
@@ -91,7 +91,11 @@ TEST(uim_named_list, TheCutFallsOnACodePointBoundary) {
 
 TEST(uim_named_list, NamesCompareByCaseFoldingAndReservedNamesExactly) {
     EXPECT_TRUE(sameIgnoringCase("abc", "ABC"));
-    EXPECT_TRUE(sameIgnoringCase("Stra\xC3\x9F" "e", "STRASSE")) << "full folding: sharp s is ss";
+    EXPECT_TRUE(
+        sameIgnoringCase("Stra\xC3\x9F"
+                         "e",
+                         "STRASSE"))
+        << "full folding: sharp s is ss";
     EXPECT_TRUE(sameIgnoringCase("\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"));
     EXPECT_FALSE(sameIgnoringCase("abc", "abd"));
     const std::vector<std::string> reserved = {"User Settings", "Add/Delete"};
@@ -105,12 +109,8 @@ TEST(uim_named_list, TheProposedNameTakesTheFirstFreeNumber) {
         std::vector<std::string> names;
         std::string proposed;
     } rows[] = {
-        {{}, "New"},
-        {{"other"}, "New"},
-        {{"NEW"}, "New-2"},
-        {{"new", "NEW-2"}, "New-3"},
-        {{"New-2"}, "New"},
-        {{"New", "New-3"}, "New-2"},
+        {{}, "New"},        {{"other"}, "New"},          {{"NEW"}, "New-2"}, {{"new", "NEW-2"}, "New-3"},
+        {{"New-2"}, "New"}, {{"New", "New-3"}, "New-2"},
     };
     for (const Row& r : rows) EXPECT_EQ(proposedName("New", r.names), r.proposed);
 }

@@ -40,11 +40,14 @@ std::shared_ptr<ui::Box> separator(const ui::Rect& frame) {
 
 // A radio group of rows x columns radio cells.
 std::shared_ptr<NoFocusRadioC1400> radioGroup(const ui::Rect& frame, int rows, int columns) {
-    auto m = std::make_shared<NoFocusRadioC1400>(frame, ui::RadioModeMatrix, [] {
-        auto cell = std::make_shared<ui::ButtonCell>();
-        cell->setButtonType(ui::RadioButton);
-        return cell;
-    }, rows, columns);
+    auto m = std::make_shared<NoFocusRadioC1400>(
+        frame, ui::RadioModeMatrix,
+        [] {
+            auto cell = std::make_shared<ui::ButtonCell>();
+            cell->setButtonType(ui::RadioButton);
+            return cell;
+        },
+        rows, columns);
     m->setCellSize(ui::Size{frame.size.width / columns, frame.size.height / rows});
     return m;
 }
@@ -57,8 +60,8 @@ std::string greyed(const std::string& name) {
 
 }  // namespace
 
-ZEZ1800_OrientationDialog::ZEZ1800_OrientationDialog(std::int32_t direction, std::int32_t binding,
-                                                     bool visibleBinding, bool enabledBinding)
+ZEZ1800_OrientationDialog::ZEZ1800_OrientationDialog(std::int32_t direction, std::int32_t binding, bool visibleBinding,
+                                                     bool enabledBinding)
     : mVisibleBinding(visibleBinding), mEnabledBinding(enabledBinding), mDirection(direction), mBinding(binding),
       mTexts(std::make_unique<endwin::Texts>(this)) {}
 
@@ -175,7 +178,8 @@ void ZEZ1800_OrientationDialog::build(Layout layout) {
     mBindView->addSubview(mSeparator2);
     content->addSubview(mBindView);
 
-    auto button = [&](const ui::Rect& frame, const char* key, const char* action, void (ZEZ1800_OrientationDialog::*fn)()) {
+    auto button = [&](const ui::Rect& frame, const char* key, const char* action,
+                      void (ZEZ1800_OrientationDialog::*fn)()) {
         auto b = std::make_shared<NoFocusButtonC1400>(frame);
         b->setButtonType(ui::MomentaryPushInButton);
         b->setBezelStyle(ui::RoundedBezelStyle);
@@ -184,7 +188,8 @@ void ZEZ1800_OrientationDialog::build(Layout layout) {
         content->addSubview(b);
         return b;
     };
-    mOkBtn = button(ui::Rect(280, 7, 120, 32), "PREF_BTN_OK", "okButtonClick", &ZEZ1800_OrientationDialog::okButtonClick);
+    mOkBtn =
+        button(ui::Rect(280, 7, 120, 32), "PREF_BTN_OK", "okButtonClick", &ZEZ1800_OrientationDialog::okButtonClick);
     mCancelBtn = button(ui::Rect(160, 7, 120, 32), "CANCEL_BTN", "cancelButtonClick",
                         &ZEZ1800_OrientationDialog::cancelButtonClick);
 }
@@ -194,10 +199,11 @@ void ZEZ1800_OrientationDialog::setToolTips() {
     const char* table = namedlist::kToolTipsTable;
     mDirectionRadioBtn->setToolTipForCell(text(ver1400() ? "TT_ADFDLG_RADIO_TOP_1400" : "TT_ADFDLG_RADIO_TOP", table),
                                           mDirectionRadioBtn->cellAtRow(0, 0));
-    mDirectionRadioBtn->setToolTipForCell(
-        text(ver1400() ? "TT_ADFDLG_RADIO_LEFT_1400" : "TT_ADFDLG_RADIO_LEFT", table), mDirectionRadioBtn->cellAtRow(1, 0));
+    mDirectionRadioBtn->setToolTipForCell(text(ver1400() ? "TT_ADFDLG_RADIO_LEFT_1400" : "TT_ADFDLG_RADIO_LEFT", table),
+                                          mDirectionRadioBtn->cellAtRow(1, 0));
     mBindRadioBtn->setToolTipForCell(text("TT_ADFDLG_RADIO_LONG", table), mBindRadioBtn->cellAtRow(0, 0));
-    ui::Cell* second = mBindRadioBtn->numberOfRows() == 1 ? mBindRadioBtn->cellAtRow(0, 1) : mBindRadioBtn->cellAtRow(1, 0);
+    ui::Cell* second =
+        mBindRadioBtn->numberOfRows() == 1 ? mBindRadioBtn->cellAtRow(0, 1) : mBindRadioBtn->cellAtRow(1, 0);
     mBindRadioBtn->setToolTipForCell(text("TT_ADFDLG_RADIO_SHORT", table), second);
 }
 

@@ -25,10 +25,9 @@ class uim_orientation : public ListDialogTest {
 protected:
     void SetUp() override {
         ListDialogTest::SetUp();
-        ns::NotificationCenter::defaultCenter().addObserver(this, kOrientationDialogClosePost, nullptr,
-                                                            [this](const ns::Notification& n) {
-            closes.push_back(n.object);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, kOrientationDialogClosePost, nullptr,
+            [this](const ns::Notification& n) { closes.push_back(n.object); });
         parent = std::make_shared<ui::Window>(ui::Rect(200, 150, 800, 600), ui::TitledWindowMask);
         parent->orderFront();
     }
@@ -187,8 +186,8 @@ TEST_F(uim_orientation, TheDialogIsCentredOnItsParentAndOnScreen) {
     const ui::Rect p = parent->frame();
     const ui::Rect visible = CUIM_DisplayManagerC1400().getVisibleDisplayFrame();
     const ui::Rect expected = CUIM_DisplayManagerC1400().getAdjustmentWindowFrame(
-        f.size, ui::Rect(p.origin.x + (p.size.width - f.size.width) / 2, p.origin.y + (p.size.height - f.size.height) / 2,
-                         f.size.width, f.size.height));
+        f.size, ui::Rect(p.origin.x + (p.size.width - f.size.width) / 2,
+                         p.origin.y + (p.size.height - f.size.height) / 2, f.size.width, f.size.height));
     EXPECT_EQ(f, expected);
     EXPECT_GE(f.origin.x, visible.origin.x);
     EXPECT_LE(f.origin.y + f.size.height, visible.origin.y + visible.size.height);
@@ -208,17 +207,18 @@ TEST_F(uim_orientation, TheOpenerReadsTheCodesAfterItsLoop) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.ok ? "OK" : "Cancel");
         info = generation(1600, true);
-        const OrientationResult got = openOrientation(
-            driver, info.get(), 0, 0, true, true, parent.get(), [&r](ui::testing::Driver& d, ZEZ1800_OrientationDialog& o) {
-                o.directionRadio()->selectCellAtRow(1, 0);
-                o.directionRadioClick();
-                d.clock().advance(ns::toDuration(1.0));
-                ui::View* button = r.ok ? static_cast<ui::View*>(o.okButton()) : o.cancelButton();
-                d.click(o.getWindow(), ui::testing::Finder::centre(button));
-                // Queued after the close: dropped.
-                d.clock().advance(ns::toDuration(1.0));
-                d.click(o.getWindow(), ui::testing::Finder::centre(o.okButton()));
-            });
+        const OrientationResult got =
+            openOrientation(driver, info.get(), 0, 0, true, true, parent.get(),
+                            [&r](ui::testing::Driver& d, ZEZ1800_OrientationDialog& o) {
+                                o.directionRadio()->selectCellAtRow(1, 0);
+                                o.directionRadioClick();
+                                d.clock().advance(ns::toDuration(1.0));
+                                ui::View* button = r.ok ? static_cast<ui::View*>(o.okButton()) : o.cancelButton();
+                                d.click(o.getWindow(), ui::testing::Finder::centre(button));
+                                // Queued after the close: dropped.
+                                d.clock().advance(ns::toDuration(1.0));
+                                d.click(o.getWindow(), ui::testing::Finder::centre(o.okButton()));
+                            });
         EXPECT_EQ(got.ok, r.ok);
         EXPECT_EQ(got.direction, 1) << "the changed code, after Cancel too";
         EXPECT_EQ(got.binding, 0);

@@ -33,11 +33,32 @@ struct Layout {
         listTitle, list;
 };
 const Layout kLayouts[2] = {
-    {275, {}, {}, {16, 235, 190, 22}, {16, 210, 194, 22}, {16, 170, 80, 22}, {94, 172, 116, 22}, {16, 130, 80, 22},
-     {94, 132, 116, 22}, {16, 98, 80, 17}, {90, 92, 122, 26}, {220, 235, 210, 22}, {222, 61, 210, 170}},
-    {310, {16, 276, 200, 17}, {15, 248, 200, 26}, {16, 220, 190, 22}, {16, 196, 194, 22}, {16, 161, 80, 22},
-     {94, 161, 116, 22}, {16, 125, 80, 22}, {94, 125, 116, 22}, {16, 97, 80, 17}, {90, 91, 122, 26},
-     {217, 270, 210, 22}, {220, 63, 210, 202}},
+    {275,
+     {},
+     {},
+     {16, 235, 190, 22},
+     {16, 210, 194, 22},
+     {16, 170, 80, 22},
+     {94, 172, 116, 22},
+     {16, 130, 80, 22},
+     {94, 132, 116, 22},
+     {16, 98, 80, 17},
+     {90, 92, 122, 26},
+     {220, 235, 210, 22},
+     {222, 61, 210, 170}},
+    {310,
+     {16, 276, 200, 17},
+     {15, 248, 200, 26},
+     {16, 220, 190, 22},
+     {16, 196, 194, 22},
+     {16, 161, 80, 22},
+     {94, 161, 116, 22},
+     {16, 125, 80, 22},
+     {94, 125, 116, 22},
+     {16, 97, 80, 17},
+     {90, 91, 122, 26},
+     {217, 270, 210, 22},
+     {220, 63, 210, 202}},
 };
 
 const Layout& outputSizeLayout(std::int32_t mode) { return kLayouts[mode == 1 ? 1 : 0]; }
@@ -71,8 +92,9 @@ std::vector<cf::Value> outputSizeFileElements(const std::vector<ZEZ1800_OutputSi
 }
 
 std::shared_ptr<ZEZ1800_OutputSizeDialog> ZEZ1800_OutputSizeDialog::initWithMode(
-    std::int32_t mode, const std::string& fileDirPath, std::int32_t destination, std::vector<std::string> defaultNameList,
-    std::vector<std::int32_t> usedIndexList, std::int32_t defaultUnit, const ZEZ1800_UIScannerInfo* scannerInfo) {
+    std::int32_t mode, const std::string& fileDirPath, std::int32_t destination,
+    std::vector<std::string> defaultNameList, std::vector<std::int32_t> usedIndexList, std::int32_t defaultUnit,
+    const ZEZ1800_UIScannerInfo* scannerInfo) {
     return std::make_shared<ZEZ1800_OutputSizeDialog>(mode, fileDirPath, destination, std::move(defaultNameList),
                                                       std::move(usedIndexList), defaultUnit, scannerInfo);
 }
@@ -237,8 +259,7 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeLists() {
     const Layout& L = outputSizeLayout(mMode);
     auto list = [&](ZEZ1800_UI_ScrollView& v) {
         v.setTitleTxtTitle(text("OUTPUT_SIZE_LIST"));
-        v.setTitleTxtRect(L.listTitle.origin.x, L.listTitle.origin.y, L.listTitle.size.width,
-                          L.listTitle.size.height);
+        v.setTitleTxtRect(L.listTitle.origin.x, L.listTitle.origin.y, L.listTitle.size.width, L.listTitle.size.height);
         v.setTableViewRect(0, 0, 100, 100);
         v.setDataSource(this);
         v.setAllowsEmptySelection(true);
@@ -246,8 +267,8 @@ void ZEZ1800_OutputSizeDialog::createOutputSizeLists() {
         v.setEditable(false);
         v.endScrollView();
     };
-    mPrintListView = std::make_unique<ZEZ1800_UI_OUT_PrintListView>(L.list.origin.x, L.list.origin.y,
-                                                                    L.list.size.width, L.list.size.height);
+    mPrintListView = std::make_unique<ZEZ1800_UI_OUT_PrintListView>(L.list.origin.x, L.list.origin.y, L.list.size.width,
+                                                                    L.list.size.height);
     list(*mPrintListView);
     mPrintListView->setPrintListAction();
     mDisplayListView = std::make_unique<ZEZ1800_UI_OUT_ScrenDispView>(L.list.origin.x, L.list.origin.y,
@@ -377,8 +398,8 @@ std::int32_t ZEZ1800_OutputSizeDialog::showOutputSizeDialog() {
 
 void ZEZ1800_OutputSizeDialog::fillUnitPopup(std::int32_t destination) {
     mUnitPopup->removeAllPopupItems();
-    const std::vector<std::int32_t> units = destination == 0 ? std::vector<std::int32_t>{1, 0}
-                                                             : std::vector<std::int32_t>{2};
+    const std::vector<std::int32_t> units =
+        destination == 0 ? std::vector<std::int32_t>{1, 0} : std::vector<std::int32_t>{2};
     for (const std::int32_t u : units) {
         const std::int32_t index = mUnitPopup->addPopupItem(text(unitKey(u).c_str()));
         mUnitPopup->setRepresentedNumberAtIndex(index, u);
@@ -388,8 +409,10 @@ void ZEZ1800_OutputSizeDialog::fillUnitPopup(std::int32_t destination) {
 void ZEZ1800_OutputSizeDialog::setFieldFormats(std::int32_t destination) {
     for (ZEZ1800_UI_NumberTextField* f : {static_cast<ZEZ1800_UI_NumberTextField*>(mWidthTxtF.get()),
                                           static_cast<ZEZ1800_UI_NumberTextField*>(mHeightTxtF.get())}) {
-        if (destination == 0) f->setNumberFormatForFloat(5);
-        else f->setNumberFormatForInt(5);
+        if (destination == 0)
+            f->setNumberFormatForFloat(5);
+        else
+            f->setNumberFormatForInt(5);
     }
 }
 
@@ -454,8 +477,7 @@ void ZEZ1800_OutputSizeDialog::clearSelections(std::int32_t destination) {
     view.reloadData();
 }
 
-void ZEZ1800_OutputSizeDialog::showTenth(std::int32_t destination, const ZEZ1800_OutputSize& entry,
-                                         std::int32_t unit) {
+void ZEZ1800_OutputSizeDialog::showTenth(std::int32_t destination, const ZEZ1800_OutputSize& entry, std::int32_t unit) {
     ZEZ1800_UI_ScrollView& view = viewOf(destination);
     view.reloadData();
     mNameTxtF->setStringValue(entry.getName().value_or(""));
@@ -582,7 +604,8 @@ void ZEZ1800_OutputSizeDialog::controlTextDidChange(ui::TextField* field) {
             mAddBtnEnabled = true;
         }
         (width ? mWidthChg : mHeightChg) = true;
-        const bool ok = inRange(readForCheck(f, mUnitPopup->getRepresentedNumber()), mUnitPopup->getRepresentedNumber());
+        const bool ok =
+            inRange(readForCheck(f, mUnitPopup->getRepresentedNumber()), mUnitPopup->getRepresentedNumber());
         setMenuGates(ok);
         f.setFocus(ok);
         setEnabledToolTips();
@@ -735,8 +758,8 @@ void ZEZ1800_OutputSizeDialog::DeleteBtnOn() {
         setEnabledToolTips();
         return;
     }
-    if (MES_ShowMessageMainThreadMode(kMsgDelete, nameArg(list[static_cast<std::size_t>(row)].getName().value_or(""))) ==
-        1) {
+    if (MES_ShowMessageMainThreadMode(kMsgDelete,
+                                      nameArg(list[static_cast<std::size_t>(row)].getName().value_or(""))) == 1) {
         endDeleteDialog();
         mAddBtn->setEnabled(true);
     }
@@ -828,12 +851,15 @@ int ZEZ1800_OutputSizeDialog::numberOfRowsInTableView(ui::TableView* table) {
 cf::Value ZEZ1800_OutputSizeDialog::objectValueForTableColumn(ui::TableView* table, ui::TableColumn* column, int row) {
     if (!column || column->identifier() != kColumn || row < 0 || row >= numberOfRowsInTableView(table)) return {};
     const bool print = table == mPrintListView->getTableView().get();
-    return (print ? mPrintOutputSizeList : mDisplayOutputSizeList)[static_cast<std::size_t>(row)].getName().value_or("");
+    return (print ? mPrintOutputSizeList : mDisplayOutputSizeList)[static_cast<std::size_t>(row)].getName().value_or(
+        "");
 }
 
 void ZEZ1800_OutputSizeDialog::fitColumn(std::int32_t destination) {
-    if (destination == 0) checkPrintMaxWidth();
-    else checkDispMaxWidth();
+    if (destination == 0)
+        checkPrintMaxWidth();
+    else
+        checkDispMaxWidth();
 }
 
 void ZEZ1800_OutputSizeDialog::checkPrintMaxWidth() {

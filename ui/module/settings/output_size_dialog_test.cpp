@@ -196,8 +196,8 @@ TEST_F(uim_output_size, AFileOfTwelvePrintEntriesOpensOnTheTenth) {
 }
 
 TEST_F(uim_output_size, ChoosingARowShowsItAndSizesInUseCannotBeDeleted) {
-    writeEntries(file().string(), {entry("Free", 11, 0, 1, 10, 15), entry("Used", 12, 0, 0, 4, 6),
-                                   entry("Wide", 13, 1, 2, 1920, 1080)});
+    writeEntries(file().string(),
+                 {entry("Free", 11, 0, 1, 10, 15), entry("Used", 12, 0, 0, 4, 6), entry("Wide", 13, 1, 2, 1920, 1080)});
     auto d = make(1, 0, 1200, false, 0, {12});
     d->printListView()->selectRow(0, false);
     EXPECT_EQ(d->nameField()->getStringValue(), "Free");
@@ -385,7 +385,8 @@ TEST_F(uim_output_size, SaveWritesPrintThenDisplayAndKeepsWhatIsNoEntry) {
     const cf::Array a = root->array();
     ASSERT_EQ(a.size(), 6u);
     std::vector<std::string> order;
-    for (const cf::Value& v : a) order.push_back(v.dictionary() ? v.dictionary().get("Name").stringValue() : v.stringValue());
+    for (const cf::Value& v : a)
+        order.push_back(v.dictionary() ? v.dictionary().get("Name").stringValue() : v.stringValue());
     EXPECT_EQ(order, (std::vector<std::string>{"P1", "P2", "P3", "S1", "Ocr", "note"}));
     EXPECT_EQ(a.at(4).dictionary().get("Destination").intValue(), 2) << "written back unchanged";
     EXPECT_EQ(a.at(2).dictionary().get("isCustom").boolValue(), false);

@@ -77,18 +77,26 @@ bool ZEZ1800_OutputSizeDialog::isEditing(const ZEZ1800_UI_NumberTextField& field
 }
 
 void ZEZ1800_OutputSizeDialog::setOutputWidthValue(const OutputSizeTriple& value, std::int32_t unit) {
-    if (unit == kPixel) mWidthTxtF->setDoubleValue(value.pixel, "%.0f");
-    else if (unit == kInch) mWidthTxtF->setDoubleValue(value.inch, "%.2f");
-    else if (unit == kCm && isVer1300Later()) mWidthTxtF->setDoubleValue(value.cm * 10, "%.1f");
-    else if (unit == kCm) mWidthTxtF->setDoubleValue(value.cm, "%.2f");
+    if (unit == kPixel)
+        mWidthTxtF->setDoubleValue(value.pixel, "%.0f");
+    else if (unit == kInch)
+        mWidthTxtF->setDoubleValue(value.inch, "%.2f");
+    else if (unit == kCm && isVer1300Later())
+        mWidthTxtF->setDoubleValue(value.cm * 10, "%.1f");
+    else if (unit == kCm)
+        mWidthTxtF->setDoubleValue(value.cm, "%.2f");
     syncEditor(*mWidthTxtF);
 }
 
 void ZEZ1800_OutputSizeDialog::setOutputHeightValue(const OutputSizeTriple& value, std::int32_t unit) {
-    if (unit == kPixel) mHeightTxtF->setDoubleValue(value.pixel, "%.0f");
-    else if (unit == kInch) mHeightTxtF->setDoubleValue(value.inch, "%.2f");
-    else if (unit == kCm && isVer1300Later()) mHeightTxtF->setDoubleValue(value.cm * 10, "%.1f");
-    else if (unit == kCm) mHeightTxtF->setDoubleValue(value.cm, "%.2f");
+    if (unit == kPixel)
+        mHeightTxtF->setDoubleValue(value.pixel, "%.0f");
+    else if (unit == kInch)
+        mHeightTxtF->setDoubleValue(value.inch, "%.2f");
+    else if (unit == kCm && isVer1300Later())
+        mHeightTxtF->setDoubleValue(value.cm * 10, "%.1f");
+    else if (unit == kCm)
+        mHeightTxtF->setDoubleValue(value.cm, "%.2f");
     syncEditor(*mHeightTxtF);
 }
 
@@ -118,12 +126,16 @@ bool ZEZ1800_OutputSizeDialog::checkUnit(double value, std::int32_t unit, std::i
     const bool mm = unit == kCm && isVer1300Later();
     const Range& r = unit == kPixel ? kPixelRange : unit == kInch ? kInchRange : mm ? kMmRange : kCmRange;
     if (isVer1400Later()) {
-        MES_ShowMessageMainThreadMode(kMsgRange1400, mes::Args("%@%@%@", {std::string(r.lowerText),
-                                                                          std::string(r.upperText),
-                                                                          text(("UNT_1300_" + std::to_string(unit)).c_str())}));
+        MES_ShowMessageMainThreadMode(kMsgRange1400,
+                                      mes::Args("%@%@%@", {std::string(r.lowerText), std::string(r.upperText),
+                                                           text(("UNT_1300_" + std::to_string(unit)).c_str())}));
     } else {
-        const std::int32_t id = isVer1300Later() ? (unit == kInch ? 1469 : unit == kCm ? 1468 : 1467)
-                                                 : (unit == kInch ? 1457 : unit == kCm ? 1456 : 1455);
+        const std::int32_t id = isVer1300Later() ? (unit == kInch ? 1469
+                                                    : unit == kCm ? 1468
+                                                                  : 1467)
+                                                 : (unit == kInch ? 1457
+                                                    : unit == kCm ? 1456
+                                                                  : 1455);
         MES_ShowMessageMainThreadMode(id, mes::Args("%s%s", {std::string(r.lowerText), std::string(r.upperText)}));
     }
     setValue(mm ? value * 10 : value, r.lower, r.upper, r.decimals, field);
@@ -138,8 +150,10 @@ bool ZEZ1800_OutputSizeDialog::checkPixel(double value, std::int32_t field) { re
 
 void ZEZ1800_OutputSizeDialog::setValue(double value, double lower, double upper, std::int32_t decimals,
                                         std::int32_t field) {
-    if (value < lower) fieldOf(field).setStringValue(fixed(lower, decimals));
-    else if (value > upper) fieldOf(field).setStringValue(fixed(upper, decimals));
+    if (value < lower)
+        fieldOf(field).setStringValue(fixed(lower, decimals));
+    else if (value > upper)
+        fieldOf(field).setStringValue(fixed(upper, decimals));
     syncEditor(fieldOf(field));
 }
 
@@ -151,14 +165,14 @@ void ZEZ1800_OutputSizeDialog::updateOutputW(const OutputSizeTriple& width, cons
 }
 
 void ZEZ1800_OutputSizeDialog::updateOutputWHIfNeeded_TargetOutput(OutputSizeTriple& target,
-                                                                    ZEZ1800_UI_NumberTextField& field,
-                                                                    std::int32_t unit) {
+                                                                   ZEZ1800_UI_NumberTextField& field,
+                                                                   std::int32_t unit) {
     const std::string s = field.getStringValue();
     const double v = number(s);
     if (unit == kCm) {
         const bool mm = isVer1300Later();
-        const std::string shown = mm ? field.stringWithDoubleValue(target.cm * 10, "%.1f")
-                                     : field.stringWithDoubleValue(target.cm, "%.2f");
+        const std::string shown =
+            mm ? field.stringWithDoubleValue(target.cm * 10, "%.1f") : field.stringWithDoubleValue(target.cm, "%.2f");
         if (s == shown) return;
         target.cm = mm ? v / 10 : v;
         target.inch = cmToInch(target.cm);
@@ -186,8 +200,10 @@ bool ZEZ1800_OutputSizeDialog::endEdit(std::int32_t field) {
         setEnabledToolTips();
         return false;
     }
-    if (unit == kCm && isVer1300Later()) f.setStringValue(roundDownForString(f.getStringValue(), 1));
-    else if (unit != kPixel) f.setStringValue(roundDownForString(f.getStringValue(), 2));
+    if (unit == kCm && isVer1300Later())
+        f.setStringValue(roundDownForString(f.getStringValue(), 1));
+    else if (unit != kPixel)
+        f.setStringValue(roundDownForString(f.getStringValue(), 2));
     syncEditor(f);
     setEnabledToolTips();
     if (mRoundDownValue) updateOutputWHIfNeeded_TargetOutput(field == kWidthField ? mOutputW : mOutputH, f, unit);

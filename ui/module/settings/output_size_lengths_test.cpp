@@ -186,9 +186,9 @@ TEST_F(uim_output_size_lengths, TheAspectRatioIsCheckedBeforeAdd) {
         const char* h;
         bool passes;
     } rows[] = {
-        {0, "0.45", "33.33", false}, {0, "0.46", "33.33", true},    {0, "33.33", "0.62", false},
-        {0, "33.33", "0.63", true},  {1, "136", "10000", false},    {1, "137", "10000", true},
-        {1, "10000", "188", false},  {1, "10000", "189", true},     {0, "1.00", "1.00", true},
+        {0, "0.45", "33.33", false}, {0, "0.46", "33.33", true}, {0, "33.33", "0.62", false},
+        {0, "33.33", "0.63", true},  {1, "136", "10000", false}, {1, "137", "10000", true},
+        {1, "10000", "188", false},  {1, "10000", "189", true},  {0, "1.00", "1.00", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.w) + " x " + r.h);

@@ -119,8 +119,10 @@ void ZEZ1800_PrefsDialog::createPreferenceDialog() {
     mTabView = std::make_shared<ZEZ1800_UI_PREF_TabView>(ui::Rect(0, kTabViewY, kPrefsWidth, kPrefsHeight - kTabViewY));
     mTabView->getTabView()->setIdentifier("mTabView");
     const bool ver1400 = mScannerInfo && mScannerInfo->isVer1400Later();
-    if (ver1400) mTabView->setTabViewItemIndex(1, 2, 3, 0);
-    else mTabView->setTabViewItemIndex(0, 1, 2, 3);
+    if (ver1400)
+        mTabView->setTabViewItemIndex(1, 2, 3, 0);
+    else
+        mTabView->setTabViewItemIndex(0, 1, 2, 3);
     createPreviewView();
     createScanView();
     createColorView();
@@ -172,7 +174,8 @@ void ZEZ1800_PrefsDialog::setData(const ZEZ1800_PreferenceInfo* preferences) {
 int ZEZ1800_PrefsDialog::colorTabIndex() const { return mScannerInfo && mScannerInfo->isVer1400Later() ? 3 : 2; }
 int ZEZ1800_PrefsDialog::scannerTabIndex() const { return mScannerInfo && mScannerInfo->isVer1400Later() ? 0 : 3; }
 
-double ZEZ1800_PrefsDialog::stackSections(const std::vector<std::pair<NoFocusViewC1400*, ZEZ1800_UI_Separator*>>& sections) {
+double ZEZ1800_PrefsDialog::stackSections(
+    const std::vector<std::pair<NoFocusViewC1400*, ZEZ1800_UI_Separator*>>& sections) {
     const ui::Rect content = mTabView->getTabView()->contentRect();
     double top = content.height();
     bool first = true;
@@ -207,8 +210,8 @@ void ZEZ1800_PrefsDialog::setAllControlPoint() {
     double height = kPrefsHeight;
     mWindow->setContentSize(ui::Size{width, height});
     mTabView->getTabView()->setFrame(ui::Rect(0, kTabViewY, width, height - kTabViewY));
-    const double b = std::max(mOkBtn->getPushBT()->cell()->cellSize().width,
-                              mCancelBtn->getPushBT()->cell()->cellSize().width) + 20;
+    const double b =
+        std::max(mOkBtn->getPushBT()->cell()->cellSize().width, mCancelBtn->getPushBT()->cell()->cellSize().width) + 20;
     mOkBtn->setPushBTRect(width - b, 10, b, 32);
     mCancelBtn->setPushBTRect(width - 2 * b, 10, b, 32);
     // A tab whose sections do not fit below 545 points makes window and tabs grow by the shortfall,
@@ -235,7 +238,7 @@ void ZEZ1800_PrefsDialog::showPreferenceDialog() {
 }
 
 void ZEZ1800_PrefsDialog::closePreferenceDialogWithCloseCode(std::int32_t code, bool okClose, bool error,
-                                                            std::int32_t type) {
+                                                             std::int32_t type) {
     mOkClose = okClose;
     mError = error;
     mErrorType = type;
@@ -303,7 +306,8 @@ void ZEZ1800_PrefsDialog::setEnabledMouseDownOnControl(bool open) {
         if (widget) gates.emplace_back(widget->getCheckBox().get(), Gate::Button);
     };
     if (mColorSetRadio)
-        for (const auto* radio : {&mColorSetRadio->getRecommend(), &mColorSetRadio->getColorSync(), &mColorSetRadio->getNone()})
+        for (const auto* radio :
+             {&mColorSetRadio->getRecommend(), &mColorSetRadio->getColorSync(), &mColorSetRadio->getNone()})
             if (*radio) gates.emplace_back(radio->get(), Gate::Radio);
     box(mAutoToneCbx);
     if (mGammaTextF) gates.emplace_back(mGammaTextF->getStepper().get(), Gate::Stepper);

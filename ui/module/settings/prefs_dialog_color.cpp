@@ -55,16 +55,20 @@ void ZEZ1800_PrefsDialog::createColorView() {
         mTabView->setColorSettingTabViewItem(view, view->frame());
         mMaxWidth = std::max(mMaxWidth, view->frame().maxX());
     }
-    const auto on = [this](const char* name, const void* object, void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
+    const auto on = [this](const char* name, const void* object,
+                           void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
         observe(name, object, handler);
     };
     const auto enter = [this](const char* name, const void* object) {
         if (object) observe(name, object, [this](const ns::Notification& n) { enterTextFByOtherControls(n); });
     };
-    on(zez1800::dialogs::kPrefColorSettingChangePost, mColorSetRadio.get(), &ZEZ1800_PrefsDialog::ColorSettingRadioChange);
-    for (const auto* radio : {&mColorSetRadio->getRecommend(), &mColorSetRadio->getColorSync(), &mColorSetRadio->getNone()})
+    on(zez1800::dialogs::kPrefColorSettingChangePost, mColorSetRadio.get(),
+       &ZEZ1800_PrefsDialog::ColorSettingRadioChange);
+    for (const auto* radio :
+         {&mColorSetRadio->getRecommend(), &mColorSetRadio->getColorSync(), &mColorSetRadio->getNone()})
         enter(qlcommon::kRadioDown, radio->get());
-    on(zez1800::dialogs::kPrefInputProfileChangePost, mInProfPopup->getPopupBT().get(), &ZEZ1800_PrefsDialog::InputProfileChange);
+    on(zez1800::dialogs::kPrefInputProfileChangePost, mInProfPopup->getPopupBT().get(),
+       &ZEZ1800_PrefsDialog::InputProfileChange);
     on(zez1800::dialogs::kPrefOutputProfileChangePost, mOutProfPopup->getPopupBT().get(),
        &ZEZ1800_PrefsDialog::OutputProfileChange);
     on(kPrefMonitorCheckPost, mMonitorCbx->getCheckBox().get(), &ZEZ1800_PrefsDialog::MonitorCheck);
@@ -94,18 +98,19 @@ void ZEZ1800_PrefsDialog::createColorView() {
 void ZEZ1800_PrefsDialog::createColorView_ColorSync() {
     mColorSetRadio = std::make_shared<ZEZ1800_UI_PREF_ColorSetting>();
     SectionBuilder section;
-    const auto radio = [&](void (ZEZ1800_UI_PREF_ColorSetting::*make)(const std::string&, double, double, double, double),
-                           const std::shared_ptr<NoFocusRadioC1400>& (ZEZ1800_UI_PREF_ColorSetting::*get)() const,
-                           const char* title, const char* identifier) {
-        ((*mColorSetRadio).*make)(text(title), 10, section.y(), 10, 10);
-        const auto& control = ((*mColorSetRadio).*get)();
-        const ui::Size s = radioCellSize(*control->cellAtRow(0, 0));
-        control->setFrame(ui::Rect(10, section.y(), s.width, s.height));
-        control->setIdentifier(identifier);
-        section.add(control);
-        section.extendTo(10 + s.width);
-        section.setY(section.y() + s.height + 5);
-    };
+    const auto radio =
+        [&](void (ZEZ1800_UI_PREF_ColorSetting::*make)(const std::string&, double, double, double, double),
+            const std::shared_ptr<NoFocusRadioC1400>& (ZEZ1800_UI_PREF_ColorSetting::*get)() const, const char* title,
+            const char* identifier) {
+            ((*mColorSetRadio).*make)(text(title), 10, section.y(), 10, 10);
+            const auto& control = ((*mColorSetRadio).*get)();
+            const ui::Size s = radioCellSize(*control->cellAtRow(0, 0));
+            control->setFrame(ui::Rect(10, section.y(), s.width, s.height));
+            control->setIdentifier(identifier);
+            section.add(control);
+            section.extendTo(10 + s.width);
+            section.setY(section.y() + s.height + 5);
+        };
     section.setY(10);
     radio(&ZEZ1800_UI_PREF_ColorSetting::setNone, &ZEZ1800_UI_PREF_ColorSetting::getNone, "PREF_RADIO_NONE_COLORMATCH",
           "mColorSetRadio.none");
@@ -231,7 +236,8 @@ void ZEZ1800_PrefsDialog::setDataToColorSettingAtColorSync(std::int32_t setting)
     mMonitorCbx->setEnabled(colorSync);
     mProfResetBtn->setEnabled(colorSync);
     if (colorSync) {
-        mInProfPopup->select(mInProfPopup->getPopupBT()->indexOfItemWithTitle(mTempPrefs->getInputPf_Name(mInputProfileSourceType)));
+        mInProfPopup->select(
+            mInProfPopup->getPopupBT()->indexOfItemWithTitle(mTempPrefs->getInputPf_Name(mInputProfileSourceType)));
         mOutProfPopup->select(mOutProfPopup->getPopupBT()->indexOfItemWithTitle(mTempPrefs->getOutputPf_Name()));
     } else {
         mInProfPopup->select(-1);
@@ -239,8 +245,10 @@ void ZEZ1800_PrefsDialog::setDataToColorSettingAtColorSync(std::int32_t setting)
     }
     if (mAutoToneCbx) {
         bool enabled = false;
-        if (setting == kRecommended) enabled = !monochrome;
-        else if (colorSync) enabled = !(monochrome || mScannerInfo->isVer310() || mScannerInfo->isVer1400Later());
+        if (setting == kRecommended)
+            enabled = !monochrome;
+        else if (colorSync)
+            enabled = !(monochrome || mScannerInfo->isVer310() || mScannerInfo->isVer1400Later());
         mAutoToneCbx->setEnabled(enabled);
     }
     // Under ColorSync the field shows the profiles' 1.80; the stored gamma stays.
@@ -261,8 +269,10 @@ void ZEZ1800_PrefsDialog::setEnabledToolTipsColorView() {
         {&mColorSetRadio->getNone(), "TT_PGPREF_NONE_COLORMATCH"}};
     for (const auto& [radio, key] : radios) {
         NoFocusRadioC1400& control = **radio;
-        if (!control.isEnabled()) control.removeAllToolTips();
-        else if (!control.hasToolTipForCell(control.cellAtRow(0, 0))) control.setToolTipForCell(toolTip(key), control.cellAtRow(0, 0));
+        if (!control.isEnabled())
+            control.removeAllToolTips();
+        else if (!control.hasToolTipForCell(control.cellAtRow(0, 0)))
+            control.setToolTipForCell(toolTip(key), control.cellAtRow(0, 0));
     }
     applyToolTip(*mInProfPopup->getPopupBT(), toolTip("TT_PGPREF_SOURCE_CMB"));
     applyToolTip(*mOutProfPopup->getPopupBT(), toolTip("TT_PGPREF_TARGET_CMB"));

@@ -31,17 +31,18 @@ void ZEZ1800_PrefsDialog::createPreviewView() {
 
 void ZEZ1800_PrefsDialog::createPreviewView_StartAtPreview() {
     mPrevRadio = makeRadioGroup(kPrefStartPrevRadioChangePost, "mPrevRadio",
-                            {text("PREF_RADIO_PREV_AUTO"), text("PREF_RADIO_PREV_SAVE"), text("NONE")});
+                                {text("PREF_RADIO_PREV_AUTO"), text("PREF_RADIO_PREV_SAVE"), text("NONE")});
     const bool ver1400 = mScannerInfo && mScannerInfo->isVer1400Later();
     SectionBuilder section;
-    section.radioGroup(*mPrevRadio, ver1400 ? captioned(text("PREF_LABEL_PREV_START_1400")) : text("PREF_LABEL_PREV_START_1200"));
+    section.radioGroup(*mPrevRadio,
+                       ver1400 ? captioned(text("PREF_LABEL_PREV_START_1400")) : text("PREF_LABEL_PREV_START_1200"));
     mStartPrevView = section.finish(mStartPrevSep);
     mStartPrevView->setIdentifier("mStartPrevView");
 }
 
 void ZEZ1800_PrefsDialog::createPreviewView_CropFramePreviewed() {
     mCropRadio = makeRadioGroup(kPrefCropPrevRadioChangePost, "mCropRadio",
-                            {text("PREF_RADIO_CROP_AUTO_1200"), text("PREF_RADIO_CROP_BEFORE"), text("NONE")});
+                                {text("PREF_RADIO_CROP_AUTO_1200"), text("PREF_RADIO_CROP_BEFORE"), text("NONE")});
     SectionBuilder section;
     section.radioGroup(*mCropRadio, text("PREF_LABEL_PREV_CROP"));
     mCropPrevView = section.finish(mCropPrevSep);
@@ -49,8 +50,9 @@ void ZEZ1800_PrefsDialog::createPreviewView_CropFramePreviewed() {
 }
 
 void ZEZ1800_PrefsDialog::createPreviewView_ThumbnailSize() {
-    mThumbRadio = makeRadioGroup(kPrefThumbSizeRadioChangePost, "mThumbRadio",
-                             {text("PREF_RADIO_THUMB_LARGE"), text("PREF_RADIO_THUMB_NORMAL"), text("PREF_RADIO_THUMB_SMALL")});
+    mThumbRadio = makeRadioGroup(
+        kPrefThumbSizeRadioChangePost, "mThumbRadio",
+        {text("PREF_RADIO_THUMB_LARGE"), text("PREF_RADIO_THUMB_NORMAL"), text("PREF_RADIO_THUMB_SMALL")});
     const char* title = mScannerInfo->isVer1500Later()   ? "PREF_LABEL_THUMB_SIZE_1500"
                         : mScannerInfo->isVer1400Later() ? "PREF_LABEL_THUMB_SIZE_1400"
                                                          : "PREF_LABEL_THUMB_SIZE_1200";
@@ -118,6 +120,8 @@ void ZEZ1800_PrefsDialog::CropPrevRadioChange(const ns::Notification&) {
 void ZEZ1800_PrefsDialog::ThumbSizeRadioChange(const ns::Notification&) {
     if (!mTempPrefs || !mThumbRadio) return;
     const std::int32_t row = mThumbRadio->selectedItemIndex();
-    if (mScannerInfo && mScannerInfo->platenThumbnail() && !mFilmMode) mTempPrefs->setPlatenThumbnailSize(row);
-    else mTempPrefs->setFilmThumbnailSize(row);
+    if (mScannerInfo && mScannerInfo->platenThumbnail() && !mFilmMode)
+        mTempPrefs->setPlatenThumbnailSize(row);
+    else
+        mTempPrefs->setFilmThumbnailSize(row);
 }

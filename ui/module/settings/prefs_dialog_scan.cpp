@@ -43,15 +43,19 @@ void ZEZ1800_PrefsDialog::createScanView() {
     if (info && info->isVer1300Later() && info->isADF() && info->isTwoSidedADF() && info->adf_OrderRejection())
         createScanView_ADFOrderReject();
     if (info && (info->autoMode_ADFSize() || info->autoMode_ADFSize2())) createScanView_AutoModeSetting();
-    for (const auto& view : {mUILessView, mAdvancedView, mAutoExitView, mADFHighSpeedView, mADFOrderRejectView, mAutoModeView}) {
+    for (const auto& view :
+         {mUILessView, mAdvancedView, mAutoExitView, mADFHighSpeedView, mADFOrderRejectView, mAutoModeView}) {
         if (!view) continue;
         mTabView->setScanTabViewItem(view, view->frame());
         mMaxWidth = std::max(mMaxWidth, view->frame().maxX());
     }
-    const auto on = [this](const char* name, const void* object, void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
+    const auto on = [this](const char* name, const void* object,
+                           void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
         observe(name, object, handler);
     };
-    const auto boxOf = [](const std::shared_ptr<ZEZ1800_UI_CheckBox>& b) -> const void* { return b ? b->getCheckBox().get() : nullptr; };
+    const auto boxOf = [](const std::shared_ptr<ZEZ1800_UI_CheckBox>& b) -> const void* {
+        return b ? b->getCheckBox().get() : nullptr;
+    };
     const auto radioOf = [](const std::shared_ptr<ZEZ1800_UI_PREF_RadioButton>& r) -> const void* {
         return r ? r->getRadioBT().get() : nullptr;
     };
@@ -64,7 +68,8 @@ void ZEZ1800_PrefsDialog::createScanView() {
     on(kPrefADFHighSpeedRadioChangePost, radioOf(mADFHighSpeedRadio), &ZEZ1800_PrefsDialog::ADFHighSpeedRadioChange);
     on(kPrefADFOrderRejectionRadioChangePost, radioOf(mADFOrderRejectRadio),
        &ZEZ1800_PrefsDialog::ADFOrderRejectionRadioChange);
-    on(zez1800::dialogs::kPrefADFDocSizeChangePost, mADFPaperSizePopup ? mADFPaperSizePopup->getPopupBT().get() : nullptr,
+    on(zez1800::dialogs::kPrefADFDocSizeChangePost,
+       mADFPaperSizePopup ? mADFPaperSizePopup->getPopupBT().get() : nullptr,
        &ZEZ1800_PrefsDialog::ADFPaperSizePopupChange);
     on(zez1800::dialogs::kPrefADFDocSizeDuplexChangePost,
        mADFPaperSizeDuplexPopup ? mADFPaperSizeDuplexPopup->getPopupBT().get() : nullptr,
@@ -111,10 +116,11 @@ void ZEZ1800_PrefsDialog::createScanView_EndScan() {
     const bool ver1400 = mScannerInfo && mScannerInfo->isVer1400Later();
     SectionBuilder section;
     if (mScannerInfo && mScannerInfo->closeSelect()) {
-        mAutoExitRadio = makeRadioGroup(kPrefAutoExitRadioChangePost, "mAutoExitRadio",
-                                    {ver1400 ? captioned(text("PREF_RADIO_AUTOCLOSE_1400")) : text("PREF_RADIO_CLOSE_AUTO"),
-                                     ver1400 ? captioned(text("PREF_RADIO_CLOSE_NO_1400")) : text("PREF_RADIO_CLOSE_NO"),
-                                     text("PREF_RADIO_CLOSE_SELECT")});
+        mAutoExitRadio =
+            makeRadioGroup(kPrefAutoExitRadioChangePost, "mAutoExitRadio",
+                           {ver1400 ? captioned(text("PREF_RADIO_AUTOCLOSE_1400")) : text("PREF_RADIO_CLOSE_AUTO"),
+                            ver1400 ? captioned(text("PREF_RADIO_CLOSE_NO_1400")) : text("PREF_RADIO_CLOSE_NO"),
+                            text("PREF_RADIO_CLOSE_SELECT")});
         section.radioGroup(*mAutoExitRadio,
                            ver1400 ? captioned(text("PREF_LABEL_AUTOCLOSE_1400")) : text("PREF_LABEL_AUTOCLOSE"));
     } else {
@@ -127,7 +133,7 @@ void ZEZ1800_PrefsDialog::createScanView_EndScan() {
 
 void ZEZ1800_PrefsDialog::createScanView_ADFHighSpeed() {
     mADFHighSpeedRadio = makeRadioGroup(kPrefADFHighSpeedRadioChangePost, "mADFHighSpeedRadio",
-                                    {text("PREF_RADIO_ADF_SPEED_NORMAL"), text("PREF_RADIO_ADF_SPEED_HIGHSPEED")});
+                                        {text("PREF_RADIO_ADF_SPEED_NORMAL"), text("PREF_RADIO_ADF_SPEED_HIGHSPEED")});
     SectionBuilder section;
     section.radioGroup(*mADFHighSpeedRadio, text("PREF_LABEL_ADF_SPEED"));
     mADFHighSpeedView = section.finish(mADFHighSpeedSep);
@@ -136,7 +142,7 @@ void ZEZ1800_PrefsDialog::createScanView_ADFHighSpeed() {
 
 void ZEZ1800_PrefsDialog::createScanView_ADFOrderReject() {
     mADFOrderRejectRadio = makeRadioGroup(kPrefADFOrderRejectionRadioChangePost, "mADFOrderRejectRadio",
-                                      {text("PREF_RADIO_ADF_ORDER_HIGHSPEED"), text("PREF_RADIO_ADF_ORDER_LINE")});
+                                          {text("PREF_RADIO_ADF_ORDER_HIGHSPEED"), text("PREF_RADIO_ADF_ORDER_LINE")});
     SectionBuilder section;
     section.radioGroup(*mADFOrderRejectRadio, text("PREF_LABEL_ADF_ORDER"));
     mADFOrderRejectView = section.finish(mADFOrderRejectSep);
@@ -175,10 +181,12 @@ void ZEZ1800_PrefsDialog::setFrameScanView() {
     using Pair = std::pair<NoFocusViewC1400*, ZEZ1800_UI_Separator*>;
     const Pair uiLess{mUILessView.get(), mUILessSep.get()}, advanced{mAdvancedView.get(), mAdvancedSep.get()},
         endScan{mAutoExitView.get(), mAutoExitSep.get()};
-    const Pair speed{mADFHighSpeedView.get(), mADFHighSpeedSep.get()}, order{mADFOrderRejectView.get(), mADFOrderRejectSep.get()},
-        autoMode{mAutoModeView.get(), mAutoModeSep.get()};
-    if (mScannerInfo && mScannerInfo->isVer1400Later()) stackSections({endScan, uiLess, advanced, speed, order, autoMode});
-    else stackSections({uiLess, advanced, endScan, speed, order, autoMode});
+    const Pair speed{mADFHighSpeedView.get(), mADFHighSpeedSep.get()},
+        order{mADFOrderRejectView.get(), mADFOrderRejectSep.get()}, autoMode{mAutoModeView.get(), mAutoModeSep.get()};
+    if (mScannerInfo && mScannerInfo->isVer1400Later())
+        stackSections({endScan, uiLess, advanced, speed, order, autoMode});
+    else
+        stackSections({uiLess, advanced, endScan, speed, order, autoMode});
     const double right = mTabView->getTabView()->contentRect().width() - 2;
     for (ZEZ1800_UI_PopupButton* popup : {static_cast<ZEZ1800_UI_PopupButton*>(mADFPaperSizePopup.get()),
                                           static_cast<ZEZ1800_UI_PopupButton*>(mADFPaperSizeDuplexPopup.get())}) {
@@ -203,8 +211,10 @@ void ZEZ1800_PrefsDialog::setDataToScanView() {
         mBitEnabledCbx->check(mTempPrefs->getBitEnabled());
         bool enabled = false;
         if (info->bitEnabled()) {
-            if (mFilmMode) enabled = !(mZoomScan && !mThumbnailMode);
-            else enabled = !info->isMFP() || info->isVer1500Later();
+            if (mFilmMode)
+                enabled = !(mZoomScan && !mThumbnailMode);
+            else
+                enabled = !info->isMFP() || info->isVer1500Later();
         }
         mBitEnabledCbx->setEnabled(enabled);
     }
@@ -240,16 +250,20 @@ void ZEZ1800_PrefsDialog::setEnabledToolTipsScanView() {
     box(mEnableLargeScanCbx, toolTip("TT_PGPREF_ENABLE_LARGESIZE"));
     box(mAutoExitCbx, toolTip("TT_PGPREF_AUTOCLOSE_TV"));
     if (mAutoExitRadio)
-        applyRowToolTips(*mAutoExitRadio,
-                         {ver1400 ? captioned(toolTip("TT_PGPREF_AUTOCLOSE_TV_1400")) : toolTip("TT_PGPREF_AUTOCLOSE_TV"),
-                          ver1400 ? captioned(toolTip("TT_PGPREF_AUTOCLOSE_NO_1400")) : toolTip("TT_PGPREF_AUTOCLOSE_NO"),
-                          toolTip("TT_PGPREF_AUTOCLOSE_SELECT")});
+        applyRowToolTips(
+            *mAutoExitRadio,
+            {ver1400 ? captioned(toolTip("TT_PGPREF_AUTOCLOSE_TV_1400")) : toolTip("TT_PGPREF_AUTOCLOSE_TV"),
+             ver1400 ? captioned(toolTip("TT_PGPREF_AUTOCLOSE_NO_1400")) : toolTip("TT_PGPREF_AUTOCLOSE_NO"),
+             toolTip("TT_PGPREF_AUTOCLOSE_SELECT")});
     if (mADFHighSpeedRadio)
-        applyRowToolTips(*mADFHighSpeedRadio, {toolTip("TT_PGPREF_ADF_SPEED_NORMAL"), toolTip("TT_PGPREF_ADF_SPEED_HIGHSPEED")});
+        applyRowToolTips(*mADFHighSpeedRadio,
+                         {toolTip("TT_PGPREF_ADF_SPEED_NORMAL"), toolTip("TT_PGPREF_ADF_SPEED_HIGHSPEED")});
     if (mADFOrderRejectRadio)
-        applyRowToolTips(*mADFOrderRejectRadio, {toolTip("TT_PGPREF_ADF_ORDER_HIGHSPEED"), toolTip("TT_PGPREF_ADF_ORDER_LINE")});
+        applyRowToolTips(*mADFOrderRejectRadio,
+                         {toolTip("TT_PGPREF_ADF_ORDER_HIGHSPEED"), toolTip("TT_PGPREF_ADF_ORDER_LINE")});
     if (mADFPaperSizePopup) applyToolTip(*mADFPaperSizePopup->getPopupBT(), toolTip("TT_PGPREF_ADF_ONESIDE_CMB"));
-    if (mADFPaperSizeDuplexPopup) applyToolTip(*mADFPaperSizeDuplexPopup->getPopupBT(), toolTip("TT_PGPREF_ADF_BISIDE_CMB"));
+    if (mADFPaperSizeDuplexPopup)
+        applyToolTip(*mADFPaperSizeDuplexPopup->getPopupBT(), toolTip("TT_PGPREF_ADF_BISIDE_CMB"));
 }
 
 void ZEZ1800_PrefsDialog::ColorModeCheck(const ns::Notification&) {
@@ -289,7 +303,8 @@ void ZEZ1800_PrefsDialog::ADFHighSpeedRadioChange(const ns::Notification&) {
 }
 
 void ZEZ1800_PrefsDialog::ADFOrderRejectionRadioChange(const ns::Notification&) {
-    if (mTempPrefs && mADFOrderRejectRadio) mTempPrefs->setADF_OrderRejection(mADFOrderRejectRadio->selectedItemIndex());
+    if (mTempPrefs && mADFOrderRejectRadio)
+        mTempPrefs->setADF_OrderRejection(mADFOrderRejectRadio->selectedItemIndex());
 }
 
 void ZEZ1800_PrefsDialog::ADFPaperSizePopupChange(const ns::Notification&) {

@@ -37,8 +37,9 @@ std::string& soundsFolder() {
     return folder;
 }
 
-std::shared_ptr<ZEZ1800_UI_PushButton> pushButton(const std::string& title, const char* post, const char* identifier,
-                                                  ZEZ1800_UI_PushButton::Init init = ZEZ1800_UI_PushButton::Init::init) {
+std::shared_ptr<ZEZ1800_UI_PushButton> pushButton(
+    const std::string& title, const char* post, const char* identifier,
+    ZEZ1800_UI_PushButton::Init init = ZEZ1800_UI_PushButton::Init::init) {
     auto button = std::make_shared<ZEZ1800_UI_PushButton>(init);
     button->setPushBTTitle(title);
     button->setPushBTActionPostNtf(post);
@@ -77,13 +78,15 @@ void ZEZ1800_PrefsDialog::createScannerView() {
     if (info && info->isVer1400Later() && info->calibration()) createScannerView_Calibration();
     if (info && !info->isMFP() && info->scannerTest()) createScannerView_ScannerTest();
     mTabView->setScannerTabViewLabel(text("PREF_CAPTION_SCANNER"));
-    for (const auto& view : {mEnergySaveView, mQuietModeView, mTempDirView, mSoundView, mCalibrationView, mScanTestView}) {
+    for (const auto& view :
+         {mEnergySaveView, mQuietModeView, mTempDirView, mSoundView, mCalibrationView, mScanTestView}) {
         if (!view) continue;
         mTabView->setScannerTabViewItem(view, view->frame());
         mMaxWidth = std::max(mMaxWidth, view->frame().maxX());
     }
 
-    const auto on = [this](const char* name, const void* object, void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
+    const auto on = [this](const char* name, const void* object,
+                           void (ZEZ1800_PrefsDialog::*handler)(const ns::Notification&)) {
         observe(name, object, handler);
     };
     const auto enter = [this](const char* name, const void* object) {
@@ -120,9 +123,9 @@ void ZEZ1800_PrefsDialog::createScannerView() {
         enter(qlcommon::kPopUpDown, mCalibrationPopup->getPopupBT().get());
     }
     on(kPrefScanTestStartPost, buttonOf(mScanTestBtn), &ZEZ1800_PrefsDialog::ScanTestStart);
-    for (const void* control : {boxOf(mQuietModeCbx), buttonOf(mQuietModeSettingBtn), buttonOf(mTempFileBtn),
-                                buttonOf(mPlaySoundBtn), boxOf(mPlaySoundCbx), buttonOf(mPlatenCalibrationBtn),
-                                buttonOf(mFilmCalibrationBtn), buttonOf(mScanTestBtn)})
+    for (const void* control :
+         {boxOf(mQuietModeCbx), buttonOf(mQuietModeSettingBtn), buttonOf(mTempFileBtn), buttonOf(mPlaySoundBtn),
+          boxOf(mPlaySoundCbx), buttonOf(mPlatenCalibrationBtn), buttonOf(mFilmCalibrationBtn), buttonOf(mScanTestBtn)})
         enter(qlcommon::kButtonDown, control);
     if ((mPlatenCalibrationBtn || mFilmCalibrationBtn) && mTwObject)
         on(kManualCalibrationErrorPost, mTwObject, &ZEZ1800_PrefsDialog::manualCalibrationErrorFromSM);
@@ -301,7 +304,8 @@ void ZEZ1800_PrefsDialog::setFrameScannerView() {
         {mTempFileTxtF.get(), mTempFileBtn.get()}, {mPlaySoundTxtF.get(), mPlaySoundBtn.get()}};
     for (const auto& [field, button] : paths) {
         const ui::Rect f = field->getTextFRect();
-        field->setTextFRect(10, f.minY(), std::max(0.0, width - (button->getPushBTRect().width() + 10) - 10), f.height());
+        field->setTextFRect(10, f.minY(), std::max(0.0, width - (button->getPushBTRect().width() + 10) - 10),
+                            f.height());
     }
 }
 
@@ -313,14 +317,14 @@ void ZEZ1800_PrefsDialog::setDataToScannerView() {
     if (mOffTimeTxtF) mOffTimeTxtF->setIntValue(mTempPrefs->getLampTime());
     if (mQuietModeCbx) mQuietModeCbx->check(mTempPrefs->getQuietMode());
     const auto folder = mTempPrefs->getTempPath();
-    mTempFileTxtF->setStringValue(folder && !folder->empty()
-                                      ? files.makeDisplayFilePath(deleteLastSlashAtPath(*folder), false)
-                                      : std::string());
+    mTempFileTxtF->setStringValue(
+        folder && !folder->empty() ? files.makeDisplayFilePath(deleteLastSlashAtPath(*folder), false) : std::string());
     if (mPlaySoundCbx && mPlaySoundTxtF && mPlaySoundBtn) {
         const bool on = mTempPrefs->getSound();
         mPlaySoundCbx->check(on);
         const auto sound = mTempPrefs->getSoundPath();
-        mPlaySoundTxtF->setStringValue(sound && !sound->empty() ? files.makeDisplayFilePath(*sound, true) : std::string());
+        mPlaySoundTxtF->setStringValue(sound && !sound->empty() ? files.makeDisplayFilePath(*sound, true)
+                                                                : std::string());
         mPlaySoundTxtF->getTextF()->setEnabled(on);
         mPlaySoundTxtF->getTextF()->setSelectable(false);
         mPlaySoundBtn->setEnabled(on);
@@ -418,8 +422,10 @@ void ZEZ1800_PrefsDialog::TempDirBrowsOpen(const ns::Notification&) {
     panel->setCanChooseDirectories(true);
     panel->setAllowsMultipleSelection(false);
     const auto stored = mTempPrefs->getTempPath();
-    if (stored && files.isEnabledFile(*stored, false)) panel->setDirectory(*stored);
-    else if (mDefaultTempPath) panel->setDirectory(*mDefaultTempPath);
+    if (stored && files.isEnabledFile(*stored, false))
+        panel->setDirectory(*stored);
+    else if (mDefaultTempPath)
+        panel->setDirectory(*mDefaultTempPath);
     if (mScannerInfo && mScannerInfo->isVer1300Later()) panel->setCheckFreeSize(true);
     panel->setAllowedFileTypes(std::nullopt);
     auto& center = ns::NotificationCenter::defaultCenter();

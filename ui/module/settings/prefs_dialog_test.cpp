@@ -32,7 +32,8 @@ Strings sectionsOf(ui::View* content) {
     std::vector<ui::View*> views;
     for (const auto& v : content->subviews())
         if (!v->identifier().empty()) views.push_back(v.get());
-    std::sort(views.begin(), views.end(), [](ui::View* a, ui::View* b) { return a->frame().minY() > b->frame().minY(); });
+    std::sort(views.begin(), views.end(),
+              [](ui::View* a, ui::View* b) { return a->frame().minY() > b->frame().minY(); });
     Strings ids;
     for (ui::View* v : views) ids.push_back(v->identifier());
     return ids;
@@ -54,7 +55,8 @@ void expectTipsFollowEnabling(ui::TabView* tabs) {
         if (v->identifier() == "mOkBtn" || v->identifier() == "mCancelBtn" || v->identifier() == "mTabView") continue;
         if (auto* m = dynamic_cast<ui::Matrix*>(v)) {
             for (int row = 0; row < m->numberOfRows(); ++row)
-                EXPECT_EQ(m->hasToolTipForCell(m->cellAtRow(row, 0)), m->isEnabled()) << v->identifier() << " row " << row;
+                EXPECT_EQ(m->hasToolTipForCell(m->cellAtRow(row, 0)), m->isEnabled())
+                    << v->identifier() << " row " << row;
         } else {
             EXPECT_EQ(v->hasToolTip(), control->isEnabled()) << v->identifier();
         }
@@ -65,7 +67,7 @@ struct MatrixRow {
     Model model;
     Strings tabs;  // labels in order
     Strings preview, scan, color;
-    std::map<std::string, bool> enabled;  // identifiers whose enabling the row fixes
+    std::map<std::string, bool> enabled;        // identifiers whose enabling the row fixes
     std::map<std::string, std::string> titles;  // identifier of a radio or text → its title text
 };
 
@@ -84,35 +86,69 @@ const Strings kColor = {"mColorSyncView", "mAutoToneView", "mMonitorGammaView"};
 
 std::vector<MatrixRow> matrixRows() {
     return {
-        {make(310, [](Model& m) { m.closeSelect = false; }), kOldTabs, kTwoPreview, {"mAutoExitView"}, kColor,
+        {make(310, [](Model& m) { m.closeSelect = false; }),
+         kOldTabs,
+         kTwoPreview,
+         {"mAutoExitView"},
+         kColor,
          {{"mAutoExitCbx", true}},
          {{"mPrevRadio", "PREF_LABEL_PREV_START_1200"}}},
-        {make(1200, [](Model& m) { m.fau = m.cis = m.colorDocument = m.bit16 = true; }), kOldTabs, kThreePreview,
-         {"mUILessView", "mAdvancedView", "mAutoExitView"}, kColor,
+        {make(1200, [](Model& m) { m.fau = m.cis = m.colorDocument = m.bit16 = true; }),
+         kOldTabs,
+         kThreePreview,
+         {"mUILessView", "mAdvancedView", "mAutoExitView"},
+         kColor,
          {{"mColorModeCbx", true}, {"mSmallSizeCbx", false}, {"mBitEnabledCbx", true}, {"mThumbRadio", false}},
-         {{"mPrevRadio", "PREF_LABEL_PREV_START_1200"}, {"mThumbRadio", "PREF_LABEL_THUMB_SIZE_1200"},
+         {{"mPrevRadio", "PREF_LABEL_PREV_START_1200"},
+          {"mThumbRadio", "PREF_LABEL_THUMB_SIZE_1200"},
           {"mAutoExitRadio", "PREF_LABEL_AUTOCLOSE"}}},
         // A two-sided feeder without the order choice: speed only.
-        {make(1300, [](Model& m) { m.adf = m.twoSided = m.adfSpeed = true, m.sizes1 = {33, 1}; }), kOldTabs, kTwoPreview,
-         {"mAutoExitView", "mADFHighSpeedView", "mAutoModeView"}, kColor, {{"mADFPaperSizePopup", true}},
+        {make(1300,
+              [](Model& m) {
+                  m.adf = m.twoSided = m.adfSpeed = true, m.sizes1 = {33, 1};
+              }),
+         kOldTabs,
+         kTwoPreview,
+         {"mAutoExitView", "mADFHighSpeedView", "mAutoModeView"},
+         kColor,
+         {{"mADFPaperSizePopup", true}},
          {{"mAutoModeTitle", "PREF_FULLAUTO_LABEL"}}},
         // A multifunction device of 1400 with 16 bits on the platen: greyed, no tip.
-        {make(1400, [](Model& m) { m.mfp = m.bit16 = m.fau = m.adf = m.twoSided = m.adfSpeed = m.adfOrder = true,
-                                   m.sizes1 = {33, 2}, m.sizes2 = {33}; }),
-         kNewTabs, kThreePreview,
+        {make(1400,
+              [](Model& m) {
+                  m.mfp = m.bit16 = m.fau = m.adf = m.twoSided = m.adfSpeed = m.adfOrder = true, m.sizes1 = {33, 2},
+                  m.sizes2 = {33};
+              }),
+         kNewTabs,
+         kThreePreview,
          {"mAutoExitView", "mUILessView", "mAdvancedView", "mADFHighSpeedView", "mADFOrderRejectView", "mAutoModeView"},
-         kColor, {{"mBitEnabledCbx", false}, {"mSmallSizeCbx", false}},
-         {{"mPrevRadio", "PREF_LABEL_PREV_START_1400 CAPTION"}, {"mThumbRadio", "PREF_LABEL_THUMB_SIZE_1400"},
-          {"mAutoExitRadio", "PREF_LABEL_AUTOCLOSE_1400 CAPTION"}, {"mAdvancedTitle", "PREF_ADVANCED_LABEL"}}},
-        {make(1500, [](Model& m) { m.mfp = m.bit16 = m.largeScan = m.platenThumbnail = true; }), kNewTabs, kThreePreview,
-         {"mAutoExitView", "mAdvancedView"}, kColor,
+         kColor,
+         {{"mBitEnabledCbx", false}, {"mSmallSizeCbx", false}},
+         {{"mPrevRadio", "PREF_LABEL_PREV_START_1400 CAPTION"},
+          {"mThumbRadio", "PREF_LABEL_THUMB_SIZE_1400"},
+          {"mAutoExitRadio", "PREF_LABEL_AUTOCLOSE_1400 CAPTION"},
+          {"mAdvancedTitle", "PREF_ADVANCED_LABEL"}}},
+        {make(1500, [](Model& m) { m.mfp = m.bit16 = m.largeScan = m.platenThumbnail = true; }),
+         kNewTabs,
+         kThreePreview,
+         {"mAutoExitView", "mAdvancedView"},
+         kColor,
          {{"mBitEnabledCbx", true}, {"mEnableLargeScanCbx", true}, {"mThumbRadio", true}},
          {{"mThumbRadio", "PREF_LABEL_THUMB_SIZE_1500"}}},
-        {richestModel(), kNewTabs, kThreePreview,
+        {richestModel(),
+         kNewTabs,
+         kThreePreview,
          {"mAutoExitView", "mUILessView", "mAdvancedView", "mADFHighSpeedView", "mADFOrderRejectView", "mAutoModeView"},
-         kColor, {{"mSmallSizeCbx", true}, {"mColorModeCbx", true}, {"mBitEnabledCbx", true}}, {}},
-        {make(1700, [](Model& m) { m.cis = m.colorDocument = true, m.alwaysAutoTone = false; }), kNewTabs, kTwoPreview,
-         {"mAutoExitView", "mUILessView"}, {"mColorSyncView", "mMonitorGammaView"}, {{"mColorModeCbx", true}}, {}},
+         kColor,
+         {{"mSmallSizeCbx", true}, {"mColorModeCbx", true}, {"mBitEnabledCbx", true}},
+         {}},
+        {make(1700, [](Model& m) { m.cis = m.colorDocument = true, m.alwaysAutoTone = false; }),
+         kNewTabs,
+         kTwoPreview,
+         {"mAutoExitView", "mUILessView"},
+         {"mColorSyncView", "mMonitorGammaView"},
+         {{"mColorModeCbx", true}},
+         {}},
     };
 }
 
@@ -134,7 +170,8 @@ TEST_F(uim_prefs_matrix, EachModelGetsItsTabsSectionsTextsAndEnabling) {
         EXPECT_EQ(sectionsOf(content("PREVIEW")), row.preview);
         EXPECT_EQ(sectionsOf(content("SCAN")), row.scan);
         EXPECT_EQ(sectionsOf(content("PREF_CAPTION_COLOR")), row.color);
-        EXPECT_FALSE(sectionsOf(content("PREF_CAPTION_SCANNER")).empty()) << "the Scanner tab's groups: prefs_scanner_test";
+        EXPECT_FALSE(sectionsOf(content("PREF_CAPTION_SCANNER")).empty())
+            << "the Scanner tab's groups: prefs_scanner_test";
         for (const auto& [id, on] : row.enabled) {
             auto* control = dynamic_cast<ui::Control*>(byId(id));
             ASSERT_TRUE(control) << id;
@@ -227,7 +264,9 @@ protected:
         then([this] { clickTab("PREF_CAPTION_COLOR"); });
     }
     ui::TextField* gamma() const { return dialog->mGammaTextF->getNumberField().get(); }
-    void typeGamma(const std::string& text) { then([this, text] { typeInto(gamma(), text); }); }
+    void typeGamma(const std::string& text) {
+        then([this, text] { typeInto(gamma(), text); });
+    }
     void clickOk() { click(dialog->mOkBtn->getPushBT().get()); }
     void clickCancel() { click(dialog->mCancelBtn->getPushBT().get()); }
 };
@@ -316,7 +355,10 @@ TEST_F(uim_prefs_commit, TypedValuesAreCutOrRefused) {
         double stored;
         bool refused;
     };
-    const Case cases[] = {{"2.349", 2.34, false}, {"9.999", 9.99, false}, {"0.099", 1.8, true}, {"10.5", 1.8, true},
+    const Case cases[] = {{"2.349", 2.34, false},
+                          {"9.999", 9.99, false},
+                          {"0.099", 1.8, true},
+                          {"10.5", 1.8, true},
                           {"0.29", 0.29, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -324,8 +366,10 @@ TEST_F(uim_prefs_commit, TypedValuesAreCutOrRefused) {
         prefs->setMonitorGamma(1.8);
         if (script.empty()) then([this] { clickTab("PREF_CAPTION_COLOR"); });
         typeGamma(c.typed);
-        if (c.refused) thenMessage([this] { driver.key("\t", 48); });
-        else then([this] { driver.key("\t", 48); });
+        if (c.refused)
+            thenMessage([this] { driver.key("\t", 48); });
+        else
+            then([this] { driver.key("\t", 48); });
         then([this] { clickOk(); });
         open(make(1400));
         EXPECT_DOUBLE_EQ(prefs->getMonitorGamma(), c.stored);
@@ -338,18 +382,20 @@ TEST_F(uim_prefs_commit, TypedValuesAreCutOrRefused) {
 
 TEST(uim_prefs_helpers, RoundDownCutsDecimalDigitsTowardMinusInfinity) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "0.00"},     {"2.239", "2.23"}, {"-2.239", "-2.24"}, {"1.8", "1.80"},   {".", "0.00"},
-        {".5", "0.50"},   {"1.", "1.00"},    {"2.5abc", "2.50"},  {"abc", "0.00"},   {"-0.001", "-0.01"},
+        {"", "0.00"},     {"2.239", "2.23"}, {"-2.239", "-2.24"}, {"1.8", "1.80"},      {".", "0.00"},
+        {".5", "0.50"},   {"1.", "1.00"},    {"2.5abc", "2.50"},  {"abc", "0.00"},      {"-0.001", "-0.01"},
         {"0.29", "0.29"}, {"9.999", "9.99"}, {"-2.2", "-2.20"},   {"  3.14159", "3.14"}};
-    for (const auto& [text, expected] : cases) EXPECT_EQ(ZEZ1800_PrefsDialog::roundDownForString(text, 2), expected) << text;
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ZEZ1800_PrefsDialog::roundDownForString(text, 2), expected) << text;
     EXPECT_EQ(ZEZ1800_PrefsDialog::roundDownForString("7.99", 0), "7");
     EXPECT_EQ(ZEZ1800_PrefsDialog::roundDownForString("1.25", 1), "1.2");
 }
 
 TEST(uim_prefs_helpers, DeleteLastSlashTakesOneTrailingSlashButNotTheRoot) {
-    const std::pair<const char*, const char*> cases[] = {{"/data/", "/data"}, {"/data", "/data"}, {"/", "/"}, {"", ""},
-                                                         {"/a//", "/a/"}};
-    for (const auto& [path, expected] : cases) EXPECT_EQ(ZEZ1800_PrefsDialog::deleteLastSlashAtPath(path), expected) << path;
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/", "/data"}, {"/data", "/data"}, {"/", "/"}, {"", ""}, {"/a//", "/a/"}};
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(ZEZ1800_PrefsDialog::deleteLastSlashAtPath(path), expected) << path;
 }
 
 // ---- captions, missing keys, release
@@ -357,7 +403,8 @@ TEST(uim_prefs_helpers, DeleteLastSlashTakesOneTrailingSlashButNotTheRoot) {
 class uim_prefs_texts : public PrefsTest {};
 
 TEST_F(uim_prefs_texts, ACaptionFormatTakesTheCaptionOnceAndShowsTheRestLiterally) {
-    module->setBundle(registerEchoVariant("com.pelva.test.prefs-caption", {{"PREF_LABEL_PREV_START_1400", "%s %s %d%n"}}));
+    module->setBundle(
+        registerEchoVariant("com.pelva.test.prefs-caption", {{"PREF_LABEL_PREV_START_1400", "%s %s %d%n"}}));
     build(make(1400));
     EXPECT_EQ(dialog->mPrevRadio->getTitleTxt()->stringValue(), "CAPTION %s %d%n");
 }
@@ -420,7 +467,8 @@ TEST_F(uim_prefs_texts, TheSimulatedModelsShowNoMissingText) {
 }
 
 TEST_F(uim_prefs_texts, ReleaseWithEveryOptionalSectionMissingIsCleanAndLatePostsReachNothing) {
-    Model bare = make(310, [](Model& m) { m.closeSelect = false, m.alwaysAutoTone = false, m.sfs = false, m.scannerTest = false; });
+    Model bare = make(
+        310, [](Model& m) { m.closeSelect = false, m.alwaysAutoTone = false, m.sfs = false, m.scannerTest = false; });
     build(bare);
     EXPECT_FALSE(dialog->mThumbSizeView);
     EXPECT_FALSE(dialog->mUILessView);

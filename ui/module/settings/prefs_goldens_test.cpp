@@ -27,14 +27,17 @@ protected:
             then([this, tab] {
                 const bool ver1400 = info->isVer1400Later();
                 const std::string t = tab;
-                const int index = t == "preview" ? (ver1400 ? 1 : 0) : t == "scan" ? (ver1400 ? 2 : 1)
-                                  : t == "color" ? (ver1400 ? 3 : 2) : (ver1400 ? 0 : 3);
+                const int index = t == "preview" ? (ver1400 ? 1 : 0)
+                                  : t == "scan"  ? (ver1400 ? 2 : 1)
+                                  : t == "color" ? (ver1400 ? 3 : 2)
+                                                 : (ver1400 ? 0 : 3);
                 dialog->mTabView->getTabView()->selectTabViewItemAtIndex(index);
             });
             then([this, name] {
                 dialog->getWindow()->display();
-                EXPECT_TRUE(ui::testing::matchesGolden(driver.backend(), *dialog->getWindow(),
-                                                       std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png"));
+                EXPECT_TRUE(
+                    ui::testing::matchesGolden(driver.backend(), *dialog->getWindow(),
+                                               std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png"));
             });
         }
         then([this] { click(dialog->mCancelBtn->getPushBT().get()); });

@@ -42,8 +42,10 @@ std::string roundDownDecimal(const std::string& text, std::int32_t decimals) {
         // Toward minus infinity: one unit more in magnitude.
         int k = static_cast<int>(units.size()) - 1;
         while (k >= 0 && units[static_cast<std::size_t>(k)] == '9') units[static_cast<std::size_t>(k--)] = '0';
-        if (k < 0) units.insert(units.begin(), '1');
-        else ++units[static_cast<std::size_t>(k)];
+        if (k < 0)
+            units.insert(units.begin(), '1');
+        else
+            ++units[static_cast<std::size_t>(k)];
     }
     if (units.empty()) units = "0";
     std::string number = units;

@@ -25,12 +25,13 @@ TEST(uim_prefs_scanner_e2e, TheScannerTestAndTheQuietTimeFromThePreferences) {
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work / folder);
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/prefs_scanner.ui";
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;settings=2,22300615;log=" +
-                                (work / "sim.log").string() + "' HOME='" + (work / "home").string() + "' TMPDIR='" +
-                                (work / "tmp").string() + "' QL_RMPS_FOLDER='" + (work / "handover").string() +
-                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-                                (prefix / "bin/twain-scan").string() + "' --ui --trace --sim-scene chart --ui-script '" +
-                                script + "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() +
+        "' && env QL_SIM='model=sim-ccd2;settings=2,22300615;log=" + (work / "sim.log").string() + "' HOME='" +
+        (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() + "' QL_RMPS_FOLDER='" +
+        (work / "handover").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+        (prefix / "bin/twain-scan").string() + "' --ui --trace --sim-scene chart --ui-script '" + script +
+        "' -o page.tiff 2>&1";
     std::string output;
     FILE* p = popen(command.c_str(), "r");
     ASSERT_TRUE(p);
@@ -45,7 +46,8 @@ TEST(uim_prefs_scanner_e2e, TheScannerTestAndTheQuietTimeFromThePreferences) {
     // The write of the quiet-time setting (0xF6): mode 2 as read, then the times as read.
     bool written = false;
     for (std::string line; std::getline(s, line);)
-        written = written || (line.find("data 02 ") != std::string::npos && line.find("32 32 33 30 30 36 31 35") != std::string::npos);
+        written = written || (line.find("data 02 ") != std::string::npos &&
+                              line.find("32 32 33 30 30 36 31 35") != std::string::npos);
     EXPECT_TRUE(written) << "OK wrote the setting it read:\n" << s.str();
 }
 

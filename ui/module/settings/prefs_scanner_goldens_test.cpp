@@ -77,8 +77,12 @@ TEST_F(uim_prefs_scanner_goldens, TheSelfTestIdleTestingAndFailed) {
 
 TEST_F(uim_prefs_scanner_goldens, TheQuietTimeDialog) {
     cf::Dictionary read;
-    for (const auto& [k, v] : std::vector<std::pair<const char*, int>>{
-             {kFuncStatus, 0}, {kSilentSetting, 2}, {kStartHour, 22}, {kStartMinutes, 30}, {kEndHour, 6}, {kEndMinutes, 15}})
+    for (const auto& [k, v] : std::vector<std::pair<const char*, int>>{{kFuncStatus, 0},
+                                                                       {kSilentSetting, 2},
+                                                                       {kStartHour, 22},
+                                                                       {kStartMinutes, 30},
+                                                                       {kEndHour, 6},
+                                                                       {kEndMinutes, 15}})
         read.set(k, v);
     device->readAnswer = read;
     std::unique_ptr<ZEZ1800_QLUtilityDialog> quiet;

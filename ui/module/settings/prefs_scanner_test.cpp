@@ -71,14 +71,19 @@ protected:
     Strings groups() const {
         Strings out;
         const std::pair<const std::shared_ptr<NoFocusViewC1400>*, const char*> all[] = {
-            {&dialog->mEnergySaveView, "energy"}, {&dialog->mQuietModeView, "quiet"}, {&dialog->mTempDirView, "temp"},
-            {&dialog->mSoundView, "sound"},       {&dialog->mCalibrationView, "calibration"},
+            {&dialog->mEnergySaveView, "energy"},
+            {&dialog->mQuietModeView, "quiet"},
+            {&dialog->mTempDirView, "temp"},
+            {&dialog->mSoundView, "sound"},
+            {&dialog->mCalibrationView, "calibration"},
             {&dialog->mScanTestView, "test"}};
         for (const auto& [view, name] : all)
             if (*view) out.push_back(name);
         return out;
     }
-    void openWith(const Model& m) { open(m, [this](OpenerInputs& in) { withDoubles(in); }); }
+    void openWith(const Model& m) {
+        open(m, [this](OpenerInputs& in) { withDoubles(in); });
+    }
     void cancel() { click(dialog->mCancelBtn->getPushBT().get()); }
     NumberFieldC1400* lampField() const { return dialog->mOffTimeTxtF->getNumberField().get(); }
     // Clicks the upper (or lower) half of the lamp-off stepper.
@@ -104,31 +109,54 @@ TEST_F(uim_prefs_scanner, EachModelGetsItsGroups) {
         bool checkBox, button;
         Strings calibration;  // "popup", "platen", "film"
         Row(const char* w, Model m, Strings g, bool box = false, bool btn = false, Strings cal = {})
-            : what(w), model(std::move(m)), groups(std::move(g)), checkBox(box), button(btn), calibration(std::move(cal)) {}
+            : what(w), model(std::move(m)), groups(std::move(g)), checkBox(box), button(btn),
+              calibration(std::move(cal)) {}
     } rows[] = {
-        {"older CCD with SFS", generation(1200, [](Model& m) { m.energySave = m.quiet = false; }),
-         {"energy", "quiet", "temp", "sound", "test"}, true},
-        {"older CIS", generation(1200, [](Model& m) { m.cis = true, m.energySave = m.quiet = true; }),
+        {"older CCD with SFS",
+         generation(1200, [](Model& m) { m.energySave = m.quiet = false; }),
+         {"energy", "quiet", "temp", "sound", "test"},
+         true},
+        {"older CIS",
+         generation(1200, [](Model& m) { m.cis = true, m.energySave = m.quiet = true; }),
          {"temp", "sound", "test"}},
-        {"older CCD without SFS", generation(1200, [](Model& m) { m.sfs = false, m.energySave = m.quiet = true; }),
+        {"older CCD without SFS",
+         generation(1200, [](Model& m) { m.sfs = false, m.energySave = m.quiet = true; }),
          {"temp", "sound", "test"}},
-        {"1300 energy save only", generation(1300, [](Model& m) { m.energySave = true; }),
+        {"1300 energy save only",
+         generation(1300, [](Model& m) { m.energySave = true; }),
          {"energy", "temp", "sound", "test"}},
-        {"1300 quiet type 0", generation(1300, [](Model& m) { m.quiet = true; }), {"quiet", "temp", "sound", "test"}, true},
-        {"1300 quiet type 1", generation(1300, [](Model& m) { m.quiet = true, m.quietType = 1; }),
-         {"quiet", "temp", "sound", "test"}, false, true},
-        {"1300 quiet type 2", generation(1300, [](Model& m) { m.quiet = true, m.quietType = 2; }),
-         {"quiet", "temp", "sound", "test"}, false, true},
-        {"1300 calibration flags before 1400", generation(1300, [](Model& m) { m.calibration = m.alwaysCalibration = true; }),
+        {"1300 quiet type 0",
+         generation(1300, [](Model& m) { m.quiet = true; }),
+         {"quiet", "temp", "sound", "test"},
+         true},
+        {"1300 quiet type 1",
+         generation(1300, [](Model& m) { m.quiet = true, m.quietType = 1; }),
+         {"quiet", "temp", "sound", "test"},
+         false,
+         true},
+        {"1300 quiet type 2",
+         generation(1300, [](Model& m) { m.quiet = true, m.quietType = 2; }),
+         {"quiet", "temp", "sound", "test"},
+         false,
+         true},
+        {"1300 calibration flags before 1400",
+         generation(1300, [](Model& m) { m.calibration = m.alwaysCalibration = true; }),
          {"temp", "sound", "test"}},
         {"1400 calibration heading only",
          generation(1400, [](Model& m) { m.calibration = true, m.manualCalibration = false; }),
          {"temp", "sound", "calibration", "test"}},
         {"1400 every calibration control",
          generation(1400, [](Model& m) { m.calibration = m.alwaysCalibration = m.fau = true; }),
-         {"temp", "sound", "calibration", "test"}, false, false, {"popup", "platen", "film"}},
-        {"1400 platen without film unit", generation(1400, [](Model& m) { m.calibration = true; }),
-         {"temp", "sound", "calibration", "test"}, false, false, {"platen"}},
+         {"temp", "sound", "calibration", "test"},
+         false,
+         false,
+         {"popup", "platen", "film"}},
+        {"1400 platen without film unit",
+         generation(1400, [](Model& m) { m.calibration = true; }),
+         {"temp", "sound", "calibration", "test"},
+         false,
+         false,
+         {"platen"}},
         {"MFP", generation(1400, [](Model& m) { m.mfp = true; }), {"temp", "sound"}},
         {"no self-test", generation(1400, [](Model& m) { m.scannerTest = false; }), {"temp", "sound"}},
     };
@@ -162,7 +190,8 @@ TEST_F(uim_prefs_scanner, OnlyACalibrationButtonRegistersTheErrorObserver) {
         SCOPED_TRACE(manual);
         build(generation(1400, [manual](Model& m) { m.calibration = true, m.manualCalibration = manual; }),
               [this](OpenerInputs& in) { withDoubles(in); });
-        ns::NotificationCenter::defaultCenter().post(kManualCalibrationErrorPost, &ids.dataSource, numbers(1234, 1, 2, 3));
+        ns::NotificationCenter::defaultCenter().post(kManualCalibrationErrorPost, &ids.dataSource,
+                                                     numbers(1234, 1, 2, 3));
         EXPECT_EQ(dialog->mCalibrationErrorID, manual ? 1234 : 0);
     }
 }
@@ -302,8 +331,10 @@ TEST_F(uim_prefs_scanner, TheFolderPickerStoresAGoodFolderAndRefusesTheOthers) {
             freeCheck = panel->checkFreeSize();
             c.choose(*panel);
         };
-        if (c.refused) thenMessage(act);
-        else then(act);
+        if (c.refused)
+            thenMessage(act);
+        else
+            then(act);
         then([this, &c] {
             if (c.refused) {
                 EXPECT_EQ(messages, std::vector<int>{kMessageTempFolder});
@@ -320,7 +351,8 @@ TEST_F(uim_prefs_scanner, TheFolderPickerStoresAGoodFolderAndRefusesTheOthers) {
         openWith(generation(1300));
         EXPECT_EQ(levelInside, ui::ModalPanelWindowLevel);
         EXPECT_TRUE(freeCheck) << "from generation 1300 on";
-        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8", std::string(kCloseModalDialogFolderOpen) + "@11"}));
+        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8",
+                                  std::string(kCloseModalDialogFolderOpen) + "@11"}));
     }
 }
 
@@ -363,7 +395,8 @@ TEST_F(uim_prefs_scanner, TheSoundPickerStartsWhereTheRuleSaysAndStoresTheChoice
         std::optional<std::string> stored;
         std::string system, home, start;
     } cases[] = {
-        {"the stored file's folder", tree->path("sounds/a.wav"), tree->path("plain"), tree->path("home"), tree->path("sounds")},
+        {"the stored file's folder", tree->path("sounds/a.wav"), tree->path("plain"), tree->path("home"),
+         tree->path("sounds")},
         {"the system's sounds", std::nullopt, tree->path("sounds/more"), tree->path("home"), tree->path("sounds/more")},
         {"a stored file's folder that is gone", tree->path("gone/a.wav"), tree->path("sounds/more"), tree->path("home"),
          tree->path("sounds/more")},
@@ -396,10 +429,13 @@ TEST_F(uim_prefs_scanner, TheSoundPickerStartsWhereTheRuleSaysAndStoresTheChoice
         });
         openWith(generation(1300));
         EXPECT_EQ(start, fs::weakly_canonical(c.start).string());
-        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogSoundOpen) + "@8", std::string(kCloseModalDialogSoundOpen) + "@11"}));
+        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogSoundOpen) + "@8",
+                                  std::string(kCloseModalDialogSoundOpen) + "@11"}));
     }
-    if (savedHome) ::setenv("HOME", home.c_str(), 1);
-    else ::unsetenv("HOME");
+    if (savedHome)
+        ::setenv("HOME", home.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 TEST_F(uim_prefs_scanner, UncheckingPlaySoundDisablesFieldAndBrowseAndKeepsTheFile) {
@@ -450,7 +486,8 @@ TEST_F(uim_prefs_scanner, AFailedCalibrationShowsItsMessageAndEndsWithAnError) {
     struct Case {
         cf::Dictionary answer;
         std::string text;
-    } cases[] = {{numbers(kCalibrationFailureId, 1, 2, 3), ""}, {numbers(kCalibrationFailureId, 0, 0, 0), "Message number 1234"}};
+    } cases[] = {{numbers(kCalibrationFailureId, 1, 2, 3), ""},
+                 {numbers(kCalibrationFailureId, 0, 0, 0), "Message number 1234"}};
     cases[0].text = mes::withDetailNumbers("Message number 1234", 1, 2, 3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -470,9 +507,11 @@ TEST_F(uim_prefs_scanner, AFailedCalibrationShowsItsMessageAndEndsWithAnError) {
 TEST_F(uim_prefs_scanner, ADeclinedCalibrationPostsNothingAndAnotherSendersAnswerIsIgnored) {
     modeDouble->confirm = false;
     char stranger = 's';
-    ns::NotificationCenter::defaultCenter().addObserver(this, "ExecuteCalibrationPost", nullptr, [&](const ns::Notification&) {
-        ns::NotificationCenter::defaultCenter().post(kManualCalibrationErrorPost, &stranger, numbers(1234, 1, 2, 3));
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, "ExecuteCalibrationPost", nullptr, [&](const ns::Notification&) {
+            ns::NotificationCenter::defaultCenter().post(kManualCalibrationErrorPost, &stranger,
+                                                         numbers(1234, 1, 2, 3));
+        });
     then([this] { clickTab("PREF_CAPTION_SCANNER"); });
     then([this] { click(dialog->mPlatenCalibrationBtn->getPushBT().get()); });
     then([this] {
@@ -532,8 +571,12 @@ TEST_F(uim_prefs_scanner, TheQuietTimeButtonOpensTheDialogWithOrWithoutTheCautio
         SCOPED_TRACE(type);
         pairs.clear();
         cf::Dictionary read;
-        for (const auto& [k, v] : std::vector<std::pair<const char*, int>>{
-                 {kFuncStatus, 0}, {kSilentSetting, 2}, {kStartHour, 22}, {kStartMinutes, 30}, {kEndHour, 6}, {kEndMinutes, 15}})
+        for (const auto& [k, v] : std::vector<std::pair<const char*, int>>{{kFuncStatus, 0},
+                                                                           {kSilentSetting, 2},
+                                                                           {kStartHour, 22},
+                                                                           {kStartMinutes, 30},
+                                                                           {kEndHour, 6},
+                                                                           {kEndMinutes, 15}})
             read.set(k, v);
         device->readAnswer = read;
         then([this] { clickTab("PREF_CAPTION_SCANNER"); });
@@ -555,12 +598,14 @@ TEST_F(uim_prefs_scanner, TheQuietTimeButtonOpensTheDialogWithOrWithoutTheCautio
         });
         openWith(generation(1300, [type](Model& m) { m.quiet = true, m.quietType = type, m.scannerName = "SIM"; }));
         EXPECT_EQ(ending, PrefsEnding::Cancel);
-        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8", std::string(kCloseModalDialogFolderOpen) + "@11"}));
+        EXPECT_EQ(pairs, (Strings{std::string(kShowModalDialogFolderOpen) + "@8",
+                                  std::string(kCloseModalDialogFolderOpen) + "@11"}));
     }
 }
 
 TEST_F(uim_prefs_scanner, QuietTimeFailuresEndThePreferencesWithTheirErrorType) {
-    const std::pair<std::int64_t, PrefsEnding> cases[] = {{-3, PrefsEnding::ErrorClose}, {5, PrefsEnding::ErrorDisable}};
+    const std::pair<std::int64_t, PrefsEnding> cases[] = {{-3, PrefsEnding::ErrorClose},
+                                                          {5, PrefsEnding::ErrorDisable}};
     for (const auto& [status, end] : cases) {
         SCOPED_TRACE(status);
         messages.clear();
@@ -568,8 +613,10 @@ TEST_F(uim_prefs_scanner, QuietTimeFailuresEndThePreferencesWithTheirErrorType) 
         read.set(kFuncStatus, status);
         device->readAnswer = read;
         then([this] { clickTab("PREF_CAPTION_SCANNER"); });
-        if (status < 0) thenMessage([this] { click(dialog->mQuietModeSettingBtn->getPushBT().get()); });
-        else then([this] { click(dialog->mQuietModeSettingBtn->getPushBT().get()); });
+        if (status < 0)
+            thenMessage([this] { click(dialog->mQuietModeSettingBtn->getPushBT().get()); });
+        else
+            then([this] { click(dialog->mQuietModeSettingBtn->getPushBT().get()); });
         openWith(generation(1300, [](Model& m) { m.quiet = true, m.quietType = 2; }));
         EXPECT_EQ(ending, end);
         EXPECT_EQ(dialog->errorType(), status < 0 ? 1 : 2);

@@ -11,9 +11,9 @@
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/settings/testing/prefs_fixture.h"
 #include "ui/module/views/widgets/button_widgets.h"
-#include "ui/module/views/widgets/window_widgets.h"
 #include "ui/module/views/widgets/choice_widgets.h"
 #include "ui/module/views/widgets/dialogs/preference_widgets.h"
+#include "ui/module/views/widgets/window_widgets.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ TEST_F(uim_prefs_tabs, TheColourSettingDecidesWhatTheColourTabEnables) {
             const bool cs = setting == 1;
             EXPECT_EQ(dialog->mInProfPopup->getPopupBT()->isEnabled(), cs);
             EXPECT_EQ(dialog->mOutProfPopup->getPopupBT()->isEnabled(), cs);
-            EXPECT_EQ(dialog->mInProfPopup->selected(), cs ? dialog->mInProfPopup->getPopupBT()->indexOfItemWithTitle("Film N") : -1);
+            EXPECT_EQ(dialog->mInProfPopup->selected(),
+                      cs ? dialog->mInProfPopup->getPopupBT()->indexOfItemWithTitle("Film N") : -1);
             EXPECT_EQ(dialog->mMonitorCbx->isEnabled(), cs);
             EXPECT_EQ(dialog->mProfResetBtn->getPushBT()->isEnabled(), cs);
             const bool mono = mode == 0 || mode == 6;
@@ -100,11 +101,15 @@ TEST_F(uim_prefs_tabs, LeavingRecommendedWarnsExceptOnTheOldestGeneration) {
         for (int target : c.clicks) {
             auto act = [this, target] {
                 auto& r = *dialog->mColorSetRadio;
-                NoFocusRadioC1400* control = target == 0 ? r.getRecommend().get() : target == 1 ? r.getColorSync().get() : r.getNone().get();
+                NoFocusRadioC1400* control = target == 0   ? r.getRecommend().get()
+                                             : target == 1 ? r.getColorSync().get()
+                                                           : r.getNone().get();
                 click(control);
             };
-            if (current == 0 && target != 0 && c.gen != 310) thenMessage(act);
-            else then(act);
+            if (current == 0 && target != 0 && c.gen != 310)
+                thenMessage(act);
+            else
+                then(act);
             current = target;
         }
         then([this] { clickOk(); });
@@ -116,9 +121,8 @@ TEST_F(uim_prefs_tabs, LeavingRecommendedWarnsExceptOnTheOldestGeneration) {
 }
 
 TEST_F(uim_prefs_tabs, FilmZoomWithoutThumbnailsDisablesTheColourMatchingSet) {
-    build(generation(1300, [](Model& m) { m.fau = true; }), [](OpenerInputs& in) {
-        in.filmMode = true, in.zoomScan = true, in.thumbnailMode = false;
-    });
+    build(generation(1300, [](Model& m) { m.fau = true; }),
+          [](OpenerInputs& in) { in.filmMode = true, in.zoomScan = true, in.thumbnailMode = false; });
     auto& r = *dialog->mColorSetRadio;
     for (auto* c : {r.getRecommend().get(), r.getColorSync().get(), r.getNone().get()}) EXPECT_FALSE(c->isEnabled());
     EXPECT_FALSE(dialog->mInProfPopup->getPopupBT()->isEnabled());
@@ -133,7 +137,10 @@ TEST_F(uim_prefs_tabs, FilmZoomWithoutThumbnailsDisablesTheColourMatchingSet) {
 TEST_F(uim_prefs_tabs, APickedProfileNameStoresTheFirstEntryOfThatName) {
     prefs->setColorSetting(3, 1);
     then([this] { clickTab("PREF_CAPTION_COLOR"); });
-    then([this] { driver.choose(dialog->mInProfPopup->getPopupBT().get(), dialog->mInProfPopup->getPopupBT()->indexOfItemWithTitle("Twin")); });
+    then([this] {
+        driver.choose(dialog->mInProfPopup->getPopupBT().get(),
+                      dialog->mInProfPopup->getPopupBT()->indexOfItemWithTitle("Twin"));
+    });
     then([this] {
         driver.choose(dialog->mOutProfPopup->getPopupBT().get(),
                       dialog->mOutProfPopup->getPopupBT()->indexOfItemWithTitle("Twin Out"));
@@ -226,15 +233,17 @@ TEST_F(uim_prefs_tabs, SixteenBitsAreOfferedWhereTheSourceAllowsThem) {
         bool enabled;
     };
     const auto mfp = [](int gen) { return generation(gen, [](Model& m) { m.mfp = m.bit16 = m.fau = true; }); };
-    const Case cases[] = {{"mfp 1400 platen", mfp(1400), false, false, false, false},
-                          {"mfp 1500 platen", mfp(1500), false, false, false, true},
-                          {"scanner 1400 platen", generation(1400, [](Model& m) { m.bit16 = true; }), false, false, false, true},
-                          {"film zoom without thumbnails", mfp(1400), true, true, false, false},
-                          {"film zoom with thumbnails", mfp(1400), true, true, true, true},
-                          {"film without zoom", mfp(1400), true, false, false, true}};
+    const Case cases[] = {
+        {"mfp 1400 platen", mfp(1400), false, false, false, false},
+        {"mfp 1500 platen", mfp(1500), false, false, false, true},
+        {"scanner 1400 platen", generation(1400, [](Model& m) { m.bit16 = true; }), false, false, false, true},
+        {"film zoom without thumbnails", mfp(1400), true, true, false, false},
+        {"film zoom with thumbnails", mfp(1400), true, true, true, true},
+        {"film without zoom", mfp(1400), true, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        build(c.model, [&c](OpenerInputs& in) { in.filmMode = c.film, in.zoomScan = c.zoom, in.thumbnailMode = c.thumbnails; });
+        build(c.model,
+              [&c](OpenerInputs& in) { in.filmMode = c.film, in.zoomScan = c.zoom, in.thumbnailMode = c.thumbnails; });
         EXPECT_EQ(dialog->mBitEnabledCbx->isEnabled(), c.enabled);
         EXPECT_EQ(dialog->mBitEnabledCbx->getCheckBox()->hasToolTip(), c.enabled);
         dialog.reset();
@@ -271,8 +280,11 @@ TEST_F(uim_prefs_tabs, ASizeCodeNotInTheListSelectsNothingAndIsKept) {
 }
 
 TEST_F(uim_prefs_tabs, SizeTitlesFollowTheGenerationAndCode33IsTheSameEverywhere) {
-    const std::pair<int, const char*> cases[] = {{1200, "PAPERSIZE_1"}, {1300, "PAPERSIZE_1300_1"}, {1400, "PAPERSIZE_1300_1"},
-                                                 {1500, "PAPERSIZE_1500_1"}, {1600, "PAPERSIZE_1600_1"}};
+    const std::pair<int, const char*> cases[] = {{1200, "PAPERSIZE_1"},
+                                                 {1300, "PAPERSIZE_1300_1"},
+                                                 {1400, "PAPERSIZE_1300_1"},
+                                                 {1500, "PAPERSIZE_1500_1"},
+                                                 {1600, "PAPERSIZE_1600_1"}};
     for (const auto& [gen, key] : cases) {
         SCOPED_TRACE(gen);
         build(generation(gen, [](Model& m) { m.adf = true, m.sizes1 = {33, 1}; }));
@@ -304,7 +316,8 @@ TEST_F(uim_prefs_tabs, TheThumbnailGroupEditsThePlatenOrTheFilmSize) {
         then([this, &c] {
             EXPECT_EQ(dialog->mThumbRadio->selectedItemIndex(), c.editsPlaten ? 0 : 1);
             EXPECT_EQ(dialog->mThumbRadio->getRadioBT()->isEnabled(), c.enabled);
-            EXPECT_EQ(dialog->mThumbRadio->getRadioBT()->hasToolTipForCell(dialog->mThumbRadio->getRadioBT()->cellAtRow(0, 0)),
+            EXPECT_EQ(dialog->mThumbRadio->getRadioBT()->hasToolTipForCell(
+                          dialog->mThumbRadio->getRadioBT()->cellAtRow(0, 0)),
                       c.enabled);
             clickRow(dialog->mThumbRadio->getRadioBT().get(), 2);
         });
@@ -348,19 +361,26 @@ TEST_F(uim_prefs_opener, ErrorClosesComeFirstAndOkPassesOnWhatChanged) {
         std::vector<std::string> posted;
     };
     const Case cases[] = {
-        {"device status", [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, true, 2); },
-         PrefsEnding::ErrorDisable, {"disableMainWindowControlPost"}},
-        {"other failure", [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, true, 1); },
-         PrefsEnding::ErrorClose, {"Click_CloseButton"}},
+        {"device status",
+         [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, true, 2); },
+         PrefsEnding::ErrorDisable,
+         {"disableMainWindowControlPost"}},
+        {"other failure",
+         [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, true, 1); },
+         PrefsEnding::ErrorClose,
+         {"Click_CloseButton"}},
         {"ok with new lamp time and folder",
          [](ZEZ1800_PrefsDialog& d) {
              d.getData()->setLampTime(20);
              d.getData()->setTempPath(std::string("/elsewhere"));
              d.closePreferenceDialogWithCloseCode(1, true, false, 0);
          },
-         PrefsEnding::Ok, {"Set_ShutOffLampTime", "Set_TemporaryFolder"}},
-        {"cancel", [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, false, 0); },
-         PrefsEnding::Cancel, {}},
+         PrefsEnding::Ok,
+         {"Set_ShutOffLampTime", "Set_TemporaryFolder"}},
+        {"cancel",
+         [](ZEZ1800_PrefsDialog& d) { d.closePreferenceDialogWithCloseCode(0, false, false, 0); },
+         PrefsEnding::Cancel,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,7 +418,8 @@ TEST_F(uim_prefs_opener, AnUnusableTemporaryFolderIsResetBeforeTheDialogOpens) {
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].first, "Set_TemporaryFolder");
     EXPECT_EQ(posts[0].second.get("TempFolder").stringValue(), inputs.defaultTempPath.value_or(""));
-    EXPECT_EQ(ZEZ1800_PrefsDialog::deleteLastSlashAtPath(prefs->getTempPath().value_or("")), inputs.defaultTempPath.value_or("-"))
+    EXPECT_EQ(ZEZ1800_PrefsDialog::deleteLastSlashAtPath(prefs->getTempPath().value_or("")),
+              inputs.defaultTempPath.value_or("-"))
         << "reset even when the dialog is cancelled";
 }
 

@@ -47,8 +47,10 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (before_) setenv(name_, before_->c_str(), 1);
-        else unsetenv(name_);
+        if (before_)
+            setenv(name_, before_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -116,15 +118,18 @@ protected:
     ui::testing::Driver driver;
     std::vector<std::string> messages;
     void answerMessages() {
-        driver.onModal([](ui::Window* w) { return w && !ui::testing::Finder::byIdentifier(w, "mSilentRadioBtn") &&
-                                                  !dynamic_cast<ZEZ1800_ScannerTestDialog*>(w); },
-                       [this](ui::testing::Driver& d) {
-                           ui::Window* w = ui::App().modalWindow();
-                           messages.push_back(w->title());
-                           // Apart from the last click, so that two answers are no double click.
-                           d.clock().advance(ns::toDuration(1.0));
-                           if (ui::View* ok = ui::testing::Finder::byTitle(w, "OK")) clickCentre(d, ok);
-                       });
+        driver.onModal(
+            [](ui::Window* w) {
+                return w && !ui::testing::Finder::byIdentifier(w, "mSilentRadioBtn") &&
+                       !dynamic_cast<ZEZ1800_ScannerTestDialog*>(w);
+            },
+            [this](ui::testing::Driver& d) {
+                ui::Window* w = ui::App().modalWindow();
+                messages.push_back(w->title());
+                // Apart from the last click, so that two answers are no double click.
+                d.clock().advance(ns::toDuration(1.0));
+                if (ui::View* ok = ui::testing::Finder::byTitle(w, "OK")) clickCentre(d, ok);
+            });
     }
 };
 
@@ -135,14 +140,15 @@ TEST_F(uim_quiet_road, TheDeviceSettingIsShownWrittenAndReadBack) {
     std::unique_ptr<ZEZ1800_QLUtilityDialog> quiet;
     int row = -1;
     std::string start, end;
-    driver.onModal([&](ui::Window* w) { return quiet && w == quiet->window(); }, [&](ui::testing::Driver& d) {
-        row = quiet->radio()->selectedRow();
-        start = quiet->startPicker()->field()->stringValue();
-        end = quiet->endPicker()->field()->stringValue();
-        const ui::Rect r = quiet->radio()->cellFrameAtRow(1, 0);
-        d.click(quiet->window(), quiet->radio()->convertPointToView({r.midX(), r.midY()}, nullptr));
-        clickCentre(d, quiet->okButton());
-    });
+    driver.onModal([&](ui::Window* w) { return quiet && w == quiet->window(); },
+                   [&](ui::testing::Driver& d) {
+                       row = quiet->radio()->selectedRow();
+                       start = quiet->startPicker()->field()->stringValue();
+                       end = quiet->endPicker()->field()->stringValue();
+                       const ui::Rect r = quiet->radio()->cellFrameAtRow(1, 0);
+                       d.click(quiet->window(), quiet->radio()->convertPointToView({r.midX(), r.midY()}, nullptr));
+                       clickCentre(d, quiet->okButton());
+                   });
     quiet = std::make_unique<ZEZ1800_QLUtilityDialog>();
     quiet->setNotificationSender(road.moduleObject());
     quiet->setDeviceName(road.info()->twainDsDeviceName());
@@ -157,10 +163,11 @@ TEST_F(uim_quiet_road, TheDeviceSettingIsShownWrittenAndReadBack) {
     // Opened again, the device answers what was written.
     int again = -1;
     auto second = std::make_unique<ZEZ1800_QLUtilityDialog>();
-    driver.onModal([&](ui::Window* w) { return w == second->window(); }, [&](ui::testing::Driver& d) {
-        again = second->radio()->selectedRow();
-        clickCentre(d, second->cancelButton());
-    });
+    driver.onModal([&](ui::Window* w) { return w == second->window(); },
+                   [&](ui::testing::Driver& d) {
+                       again = second->radio()->selectedRow();
+                       clickCentre(d, second->cancelButton());
+                   });
     second->setNotificationSender(road.moduleObject());
     EXPECT_EQ(second->showUtilityDialog(), 0);
     EXPECT_EQ(again, 1);
@@ -190,20 +197,24 @@ TEST_F(uim_quiet_road, TheScannerTestPasses) {
     std::shared_ptr<ZEZ1800_ScannerTestDialog> test;
     std::string shown;
     int stage = 0;
-    driver.onModal([&](ui::Window* w) { return test && w == test.get(); }, [&](ui::testing::Driver& d) {
-        clickCentre(d, test->startButton());
-        ++stage;
-    });
+    driver.onModal([&](ui::Window* w) { return test && w == test.get(); },
+                   [&](ui::testing::Driver& d) {
+                       clickCentre(d, test->startButton());
+                       ++stage;
+                   });
     test = std::make_shared<ZEZ1800_ScannerTestDialog>(road.info());
     test->setUIMObject(road.moduleObject());
     // Close once the test has answered.
-    ns::Timer poll = ns::RunLoop::main().addTimer(0.5, true, [&] {
-        if (stage == 1 && test->closeButton()->isEnabled() && !test->messageField()->stringValue().empty()) {
-            shown = test->messageField()->stringValue();
-            ++stage;
-            clickCentre(driver, test->closeButton());
-        }
-    }, ns::kModalPanelRunLoopMode | ns::kDefaultRunLoopMode);
+    ns::Timer poll = ns::RunLoop::main().addTimer(
+        0.5, true,
+        [&] {
+            if (stage == 1 && test->closeButton()->isEnabled() && !test->messageField()->stringValue().empty()) {
+                shown = test->messageField()->stringValue();
+                ++stage;
+                clickCentre(driver, test->closeButton());
+            }
+        },
+        ns::kModalPanelRunLoopMode | ns::kDefaultRunLoopMode);
     EXPECT_EQ(test->runModal(), 0);
     poll.invalidate();
     EXPECT_EQ(shown, MES_getMessageStringMainThreadMode(uim::settings::kMessageTestPassed));

@@ -94,11 +94,13 @@ ZEZ1800_ScannerTestDialog::ZEZ1800_ScannerTestDialog(const std::shared_ptr<ZEZ18
     content->addSubview(mScrollView);
 
     const bool titles1500 = v1500 && !v1700;
-    mStartBtn = button(ui::Rect(160, 3, 100, 32), text(titles1500 ? "SELFTESTDLG_START_BTN_1500" : "SELFTESTDLG_START_BTN"));
+    mStartBtn =
+        button(ui::Rect(160, 3, 100, 32), text(titles1500 ? "SELFTESTDLG_START_BTN_1500" : "SELFTESTDLG_START_BTN"));
     mStartBtn->setIdentifier("mStartBtn");
     mStartBtn->setTarget(this);
     mStartBtn->setAction({"clickStartBtn", [this](ui::Responder*) { clickStartBtn(); }});
-    mCloseBtn = button(ui::Rect(260, 3, 100, 32), text(titles1500 ? "SELFTESTDLG_CLOSE_BTN_1500" : "SELFTESTDLG_CLOSE_BTN"));
+    mCloseBtn =
+        button(ui::Rect(260, 3, 100, 32), text(titles1500 ? "SELFTESTDLG_CLOSE_BTN_1500" : "SELFTESTDLG_CLOSE_BTN"));
     mCloseBtn->setIdentifier("mCloseBtn");
     mCloseBtn->setTarget(this);
     mCloseBtn->setAction({"clickCloseBtn", [this](ui::Responder*) { clickCloseBtn(); }});
@@ -140,7 +142,8 @@ std::int32_t ZEZ1800_ScannerTestDialog::runModal() {
 void ZEZ1800_ScannerTestDialog::clickStartBtn() {
     mStartBtn->setEnabled(false);
     mCloseBtn->setEnabled(false);
-    setMessageTextField(mLSobj->ls_localizedStringForKey("SELFTESTDLG_MSG_TESTING", "UserInterface").value_or(uim::kMissingText));
+    setMessageTextField(
+        mLSobj->ls_localizedStringForKey("SELFTESTDLG_MSG_TESTING", "UserInterface").value_or(uim::kMissingText));
     mError = 0;
     // Later, so that the disabled buttons and the text reach the screen before the test holds
     // the main thread.
@@ -196,6 +199,7 @@ void ZEZ1800_ScannerTestDialog::setMessageTextField(const std::string& text) {
         const double w = ui::TextMetrics::shared().width(line, mMsgTxtF->font());
         rows += w / kFieldWidth < 1 ? 1 : std::floor(w / kFieldWidth);
     }
-    mMsgTxtF->setFrame(ui::Rect(f.minX(), f.minY(), f.width(), std::max(kMessageFieldMinHeight, (rows + 1) * kRowHeight)));
+    mMsgTxtF->setFrame(
+        ui::Rect(f.minX(), f.minY(), f.width(), std::max(kMessageFieldMinHeight, (rows + 1) * kRowHeight)));
     mMsgTxtF->setStringValue(text);
 }

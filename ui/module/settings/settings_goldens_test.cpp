@@ -28,8 +28,8 @@ TEST_F(uim_favorite_goldens, AFullGroup) {
 }
 
 TEST_F(uim_tone_goldens, BlackAndWhite) {
-    writeList(folder / "Tone.xml", {toneEntry("Sharp lines", 1, 0), toneEntry("Soft text", 2, 0),
-                                    toneEntry("Colour only", 3, 2)});
+    writeList(folder / "Tone.xml",
+              {toneEntry("Sharp lines", 1, 0), toneEntry("Soft text", 2, 0), toneEntry("Colour only", 3, 2)});
     const namedlist::CropList crops;
     ZEZ1800_CropInfo templ;
     const auto info = scannerInfo(true);

@@ -31,8 +31,8 @@ namedlist::ListTraits toneTraits(bool blackAndWhite) {
 std::shared_ptr<ZEZ1800_ToneSettingDialog> ZEZ1800_ToneSettingDialog::initWithCropList(
     const namedlist::CropList* cropList, const ZEZ1800_CropInfo* templateCrop, const std::string& settingFilePath,
     std::vector<std::string> defaultNames, const ZEZ1800_UIScannerInfo* scannerInfo) {
-    return std::make_shared<ZEZ1800_ToneSettingDialog>(cropList, templateCrop, settingFilePath,
-                                                       std::move(defaultNames), scannerInfo);
+    return std::make_shared<ZEZ1800_ToneSettingDialog>(cropList, templateCrop, settingFilePath, std::move(defaultNames),
+                                                       scannerInfo);
 }
 
 ZEZ1800_ToneSettingDialog::ZEZ1800_ToneSettingDialog(const namedlist::CropList* cropList,

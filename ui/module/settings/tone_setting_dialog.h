@@ -25,9 +25,11 @@ inline constexpr const char* kToneSetDialogCancelPost = "ToneSetDialogCancelPost
 class ZEZ1800_ToneSettingDialog : public namedlist::ListDialog {
 public:
     // initWithCropList:TemplateCrop:SettingFilePath:DefaultNames:ScannerInfo:.
-    static std::shared_ptr<ZEZ1800_ToneSettingDialog> initWithCropList(
-        const namedlist::CropList* cropList, const ZEZ1800_CropInfo* templateCrop, const std::string& settingFilePath,
-        std::vector<std::string> defaultNames, const ZEZ1800_UIScannerInfo* scannerInfo);
+    static std::shared_ptr<ZEZ1800_ToneSettingDialog> initWithCropList(const namedlist::CropList* cropList,
+                                                                       const ZEZ1800_CropInfo* templateCrop,
+                                                                       const std::string& settingFilePath,
+                                                                       std::vector<std::string> defaultNames,
+                                                                       const ZEZ1800_UIScannerInfo* scannerInfo);
     ZEZ1800_ToneSettingDialog(const namedlist::CropList* cropList, const ZEZ1800_CropInfo* templateCrop,
                               const std::string& settingFilePath, std::vector<std::string> defaultNames,
                               const ZEZ1800_UIScannerInfo* scannerInfo);

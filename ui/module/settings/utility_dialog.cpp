@@ -90,7 +90,8 @@ void ZEZ1800_QLUtilityDialog::addDatePicker(std::shared_ptr<ui::DatePicker>& out
 }
 
 void ZEZ1800_QLUtilityDialog::addButton(std::shared_ptr<NoFocusButtonC1400>& out, ui::View* parent,
-                                        const ui::Rect& frame, const char* key, void (ZEZ1800_QLUtilityDialog::*action)()) {
+                                        const ui::Rect& frame, const char* key,
+                                        void (ZEZ1800_QLUtilityDialog::*action)()) {
     out = std::make_shared<NoFocusButtonC1400>(frame);
     out->setBezelStyle(ui::RoundedBezelStyle);
     out->setButtonType(ui::MomentaryPushInButton);
@@ -103,7 +104,8 @@ void ZEZ1800_QLUtilityDialog::addButton(std::shared_ptr<NoFocusButtonC1400>& out
 
 void ZEZ1800_QLUtilityDialog::createControl() {
     mLSobj = std::make_unique<ZEZ1800_QLLocalizedString>(uim::askModuleBundleIdentifier(this).value_or(""));
-    mWindow = std::make_shared<ui::Window>(ui::Rect(0, 0, 485, 400), ui::TitledWindowMask, ui::BackingStoreBuffered, true);
+    mWindow =
+        std::make_shared<ui::Window>(ui::Rect(0, 0, 485, 400), ui::TitledWindowMask, ui::BackingStoreBuffered, true);
     mWindow->setReleasedWhenClosed(false);
     // The preferences dialog steps down to the modal-panel level while this runs; at the normal
     // level the dialog would open behind it.
@@ -121,12 +123,15 @@ void ZEZ1800_QLUtilityDialog::createControl() {
 
     addLabelTextField(mSilentExplainTxtF, view, ui::Rect(15, 323, 414, kExplainHeight), "SILENT_CAPTION_LABEL", 0);
 
-    mSilentRadioBtn = std::make_shared<NoFocusRadioC1400>(ui::Rect(19, 230, 411, 82), ui::RadioModeMatrix, [] {
-        auto cell = std::make_shared<ui::ButtonCell>();
-        cell->setButtonType(ui::RadioButton);
-        cell->setFont(ui::Font::systemFontOfSize(13));
-        return cell;
-    }, 3, 1);
+    mSilentRadioBtn = std::make_shared<NoFocusRadioC1400>(
+        ui::Rect(19, 230, 411, 82), ui::RadioModeMatrix,
+        [] {
+            auto cell = std::make_shared<ui::ButtonCell>();
+            cell->setButtonType(ui::RadioButton);
+            cell->setFont(ui::Font::systemFontOfSize(13));
+            return cell;
+        },
+        3, 1);
     mSilentRadioBtn->setIdentifier("mSilentRadioBtn");
     double widest = 0, height = 0, cellHeight = 0;
     for (int row = 0; row < 3; ++row) {
@@ -140,7 +145,8 @@ void ZEZ1800_QLUtilityDialog::createControl() {
     mSilentRadioBtn->setCellSize(ui::Size{widest, cellHeight + 10});
     mSilentRadioBtn->setFrame(ui::Rect(19, 230, widest, height));
     mSilentRadioBtn->setTarget(nullptr);
-    mSilentRadioBtn->setAction({"actionSilentSettingRadioButton", [this](ui::Responder*) { actionSilentSettingRadioButton(); }});
+    mSilentRadioBtn->setAction(
+        {"actionSilentSettingRadioButton", [this](ui::Responder*) { actionSilentSettingRadioButton(); }});
     view->addSubview(mSilentRadioBtn);
 
     mSilentDateView = std::make_shared<NoFocusViewC1400>(ui::Rect(0, 165, 439, 64));
@@ -168,8 +174,8 @@ void ZEZ1800_QLUtilityDialog::createControl() {
     mWindow->setDefaultButtonCell(mSilentOKBtn->buttonCell());
 
     // Texts that need more room than their frames take their measured size at the same origin.
-    for (const auto& [label, limit] : {std::pair{mSilentExplainTxtF.get(), kExplainHeight},
-                                       std::pair{mSilentCautionTxtF.get(), kCautionHeight}}) {
+    for (const auto& [label, limit] :
+         {std::pair{mSilentExplainTxtF.get(), kExplainHeight}, std::pair{mSilentCautionTxtF.get(), kCautionHeight}}) {
         const ui::Rect f = label->frame();
         const ui::Size s = label->cell()->cellSizeForBounds(ui::Rect(0, 0, f.width(), 1000));
         if (s.height > limit) label->setFrame(ui::Rect(f.minX(), f.minY(), s.width, s.height));
@@ -271,7 +277,8 @@ std::int32_t ZEZ1800_QLUtilityDialog::postSetSilentSettingToSM() {
 }
 
 std::int32_t ZEZ1800_QLUtilityDialog::analyzeSilentSettingNCReturnValue(const cf::Dictionary& answer, std::int32_t type,
-                                                                        std::int32_t* selected, Time* start, Time* end) {
+                                                                        std::int32_t* selected, Time* start,
+                                                                        Time* end) {
     const auto fail = [] {
         MES_ShowMessageMainThreadMode(kMessageSilentFailed);
         return -1;
@@ -311,7 +318,8 @@ void ZEZ1800_QLUtilityDialog::setEnableSilentSettingDatePicker() {
     mSilentStartDatePicker->setToolTip(timed ? getLocalizedStringForKey("TT_SILENT_STARTTIME", 2) : "");
     mSilentEndDatePicker->setToolTip(timed ? getLocalizedStringForKey("TT_SILENT_ENDTIME", 2) : "");
     for (int row = 0; row < 3; ++row)
-        mSilentRadioBtn->setToolTipForCell(getLocalizedStringForKey(kRows[row].tip, 2), mSilentRadioBtn->cellAtRow(row, 0));
+        mSilentRadioBtn->setToolTipForCell(getLocalizedStringForKey(kRows[row].tip, 2),
+                                           mSilentRadioBtn->cellAtRow(row, 0));
 }
 
 void ZEZ1800_QLUtilityDialog::setHourAndMinuteAtDatePicker(ui::DatePicker* picker, Time time) {

@@ -95,8 +95,8 @@ private:
     void createControl();
     void adjustVertically();
     std::string getLocalizedStringForKey(const char* key, std::int32_t tableType) const;
-    void addLabelTextField(std::shared_ptr<ui::TextField>& out, ui::View* parent, const ui::Rect& frame, const char* key,
-                           std::int32_t tableType);
+    void addLabelTextField(std::shared_ptr<ui::TextField>& out, ui::View* parent, const ui::Rect& frame,
+                           const char* key, std::int32_t tableType);
     void addDatePicker(std::shared_ptr<ui::DatePicker>& out, ui::View* parent, const ui::Rect& frame);
     void addButton(std::shared_ptr<NoFocusButtonC1400>& out, ui::View* parent, const ui::Rect& frame, const char* key,
                    void (ZEZ1800_QLUtilityDialog::*action)());

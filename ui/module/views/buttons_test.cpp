@@ -168,9 +168,9 @@ TEST_F(uim_buttons_color, TheFourStatesDrawAsTheirGoldens) {
         const char* name;
         bool enabled, enter, down;
     };
-    for (const State s : {State{"color_button_normal", true, false, false}, State{"color_button_enter", true, true, false},
-                          State{"color_button_pressed", true, true, true},
-                          State{"color_button_disabled", false, false, false}}) {
+    for (const State s :
+         {State{"color_button_normal", true, false, false}, State{"color_button_enter", true, true, false},
+          State{"color_button_pressed", true, true, true}, State{"color_button_disabled", false, false, false}}) {
         SCOPED_TRACE(s.name);
         button->setEnabled(s.enabled);
         button->show(s.enter, s.down);

@@ -149,8 +149,10 @@ void ZEZ1800_ColorButton::drawRect(const ui::Rect&) {
     mBgColor.value_or(ui::Color::windowBackgroundColor()).setFill();
     ui::RectFill(bounds());
     if (!mEnabled) {
-        if (mDisableImage) drawImage(mDisableImage.get(), 1.0);
-        else drawImage(mExitImage.get(), 0.5);
+        if (mDisableImage)
+            drawImage(mDisableImage.get(), 1.0);
+        else
+            drawImage(mExitImage.get(), 0.5);
     } else if (mEnter) {
         drawImage(mDown ? mDownImage.get() : mEnterImage.get(), 1.0);
     } else {

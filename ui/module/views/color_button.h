@@ -29,8 +29,8 @@ public:
     void setImage(std::shared_ptr<ui::Image> enter, std::shared_ptr<ui::Image> exit, std::shared_ptr<ui::Image> down,
                   std::shared_ptr<ui::Image> disabled);
     // Creates the caption field (0, 0, 0, 17) with text; keeps each colour given; sets the font when given.
-    void setTitle(const std::string& text, std::optional<ui::Color> enabledColor, std::optional<ui::Color> disabledColor,
-                  std::optional<ui::Font> font);
+    void setTitle(const std::string& text, std::optional<ui::Color> enabledColor,
+                  std::optional<ui::Color> disabledColor, std::optional<ui::Font> font);
     void setBackgroundColor(std::optional<ui::Color> color);
     ui::TextField* getTextField() const { return mTextF.get(); }
 

@@ -22,8 +22,10 @@ void ZEZ1800_ColorPatternImageView::setImage(std::shared_ptr<ui::Image> image, s
         return;
     }
     double width = kBoxSide, height = kBoxSide;
-    if (H > W) width = toInt32(kBoxSide * W / H);
-    else height = toInt32(kBoxSide * H / W);
+    if (H > W)
+        width = toInt32(kBoxSide * W / H);
+    else
+        height = toInt32(kBoxSide * H / W);
     const ui::Size around = superview() ? superview()->frame().size : ui::Size{width, height};
     const double x = toInt32(std::floor(0.5 * (around.width - width)));
     const double y = toInt32(std::floor(0.5 * (around.height - height)));

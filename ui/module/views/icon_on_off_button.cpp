@@ -14,8 +14,8 @@ void ZEZ1800_IconOnOffButton::initData() {
     mMouseEnter = false;
 }
 
-void ZEZ1800_IconOnOffButton::setOnImage(const std::string& enter, const std::string& exit,
-                                         const std::string& disabled, const std::string& bundleIdentifier) {
+void ZEZ1800_IconOnOffButton::setOnImage(const std::string& enter, const std::string& exit, const std::string& disabled,
+                                         const std::string& bundleIdentifier) {
     loadPictureSet(mOnEnterImage, mOnExitImage, mOnDisableImage, enter, exit, disabled, bundleIdentifier);
     ui::Button::setImage(mOnExitImage);
 }
@@ -32,8 +32,10 @@ void ZEZ1800_IconOnOffButton::setState(int state) {
 }
 
 void ZEZ1800_IconOnOffButton::changeImage(bool on) {
-    if (on) ui::Button::setImage(mMouseEnter ? mOnEnterImage : mOnExitImage);
-    else ui::Button::setImage(mMouseEnter ? mOffEnterImage : mOffExitImage);
+    if (on)
+        ui::Button::setImage(mMouseEnter ? mOnEnterImage : mOnExitImage);
+    else
+        ui::Button::setImage(mMouseEnter ? mOffEnterImage : mOffExitImage);
 }
 
 void ZEZ1800_IconOnOffButton::showExit() { ui::Button::setImage(onSetShown() ? mOnExitImage : mOffExitImage); }
@@ -44,8 +46,10 @@ void ZEZ1800_IconOnOffButton::setEnabled(bool on) {
     } else {
         mMouseEnter = false;
         const std::shared_ptr<ui::Image>& disabled = onSetShown() ? mOnDisableImage : mOffDisableImage;
-        if (disabled) ui::Button::setImage(disabled);
-        else showExit();
+        if (disabled)
+            ui::Button::setImage(disabled);
+        else
+            showExit();
     }
     ui::Button::setEnabled(on);
 }

@@ -34,11 +34,11 @@ struct uim_views_adjustment_panel : ::testing::Test {
         panel->setAcceptsMouseMovedEvents(true);
         panel->makeKeyAndOrderFront();
         driver.runUntilIdle();
-        qlcommon::testing::logPanelPosts(this, panel.get(),
-                                         {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost,
-                                          uim::kToneCurveDlgMouseMoved, qlcommon::kFloatingPanelOptionKeyDownPost,
-                                          qlcommon::kFloatingPanelOptionKeyUpPost},
-                                         posts);
+        qlcommon::testing::logPanelPosts(
+            this, panel.get(),
+            {qlcommon::kFinalReflesh, qlcommon::kFloatingPanelMouseMovedPost, uim::kToneCurveDlgMouseMoved,
+             qlcommon::kFloatingPanelOptionKeyDownPost, qlcommon::kFloatingPanelOptionKeyUpPost},
+            posts);
     }
     void TearDown() override { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
@@ -57,13 +57,17 @@ TEST_F(uim_views_adjustment_panel, TheButtonBandAsksForARedrawAtEveryMoveAndOnce
         int refreshes;
     };
     const Step steps[] = {
-        {{150, 100}, false, 0},                                     // content
-        {{20, barY}, false, 1}, {{40, barY}, false, 1},             // every move in the band
-        {{zoom.maxX() - 1, barY}, false, 1},                        // its right end
-        {{150, 100}, false, 1}, {{160, 90}, false, 0},              // into the content, once
-        {{20, barY}, false, 1}, {{zoom.maxX() + 5, barY}, false, 1}, // out along the title bar
+        {{150, 100}, false, 0},  // content
+        {{20, barY}, false, 1},
+        {{40, barY}, false, 1},               // every move in the band
+        {{zoom.maxX() - 1, barY}, false, 1},  // its right end
+        {{150, 100}, false, 1},
+        {{160, 90}, false, 0},  // into the content, once
+        {{20, barY}, false, 1},
+        {{zoom.maxX() + 5, barY}, false, 1},  // out along the title bar
         {{250, barY}, false, 0},
-        {{20, barY}, false, 1}, {{1000, 700}, true, 1},             // out of the panel
+        {{20, barY}, false, 1},
+        {{1000, 700}, true, 1},  // out of the panel
         {{1010, 700}, true, 0},
     };
     for (const Step& s : steps) {

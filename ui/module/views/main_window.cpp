@@ -48,8 +48,8 @@ bool ZEZ1800_MainWindow::dropsTitleBarDown(const ui::Event& e) {
 void ZEZ1800_MainWindow::sendEvent(const ui::Event& e) {
     std::shared_ptr<ui::Responder> keep = keepAlive();
     if (mCloseFlg) return;
-    if (e.type() == ui::LeftMouseDown && contentView() && !ui::PointInRect(e.locationInWindow(), contentView()->frame()) &&
-        dropsTitleBarDown(e)) {
+    if (e.type() == ui::LeftMouseDown && contentView() &&
+        !ui::PointInRect(e.locationInWindow(), contentView()->frame()) && dropsTitleBarDown(e)) {
         return;
     }
     // A "zoomBtnOn" observer may have started closing the window.

@@ -53,7 +53,7 @@ TEST_F(uim_pattern, ImagesAreFittedIntoTheBoxCentredInTheTile) {
         int w, h, rotation;
         bool mirror;
         Rect frame;
-        Point origin;  // where the image's (0, 0) lands
+        Point origin;            // where the image's (0, 0) lands
         double coverHeight = 0;  // 0: the view's height
     };
     const Case cases[] = {

@@ -26,8 +26,12 @@ public:
     explicit ZEZ1800_PreviewView(const ui::Rect& frame = ui::Rect(), std::int32_t mode = 0)
         : ResponderViewC1400(frame), mMode(mode) {}
     ~ZEZ1800_PreviewView() override;
-    static std::shared_ptr<ZEZ1800_PreviewView> initForStandardMode() { return std::make_shared<ZEZ1800_PreviewView>(ui::Rect(), 0); }
-    static std::shared_ptr<ZEZ1800_PreviewView> initForExtendMode() { return std::make_shared<ZEZ1800_PreviewView>(ui::Rect(), 1); }
+    static std::shared_ptr<ZEZ1800_PreviewView> initForStandardMode() {
+        return std::make_shared<ZEZ1800_PreviewView>(ui::Rect(), 0);
+    }
+    static std::shared_ptr<ZEZ1800_PreviewView> initForExtendMode() {
+        return std::make_shared<ZEZ1800_PreviewView>(ui::Rect(), 1);
+    }
 
     std::int32_t getMode() const { return mMode; }
     void setTextField(std::shared_ptr<NoFocusTextFieldC1400> field) { mTextF = std::move(field); }

@@ -43,9 +43,9 @@ struct Recorder {
     std::vector<std::string> names;
     std::vector<std::shared_ptr<ui::Event>> events;
     explicit Recorder(const void* object) {
-        for (const char* n : {uim::kViewDown, qlcommon::kControlYes, uim::kMouseEventOnPreviewPost,
-                              uim::kDeleteKeyDownOnPreviewPost, uim::kMouseExitedOnPreviewPost,
-                              uim::kMouseEventOnPreviewFramePost}) {
+        for (const char* n :
+             {uim::kViewDown, qlcommon::kControlYes, uim::kMouseEventOnPreviewPost, uim::kDeleteKeyDownOnPreviewPost,
+              uim::kMouseExitedOnPreviewPost, uim::kMouseEventOnPreviewFramePost}) {
             ns::NotificationCenter::defaultCenter().addObserver(this, n, object, [this](const ns::Notification& note) {
                 names.push_back(note.name);
                 if (note.userInfo) events.push_back(note.userInfo.get(uim::kEventKey).objectAs<ui::Event>());

@@ -50,7 +50,7 @@ ZEZ1800_ThumbnailInfo::~ZEZ1800_ThumbnailInfo() {
 }
 
 std::shared_ptr<ZEZ1800_ThumbnailInfo> ZEZ1800_ThumbnailInfo::initWithDictionary(const cf::Dictionary& d,
-                                                                                  const SSizeDouble& area) {
+                                                                                 const SSizeDouble& area) {
     auto t = std::make_shared<ZEZ1800_ThumbnailInfo>();
     if (!d) return t;
     // The flags are read without presence tests: a missing one reads 0.

@@ -28,7 +28,8 @@ public:
     }
     // Creation values, then the entry; W and H are the film or platen area in geometry units. The
     // crops are not read here: the mode that restores the thumbnails reads them itself.
-    static std::shared_ptr<ZEZ1800_ThumbnailInfo> initWithDictionary(const cf::Dictionary& dict, const SSizeDouble& filmPlatenSize);
+    static std::shared_ptr<ZEZ1800_ThumbnailInfo> initWithDictionary(const cf::Dictionary& dict,
+                                                                     const SSizeDouble& filmPlatenSize);
 
     std::int32_t getNo() const { return mNo; }
     void setFocus(bool on);

@@ -84,8 +84,7 @@ void ZEZ1800_ThumbnailFrameView::setWillSelected(bool on) {
 
 void ZEZ1800_ThumbnailFrameView::mouseDown(const ui::Event& e) {
     if (!uim::passViewDownGate(this, mDownOnOff)) return;
-    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost, this,
-                                                 numberedEventInfo(e, mNo));
+    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost, this, numberedEventInfo(e, mNo));
 }
 
 void ZEZ1800_ThumbnailFrameView::drawRect(const ui::Rect&) {
@@ -118,8 +117,7 @@ void ZEZ1800_ThumbnailPreviewView::removeImage() {
     mTransform.reset();
 }
 
-void ZEZ1800_ThumbnailPreviewView::setTransform(std::shared_ptr<ui::AffineTransform> transform,
-                                                std::int32_t rotation) {
+void ZEZ1800_ThumbnailPreviewView::setTransform(std::shared_ptr<ui::AffineTransform> transform, std::int32_t rotation) {
     mTransform = std::move(transform);
     if (!mTransform) return;
     if (!mImage) {
@@ -194,7 +192,8 @@ void ZEZ1800_ThumbnailSelectView::drawRect(const ui::Rect& dirtyRect) {
         gc->setShouldAntialias(false);
         ui::Color::whiteColor().set();
         const ui::Rect r = ui::InsetRect(bounds(), 1, 1);
-        const ui::Point corners[] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+        const ui::Point corners[] = {
+            {r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
         for (int i = 0; i < 4; ++i) {
             ui::BezierPath side;
             side.moveToPoint(corners[i]);

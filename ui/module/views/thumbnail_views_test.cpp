@@ -47,9 +47,12 @@ struct Recorder {
 
 struct uim_thumb_views : ::testing::Test {
     ui::testing::Driver driver;
-    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(Rect(100, 100, 200, 160), ui::BorderlessWindowMask);
-    std::shared_ptr<ZEZ1800_ThumbnailFrameView> frame = std::make_shared<ZEZ1800_ThumbnailFrameView>(Rect(10, 10, 140, 140), 4);
-    std::shared_ptr<ZEZ1800_ThumbnailPreviewView> image = std::make_shared<ZEZ1800_ThumbnailPreviewView>(Rect(20, 20, 100, 100), 4);
+    std::shared_ptr<ui::Window> window =
+        std::make_shared<ui::Window>(Rect(100, 100, 200, 160), ui::BorderlessWindowMask);
+    std::shared_ptr<ZEZ1800_ThumbnailFrameView> frame =
+        std::make_shared<ZEZ1800_ThumbnailFrameView>(Rect(10, 10, 140, 140), 4);
+    std::shared_ptr<ZEZ1800_ThumbnailPreviewView> image =
+        std::make_shared<ZEZ1800_ThumbnailPreviewView>(Rect(20, 20, 100, 100), 4);
 
     void SetUp() override {
         window->contentView()->addSubview(frame);

@@ -26,7 +26,7 @@ using zez1800::kCustumCurveSet;
 using zez1800::kDlgMouseDragged;
 using zez1800::kSetCustomPoint;
 constexpr int kMaxPoints = 15;
-constexpr int kNear = 3;  // an input within this many values picks a point
+constexpr int kNear = 3;        // an input within this many values picks a point
 constexpr double kScale = 1.7;  // graph points to values: 150 points span 0..255
 
 struct Preset {
@@ -230,7 +230,8 @@ void RgbHistograms::count(std::int32_t w, std::int32_t h, const std::uint8_t* pi
     for (std::size_t at = 0; at < n; at += kRun) countRgb(pixels + at * 3, std::min(kRun, n - at), total);
     auto store = [](const std::int64_t* from, std::int32_t* to) {
         for (int v = 0; v < 256; ++v) {
-            to[v] = static_cast<std::int32_t>(std::min<std::int64_t>(from[v], std::numeric_limits<std::int32_t>::max()));
+            to[v] =
+                static_cast<std::int32_t>(std::min<std::int64_t>(from[v], std::numeric_limits<std::int32_t>::max()));
         }
     };
     store(total[0], red);
@@ -757,10 +758,25 @@ void ZEZ1800_FinalReviewGraph::setToneSelectTable(std::int32_t master, std::int3
         p[1] = {255, 255};
         switch (selections[c]) {
         case 0: userCurvePointCount[c] = 2; break;
-        case 1: userCurvePointCount[c] = 4; p[2] = {30, 103}; p[3] = {100, 195}; break;
-        case 2: userCurvePointCount[c] = 3; p[2] = {155, 131}; break;
-        case 3: userCurvePointCount[c] = 4; p[2] = {75, 40}; p[3] = {175, 225}; break;
-        case 4: userCurvePointCount[c] = 2; p[0] = {0, 255}; p[1] = {255, 0}; break;
+        case 1:
+            userCurvePointCount[c] = 4;
+            p[2] = {30, 103};
+            p[3] = {100, 195};
+            break;
+        case 2:
+            userCurvePointCount[c] = 3;
+            p[2] = {155, 131};
+            break;
+        case 3:
+            userCurvePointCount[c] = 4;
+            p[2] = {75, 40};
+            p[3] = {175, 225};
+            break;
+        case 4:
+            userCurvePointCount[c] = 2;
+            p[0] = {0, 255};
+            p[1] = {255, 0};
+            break;
         case 5: {
             const int n = std::clamp(mSetPointCount[c], 0, kMaxPoints);  // a crop's count bounds the copy
             std::copy(mUserSetPoint[c], mUserSetPoint[c] + n, p);

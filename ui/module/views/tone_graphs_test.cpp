@@ -56,7 +56,8 @@ struct uim_graphs_tone : ViewFixture {
         TagPoint squares[4][15] = {};
         std::copy(&graph->getSquarePoint()[0][0], &graph->getSquarePoint()[0][0] + 60, &squares[0][0]);
         for (std::size_t i = 0; i < points.size(); ++i) {
-            squares[channel][i] = {std::clamp(int(points[i].h / 1.7) - 2, 0, 145), std::clamp(int(points[i].v / 1.7) - 2, 0, 145)};
+            squares[channel][i] = {std::clamp(int(points[i].h / 1.7) - 2, 0, 145),
+                                   std::clamp(int(points[i].v / 1.7) - 2, 0, 145)};
         }
         graph->setUserCurvePoint(all);
         graph->setSquarePoint(squares);
@@ -390,7 +391,8 @@ struct uim_graphs_review : ViewFixture {
         DrawRecorder drawn;
         fr->display();
         int n = 0;
-        for (const auto& c : {ui::Color::redColor(), ui::Color::greenColor(), ui::Color::blueColor(), ui::Color::grayColor()}) {
+        for (const auto& c :
+             {ui::Color::redColor(), ui::Color::greenColor(), ui::Color::blueColor(), ui::Color::grayColor()}) {
             n += strokesIn(drawn, c) / 255;
         }
         return n;

@@ -106,8 +106,8 @@ void ZEZ1800_ToolButton::trackPress() {
             display();
             return;
         }
-        std::shared_ptr<ui::Event> next = w ? w->nextEventMatchingMask(ui::LeftMouseUpMask | ui::LeftMouseDraggedMask)
-                                            : nullptr;
+        std::shared_ptr<ui::Event> next =
+            w ? w->nextEventMatchingMask(ui::LeftMouseUpMask | ui::LeftMouseDraggedMask) : nullptr;
         // The window went away in the middle of the press: nothing was released inside.
         if (!next) {
             mDown = false;
@@ -162,8 +162,10 @@ void ZEZ1800_ToolButton::drawRect(const ui::Rect&) {
     ui::Color::windowBackgroundColor().setFill();
     ui::RectFill(b);
     if (!mEnabled) {
-        if (mDisableImage) drawImage(mDisableImage.get(), 1.0);
-        else drawImage(mExitImage.get(), 0.5);
+        if (mDisableImage)
+            drawImage(mDisableImage.get(), 1.0);
+        else
+            drawImage(mExitImage.get(), 0.5);
         return;
     }
     if (mEnter && mDown) {
@@ -192,6 +194,7 @@ void ZEZ1800_ToolButton::drawRect(const ui::Rect&) {
 void ZEZ1800_ToolButton::drawImage(const ui::Image* image, double fraction) {
     if (!image) return;
     const ui::Size s = image->size();
-    const ui::Point at{std::floor((bounds().width() - s.width) * 0.5), std::floor((bounds().height() - s.height) * 0.5)};
+    const ui::Point at{std::floor((bounds().width() - s.width) * 0.5),
+                       std::floor((bounds().height() - s.height) * 0.5)};
     image->drawInRect(ui::Rect(at, s), ui::Rect(), ui::CompositeSourceOver, fraction);
 }

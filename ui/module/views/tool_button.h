@@ -19,7 +19,8 @@ public:
     ~ZEZ1800_ToolButton() override;
 
     // Each field takes its argument; nullptr clears it. No redraw.
-    void setImage(std::shared_ptr<ui::Image> enter, std::shared_ptr<ui::Image> exit, std::shared_ptr<ui::Image> disabled);
+    void setImage(std::shared_ptr<ui::Image> enter, std::shared_ptr<ui::Image> exit,
+                  std::shared_ptr<ui::Image> disabled);
     const std::shared_ptr<ui::Image>& getEnterImage() const { return mEnterImage; }
     const std::shared_ptr<ui::Image>& getExitImage() const { return mExitImage; }
     const std::shared_ptr<ui::Image>& getDisableImage() const { return mDisableImage; }

@@ -124,7 +124,8 @@ TEST_F(uim_widget_pattern, ASliderDragPostsOncePerActionAndOnceAtTheRelease) {
 }
 
 TEST_F(uim_widget_pattern, TheFieldTakesFourCharacters) {
-    for (const auto& [typed, shown] : std::vector<std::pair<std::string, std::string>>{{"-127", "-127"}, {"-1000", "-100"}}) {
+    for (const auto& [typed, shown] :
+         std::vector<std::pair<std::string, std::string>>{{"-127", "-127"}, {"-1000", "-100"}}) {
         auto w = place(60);
         driver.click(window.get(), in(*w->getNumberTxtF(), {20, 11}));
         driver.type(typed);
@@ -168,12 +169,19 @@ TEST_F(uim_widget_pattern, EachUserActionPostsExactlyOnceWithTheInnerControl) {
         std::vector<std::pair<std::string, const void*>> expected;
     };
     const std::vector<Row> rows = {
-        {"stepper click", [&] { driver.click(window.get(), stepperUp(*b)); },
+        {"stepper click",
+         [&] { driver.click(window.get(), stepperUp(*b)); },
          {{zez1800::kStepperPost, b->getStepper().get()},
           {zez1800::kStepperCellStopTrackingPost, b->getStepperCell().get()}}},
-        {"slider click", [&] { driver.click(window.get(), in(*b->getSlider(), {20, 10})); },
+        {"slider click",
+         [&] {
+             driver.click(window.get(), in(*b->getSlider(), {20, 10}));
+         },
          {{zez1800::kSliderCellStopTrackingPost, b->getSliderCell().get()}}},
-        {"exposure stepper click", [&] { driver.click(window.get(), in(*exposure, {9, 20})); },
+        {"exposure stepper click",
+         [&] {
+             driver.click(window.get(), in(*exposure, {9, 20}));
+         },
          {{zez1800::kAdvExposureStepperPost, exposureCell.get()}}},
     };
     for (const Row& row : rows) {
@@ -191,8 +199,8 @@ TEST_F(uim_widget_pattern, EachUserActionPostsExactlyOnceWithTheInnerControl) {
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, expected);
         // The other instance of the class heard nothing of it.
-        for (const void* other : {static_cast<const void*>(a->getStepper().get()),
-                                  static_cast<const void*>(a->getSlider().get())}) {
+        for (const void* other :
+             {static_cast<const void*>(a->getStepper().get()), static_cast<const void*>(a->getSlider().get())}) {
             for (const auto& p : posts) EXPECT_NE(p.second, other);
         }
     }
@@ -200,8 +208,9 @@ TEST_F(uim_widget_pattern, EachUserActionPostsExactlyOnceWithTheInnerControl) {
 
 TEST_F(uim_widget_pattern, TheKnobIsTheFrameworkPictureLeftOfAndBelowTheKnobRectangle) {
     auto w = place(100);
-    EXPECT_EQ(ZEZ1800_UI_TextF_Step::getFileName(zez1800::kDragBlkPoint).value_or("").substr(
-                  ZEZ1800_UI_TextF_Step::getFileName(zez1800::kDragBlkPoint).value_or("").size() - 16),
+    EXPECT_EQ(ZEZ1800_UI_TextF_Step::getFileName(zez1800::kDragBlkPoint)
+                  .value_or("")
+                  .substr(ZEZ1800_UI_TextF_Step::getFileName(zez1800::kDragBlkPoint).value_or("").size() - 16),
               "DragBlkPoint.png");
     EXPECT_FALSE(ZEZ1800_UI_TextF_Step::getFileName("NoSuchPicture"));
     ASSERT_TRUE(w->getSliderCell()->knobImage());
@@ -216,7 +225,8 @@ TEST_F(uim_widget_pattern, TheKnobIsTheFrameworkPictureLeftOfAndBelowTheKnobRect
     const ui::Size s = w->getSliderCell()->knobImage()->size();
     EXPECT_EQ(images[0].bounds, Rect(corner, s));
     EXPECT_DOUBLE_EQ(images[0].color.alphaComponent(), 1.0);
-    for (const ui::DrawOp& op : drawn.ofKind("fill")) EXPECT_EQ(op.color, ui::Color::windowBackgroundColor()) << "no track";
+    for (const ui::DrawOp& op : drawn.ofKind("fill"))
+        EXPECT_EQ(op.color, ui::Color::windowBackgroundColor()) << "no track";
 }
 
 TEST_F(uim_widget_pattern, TheColourBalanceCaptionIsCentredSmallAndKeepsToTheTop) {

@@ -26,7 +26,8 @@ inline cmsHTRANSFORM lcmsTransform(const std::vector<std::uint16_t>& lattice, cm
         table[i] = static_cast<cmsUInt16Number>(std::lround(k / 16 * 65535));
     }
     cmsToneCurve* curves[3];
-    for (auto& c : curves) c = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+    for (auto& c : curves)
+        c = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
     cmsPipelineInsertStage(pipe, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, curves));
     for (auto& c : curves) cmsFreeToneCurve(c);
     std::vector<cmsUInt16Number> clut(kFine * kFine * kFine * 3);
@@ -37,7 +38,8 @@ inline cmsHTRANSFORM lcmsTransform(const std::vector<std::uint16_t>& lattice, cm
         for (std::size_t b = 0; b < kFine; ++b)
             for (std::size_t c = 0; c < kFine; ++c)
                 for (int ch = 0; ch < 3; ++ch) {
-                    const double v = (at(a / 2, b / 2, c / 2, ch) + at(a / 2 + a % 2, b / 2 + b % 2, c / 2 + c % 2, ch)) / 2;
+                    const double v =
+                        (at(a / 2, b / 2, c / 2, ch) + at(a / 2 + a % 2, b / 2 + b % 2, c / 2 + c % 2, ch)) / 2;
                     clut[((a * kFine + b) * kFine + c) * 3 + ch] = static_cast<cmsUInt16Number>(std::lround(v));
                 }
     cmsPipelineInsertStage(pipe, cmsAT_END,

@@ -21,7 +21,8 @@ inline MCINFO crop(double x, double y, double w, double h, double deg, int dpi, 
     e.max = {INT32_MIN, INT32_MIN};
     for (int k = 0; k < 4; ++k) {
         const double dx = corners[k][0] - cx, dy = corners[k][1] - cy;
-        const MCPoint p{px(cx + dx * std::cos(a) - dy * std::sin(a), dpi), px(cy + dx * std::sin(a) + dy * std::cos(a), dpi)};
+        const MCPoint p{px(cx + dx * std::cos(a) - dy * std::sin(a), dpi),
+                        px(cy + dx * std::sin(a) + dy * std::cos(a), dpi)};
         e.p[k] = p;
         e.min = {std::min(e.min.x, p.x), std::min(e.min.y, p.y)};
         e.max = {std::max(e.max.x, p.x), std::max(e.max.y, p.y)};

@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,9 +25,12 @@ inline constexpr Rect kPictures[] = {{1.2, 1.4, 4.2, 3.6}, {3.6, 5.2, 6.8, 7.6}}
 
 // Writes the platen-sized page; false when the file cannot be written.
 inline bool write(const std::string& path) {
-    const int w = static_cast<int>(sim::kPlatenWidthInches * kDpi), h = static_cast<int>(sim::kPlatenHeightInches * kDpi);
+    const int w = static_cast<int>(sim::kPlatenWidthInches * kDpi),
+              h = static_cast<int>(sim::kPlatenHeightInches * kDpi);
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 250);
-    auto inside = [](const Rect& r, double x, double y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+    auto inside = [](const Rect& r, double x, double y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double xi = (x + 0.5) / kDpi, yi = (y + 0.5) / kDpi;
@@ -41,7 +44,8 @@ inline bool write(const std::string& path) {
                     p[2] = static_cast<std::uint8_t>(90 + ((x + y) % 90));
                 }
             // Lines of print between and below the pictures: 0.08 in high, 0.2 in apart.
-            const bool textBlock = (xi > 1.2 && xi < 6.8 && yi > 3.9 && yi < 5.0) || (xi > 1.2 && xi < 6.8 && yi > 7.9 && yi < 9.6);
+            const bool textBlock =
+                (xi > 1.2 && xi < 6.8 && yi > 3.9 && yi < 5.0) || (xi > 1.2 && xi < 6.8 && yi > 7.9 && yi < 9.6);
             if (textBlock && std::fmod(yi, 0.2) < 0.08 && std::fmod(xi, 0.5) < 0.42) p[0] = p[1] = p[2] = 30;
         }
     std::ofstream out(path, std::ios::binary);

@@ -19,8 +19,8 @@ bool fail(std::string* error, const std::string& why) {
 }
 
 constexpr std::uint16_t kRealTags[] = {771, 772, 1040};
-constexpr std::uint16_t kIntegerTags[] = {65535, 1,   2,   257, 258, 259,  260,  263,  264,  265,  266,  262,
-                                          514,   515, 516, 513, 769, 770,  773,  774,  775,  776,  777,  778,
+constexpr std::uint16_t kIntegerTags[] = {65535, 1,   2,    257,  258,  259,  260,  263,  264,  265,  266, 262,
+                                          514,   515, 516,  513,  769,  770,  773,  774,  775,  776,  777, 778,
                                           779,   780, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033};
 
 bool isReal(std::uint16_t tag) {
@@ -65,11 +65,12 @@ bool readSet(const cf::Array& set, int index, std::vector<tag_records::TagRecord
         if (type >= 3 && den == 0) return fail(error, at + "denominator 0");
         const bool realType = type == 3 || type == 4;
         if (isReal(t) != realType)
-            return fail(error, at + "tag " + std::to_string(tag) + (isReal(t) ? " needs type 3 or 4" : " cannot take type 3 or 4"));
+            return fail(error, at + "tag " + std::to_string(tag) +
+                                   (isReal(t) ? " needs type 3 or 4" : " cannot take type 3 or 4"));
         if ((t == 1 || t == 2 || t == 65535) && type > 2)
             return fail(error, at + "tag " + std::to_string(tag) + " is read as a plain number");
-        out.push_back({t, static_cast<std::uint16_t>(type), static_cast<std::uint32_t>(value),
-                       static_cast<std::uint32_t>(den)});
+        out.push_back(
+            {t, static_cast<std::uint16_t>(type), static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(den)});
     }
     return true;
 }
@@ -84,9 +85,12 @@ bool check(const std::vector<std::uint8_t>& file, std::size_t n, std::string* er
         const mc::MC_PARAMETER& p = mc::store().sets[k];
         const std::string where = std::string(kSetNames[k]) + " dpi: ";
         const int dpi = 75 << k;
-        if (p.t1 <= 0 || p.t1 > dpi) ok = fail(error, where + "working resolution (tag 1) must be 1 to " + std::to_string(dpi));
-        else if (p.t263 < 1 || p.t264 < 1 || p.t265 < 1 || p.t266 < 1) ok = fail(error, where + "margins (tags 263 to 266) below 1");
-        else if (p.t769 < 2) ok = fail(error, where + "angle steps (tag 769) below 2");
+        if (p.t1 <= 0 || p.t1 > dpi)
+            ok = fail(error, where + "working resolution (tag 1) must be 1 to " + std::to_string(dpi));
+        else if (p.t263 < 1 || p.t264 < 1 || p.t265 < 1 || p.t266 < 1)
+            ok = fail(error, where + "margins (tags 263 to 266) below 1");
+        else if (p.t769 < 2)
+            ok = fail(error, where + "angle steps (tag 769) below 2");
         // Every record must have been accepted: re-read each alone against a poisoned target.
         const std::uint8_t* records = file.data() + tag_records::kHeaderSize + tag_records::kRecordSize * n * k;
         for (std::size_t i = 0; ok && i < n; ++i) {

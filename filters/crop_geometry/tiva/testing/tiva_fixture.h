@@ -190,9 +190,16 @@ inline Streamed stream(const std::vector<std::uint8_t>& image, int width, int he
         bandLines = std::max(bandLines, window + 1);
     std::vector<std::uint8_t> band(lineBytes * std::size_t(bandLines), 0);
     for (int y = 0; y < height; ++y) {
-        LuneImageInfo in{width, static_cast<std::int32_t>(lineBytes), 1, 0, kLuneNoLine, dpi, dpi,
-                         static_cast<std::uint16_t>(bitsPerPixel),
-                         static_cast<std::uint16_t>((y == 0 ? kLuneFirstLine : 0) | (y == height - 1 ? kLuneLastLine : 0))};
+        LuneImageInfo in{
+            width,
+            static_cast<std::int32_t>(lineBytes),
+            1,
+            0,
+            kLuneNoLine,
+            dpi,
+            dpi,
+            static_cast<std::uint16_t>(bitsPerPixel),
+            static_cast<std::uint16_t>((y == 0 ? kLuneFirstLine : 0) | (y == height - 1 ? kLuneLastLine : 0))};
         LuneImageInfo o{};
         r.result = Lune2ExecuteV2(&o, band.data(), &in, image.data() + std::size_t(y) * lineBytes, level, documentType,
                                   gamma, kKey, param.data(), static_cast<std::int32_t>(param.size()));

@@ -19,13 +19,11 @@
 #include "engine/program/vxm_shared_header.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2)
-        return 110;
+    if (argc != 2) return 110;
     const char* script = std::getenv("VXM_FAKE_ENGINE");
     std::istringstream words(script ? script : "");
     void* at = shmat(std::atoi(argv[1]), nullptr, 0);
-    if (at == reinterpret_cast<void*>(-1))
-        return 111;
+    if (at == reinterpret_cast<void*>(-1)) return 111;
     auto* header = static_cast<vxm::VXMSharedHeader*>(at);
     int status = 0;
     for (std::string word; words >> word;) {
@@ -40,9 +38,9 @@ int main(int argc, char** argv) {
             header->faceCount = std::atoi(value.c_str());
         } else if (word == "invert") {
             std::vector<char> bytes(static_cast<size_t>(header->bytesPerLine) * static_cast<size_t>(header->height));
-            std::ifstream(header->path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            for (char& b : bytes)
-                b = static_cast<char>(~b);
+            std::ifstream(header->path, std::ios::binary)
+                .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            for (char& b : bytes) b = static_cast<char>(~b);
             std::ofstream(header->path, std::ios::binary | std::ios::trunc)
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         } else if (word.rfind("log=", 0) == 0) {

@@ -30,8 +30,8 @@ struct Page {
 };
 
 // `w_in` x `h_in` inches of a scene from the platen's origin at `dpi`.
-inline Page scenePage(const char* name, double w_in, double h_in, int dpi, Form form = Form::Bits8,
-                      int channels = 3, double noise = 1.5, std::uint32_t seed = 7) {
+inline Page scenePage(const char* name, double w_in, double h_in, int dpi, Form form = Form::Bits8, int channels = 3,
+                      double noise = 1.5, std::uint32_t seed = 7) {
     sim::scene::Options o;
     o.noise_sigma = noise;
     o.seed = seed;
@@ -70,12 +70,24 @@ inline Page scenePage(const char* name, double w_in, double h_in, int dpi, Form 
 
 // The scan module's description of a whole page for the plug-in: analysis on, reflective source.
 inline RACSImageInfo racsImageOf(const Page& page, int dpi) {
-    return {68,  page.width,      page.height,    static_cast<std::int32_t>(page.bytesPerLine),
-            dpi, dpi,             static_cast<std::uint16_t>(page.channels),
+    return {68,
+            page.width,
+            page.height,
+            static_cast<std::int32_t>(page.bytesPerLine),
+            dpi,
+            dpi,
+            static_cast<std::uint16_t>(page.channels),
             static_cast<std::uint16_t>(page.bits),
-            0,   0,               page.width - 1, 0,
-            0,   page.height - 1, page.width - 1, page.height - 1,
-            1,   kRACSSourceReflective,
+            0,
+            0,
+            page.width - 1,
+            0,
+            0,
+            page.height - 1,
+            page.width - 1,
+            page.height - 1,
+            1,
+            kRACSSourceReflective,
             0};
 }
 

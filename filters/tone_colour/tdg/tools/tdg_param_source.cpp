@@ -156,7 +156,8 @@ std::optional<cf::Value> toSource(const std::vector<std::uint8_t>& block, std::s
     for (int s = 0; s < 8; ++s) {
         cf::Dictionary set;
         for (int k = 0; k < tdg::kParamsPerSet; ++k) {
-            const tag_records::TagRecord r = tag_records::recordAt(frame.records, std::size_t(s) * tdg::kParamsPerSet + k);
+            const tag_records::TagRecord r =
+                tag_records::recordAt(frame.records, std::size_t(s) * tdg::kParamsPerSet + k);
             const _TDGPARAMDEF& d = tdg::kParamTable[k + 2];
             const auto value = static_cast<std::int32_t>(r.value);
             if (r.type > 2)

@@ -45,7 +45,9 @@ inline std::vector<ToneCurveEntry> identityCurves(std::uint32_t n) {
 // n entries in `curves`.
 inline ToneCurveParam randomRecord(std::mt19937& rng, std::uint32_t n, std::vector<ToneCurveEntry>& curves) {
     const std::uint32_t m = n - 1;
-    auto pick = [&](std::uint32_t lo, std::uint32_t hi) { return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng); };
+    auto pick = [&](std::uint32_t lo, std::uint32_t hi) {
+        return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
+    };
     ToneCurveParam p = neutral(n);
     p.order = static_cast<std::uint8_t>(pick(0, 1));
     p.outputRange = pick(0, 1) ? n : pick(2, n);

@@ -25,7 +25,7 @@ struct ButtonLayout {
     double x, y, titleX, titleY;
     int column;  // of the caption's widening rule
     const char* titleKey;
-    const char* picture;  // isVer1500Later; "_G" is the disabled one
+    const char* picture;       // isVer1500Later; "_G" is the disabled one
     const char* olderPicture;  // older models; "_d" is the disabled one
     const char* toolTip;
 };
@@ -113,11 +113,8 @@ PlugInInfoPtr colourpattern::loadInstalledPlugIn(const cf::Value& entry) {
 ZEZ1800_ColorPatternDialog::ZEZ1800_ColorPatternDialog(std::shared_ptr<ZEZ1800_CropInfo> crop,
                                                        std::shared_ptr<ZEZ1800_ThumbnailInfo> thumbnail,
                                                        const ZEZ1800_UIScannerInfo* scannerInfo, std::int32_t scanMode)
-    : mScannerInfo(scannerInfo),
-      mThumbnailMode(thumbnail != nullptr),
-      mScanMode(scanMode),
-      mFocusCrop(thumbnail ? thumbnail->getCropInfo() : std::move(crop)),
-      mFocusThumbnail(std::move(thumbnail)) {
+    : mScannerInfo(scannerInfo), mThumbnailMode(thumbnail != nullptr), mScanMode(scanMode),
+      mFocusCrop(thumbnail ? thumbnail->getCropInfo() : std::move(crop)), mFocusThumbnail(std::move(thumbnail)) {
     if (mFocusCrop) {
         const ColorBalanceValues v = mFocusCrop->getColorBalance();
         mBaseColorBalance = makeColorBalance_R(v.cyanRed, v.magentaGreen, v.yellowBlue);
@@ -131,8 +128,7 @@ std::shared_ptr<ZEZ1800_ColorPatternDialog> ZEZ1800_ColorPatternDialog::initWith
 }
 
 std::shared_ptr<ZEZ1800_ColorPatternDialog> ZEZ1800_ColorPatternDialog::initWithThumbnailInfo(
-    std::shared_ptr<ZEZ1800_ThumbnailInfo> thumbnail, const ZEZ1800_UIScannerInfo* scannerInfo,
-    std::int32_t scanMode) {
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> thumbnail, const ZEZ1800_UIScannerInfo* scannerInfo, std::int32_t scanMode) {
     return std::make_shared<Dialog>(nullptr, std::move(thumbnail), scannerInfo, scanMode);
 }
 
@@ -219,9 +215,9 @@ void ZEZ1800_ColorPatternDialog::createThumbnailArea() {
     for (int i = 0; i < kSampleCount; ++i) {
         const SampleRow& row = kPatternSamples[static_cast<std::size_t>(i)];
         auto frame = std::make_shared<ZEZ1800_ColorPatternFrameView>(ui::Rect(row.x, row.y, kTileSide, kTileSide));
-        auto image = std::make_shared<ZEZ1800_ColorPatternImageView>(
-            ui::Rect(kImageInset, kImageInset, ZEZ1800_ColorPatternImageView::kBoxSide,
-                     ZEZ1800_ColorPatternImageView::kBoxSide));
+        auto image = std::make_shared<ZEZ1800_ColorPatternImageView>(ui::Rect(kImageInset, kImageInset,
+                                                                              ZEZ1800_ColorPatternImageView::kBoxSide,
+                                                                              ZEZ1800_ColorPatternImageView::kBoxSide));
         frame->addSubview(image);
         mLeftView->addSubview(frame);
         std::unique_ptr<ZEZ1800_ColorPatternInfo> info = ZEZ1800_ColorPatternInfo::fromTable(i);
@@ -258,7 +254,8 @@ void ZEZ1800_ColorPatternDialog::createColorAdjustmentArea(ui::View& panel) {
         b->setAction({"colorButtonClick:", [weak, sender](ui::Responder*) {
                           if (auto held = weak.lock()) static_cast<Dialog*>(held.get())->colorButtonClick(sender);
                       }});
-        auto caption = label(ui::Rect(l.titleX, l.titleY, kCaptionWidth, kCaptionHeight), getUILocalizedString(l.titleKey));
+        auto caption =
+            label(ui::Rect(l.titleX, l.titleY, kCaptionWidth, kCaptionHeight), getUILocalizedString(l.titleKey));
         caption->setAlignment(ui::CenterTextAlignment);
         setColorAdjustmentAreaButtonTitle(*caption, l.column);
         box.addSubview(caption);
@@ -423,7 +420,8 @@ void ZEZ1800_ColorPatternDialog::updateColorAdjustmentArea(const ZEZ1800_ColorPa
     if (!info) info = getSelectedInfo();
     if (!info) return;
     for (int c = 0; c < kColourCount; ++c) {
-        if (mBtn[static_cast<std::size_t>(c)]) mBtn[static_cast<std::size_t>(c)]->setEnabled(info->isEnableBtn(static_cast<Colour>(c)));
+        if (mBtn[static_cast<std::size_t>(c)])
+            mBtn[static_cast<std::size_t>(c)]->setEnabled(info->isEnableBtn(static_cast<Colour>(c)));
     }
     if (mPrevImageView) mPrevImageView->setImage(info->image(), info->rotation(), info->mirror());
     if (mPrevFrameView) mPrevFrameView->setNeedsDisplay(true);

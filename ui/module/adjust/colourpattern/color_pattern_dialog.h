@@ -16,20 +16,20 @@
 
 #include "platform/cf/value.h"
 #include "platform/ns/notification_center.h"
+#include "platform/plugin/plugin_loader.h"
 #include "platform/ui/box.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/window_controller.h"
-#include "platform/plugin/plugin_loader.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dlg_window.h"
 #include "ui/module/adjust/colourpattern/color_pattern_info.h"
 #include "ui/module/adjust/protocol/panel_controls.h"
-#include "ui/module/scantime/progress/progress_names.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/scantime/progress/progress_names.h"
 #include "ui/module/views/icon_bezel_button.h"
 #include "ui/module/views/preview_views.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace colourpattern {
 
@@ -112,8 +112,7 @@ public:
     // Where the plug-ins come from (loadInstalledPlugIn unless set).
     void setPlugInLoader(colourpattern::PlugInLoader loader) { mPlugInLoader = std::move(loader); }
 
-    ZEZ1800_ColorPatternDialog(std::shared_ptr<ZEZ1800_CropInfo> crop,
-                               std::shared_ptr<ZEZ1800_ThumbnailInfo> thumbnail,
+    ZEZ1800_ColorPatternDialog(std::shared_ptr<ZEZ1800_CropInfo> crop, std::shared_ptr<ZEZ1800_ThumbnailInfo> thumbnail,
                                const ZEZ1800_UIScannerInfo* scannerInfo, std::int32_t scanMode);
 
 private:
@@ -136,8 +135,7 @@ private:
     void createThumbnailImages();
     void createThumbnailImagesCallSM();
     void makeImage_HSL(const PlugInInfo* plugin, const ColorBalanceValues& v, ui::BitmapImageRep& bitmap);
-    void makeHSLImageCallSM_ColorBalance(const ColorBalanceValues& v, uim::RGBImage& base,
-                                         ui::BitmapImageRep& bitmap);
+    void makeHSLImageCallSM_ColorBalance(const ColorBalanceValues& v, uim::RGBImage& base, ui::BitmapImageRep& bitmap);
     void giveImage(ZEZ1800_ColorPatternInfo& info, std::shared_ptr<ui::BitmapImageRep> bitmap);
     PlugInInfoPtr loadPlugIn(const char* entry) const;
 

@@ -66,7 +66,8 @@ std::unique_ptr<uim::RGBImage> ZEZ1800_ColorPatternDialog::resizeBaseImageBuffer
     PlugInInfoPtr zoom = loadPlugIn(kPlugInZOOM);
     if (!zoom) return base;
     UIM_ResizeHandle* handle = nullptr;
-    if (UIM_resize_Initialize(&handle, zoom.get(), t.width, t.height, base->width, base->height, 3, 8) != 0 || !handle) {
+    if (UIM_resize_Initialize(&handle, zoom.get(), t.width, t.height, base->width, base->height, 3, 8) != 0 ||
+        !handle) {
         UIM_resize_Terminate(&handle);
         return base;
     }
@@ -79,8 +80,8 @@ std::unique_ptr<uim::RGBImage> ZEZ1800_ColorPatternDialog::resizeBaseImageBuffer
     for (std::int32_t y = 0; y < base->height; ++y) {
         UIM_resize_Set_line(handle, base->bytes.data() + y * inRow);
         while (true) {
-            std::uint8_t* to = written < t.height ? out->bytes.data() + static_cast<std::size_t>(written) * outRow
-                                                  : spill.data();
+            std::uint8_t* to =
+                written < t.height ? out->bytes.data() + static_cast<std::size_t>(written) * outRow : spill.data();
             if (!UIM_resize_Get_line(handle, to)) break;
             if (written < t.height) ++written;
         }
@@ -118,7 +119,8 @@ void ZEZ1800_ColorPatternDialog::makeImage_HSL(const PlugInInfo* plugin, const C
                                                ui::BitmapImageRep& bitmap) {
     UIM_HSLHandle* handle = nullptr;
     if (UIM_pHSL_Initialize(plugin, &handle, bitmap.pixelsWide(), bitmap.pixelsHigh(), v.cyanRed, v.magentaGreen,
-                            v.yellowBlue, 0, 3, 8) != 0 || !handle) {
+                            v.yellowBlue, 0, 3, 8) != 0 ||
+        !handle) {
         UIM_pHSL_Terminate(&handle);
         return;
     }

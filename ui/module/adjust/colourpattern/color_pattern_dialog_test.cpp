@@ -16,11 +16,11 @@
 
 #include "platform/ui/testing/finder.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dialog.h"
-#include "ui/module/adjust/colourpattern/testing/sample_fakes.h"
 #include "ui/module/adjust/colourpattern/testing/delivered_plugins.h"
 #include "ui/module/adjust/colourpattern/testing/pattern_desk.h"
-#include "ui/module/core/crop_correction.h"
+#include "ui/module/adjust/colourpattern/testing/sample_fakes.h"
 #include "ui/module/base/preview_names.h"
+#include "ui/module/core/crop_correction.h"
 #include "ui/module/views/view_names.h"
 
 namespace {
@@ -142,11 +142,8 @@ TEST_F(uim_colorpattern, OpeningSelectsAndBasesTheSampleOfTheCropsBalance) {
         bool throughHSLImage;  // the base comes from the image without colour balance
     };
     const Case cases[] = {
-        {{0, 0, 0, 0}, 9, false},
-        {{35, 0, 0, 0}, 9, false},  // saturation is no part of the pattern
-        {{0, -10, 5, 5}, 4, true},
-        {{0, 20, -10, -10}, 18, true},
-        {{0, 3, 0, -3}, -1, true},
+        {{0, 0, 0, 0}, 9, false},  {{35, 0, 0, 0}, 9, false},  // saturation is no part of the pattern
+        {{0, -10, 5, 5}, 4, true}, {{0, 20, -10, -10}, 18, true}, {{0, 3, 0, -3}, -1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.balance.cyanRed) + "," + std::to_string(c.balance.magentaGreen) + "," +
@@ -162,13 +159,14 @@ TEST_F(uim_colorpattern, OpeningSelectsAndBasesTheSampleOfTheCropsBalance) {
         int seenSelected = -2, seenBased = -2;
         std::vector<std::string> texts;
         std::vector<bool> enabled;
-        EXPECT_EQ(run([&] {
-                      seenSelected = selected();
-                      seenBased = based();
-                      texts = valueTexts();
-                      for (int b = 0; b < kColourCount; ++b)
-                          enabled.push_back(dialog->colourButton(static_cast<Colour>(b))->isEnabled());
-                  },
+        EXPECT_EQ(run(
+                      [&] {
+                          seenSelected = selected();
+                          seenBased = based();
+                          texts = valueTexts();
+                          for (int b = 0; b < kColourCount; ++b)
+                              enabled.push_back(dialog->colourButton(static_cast<Colour>(b))->isEnabled());
+                      },
                       escape),
                   0);
         EXPECT_EQ(seenSelected, c.sample);
@@ -214,7 +212,7 @@ TEST_F(uim_colorpattern, TheRequestForTheImageWithoutBalanceNamesItsTarget) {
 
 // The hexagon from the rule alone: the values within two steps of neutral, and each button's step.
 std::map<Colour, Triple> steps() {
-    return {{kRed, {10, -5, -5}},   {kCyan, {-10, 5, 5}},  {kGreen, {-5, 10, -5}},
+    return {{kRed, {10, -5, -5}},    {kCyan, {-10, 5, 5}},  {kGreen, {-5, 10, -5}},
             {kMagenta, {5, -10, 5}}, {kBlue, {-5, -5, 10}}, {kYellow, {5, 5, -10}}};
 }
 Triple plus(const Triple& a, const Triple& b) {
@@ -241,8 +239,8 @@ TEST_F(uim_colorpattern, EveryButtonMovesExactlyOneStepOfItsColourOrIsDisabled) 
     EXPECT_EQ(listed, all);
     // On screen: red up and right, yellow up, green up and left, cyan down and left, blue down,
     // magenta down and right.
-    const std::map<Colour, std::pair<int, int>> direction = {{kRed, {1, 1}},   {kYellow, {0, 1}}, {kGreen, {-1, 1}},
-                                                             {kCyan, {-1, -1}}, {kBlue, {0, -1}}, {kMagenta, {1, -1}}};
+    const std::map<Colour, std::pair<int, int>> direction = {{kRed, {1, 1}},    {kYellow, {0, 1}}, {kGreen, {-1, 1}},
+                                                             {kCyan, {-1, -1}}, {kBlue, {0, -1}},  {kMagenta, {1, -1}}};
     auto sign = [](double d) { return d > 0 ? 1 : d < 0 ? -1 : 0; };
     int moves = 0;
     run(
@@ -266,8 +264,10 @@ TEST_F(uim_colorpattern, EveryButtonMovesExactlyOneStepOfItsColourOrIsDisabled) 
                     const ColorBalanceValues got = dialog->getColorBalance();
                     EXPECT_EQ(Triple(got.cyanRed, got.magentaGreen, got.yellowBlue), want);
                     const ui::Rect a = dialog->patternList()[static_cast<std::size_t>(from)]->frameView()->frame();
-                    const ui::Rect b = dialog->patternList()[static_cast<std::size_t>(selected())]->frameView()->frame();
-                    EXPECT_EQ(std::make_pair(sign(b.minX() - a.minX()), sign(b.minY() - a.minY())), direction.at(colour));
+                    const ui::Rect b =
+                        dialog->patternList()[static_cast<std::size_t>(selected())]->frameView()->frame();
+                    EXPECT_EQ(std::make_pair(sign(b.minX() - a.minX()), sign(b.minY() - a.minY())),
+                              direction.at(colour));
                 }
             }
         },
@@ -355,8 +355,9 @@ TEST_F(uim_colorpattern, BaseImagesAreReducedBeforeTheSamplesAreMade) {
                 EXPECT_EQ(plugins.zoomOpens, reduced ? 1 : 0);
                 EXPECT_EQ(plugins.zoomCloses, plugins.zoomOpens);
                 if (reduced) {
-                    EXPECT_EQ(std::make_tuple(plugins.dst.width, plugins.dst.height, plugins.src.width, plugins.src.height),
-                              std::make_tuple(c.rw, c.rh, c.w, c.h));
+                    EXPECT_EQ(
+                        std::make_tuple(plugins.dst.width, plugins.dst.height, plugins.src.width, plugins.src.height),
+                        std::make_tuple(c.rw, c.rh, c.w, c.h));
                     EXPECT_EQ(plugins.zoomSends, c.h) << "every input row";
                     EXPECT_EQ(plugins.zoomReads, c.rh) << "every output row";
                 }
@@ -416,9 +417,9 @@ TEST_F(uim_colorpattern, EverySampleButTheNeutralOneIsAdjustedOnce) {
         // Each sample shows its own balance on the base.
         for (int i = 0; i < kSampleCount; ++i) {
             auto [r, g, b] = values(i);
-            EXPECT_EQ(firstPixel(i), (std::vector<std::uint8_t>{static_cast<std::uint8_t>(120 + r),
-                                                                 static_cast<std::uint8_t>(100 + g),
-                                                                 static_cast<std::uint8_t>(80 + b)}))
+            EXPECT_EQ(firstPixel(i),
+                      (std::vector<std::uint8_t>{static_cast<std::uint8_t>(120 + r), static_cast<std::uint8_t>(100 + g),
+                                                 static_cast<std::uint8_t>(80 + b)}))
                 << i;
         }
     }
@@ -477,8 +478,10 @@ TEST_F(uim_colorpattern, TheDeliveredPlugInsAreLoadedFromTheInstallationsFolderO
         const ui::BitmapImageRep* rep = sampleBitmap(i);
         ASSERT_TRUE(rep) << i;
         EXPECT_EQ(std::make_pair(rep->pixelsWide(), rep->pixelsHigh()), std::make_pair(100, 75));
-        if (i == kNeutralSample) EXPECT_EQ(firstPixel(i), base);
-        else EXPECT_NE(firstPixel(i), base) << i << " shows its own balance";
+        if (i == kNeutralSample)
+            EXPECT_EQ(firstPixel(i), base);
+        else
+            EXPECT_NE(firstPixel(i), base) << i << " shows its own balance";
     }
     // The dictionary names code to run: a bundle outside the installation's plug-in folder is not
     // loaded, and without the hue-and-saturation plug-in no sample is made.
@@ -512,19 +515,26 @@ TEST_F(uim_colorpattern, WithoutTheModuleNoRequestIsPostedAndTheSamplesStayBlank
     make(false);
     const ui::BitmapImageRep* rep = sampleBitmap(0);
     ASSERT_TRUE(rep);
-    EXPECT_EQ(std::count(rep->bitmapData(), rep->bitmapData() + rep->byteCount(), 0), static_cast<long>(rep->byteCount()));
+    EXPECT_EQ(std::count(rep->bitmapData(), rep->bitmapData() + rep->byteCount(), 0),
+              static_cast<long>(rep->byteCount()));
     EXPECT_EQ(firstPixel(9), (std::vector<std::uint8_t>{120, 100, 80}));
 }
 
 TEST_F(uim_colorpattern, OkAnswersTheChosenBalanceWithoutChroma) {
     place(40, 40, {44, 0, 0, 0});
     make(true);
-    EXPECT_EQ(run([&] { press(kGreen); }, [this](ui::testing::Driver& d) { clickView(dialog->okButton()); (void)d; }), 1);
+    EXPECT_EQ(run([&] { press(kGreen); },
+                  [this](ui::testing::Driver& d) {
+                      clickView(dialog->okButton());
+                      (void)d;
+                  }),
+              1);
     EXPECT_TRUE(dialog->isOkClose());
     EXPECT_EQ(dialog->getColorBalance(), (ColorBalanceValues{0, -5, 10, -5}));
     EXPECT_TRUE(dialog->didChangeColorBalance());
     EXPECT_FALSE(dialog->window()->isVisible());
-    EXPECT_EQ(crop->getColorBalance(), (ColorBalanceValues{44, 0, 0, 0})) << "the basic mode applies it, not the dialog";
+    EXPECT_EQ(crop->getColorBalance(), (ColorBalanceValues{44, 0, 0, 0}))
+        << "the basic mode applies it, not the dialog";
     // Return presses OK; nothing moved: no change.
     make(true);
     EXPECT_EQ(run([] {}, enter), 1);
@@ -544,8 +554,10 @@ TEST_F(uim_colorpattern, CancelAfterMovesAnswersZeroAndGivesTheRectangleBack) {
                 clickTile(0);
             },
             [&](ui::testing::Driver& d) {
-                if (byKey) escape(d);
-                else clickView(dialog->cancelButton());
+                if (byKey)
+                    escape(d);
+                else
+                    clickView(dialog->cancelButton());
             });
         EXPECT_EQ(code, 0);
         EXPECT_FALSE(dialog->isOkClose());
@@ -597,10 +609,10 @@ TEST_F(uim_colorpattern, TooltipsAndCaptions) {
 }
 
 TEST_F(uim_colorpattern, LongCaptionsWidenByTheirColumn) {
-    dataSource = adjust::testing::registerDataSource(
-        "com.pelva.test.colorpattern-long", "\"COLOR_BALANCE_GREEN\" = \"Green Green Green Green\";\n"
-                                            "\"COLOR_BALANCE_YELLOW\" = \"Yellow Yellow Yellow Yellow\";\n"
-                                            "\"COLOR_BALANCE_RED\" = \"Red Red Red Red Red Red Red\";\n");
+    dataSource = adjust::testing::registerDataSource("com.pelva.test.colorpattern-long",
+                                                     "\"COLOR_BALANCE_GREEN\" = \"Green Green Green Green\";\n"
+                                                     "\"COLOR_BALANCE_YELLOW\" = \"Yellow Yellow Yellow Yellow\";\n"
+                                                     "\"COLOR_BALANCE_RED\" = \"Red Red Red Red Red Red Red\";\n");
     place(40, 40, {});
     make(true);
     const ui::Rect green = dialog->colourButtonTitle(kGreen)->frame();

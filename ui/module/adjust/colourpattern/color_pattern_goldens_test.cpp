@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ui/module/adjust/colourpattern/color_pattern_dialog.h"
-#include "ui/module/adjust/colourpattern/testing/sample_fakes.h"
 #include "ui/module/adjust/colourpattern/testing/pattern_desk.h"
+#include "ui/module/adjust/colourpattern/testing/sample_fakes.h"
 
 namespace {
 

@@ -89,7 +89,7 @@ public:
 
     void setEnableBtn_R(bool r, bool g, bool b, bool c, bool m, bool y) { mEnableBtn = {r, g, b, c, m, y}; }
     void setNextIndex_R(std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t c, std::int32_t m,
-                      std::int32_t y) {
+                        std::int32_t y) {
         mNextIndex = {r, g, b, c, m, y};
     }
     bool isEnableBtn(colourpattern::Colour c) const { return mEnableBtn[c]; }

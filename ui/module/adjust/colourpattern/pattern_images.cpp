@@ -40,10 +40,10 @@ PixelSize reducedSize(std::int32_t w, std::int32_t h) {
 
 std::int32_t rotationDegrees(std::int32_t step) {
     switch (step) {
-        case 1: return 90;
-        case 2: return 180;
-        case 3: return 270;
-        default: return 0;
+    case 1: return 90;
+    case 2: return 180;
+    case 3: return 270;
+    default: return 0;
     }
 }
 

@@ -18,9 +18,9 @@ TEST(uim_colorpattern_images, ReducedSizeKeepsTheAspectAndNeverEnlarges) {
         PixelSize want;
     };
     const Case cases[] = {
-        {400, 300, {100, 75}},  {300, 400, {75, 100}}, {50, 80, {50, 80}},   {100, 100, {100, 100}},
-        {101, 100, {100, 99}},  {1000, 5, {100, 1}},   {5, 1000, {1, 100}},  {1000, 800, {100, 80}},
-        {150, 60, {100, 40}},   {90, 120, {75, 100}},  {1, 1, {1, 1}},       {0, 50, {0, 50}},
+        {400, 300, {100, 75}},      {300, 400, {75, 100}},     {50, 80, {50, 80}},  {100, 100, {100, 100}},
+        {101, 100, {100, 99}},      {1000, 5, {100, 1}},       {5, 1000, {1, 100}}, {1000, 800, {100, 80}},
+        {150, 60, {100, 40}},       {90, 120, {75, 100}},      {1, 1, {1, 1}},      {0, 50, {0, 50}},
         {46340, 46340, {100, 100}}, {2147483647, 1, {100, 1}},
     };
     for (const Case& c : cases) {
@@ -64,7 +64,7 @@ TEST(uim_colorpattern_images, NoBaseImageWithoutAreaOrData) {
     const auto image = numbered(4, 3);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const SRectDouble rects[] = {{0, 0, 0, 3}, {0, 0, 4, 0}, {0, 0, -4, 3}, {0, 0, nan, 3},
+    const SRectDouble rects[] = {{0, 0, 0, 3},     {0, 0, 4, 0},     {0, 0, -4, 3},   {0, 0, nan, 3},
                                  {0, 0, inf, inf}, {0, 0, 1e9, 1e9}, {0, 0, 0.5, 0.9}};
     for (const SRectDouble& r : rects) EXPECT_FALSE(baseImage(r, image.get())) << r.width << " x " << r.height;
     EXPECT_FALSE(baseImage({0, 0, 4, 3}, nullptr));
@@ -74,7 +74,8 @@ TEST(uim_colorpattern_images, NoBaseImageWithoutAreaOrData) {
 }
 
 TEST(uim_colorpattern_images, RotationStepsInDegrees) {
-    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0}, {1, 90}, {2, 180}, {3, 270}, {4, 0}, {-1, 0}, {90, 0}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0}, {1, 90}, {2, 180}, {3, 270},
+                                                           {4, 0}, {-1, 0}, {90, 0}};
     for (auto [step, degrees] : cases) EXPECT_EQ(rotationDegrees(step), degrees) << step;
 }
 

@@ -39,16 +39,15 @@ ZEZ1800_FinalReviewDialog::ZEZ1800_FinalReviewDialog(const adjust::CropList* cro
                                                      const ZEZ1800_UIScannerInfo* scannerInfo, ui::Window* parentWindow,
                                                      bool olderLayout)
     : AdjustPanel(adjust::Tag::Final, olderLayout, cropList, templateCrop, scannerInfo, parentWindow),
-      mOlder(olderLayout),
-      mPreferenceInfo(preferenceInfo) {}
+      mOlder(olderLayout), mPreferenceInfo(preferenceInfo) {}
 
 void ZEZ1800_FinalReviewDialog::bindStrings() { mLSobj.adopt(this); }
 
 std::shared_ptr<ZEZ1800_FinalReviewDialog> ZEZ1800_FinalReviewDialog::initFinalReviewDialog(
     const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop, const ZEZ1800_PreferenceInfo* preferenceInfo,
     const ZEZ1800_UIScannerInfo* scannerInfo, ui::Window* parentWindow) {
-    auto d = std::make_shared<ZEZ1800_FinalReviewDialog>(cropList, templateCrop, preferenceInfo, scannerInfo,
-                                                         parentWindow);
+    auto d =
+        std::make_shared<ZEZ1800_FinalReviewDialog>(cropList, templateCrop, preferenceInfo, scannerInfo, parentWindow);
     d->bindStrings();
     return d;
 }
@@ -56,8 +55,8 @@ std::shared_ptr<ZEZ1800_FinalReviewDialog> ZEZ1800_FinalReviewDialog::initFinalR
 std::shared_ptr<UIM360_FinalReviewDialog> UIM360_FinalReviewDialog::initFinalReviewDialog(
     const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop, const ZEZ1800_PreferenceInfo* preferenceInfo,
     const ZEZ1800_UIScannerInfo* scannerInfo, ui::Window* parentWindow) {
-    auto d = std::make_shared<UIM360_FinalReviewDialog>(cropList, templateCrop, preferenceInfo, scannerInfo,
-                                                        parentWindow);
+    auto d =
+        std::make_shared<UIM360_FinalReviewDialog>(cropList, templateCrop, preferenceInfo, scannerInfo, parentWindow);
     d->bindStrings();
     return d;
 }
@@ -78,9 +77,9 @@ void ZEZ1800_FinalReviewDialog::createFinalReviewDialog(const ui::Size& contentS
 
 void ZEZ1800_FinalReviewDialog::buildWindow(const ui::Size& contentSize) {
     const bool resizable = !mOlder && is1400();
-    const unsigned mask = resizable ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask |
-                                       ui::UtilityWindowMask)
-                                    : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
+    const unsigned mask =
+        resizable ? (ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask | ui::UtilityWindowMask)
+                  : (ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask);
     auto panel = std::make_shared<ZEZ1800_ImageDataProcessPanel>(ui::Rect(0, 0, contentSize.width, contentSize.height),
                                                                  mask, ui::BackingStoreBuffered, false);
     panel->setTitle(text(finalreview::kFinalCaption, kUI));
@@ -119,7 +118,8 @@ void ZEZ1800_FinalReviewDialog::buildControls() {
     back.addSubview(mGraphFrame->getGraphView());
 
     const std::string org = text(finalreview::kFinalLabelOrg, kUI), cur = text(finalreview::kFinalLabelCur, kUI);
-    const std::string r = text(hist::kHistRLabel, kUI), g = text(hist::kHistGLabel, kUI), b = text(hist::kHistBLabel, kUI);
+    const std::string r = text(hist::kHistRLabel, kUI), g = text(hist::kHistGLabel, kUI),
+                      b = text(hist::kHistBLabel, kUI);
     const std::string k = text(is1500() ? hist::kHistKLabel1500 : hist::kHistKLabel, kUI);
     const auto titles = [&](zez1800::dialogs::PixelValueFields& v, bool colour) {
         v.setOriginTitle(org);
@@ -198,8 +198,9 @@ void ZEZ1800_FinalReviewDialog::buildControls() {
 void ZEZ1800_FinalReviewDialog::registerObservers() {
     using namespace adjust;
     observe(zez1800::dialogs::kChannelChangePost, mChannelPopupBtn.getPopupBT().get(), &Dialog::popupClick);
-    std::vector<const void*> views = {mSubContentView.get(), mBackgroundView.get(), mGraphFrame->getGraphView().get(),
-                                      mHorizonImageView.get(), mVerticalImageView.get(), mToneTotalSetImageView.get()};
+    std::vector<const void*> views = {
+        mSubContentView.get(),   mBackgroundView.get(),    mGraphFrame->getGraphView().get(),
+        mHorizonImageView.get(), mVerticalImageView.get(), mToneTotalSetImageView.get()};
     if (mZoomView) views.push_back(mZoomView->getZoomView().get());
     for (const void* v : views) observe(kDlgMouseDown, v, &Dialog::dlgMouseDown);
     observe(kFinalreviewUpdate, nullptr, &Dialog::dialogUpdate);
@@ -284,7 +285,8 @@ void ZEZ1800_FinalReviewDialog::updateToneCurve(const adjust::CropList* cropList
     setNeedsDisplayInGraph();
 }
 
-void ZEZ1800_FinalReviewDialog::drawHistgram(const adjust::CropList* cropList, bool hasPreview, ZEZ1800_CropInfo* crop) {
+void ZEZ1800_FinalReviewDialog::drawHistgram(const adjust::CropList* cropList, bool hasPreview,
+                                             ZEZ1800_CropInfo* crop) {
     if (hasPreview) {
         const ZEZ1800_CropInfo* taken = nullptr;
         if (!cropList || cropList->empty()) {

@@ -36,11 +36,9 @@ inline constexpr const char* kTTCloseFinal = "TT_PGFH_CLOSE_BTN";
 class ZEZ1800_FinalReviewDialog : public adjust::AdjustPanel {
 public:
     // initFinalReviewDialog:::::. Posts "getDSBundleLocalizePost" for its text lookup.
-    static std::shared_ptr<ZEZ1800_FinalReviewDialog> initFinalReviewDialog(const adjust::CropList* cropList,
-                                                                            ZEZ1800_CropInfo* templateCrop,
-                                                                            const ZEZ1800_PreferenceInfo* preferenceInfo,
-                                                                            const ZEZ1800_UIScannerInfo* scannerInfo,
-                                                                            ui::Window* parentWindow);
+    static std::shared_ptr<ZEZ1800_FinalReviewDialog> initFinalReviewDialog(
+        const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop, const ZEZ1800_PreferenceInfo* preferenceInfo,
+        const ZEZ1800_UIScannerInfo* scannerInfo, ui::Window* parentWindow);
 
     void createFinalReviewDialog(const ui::Size& contentSize);
     void showWindow();

@@ -73,7 +73,7 @@ struct uim_finalreview : Desk {
         build({[this, generation] {
             if (generation < 1200) {
                 review = UIM360_FinalReviewDialog::initFinalReviewDialog(&crops.list, crops.templateCrop.get(), nullptr,
-                                                                        info.get(), main->window());
+                                                                         info.get(), main->window());
                 review->createFinalReviewDialog({220, 352});
             } else {
                 review = Dialog::initFinalReviewDialog(&crops.list, crops.templateCrop.get(), nullptr, info.get(),
@@ -98,8 +98,9 @@ struct uim_finalreview : Desk {
     }
     static cf::Dictionary readout(std::size_t zoomBytes) {
         cf::Dictionary d;
-        const char* keys[8] = {hist::kRedValue,      hist::kGreenValue,      hist::kBlueValue,      hist::kGrayValue,
-                               hist::kAfterRedValue, hist::kAfterGreenValue, hist::kAfterBlueValue, hist::kAfterGrayValue};
+        const char* keys[8] = {hist::kRedValue,       hist::kGreenValue,    hist::kBlueValue,
+                               hist::kGrayValue,      hist::kAfterRedValue, hist::kAfterGreenValue,
+                               hist::kAfterBlueValue, hist::kAfterGrayValue};
         const char* values[8] = {"11", "22", "33", "22", "300", "44", "55", "44"};
         for (int i = 0; i < 8; ++i) d.set(keys[i], cf::Value(values[i]));
         if (zoomBytes) d.set(hist::kZoomViewData, cf::Value(cf::Bytes(zoomBytes, 90)));
@@ -118,10 +119,17 @@ TEST_P(uim_finalreview, CountsTheFocusedCropsCorrectedPixelsPerChannel) {
     review->window()->display();
     const std::int32_t* master = graph().master();
     const Case cases[] = {
-        {"red 0", c.red[0], 1},       {"red 110", c.red[110], 1},     {"green 101", c.green[101], 4},
-        {"blue 250", c.blue[250], 1}, {"blue 243", c.blue[243], 0},   {"gray: the first byte", c.gray[10], 1},
-        {"gray 100", c.gray[100], 1}, {"master 100 = red 1 + green 4", master[100], 5},
-        {"master 101", master[101], 4}, {"master 250", master[250], 1}, {"master total", total(master), 36},
+        {"red 0", c.red[0], 1},
+        {"red 110", c.red[110], 1},
+        {"green 101", c.green[101], 4},
+        {"blue 250", c.blue[250], 1},
+        {"blue 243", c.blue[243], 0},
+        {"gray: the first byte", c.gray[10], 1},
+        {"gray 100", c.gray[100], 1},
+        {"master 100 = red 1 + green 4", master[100], 5},
+        {"master 101", master[101], 4},
+        {"master 250", master[250], 1},
+        {"master total", total(master), 36},
     };
     for (const Case& k : cases) EXPECT_EQ(k.got, k.want) << k.what;
     EXPECT_EQ(graph().toneParameters().shadow[0], 30u) << "the focused crop's curve inputs";
@@ -160,9 +168,8 @@ TEST_P(uim_finalreview, PixelReadoutWithAndWithoutAWholeZoomBlock) {
         std::size_t zoomBytes;
         bool zoomShown;
     };
-    const Case cases[] = {{"no ZoomViewData", 0, false},
-                          {"1000 bytes", 1000, false},
-                          {"a whole block", hist::kZoomBytes, true}};
+    const Case cases[] = {
+        {"no ZoomViewData", 0, false}, {"1000 bytes", 1000, false}, {"a whole block", hist::kZoomBytes, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         review->pixelValueSet(readout(c.zoomBytes));
@@ -233,7 +240,8 @@ TEST_P(uim_finalreview, TwoDisablesLayOneOverlay) {
     make();
     const auto overlays = [this] {
         int n = 0;
-        for (const auto& v : review->window()->contentView()->subviews()) n += dynamic_cast<DisabledViewC1400*>(v.get()) != nullptr;
+        for (const auto& v : review->window()->contentView()->subviews())
+            n += dynamic_cast<DisabledViewC1400*>(v.get()) != nullptr;
         return n;
     };
     review->setEnabledAllControl(false);
@@ -267,7 +275,8 @@ TEST_P(uim_finalreview, TheOlderLayoutHasNoZoomView) {
     EXPECT_TRUE(showsText(review->colorReadout(), "44"));
     review->setRotation(1);
     review->zoomViewHidden();
-    EXPECT_EQ(review->window()->styleMask(), unsigned(ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask));
+    EXPECT_EQ(review->window()->styleMask(),
+              unsigned(ui::TitledWindowMask | ui::ClosableWindowMask | ui::UtilityWindowMask));
     EXPECT_EQ(review->channelPopup().getPopupBT()->itemTitleAtIndex(1), "Red");
 }
 

@@ -32,11 +32,11 @@ struct uim_finalreview_goldens : Desk {
         build({[this, generation] {
             if (generation < 1200) {
                 review = UIM360_FinalReviewDialog::initFinalReviewDialog(&crops.list, crops.templateCrop.get(), nullptr,
-                                                                        info.get(), main->window());
+                                                                         info.get(), main->window());
                 review->createFinalReviewDialog({220, 352});
             } else {
-                review = ZEZ1800_FinalReviewDialog::initFinalReviewDialog(&crops.list, crops.templateCrop.get(), nullptr,
-                                                                         info.get(), main->window());
+                review = ZEZ1800_FinalReviewDialog::initFinalReviewDialog(&crops.list, crops.templateCrop.get(),
+                                                                          nullptr, info.get(), main->window());
                 review->createFinalReviewDialog({220, 400});
             }
         }});

@@ -42,8 +42,9 @@ struct SpoitPictures {
     const char* newer;
     const char* older;
 };
-constexpr SpoitPictures kKnobPictures[3] = {
-    {"DRAGPOINT_BLK.tiff", "DragBlkPoint"}, {"DRAGPOINT_GRAY.tiff", "DragGrayPoint"}, {"DRAGPOINT_WHT.tiff", "DragWhtPoint"}};
+constexpr SpoitPictures kKnobPictures[3] = {{"DRAGPOINT_BLK.tiff", "DragBlkPoint"},
+                                            {"DRAGPOINT_GRAY.tiff", "DragGrayPoint"},
+                                            {"DRAGPOINT_WHT.tiff", "DragWhtPoint"}};
 constexpr SpoitPictures kSpoitPictures[4] = {{"PICKBLK.tiff", "PickBlkPoint"},
                                              {"PICKGRAY.tiff", "PickGrayPoint"},
                                              {"PICKWHT.tiff", "PickWhtPoint"},
@@ -69,8 +70,7 @@ ZEZ1800_HistogramDialog::ZEZ1800_HistogramDialog(const adjust::CropList* cropLis
                                                  bool hasPreview, const ZEZ1800_UIScannerInfo* scannerInfo,
                                                  ui::Window* parentWindow, bool olderLayout)
     : AdjustPanel(adjust::Tag::Hist, olderLayout, cropList, templateCrop, scannerInfo, parentWindow),
-      mOlder(olderLayout),
-      mHasPreview(hasPreview) {}
+      mOlder(olderLayout), mHasPreview(hasPreview) {}
 
 std::shared_ptr<ZEZ1800_HistogramDialog> ZEZ1800_HistogramDialog::initHistogramDialog(
     const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop, bool hasPreview,
@@ -212,7 +212,8 @@ void ZEZ1800_HistogramDialog::buildPointFields() {
     for (int i = 0; i < 3; ++i) {
         auto f = std::make_shared<NumberFieldC1400>(ui::Rect(kFieldX[i], y.fields, 31, 19));
         f->setFont(ui::Font::systemFontOfSize(10));
-        f->setFormatter(std::make_shared<NumberFieldFormatterC1400>(false, false, std::int32_t{hist::kPointFieldLength}));
+        f->setFormatter(
+            std::make_shared<NumberFieldFormatterC1400>(false, false, std::int32_t{hist::kPointFieldLength}));
         f->setDelegate(this);
         mFields[i] = f;
         mBackgroundView->addSubview(f);
@@ -294,9 +295,10 @@ void ZEZ1800_HistogramDialog::registerObservers() {
     for (auto& b : mSpoits) observe(qlcommon::kButtonDown, b.get(), &Dialog::buttonDownChk);
     observe(qlcommon::kButtonDown, mBtnReset.get(), &Dialog::buttonDownChk);
     observe(qlcommon::kButtonDown, mBtnClose.get(), &Dialog::buttonDownChk);
-    for (const void* v : {static_cast<const void*>(mSubContentView.get()), static_cast<const void*>(mBackgroundView.get()),
-                          static_cast<const void*>(mGraph.getGraphView().get()), static_cast<const void*>(mVerticalView.get()),
-                          static_cast<const void*>(mHorizonView.get()), static_cast<const void*>(mColorPicture.get())}) {
+    for (const void* v :
+         {static_cast<const void*>(mSubContentView.get()), static_cast<const void*>(mBackgroundView.get()),
+          static_cast<const void*>(mGraph.getGraphView().get()), static_cast<const void*>(mVerticalView.get()),
+          static_cast<const void*>(mHorizonView.get()), static_cast<const void*>(mColorPicture.get())}) {
         observe(kDlgMouseDown, v, &Dialog::dlgMouseDown);
     }
     for (const char* name : {qlcommon::kMouseDownBlack, qlcommon::kMouseDownMid, qlcommon::kMouseDownWhite}) {
@@ -478,22 +480,24 @@ void ZEZ1800_HistogramDialog::redrawKnobTrack() {
 void ZEZ1800_HistogramDialog::redrawGraph() { mGraph.updateDisplay(); }
 
 void ZEZ1800_HistogramDialog::setBlackPoint() {
-    const hist::Placement pl = hist::placeBlack(fieldValue(Point::Black), fieldValue(Point::White), knobX(Point::White));
+    const hist::Placement pl =
+        hist::placeBlack(fieldValue(Point::Black), fieldValue(Point::White), knobX(Point::White));
     putField(Point::Black, pl.value);
     moveKnob(Point::Black, pl.x);
     redrawKnobTrack();
 }
 
 void ZEZ1800_HistogramDialog::setMidPoint() {
-    const hist::Placement pl = hist::placeMid(fieldValue(Point::Mid), fieldValue(Point::Black), fieldValue(Point::White),
-                                              knobX(Point::Black), knobX(Point::White));
+    const hist::Placement pl = hist::placeMid(fieldValue(Point::Mid), fieldValue(Point::Black),
+                                              fieldValue(Point::White), knobX(Point::Black), knobX(Point::White));
     putField(Point::Mid, pl.value);
     moveKnob(Point::Mid, pl.x);
     redrawKnobTrack();
 }
 
 void ZEZ1800_HistogramDialog::setWhitePoint() {
-    const hist::Placement pl = hist::placeWhite(fieldValue(Point::White), fieldValue(Point::Black), knobX(Point::Black));
+    const hist::Placement pl =
+        hist::placeWhite(fieldValue(Point::White), fieldValue(Point::Black), knobX(Point::Black));
     putField(Point::White, pl.value);
     moveKnob(Point::White, pl.x);
     redrawKnobTrack();
@@ -944,7 +948,8 @@ void ZEZ1800_HistogramDialog::spoitValueSet(const cf::Dictionary& values) {
             postDialogValueChangePostNotification_IsUpdateCropValue(true);
         } else if (spoit >= 0) {
             const Point p = spoit == kSpoitBlackBtn ? Point::Black : spoit == kSpoitMidBtn ? Point::Mid : Point::White;
-            static constexpr std::int32_t kMasterValue[3] = {hist::kNeutralBlack, hist::kNeutralMid, hist::kNeutralWhite};
+            static constexpr std::int32_t kMasterValue[3] = {hist::kNeutralBlack, hist::kNeutralMid,
+                                                             hist::kNeutralWhite};
             if (p != Point::Mid) takeFirstValues();
             if (popupChannel >= 1 && popupChannel <= 3) {
                 putField(p, rgb[popupChannel]);

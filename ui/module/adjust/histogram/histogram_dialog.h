@@ -80,8 +80,7 @@ public:
 
     // initHistogramDialog:::::. Posts "getDSBundleLocalizePost" for its text lookup.
     static std::shared_ptr<ZEZ1800_HistogramDialog> initHistogramDialog(const adjust::CropList* cropList,
-                                                                        ZEZ1800_CropInfo* templateCrop,
-                                                                        bool hasPreview,
+                                                                        ZEZ1800_CropInfo* templateCrop, bool hasPreview,
                                                                         const ZEZ1800_UIScannerInfo* scannerInfo,
                                                                         ui::Window* parentWindow);
     ~ZEZ1800_HistogramDialog() override;

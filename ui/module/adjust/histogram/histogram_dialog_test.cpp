@@ -65,11 +65,12 @@ struct uim_histogram : Desk {
         info = modelOfGeneration(generation);
         build({[this, generation, width] {
             if (generation < 1200) {
-                hist = UIM360_HistogramDialog::initHistogramDialog(&crops.list, crops.templateCrop.get(), true, info.get(),
-                                                                   main->window());
+                hist = UIM360_HistogramDialog::initHistogramDialog(&crops.list, crops.templateCrop.get(), true,
+                                                                   info.get(), main->window());
                 hist->createHistoDialog({width, 352});
             } else {
-                hist = Dialog::initHistogramDialog(&crops.list, crops.templateCrop.get(), true, info.get(), main->window());
+                hist = Dialog::initHistogramDialog(&crops.list, crops.templateCrop.get(), true, info.get(),
+                                                   main->window());
                 hist->createHistoDialog({width, 400});
             }
             main->addDialog(hist->window());
@@ -132,9 +133,9 @@ TEST_P(uim_histogram, BlackBeyondWhiteLessTenIsRefusedAndTheStoredValueComesBack
     EXPECT_EQ(messages, 1);
     EXPECT_EQ(text(Point::Black), "0");
     EXPECT_EQ((std::vector<HistogramPoints>{rec(0), rec(1), rec(2), rec(-1)}), before);
-    EXPECT_EQ(spy.posts({kDlgNotKeyFromHist, kShowErrorFromDlg, messageEntry(kMessageValueOutOfRange), kCloseErrorFromDlg,
-                         kDlgBecomeKeyFromHist, kHistFixToMain, kHistFixToDlg, kControlSetYes, kDialogValueChangePost,
-                         kRemakeCropFromCorrectionDlgPost}),
+    EXPECT_EQ(spy.posts({kDlgNotKeyFromHist, kShowErrorFromDlg, messageEntry(kMessageValueOutOfRange),
+                         kCloseErrorFromDlg, kDlgBecomeKeyFromHist, kHistFixToMain, kHistFixToDlg, kControlSetYes,
+                         kDialogValueChangePost, kRemakeCropFromCorrectionDlgPost}),
               (std::vector<Post>{{kDlgNotKeyFromHist, H},
                                  {kShowErrorFromDlg, H},
                                  {messageEntry(kMessageValueOutOfRange), nullptr},
@@ -182,8 +183,8 @@ TEST_P(uim_histogram, TypedPointsAtAndBeyondTheirBounds) {
     };
     // Black 10 and white 200 are typed first: the middle's bounds are then 15 and 195.
     const Case cases[] = {
-        {Point::Mid, "15", true, {"10", "15", "200"}},   {Point::Mid, "14", false, {"10", "150", "200"}},
-        {Point::Mid, "195", true, {"10", "195", "200"}}, {Point::Mid, "196", false, {"10", "150", "200"}},
+        {Point::Mid, "15", true, {"10", "15", "200"}},      {Point::Mid, "14", false, {"10", "150", "200"}},
+        {Point::Mid, "195", true, {"10", "195", "200"}},    {Point::Mid, "196", false, {"10", "150", "200"}},
         {Point::White, "256", false, {"10", "150", "200"}}, {Point::White, "19", false, {"10", "150", "200"}},
         {Point::Black, "", false, {"10", "150", "200"}},
     };
@@ -279,8 +280,7 @@ TEST_P(uim_histogram, SwitchingEyedroppersLeavesOneOnAndAnnouncesItAgain) {
     pause();
     clickView(hist->spoitButton(Dialog::kSpoitWhiteBtn));
     EXPECT_EQ(hist->getSpoitButtonState(), hist::kSpoitWhite) << "clicking the active one leaves it on";
-    EXPECT_EQ(spy.posts({hist::kSpoitToolStartPost}),
-              (std::vector<Post>(3, Post{hist::kSpoitToolStartPost, H})));
+    EXPECT_EQ(spy.posts({hist::kSpoitToolStartPost}), (std::vector<Post>(3, Post{hist::kSpoitToolStartPost, H})));
     hist->spoitToolStop();
     EXPECT_EQ(hist->getSpoitButtonState(), hist::kSpoitNone);
     EXPECT_EQ(spy.count(hist::kSpoitToolStopPost), 0) << "stopped by the advanced mode: no notification";
@@ -297,8 +297,18 @@ TEST_P(uim_histogram, PicksInTheColourChannelsAndTheGrayMode) {
     const Case cases[] = {
         {"black in red", 3, 1, Dialog::kSpoitBlackBtn, rgb("40", "90", "250"), {"40", "147", "255"}},
         {"white in blue, stopped at black + 10", 3, 3, Dialog::kSpoitWhiteBtn, rgb("40", "90", "5"), {"0", "5", "10"}},
-        {"black in gray from the green value", 1, 0, Dialog::kSpoitBlackBtn, rgb("1", "250", "1"), {"245", "250", "255"}},
-        {"a text that is no number changes nothing", 3, 2, Dialog::kSpoitBlackBtn, rgb("1", "x", "1"), {"0", "128", "255"}},
+        {"black in gray from the green value",
+         1,
+         0,
+         Dialog::kSpoitBlackBtn,
+         rgb("1", "250", "1"),
+         {"245", "250", "255"}},
+        {"a text that is no number changes nothing",
+         3,
+         2,
+         Dialog::kSpoitBlackBtn,
+         rgb("1", "x", "1"),
+         {"0", "128", "255"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

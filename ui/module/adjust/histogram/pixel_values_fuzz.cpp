@@ -7,8 +7,8 @@
 #include "ui/module/adjust/histogram/pixel_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static constexpr const char* kKeys[8] = {hist::kRedValue,      hist::kGreenValue,      hist::kBlueValue,
-                                             hist::kGrayValue,     hist::kAfterRedValue,   hist::kAfterGreenValue,
+    static constexpr const char* kKeys[8] = {hist::kRedValue,       hist::kGreenValue,    hist::kBlueValue,
+                                             hist::kGrayValue,      hist::kAfterRedValue, hist::kAfterGreenValue,
                                              hist::kAfterBlueValue, hist::kAfterGrayValue};
     const std::string input(reinterpret_cast<const char*>(data), size);
     cf::Dictionary d;

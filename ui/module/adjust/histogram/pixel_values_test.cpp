@@ -12,10 +12,20 @@ namespace {
 using namespace hist;
 
 TEST(uim_point_rules_pixel_values, TextsAreReadStrictlyAndClamped) {
-    const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases = {
-        {"0", 0},       {"17", 17},     {"255", 255},   {"256", 255},         {"99999999999999", 255},
-        {"-3", 0},      {"007", 7},     {"", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt},
-        {" 12", std::nullopt}, {"+12", std::nullopt}, {"1.5", std::nullopt}, {"0x10", std::nullopt}};
+    const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases = {{"0", 0},
+                                                                                    {"17", 17},
+                                                                                    {"255", 255},
+                                                                                    {"256", 255},
+                                                                                    {"99999999999999", 255},
+                                                                                    {"-3", 0},
+                                                                                    {"007", 7},
+                                                                                    {"", std::nullopt},
+                                                                                    {"-", std::nullopt},
+                                                                                    {"12a", std::nullopt},
+                                                                                    {" 12", std::nullopt},
+                                                                                    {"+12", std::nullopt},
+                                                                                    {"1.5", std::nullopt},
+                                                                                    {"0x10", std::nullopt}};
     for (const auto& [text, want] : cases) EXPECT_EQ(readPixelText(text), want) << '"' << text << '"';
 }
 
@@ -28,8 +38,8 @@ TEST(uim_point_rules_pixel_values, TheReadoutTakesTheZoomBlockOnlyWhole) {
         std::size_t bytes;
         bool zoom;
     };
-    for (const Case c : {Case{0, false}, Case{1000, false}, Case{kZoomBytes - 1, false}, Case{kZoomBytes, true},
-                         Case{2000, true}}) {
+    for (const Case c :
+         {Case{0, false}, Case{1000, false}, Case{kZoomBytes - 1, false}, Case{kZoomBytes, true}, Case{2000, true}}) {
         if (c.bytes) d.set(kZoomViewData, cf::Value(cf::Bytes(c.bytes, 7)));
         const PixelReadout r = readPixelReadout(d);
         EXPECT_EQ(r.zoom != nullptr, c.zoom) << c.bytes;

@@ -76,7 +76,8 @@ HistogramPoints normaliseRecord(HistogramPoints h) {
 Placement placeBlack(std::int32_t black, std::int32_t white, double whiteKnobX) {
     const double x = knobX(black);
     if (x <= kBlackOriginX) return {kBlackOriginX, black == 1 ? 1 : 0};
-    if (x > whiteKnobX - kBlackWhiteKnobGap) return {whiteKnobX - kBlackWhiteKnobGap, std::max(0, white - kBlackWhiteGap)};
+    if (x > whiteKnobX - kBlackWhiteKnobGap)
+        return {whiteKnobX - kBlackWhiteKnobGap, std::max(0, white - kBlackWhiteGap)};
     return {x, black};
 }
 
@@ -89,7 +90,8 @@ Placement placeMid(std::int32_t mid, std::int32_t black, std::int32_t white, dou
 
 Placement placeWhite(std::int32_t white, std::int32_t black, double blackKnobX) {
     const double x = knobX(white);
-    if (x < blackKnobX + kBlackWhiteKnobGap) return {blackKnobX + kBlackWhiteKnobGap, std::min(kMaxPoint, black + kBlackWhiteGap)};
+    if (x < blackKnobX + kBlackWhiteKnobGap)
+        return {blackKnobX + kBlackWhiteKnobGap, std::min(kMaxPoint, black + kBlackWhiteGap)};
     if (x >= kWhiteOriginX) return {kWhiteOriginX, kMaxPoint};
     return {x, white};
 }
@@ -203,7 +205,8 @@ Points calcMidWhite(const Points& old, std::int32_t v) {
     return p;
 }
 
-HistogramPoints pickInColourChannels(Point which, HistogramPoints record, std::int32_t r, std::int32_t g, std::int32_t b) {
+HistogramPoints pickInColourChannels(Point which, HistogramPoints record, std::int32_t r, std::int32_t g,
+                                     std::int32_t b) {
     const std::int32_t picked[4] = {0, r, g, b};
     for (int ch = 1; ch <= 3; ++ch) {
         const Points old = normalise(channelPoints(record, ch));

@@ -102,7 +102,8 @@ Points calcMidWhite(const Points& old, std::int32_t v);
 // A pick in the master channel: the red, green and blue channels of the record each take their own
 // picked value with that channel's old points (calcBlkMidPoint:::, calcMidPoint:::,
 // calcMidWhitePoint:::); the master entries stay.
-HistogramPoints pickInColourChannels(Point which, HistogramPoints record, std::int32_t r, std::int32_t g, std::int32_t b);
+HistogramPoints pickInColourChannels(Point which, HistogramPoints record, std::int32_t r, std::int32_t g,
+                                     std::int32_t b);
 
 // A decimal text rounded down to decimals places ("%.0f" for 0); "nan" when it is no number, the
 // formatted 0 for an empty text.

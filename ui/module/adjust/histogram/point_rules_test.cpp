@@ -14,7 +14,8 @@ namespace {
 using namespace hist;
 
 TEST(uim_point_rules, KnobPositionsOfValues) {
-    const std::vector<std::pair<std::int32_t, double>> cases = {{0, 27}, {1, 27}, {2, 28}, {128, 102}, {254, 176}, {255, 177}};
+    const std::vector<std::pair<std::int32_t, double>> cases = {{0, 27},    {1, 27},    {2, 28},
+                                                                {128, 102}, {254, 176}, {255, 177}};
     for (const auto& [v, x] : cases) EXPECT_EQ(knobX(v), x) << v;
 }
 
@@ -102,7 +103,7 @@ TEST(uim_point_rules, StoredPointsBreakingTheRuleAreNormalisedAndRatiosNeverDivi
         Points in, out;
     };
     const Case cases[] = {
-        {{0, 128, 255}, {0, 128, 255}}, {{100, 50, 80}, {70, 75, 80}}, {{0, 0, 0}, {0, 5, 10}},
+        {{0, 128, 255}, {0, 128, 255}},   {{100, 50, 80}, {70, 75, 80}},      {{0, 0, 0}, {0, 5, 10}},
         {{-20, 300, 400}, {0, 250, 255}}, {{250, 250, 250}, {240, 245, 250}},
     };
     for (const Case& c : cases) {
@@ -169,9 +170,9 @@ TEST(uim_point_rules, RatioTrackingAndMasterChannelPicksInSinglePrecision) {
 }
 
 TEST(uim_point_rules, RoundDownForString) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "0"}, {"7", "7"}, {"007", "7"}, {"255", "255"}, {"12.9", "12"}, {"abc", "nan"}, {"1a", "nan"}, {"-", "nan"},
-        {".", "nan"}};
+    const std::vector<std::pair<std::string, std::string>> cases = {{"", "0"},      {"7", "7"},     {"007", "7"},
+                                                                    {"255", "255"}, {"12.9", "12"}, {"abc", "nan"},
+                                                                    {"1a", "nan"},  {"-", "nan"},   {".", "nan"}};
     for (const auto& [in, out] : cases) EXPECT_EQ(roundDownForString(in, 0), out) << '"' << in << '"';
     EXPECT_EQ(roundDownForString("1.26", 1), "1.2");
 }

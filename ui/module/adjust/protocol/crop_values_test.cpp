@@ -20,10 +20,9 @@ TEST(uim_panel_protocol_values, TheReaderTakesASignAndDigitsOnly) {
         std::optional<std::int32_t> strict, typed;
     };
     const std::vector<Case> cases = {
-        {"0", 0, 0},       {"127", 127, 127},  {"-127", -127, -127}, {"007", 7, 7},      {"-0", 0, 0},
-        {"", {}, {}},      {"-", {}, 0},        {"1a", {}, {}},       {"--1", {}, {}},    {"1-", {}, {}},
-        {" 1", {}, {}},    {"+1", {}, {}},      {"1.0", {}, {}},      {"12345", {}, {}},  {"-1000", {}, {}},
-        {"9999", 9999, 9999},
+        {"0", 0, 0},     {"127", 127, 127}, {"-127", -127, -127}, {"007", 7, 7},        {"-0", 0, 0},   {"", {}, {}},
+        {"-", {}, 0},    {"1a", {}, {}},    {"--1", {}, {}},      {"1-", {}, {}},       {" 1", {}, {}}, {"+1", {}, {}},
+        {"1.0", {}, {}}, {"12345", {}, {}}, {"-1000", {}, {}},    {"9999", 9999, 9999},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readStrictInt(c.text, 4), c.strict) << '"' << c.text << '"';
@@ -58,7 +57,8 @@ TEST(uim_panel_protocol_values, WritesReachTheSelectedCropsFromTheLastOrTheTempl
     adjust::writeMember(targets, &ZEZ1800_CropInfo::getColorBalance, &ZEZ1800_CropInfo::setColorBalance,
                         &ColorBalanceValues::chroma, 1);
     EXPECT_FALSE(adjust::wouldChange(targets, &ZEZ1800_CropInfo::getColorBalance, &ColorBalanceValues::chroma, 1));
-    EXPECT_EQ(d.colorBalances(), (std::vector<ColorBalanceValues>{{1, 2, 3, 4}, {10, 20, 30, 40}, {1, -6, -7, -8}, {}}));
+    EXPECT_EQ(d.colorBalances(),
+              (std::vector<ColorBalanceValues>{{1, 2, 3, 4}, {10, 20, 30, 40}, {1, -6, -7, -8}, {}}));
 
     CropDesk empty = emptyList();
     const auto tmpl = adjust::writeTargets(empty.list, empty.templateCrop.get());

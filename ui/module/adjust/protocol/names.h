@@ -30,7 +30,7 @@ inline constexpr const char* kColorValueFixFromHist = "COLOR_VALUE_FIX_FROM_HIST
 inline constexpr const char* kColorValueFixFromInfo = "COLOR_VALUE_FIX_FROM_INFO";
 inline constexpr const char* kColorValueFixFromToneBC = "COLOR_VALUE_FIX_FROM_TONEBC";
 inline constexpr const char* kControlSetYes = qlcommon::kControlSetYes;  // "CONTROL_SET_YES"
-inline constexpr const char* kControlYes = qlcommon::kControlYes;  // "CONTROL_YES"
+inline constexpr const char* kControlYes = qlcommon::kControlYes;        // "CONTROL_YES"
 inline constexpr const char* kDlgBecomeKeyFromColor = "DLG_BECOME_KEY_FROM_COLOR";
 inline constexpr const char* kDlgBecomeKeyFromHist = "DLG_BECOME_KEY_FROM_HIST";
 inline constexpr const char* kDlgBecomeKeyFromMain = "DLG_BECOME_KEY_FROM_MAIN";
@@ -71,7 +71,8 @@ inline constexpr const char* kThresholdChgToMain = "THRESHOLD_CHG_TO_MAIN";
 inline constexpr const char* kThresholdFixToDlg = "THRESHOLD_FIX_TO_DLG";
 inline constexpr const char* kThresholdFixToMain = "THRESHOLD_FIX_TO_MAIN";
 inline constexpr const char* kThresholdMakeKeyFromInfo = "THRESHOLD_MAKEKEY_FROM_INFO";
-inline constexpr const char* kThresholdMakeKeyFromMain = uim::names::kThresholdMakeKey;  // "THRESHOLD_MAKEKEY_FROM_MAIN"
+inline constexpr const char* kThresholdMakeKeyFromMain =
+    uim::names::kThresholdMakeKey;  // "THRESHOLD_MAKEKEY_FROM_MAIN"
 inline constexpr const char* kThresholdValueFix = "THRESHOLD_VALUE_FIX";
 inline constexpr const char* kThresholdValueFixFromInfo = "THRESHOLD_VALUE_FIX_FROM_INFO";
 inline constexpr const char* kTitleDownOkFromColor = "TITLE_DOWN_OK_FROM_COLOR";
@@ -95,8 +96,10 @@ inline constexpr const char* kToneBCValueFixFromFinal = "TONEBC_VALUE_FIX_FROM_F
 inline constexpr const char* kToneBCValueFixFromHist = "TONEBC_VALUE_FIX_FROM_HIST";
 inline constexpr const char* kToneBCValueFixFromInfo = "TONEBC_VALUE_FIX_FROM_INFO";
 inline constexpr const char* kDrawHistgram = zez1800::dialogs::kDrawHistgram;  // "drawHistgram"
-inline constexpr const char* kFloatingDialogLevelChangePost = uim::names::kFloatingDialogLevelChangePost;  // "floatingDialogLevelChangePost"
-inline constexpr const char* kRemakeCropFromCorrectionDlgPost = zez1800::dialogs::kRemakeCropFromCorrectionDlgPost;  // "remakeCropFromCorrectionDlgPost"
+inline constexpr const char* kFloatingDialogLevelChangePost =
+    uim::names::kFloatingDialogLevelChangePost;  // "floatingDialogLevelChangePost"
+inline constexpr const char* kRemakeCropFromCorrectionDlgPost =
+    zez1800::dialogs::kRemakeCropFromCorrectionDlgPost;  // "remakeCropFromCorrectionDlgPost"
 
 // Data keys of the re-rendering request.
 inline constexpr const char* kModule = zez1800::dialogs::kModule;  // "Module"
@@ -153,8 +156,8 @@ inline constexpr std::array<NameRow, kEditingTagCount> kValueFixFrom = {{
      kColorValueFixFromFinal, kColorValueFixFromInfo, nullptr},
     {kToneBCValueFixFromColor, nullptr, kToneBCValueFixFromHist, nullptr, kToneBCValueFixFromCurve,
      kToneBCValueFixFromFinal, kToneBCValueFixFromInfo, nullptr},
-    {kHistValueFixFromColor, kHistValueFixFromToneBC, nullptr, nullptr, kHistValueFixFromCurve,
-     kHistValueFixFromFinal, kHistValueFixFromInfo, nullptr},
+    {kHistValueFixFromColor, kHistValueFixFromToneBC, nullptr, nullptr, kHistValueFixFromCurve, kHistValueFixFromFinal,
+     kHistValueFixFromInfo, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, kThresholdValueFixFromInfo, nullptr},
 }};
 inline constexpr const char* makeKeyFrom(Tag x, Tag y) { return kMakeKeyFrom[index(x)][index(y)]; }

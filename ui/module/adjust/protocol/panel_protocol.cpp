@@ -79,12 +79,8 @@ std::vector<Tag> followedSet(Tag panel, bool olderLayout) {
 
 AdjustPanel::AdjustPanel(Tag tag, bool olderLayout, const CropList* cropList, ZEZ1800_CropInfo* templateCrop,
                          const ZEZ1800_UIScannerInfo* scannerInfo, ui::Window* parentWindow)
-    : mTag(tag),
-      mFollowed(followedSet(tag, olderLayout)),
-      mParentWindow(parentWindow),
-      mCropList(cropList),
-      mTemplateCrop(templateCrop),
-      mScannerInfo(scannerInfo) {}
+    : mTag(tag), mFollowed(followedSet(tag, olderLayout)), mParentWindow(parentWindow), mCropList(cropList),
+      mTemplateCrop(templateCrop), mScannerInfo(scannerInfo) {}
 
 AdjustPanel::~AdjustPanel() {
     ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -277,7 +273,7 @@ void AdjustPanel::postRemakeCropFromCorrection(bool drawHistgram) {
 void AdjustPanel::setContentState(std::int32_t state) {
     mContentState = state;
     if (!mWindow) return;
-    const double height = state == kContentHidden ? mContentHeight_Hidden
+    const double height = state == kContentHidden  ? mContentHeight_Hidden
                           : state == kContentClose ? mContentHeight_Close
                                                    : mContentHeight_Open;
     const ui::Rect old = mWindow->frame();

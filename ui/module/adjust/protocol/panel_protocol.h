@@ -133,9 +133,11 @@ protected:
     template <class Panel>
     void observe(const char* name, const void* object, void (Panel::*handler)(const ns::Notification&)) {
         std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
-        ns::NotificationCenter::defaultCenter().addObserver(this, name, object, [weak, handler](const ns::Notification& n) {
-            if (std::shared_ptr<ui::WindowDelegate> held = weak.lock()) (static_cast<Panel*>(held.get())->*handler)(n);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, name, object, [weak, handler](const ns::Notification& n) {
+                if (std::shared_ptr<ui::WindowDelegate> held = weak.lock())
+                    (static_cast<Panel*>(held.get())->*handler)(n);
+            });
     }
     bool post(const char* name) { return adjust::post(name, this); }
 

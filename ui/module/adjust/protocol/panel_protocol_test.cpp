@@ -37,8 +37,8 @@ struct uim_panel_protocol : Desk {
                 main->addDialog(color->getWindow());
             },
             [this] {
-                hist = FollowerDouble::make(Tag::Hist, &crops.list, crops.templateCrop.get(), info.get(), main->window(),
-                                            Rect(760, 300, 200, 150));
+                hist = FollowerDouble::make(Tag::Hist, &crops.list, crops.templateCrop.get(), info.get(),
+                                            main->window(), Rect(760, 300, 200, 150));
                 main->addDialog(hist->window());
                 hist->window()->orderFront();
             },
@@ -99,7 +99,8 @@ void invalidThenClickAnotherPanel(uim_panel_protocol& t, const std::string& text
     t.make();
     t.typeInto(t.chroma(), text.empty() ? "1" : text);
     if (text.empty()) t.key("\x7f", 51);
-    EXPECT_EQ(t.spy.posts(), t.typed(text.empty() ? std::vector<bool>{true, false} : std::vector<bool>{true, true, false}));
+    EXPECT_EQ(t.spy.posts(),
+              t.typed(text.empty() ? std::vector<bool>{true, false} : std::vector<bool>{true, true, false}));
     EXPECT_TRUE(t.main->chgFlag(Tag::Color));
     EXPECT_FALSE(t.main->titleBarFree());
     EXPECT_EQ(t.hist->followFlags(Tag::Color).chg, 1);
@@ -110,16 +111,14 @@ void invalidThenClickAnotherPanel(uim_panel_protocol& t, const std::string& text
     t.clickBackground(t.hist->window());
     const void* C = t.C;
     const void* H = t.H;
-    EXPECT_EQ(t.spy.posts(), t.join({{{kColorMakeKeyFromHist, H},
-                                      {kMainMakeKeyFromDlg, C},
-                                      {kHistReflesh, C},
-                                      {kFinalReflesh, C}},
-                                     t.bracket(),
-                                     {{kColorFixToMain, C},
-                                      {kColorFixToDlg, C},
-                                      {kMainMakeKeyFromDlg, H},
-                                      {kControlYes, t.hist->window()->contentView()},
-                                      {kDlgMouseDown, t.hist->window()->contentView()}}}));
+    EXPECT_EQ(t.spy.posts(),
+              t.join({{{kColorMakeKeyFromHist, H}, {kMainMakeKeyFromDlg, C}, {kHistReflesh, C}, {kFinalReflesh, C}},
+                      t.bracket(),
+                      {{kColorFixToMain, C},
+                       {kColorFixToDlg, C},
+                       {kMainMakeKeyFromDlg, H},
+                       {kControlYes, t.hist->window()->contentView()},
+                       {kDlgMouseDown, t.hist->window()->contentView()}}}));
     EXPECT_TRUE(t.isKey(*t.color));
     EXPECT_EQ(t.chromaText(), "10") << "the focused crop's value";
     EXPECT_EQ(t.crops.colorBalances(), t.before);
@@ -224,13 +223,10 @@ TEST_P(uim_panel_protocol, ATitleBarCloseIsRefusedOnceWhileAnInvalidValueIsPendi
     const ui::Point at{button.midX(), button.midY()};
     afterMessage = [w, at](ui::testing::Driver&) { releaseLater(w, at); };
     driver.mouseDown(w, at);
-    EXPECT_EQ(spy.posts(), join({{{kColorMakeKeyFromCurve, V},
-                                  {kMainMakeKeyFromDlg, C},
-                                  {kHistReflesh, C},
-                                  {kFinalReflesh, C}},
-                                 bracket(),
-                                 {{kColorFixToMain, C}, {kColorFixToDlg, C}, {kMainMakeKeyFromDlg, V},
-                                  {kMainMakeKeyFromDlg, V}}}));
+    EXPECT_EQ(spy.posts(),
+              join({{{kColorMakeKeyFromCurve, V}, {kMainMakeKeyFromDlg, C}, {kHistReflesh, C}, {kFinalReflesh, C}},
+                    bracket(),
+                    {{kColorFixToMain, C}, {kColorFixToDlg, C}, {kMainMakeKeyFromDlg, V}, {kMainMakeKeyFromDlg, V}}}));
     EXPECT_TRUE(curve->isVisible()) << "refused once";
     EXPECT_TRUE(isKey(*color));
     EXPECT_TRUE(curve->closeOK());
@@ -248,10 +244,10 @@ TEST_P(uim_panel_protocol, ARefusedCloseRequestPostsTheHandBack) {
     typeInto(chroma(), "200");
     spy.clear();
     EXPECT_FALSE(curve->windowShouldClose(curve->window()));
-    EXPECT_EQ(spy.posts(), join({{{kColorMakeKeyFromCurve, V}},
-                                 bracket(),
-                                 {{kColorFixToMain, C}, {kColorFixToDlg, C}, {kControlSetYes, V},
-                                  {kMainMakeKeyFromDlg, V}}}));
+    EXPECT_EQ(spy.posts(),
+              join({{{kColorMakeKeyFromCurve, V}},
+                    bracket(),
+                    {{kColorFixToMain, C}, {kColorFixToDlg, C}, {kControlSetYes, V}, {kMainMakeKeyFromDlg, V}}}));
     EXPECT_TRUE(curve->windowShouldClose(curve->window()));
 }
 
@@ -385,8 +381,8 @@ TEST(uim_panel_protocol_guard, ADebugBuildStopsAtTheGuard) {
         {
             setGuardStops(true);
             std::function<void()> again;
-            ns::NotificationCenter::defaultCenter().addObserver(&again, "storm", nullptr,
-                                                                [](const ns::Notification&) { post("storm", nullptr); });
+            ns::NotificationCenter::defaultCenter().addObserver(
+                &again, "storm", nullptr, [](const ns::Notification&) { post("storm", nullptr); });
             post("storm", nullptr);
         },
         "posts nested past 32");

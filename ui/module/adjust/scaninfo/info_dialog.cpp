@@ -40,7 +40,8 @@ si::Lookup ZEZ1800_InfoDialog::lookup() const {
 }
 
 void ZEZ1800_InfoDialog::createScanInfoDialog() {
-    const unsigned mask = ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask | ui::UtilityWindowMask;
+    const unsigned mask =
+        ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask | ui::UtilityWindowMask;
     auto panel = std::make_shared<InfoDlgPanelC1400>(ui::Rect(500, 500, adjust::kInfoWidth, adjust::kInfoHeight), mask,
                                                      ui::BackingStoreBuffered, false);
     panel->setEnabled(true);
@@ -90,7 +91,8 @@ void ZEZ1800_InfoDialog::buildRows() {
         row.setTitleTxtTitle(key.empty() ? std::string() : text(key));
         row.setTitleTxtRect(adjust::kInfoTitleX, 0, adjust::kInfoTitleWidth,
                             neededHeight(*row.getTitleTxt(), adjust::kInfoTitleWidth));
-        row.setValueTxtRect(adjust::kInfoValueX, 0, adjust::kInfoValueWidth, row.getValueTxt()->cell()->cellSize().height);
+        row.setValueTxtRect(adjust::kInfoValueX, 0, adjust::kInfoValueWidth,
+                            row.getValueTxt()->cell()->cellSize().height);
         mDocumentView->addSubview(row.getTitleTxt());
         mDocumentView->addSubview(row.getValueTxt());
     }
@@ -291,7 +293,9 @@ void ZEZ1800_InfoDialog::setExposure(bool on) { setValue(Item::Exposure, si::onO
 void ZEZ1800_InfoDialog::setExposureValue(int percent) {
     setValue(Item::ExposureValue, si::percentText(percent, lookup()));
 }
-void ZEZ1800_InfoDialog::setSaveTone(bool on, bool frameRow) { setValue(saveToneRow(frameRow), si::onOffText(on, lookup())); }
+void ZEZ1800_InfoDialog::setSaveTone(bool on, bool frameRow) {
+    setValue(saveToneRow(frameRow), si::onOffText(on, lookup()));
+}
 void ZEZ1800_InfoDialog::setHighQualityMode(int v) {
     setValue(Item::HighQualityMode, si::offOnOrEmptyText(v, lookup()));
 }

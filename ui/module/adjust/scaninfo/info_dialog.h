@@ -51,8 +51,8 @@ public:
     double userSpaceScaleFactor() const { return mUserSpaceScaleFactor; }
 
     // Chooses the visible rows from the focused crop and the preferences, and lays them out.
-    void setColumn_UIMode_ScanMode_HasPreview_MultiCrop_ForcusCrop_Preference(int uiMode, int scanMode,
-                                                                              bool hasPreview, bool multiCrop,
+    void setColumn_UIMode_ScanMode_HasPreview_MultiCrop_ForcusCrop_Preference(int uiMode, int scanMode, bool hasPreview,
+                                                                              bool multiCrop,
                                                                               const ZEZ1800_CropInfo* focusCrop,
                                                                               const ZEZ1800_PreferenceInfo* preference);
     void setColmnForPlatenMode(int uiMode, int scanMode, int colorMode, int colorSync, bool multiCrop, int outputSize);

@@ -56,7 +56,8 @@ TEST_P(uim_scaninfo, RowsStackFromTheTopInDisplayOrder) {
     EXPECT_EQ(bottomOf(Item::Interface) - topOf(Item::Source), 5 + 5 + 5) << "separator 1 between them";
     EXPECT_TRUE(panel->isRowHidden(Item::FilmSize));
     EXPECT_EQ(bottomOf(Item::PaperSize) - topOf(Item::InputW), 5) << "the hidden film row takes no room";
-    EXPECT_EQ(panel->documentView()->frame().height(), std::max(panel->maxHeight(), panel->scrollView()->contentSize().height));
+    EXPECT_EQ(panel->documentView()->frame().height(),
+              std::max(panel->maxHeight(), panel->scrollView()->contentSize().height));
 }
 
 TEST_P(uim_scaninfo, TheCropAndThePreferencesChooseTheRule) {

@@ -11,12 +11,13 @@ namespace adjust::scaninfo {
 namespace {
 
 constexpr const char* kNames[kItemCount] = {
-    "DriverVer", "LLDVer", "Interface", "Separator1", "Source", "PaperSize", "FilmSize", "InputW", "InputH",
-    "Separator2", "ColorMode", "Resolution", "OutputSize", "OutputW", "OutputH", "OutputScale", "DataSize",
-    "PixelSize", "Separator3", "AutoTone", "AutoDocCorrect", "ColorAdjust", "CopyGamma", "Unsharp", "Descreen",
-    "ReduceDust", "RemoveDust", "ReduceDustFAU", "Fading", "Grain", "BackLight", "Book", "Exposure",
-    "ExposureValue", "SaveFrameTone", "SaveCropTone", "HighQualityMode", "CalbEveryScan", "Separator4",
-    "ColorSetting", "SilentMode", "Separator5", "NumberCrop",
+    "DriverVer",    "LLDVer",          "Interface",     "Separator1", "Source",       "PaperSize",     "FilmSize",
+    "InputW",       "InputH",          "Separator2",    "ColorMode",  "Resolution",   "OutputSize",    "OutputW",
+    "OutputH",      "OutputScale",     "DataSize",      "PixelSize",  "Separator3",   "AutoTone",      "AutoDocCorrect",
+    "ColorAdjust",  "CopyGamma",       "Unsharp",       "Descreen",   "ReduceDust",   "RemoveDust",    "ReduceDustFAU",
+    "Fading",       "Grain",           "BackLight",     "Book",       "Exposure",     "ExposureValue", "SaveFrameTone",
+    "SaveCropTone", "HighQualityMode", "CalbEveryScan", "Separator4", "ColorSetting", "SilentMode",    "Separator5",
+    "NumberCrop",
 };
 
 // Neither black and white (0) nor the text-enhanced mode (6).
@@ -246,7 +247,7 @@ std::string autoToneText(int v, const Lookup& text) {
 }
 
 std::string colorAdjustText(int v, const Lookup& text) {
-    static constexpr const char* kKeys[] = {"IMGSET_NONE",         "IMAGE_ADJUST_AUTO",     "IMAGE_ADJUST_PHOTO",
+    static constexpr const char* kKeys[] = {"IMGSET_NONE",           "IMAGE_ADJUST_AUTO",     "IMAGE_ADJUST_PHOTO",
                                             "IMAGE_ADJUST_DOCUMENT", "IMAGE_ADJUST_MAGAZINE", "IMAGE_ADJUST_NEWSPAPER"};
     return v >= 0 && v <= 5 ? text(kKeys[v]) : "";
 }

@@ -14,9 +14,9 @@ namespace {
 
 using namespace adjust::scaninfo;
 
-constexpr const char* kAbilities[] = {"AutoTone",    "ImageAdjustment", "CopyGamma",       "Unsharp",
-                                      "Descreen",    "ReduceDust",      "ReduceDustForFAU", "LUNE",
-                                      "FadingCorrect", "GrainCorrect",  "BackLightCorrect", "BookCorrect",
+constexpr const char* kAbilities[] = {"AutoTone",       "ImageAdjustment", "CopyGamma",         "Unsharp",
+                                      "Descreen",       "ReduceDust",      "ReduceDustForFAU",  "LUNE",
+                                      "FadingCorrect",  "GrainCorrect",    "BackLightCorrect",  "BookCorrect",
                                       "AutoDocCorrect", "HighQualityMode", "AlwaysCalibration", "QuietMode"};
 
 // A model of generation gen (310, or 1200 to 1800) with every ability, less those named in `without`
@@ -24,7 +24,8 @@ constexpr const char* kAbilities[] = {"AutoTone",    "ImageAdjustment", "CopyGam
 ZEZ1800_UIScannerInfo model(int gen, const std::string& without = "", int quietType = 0) {
     cf::Dictionary d;
     d.set("Ver310", cf::Value(gen == 310));
-    for (int g = 1300; g <= 1800; g += 100) d.set("Ver" + std::to_string(g) + "Later", cf::Value(gen != 310 && g <= gen));
+    for (int g = 1300; g <= 1800; g += 100)
+        d.set("Ver" + std::to_string(g) + "Later", cf::Value(gen != 310 && g <= gen));
     for (const char* a : kAbilities) d.set(a, cf::Value(true));
     std::istringstream names(without);
     for (std::string a; names >> a;) d.set(a, cf::Value(false));
@@ -84,8 +85,8 @@ TEST(uim_scaninfo_rules, VisibleRowsBySituation) {
          "AutoDocCorrect"},
         {"automatic document correction without the ability", m(1700, "AutoDocCorrect"), 0, 0, true, false, 1, 3, 0, 0,
          false, "", "AutoDocCorrect"},
-        {"colour setting 1 on 1400+: no auto tone, adjustment, fading or backlight", m(1500), 1, 0, true, false, 1, 3, 1,
-         0, false, "Unsharp Descreen Grain", "AutoTone ColorAdjust Fading BackLight"},
+        {"colour setting 1 on 1400+: no auto tone, adjustment, fading or backlight", m(1500), 1, 0, true, false, 1, 3,
+         1, 0, false, "Unsharp Descreen Grain", "AutoTone ColorAdjust Fading BackLight"},
         {"colour setting 1 before 1400: auto tone still shown", m(1300), 1, 0, true, false, 1, 3, 1, 0, false,
          "AutoTone", "ColorAdjust Fading BackLight"},
         {"colour setting 2 before 1400: no auto tone", m(1300), 1, 0, true, false, 1, 3, 2, 0, false, "", "AutoTone"},
@@ -97,8 +98,10 @@ TEST(uim_scaninfo_rules, VisibleRowsBySituation) {
         {"feeder before 1400 keeps auto tone, fading and backlight", m(1300), 1, 4, true, false, 1, 3, 0, 0, false,
          "AutoTone CopyGamma Fading BackLight", "ColorAdjust Book"},
         {"feeder without copy gamma", m(1400, "CopyGamma"), 1, 4, true, false, 1, 3, 0, 0, false, "", "CopyGamma"},
-        {"platen without abilities", m(1700, "AutoTone ImageAdjustment Unsharp Descreen ReduceDust FadingCorrect "
-                                            "GrainCorrect BackLightCorrect BookCorrect AlwaysCalibration QuietMode"),
+        {"platen without abilities",
+         m(1700,
+           "AutoTone ImageAdjustment Unsharp Descreen ReduceDust FadingCorrect "
+           "GrainCorrect BackLightCorrect BookCorrect AlwaysCalibration QuietMode"),
          1, 0, true, false, 1, 3, 0, 0, false, "ColorSetting NumberCrop",
          "AutoTone ColorAdjust Unsharp Descreen ReduceDust Fading Grain BackLight Book CalbEveryScan SilentMode"},
         {"quiet mode of setting type 1 is not listed", m(1700, "", 1), 1, 0, true, false, 1, 3, 0, 0, false, "",

@@ -20,11 +20,7 @@ namespace adjust::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-
-
-}  // namespace
+namespace {}  // namespace
 
 std::string registerDataSource(const std::string& id, const std::string& extraUserInterface) {
     if (cf::Bundle::bundleWithIdentifier(id)) return id;
@@ -135,7 +131,8 @@ CropDesk focusedNotFirst() {
 
 CropDesk severalFocused() {
     CropDesk d;
-    d.list = {crop(true, true, {11, 11, 11, 11}), crop(true, false, {22, 22, 22, 22}), crop(true, true, {33, 33, 33, 33})};
+    d.list = {crop(true, true, {11, 11, 11, 11}), crop(true, false, {22, 22, 22, 22}),
+              crop(true, true, {33, 33, 33, 33})};
     return d;
 }
 
@@ -174,8 +171,7 @@ std::unique_ptr<uim::RGBImage> gradient(int w, int h) {
 
 // ---- the main side
 
-MainSideDouble::MainSideDouble()
-    : mWindow(std::make_shared<ZEZ1800_MainWindow>(ui::Rect(40, 120, 700, 500))) {
+MainSideDouble::MainSideDouble() : mWindow(std::make_shared<ZEZ1800_MainWindow>(ui::Rect(40, 120, 700, 500))) {
     mWindow->setBaseWindowLevel(kBaseLevel);
     mWindow->setLevel(kBaseLevel);
 }
@@ -218,7 +214,8 @@ void MainSideDouble::start() {
         ++mEnterText;
         if (mStorm) mWindow->makeKeyAndOrderFront();
     });
-    center.addObserver(this, kDialogValueChangePost, nullptr, [this](const ns::Notification&) { ++mDialogValueChange; });
+    center.addObserver(this, kDialogValueChangePost, nullptr,
+                       [this](const ns::Notification&) { ++mDialogValueChange; });
     center.addObserver(this, kControlYes, nullptr, [this](const ns::Notification&) { mGatesOpen = true; });
     mWindow->setDelegate(shared_from_this());
     mWindow->makeKeyAndOrderFront();
@@ -288,7 +285,8 @@ std::shared_ptr<FollowerDouble> FollowerDouble::make(Tag tag, const CropList* li
                                                      const ZEZ1800_UIScannerInfo* info, ui::Window* parent,
                                                      const ui::Rect& frame) {
     auto d = std::make_shared<FollowerDouble>(tag, list, templateCrop, info, parent);
-    const unsigned mask = ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask | ui::UtilityWindowMask;
+    const unsigned mask =
+        ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask | ui::UtilityWindowMask;
     auto w = std::make_shared<ZEZ1800_ImageDataProcessPanel>(frame, mask, ui::BackingStoreBuffered, false);
     w->setFloatingPanel(true);
     w->setContentView(std::make_shared<DlgBackViewC1400>(ui::Rect(0, 0, frame.width(), frame.height())));
@@ -308,36 +306,40 @@ void Desk::SetUp() {
     registerDataSource(kDeskDataSource);
     // The controls post these themselves; the spy sees them first, as it registers first.
     for (const char* name : {kControlYes, kDlgMouseDown}) {
-        ns::NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [this](const ns::Notification& n) {
-            spy.note(n.name, n.object);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, name, nullptr, [this](const ns::Notification& n) { spy.note(n.name, n.object); });
     }
     // The module answers the panels' bundle question.
-    ns::NotificationCenter::defaultCenter().addObserver(this, uim::kGetDSBundleLocalizePost, nullptr, [this](const ns::Notification& n) {
-        if (!n.userInfo) return;
-        if (auto carrier = n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>()) {
-            carrier->setLocalizedBundleStr(dataSource);
-        }
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, uim::kGetDSBundleLocalizePost, nullptr, [this](const ns::Notification& n) {
+            if (!n.userInfo) return;
+            if (auto carrier = n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>()) {
+                carrier->setLocalizedBundleStr(dataSource);
+            }
+        });
     // And the data source answers the message windows'.
-    ns::NotificationCenter::defaultCenter().addObserver(this, uim::kUIDSBundleIDPost, nullptr, [this](const ns::Notification& n) {
-        if (!n.userInfo) return;
-        auto carrier = n.userInfo.get("object").objectAs<ZEZ1800_QLLocalizedBundle>();
-        if (carrier && carrier.get() == n.object) carrier->setLocalizedBundleStr(dataSource);
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, uim::kUIDSBundleIDPost, nullptr, [this](const ns::Notification& n) {
+            if (!n.userInfo) return;
+            auto carrier = n.userInfo.get("object").objectAs<ZEZ1800_QLLocalizedBundle>();
+            if (carrier && carrier.get() == n.object) carrier->setLocalizedBundleStr(dataSource);
+        });
     setGuardStops(false);
     setGuardLog([this](const std::string& line) { guardLines.push_back(line); });
     const ZEZ1800_QLLocalizedString strings(kDeskDataSource);
-    const std::string text1458 = strings.ls_localizedStringForKey(std::to_string(kMessageValueOutOfRange), "Message").value_or("");
-    driver.onModal([](ui::Window* w) { return w != nullptr; }, [this, text1458](ui::testing::Driver& d) {
-        ui::Window* w = ui::App().modalWindow();
-        ++messages;
-        const std::string text = shownText(w);
-        spy.note(text == text1458 ? messageEntry(kMessageValueOutOfRange) : "message: " + text, nullptr);
-        d.clock().advance(ns::toDuration(1.0));
-        if (ui::View* ok = ui::testing::Finder::byTitle(w, "OK")) d.click(w, ui::testing::Finder::centre(ok));
-        if (afterMessage) afterMessage(d);
-    });
+    const std::string text1458 =
+        strings.ls_localizedStringForKey(std::to_string(kMessageValueOutOfRange), "Message").value_or("");
+    driver.onModal([](ui::Window* w) { return w != nullptr; },
+                   [this, text1458](ui::testing::Driver& d) {
+                       ui::Window* w = ui::App().modalWindow();
+                       ++messages;
+                       const std::string text = shownText(w);
+                       spy.note(text == text1458 ? messageEntry(kMessageValueOutOfRange) : "message: " + text, nullptr);
+                       d.clock().advance(ns::toDuration(1.0));
+                       if (ui::View* ok = ui::testing::Finder::byTitle(w, "OK"))
+                           d.click(w, ui::testing::Finder::centre(ok));
+                       if (afterMessage) afterMessage(d);
+                   });
     main = std::make_shared<MainSideDouble>();
 }
 
@@ -358,9 +360,7 @@ void Desk::TearDown() {
 #endif
 }
 
-void Desk::clickView(ui::View* v) {
-    driver.click(v->window(), ui::testing::Finder::centre(v));
-}
+void Desk::clickView(ui::View* v) { driver.click(v->window(), ui::testing::Finder::centre(v)); }
 
 void Desk::releaseLater(ui::Window* w, const ui::Point& p) {
     ns::Event e;

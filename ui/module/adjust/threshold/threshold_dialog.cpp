@@ -7,8 +7,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/image_file.h"
 #include "ui/controls/notification_names.h"
-#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/adjust/color_balance_dialog.h"  // the buttons' texts
+#include "ui/module/adjust/protocol/panel_controls.h"
 #include "ui/module/base/module_names.h"
 #include "ui/module/views/image_data_process_panel.h"
 #include "ui/module/views/view_names.h"
@@ -209,12 +209,11 @@ void ZEZ1800_ThresholdDialog::registerObservers() {
     observe(zez1800::kSliderPost, in.getSlider().get(), &Dialog::sliderMove);
     observe(qlcommon::kSliderMove, in.getSlider().get(), &Dialog::sliderMoveChk);
     observe(zez1800::kSliderCellStopTrackingPost, in.getSliderCell().get(), &Dialog::mouseUpOnSlider);
-    for (const void* v : {static_cast<const void*>(mSubContentView.get()), static_cast<const void*>(mBackgroundView.get()),
-                          static_cast<const void*>(mGraphFrame->getGraphView().get()),
-                          static_cast<const void*>(mHorizonImageView.get()),
-                          static_cast<const void*>(mBlackAndWhiteImageView.get()),
-                          static_cast<const void*>(mBlackIconImageView.get()),
-                          static_cast<const void*>(mWhiteIconImageView.get())}) {
+    for (const void* v :
+         {static_cast<const void*>(mSubContentView.get()), static_cast<const void*>(mBackgroundView.get()),
+          static_cast<const void*>(mGraphFrame->getGraphView().get()),
+          static_cast<const void*>(mHorizonImageView.get()), static_cast<const void*>(mBlackAndWhiteImageView.get()),
+          static_cast<const void*>(mBlackIconImageView.get()), static_cast<const void*>(mWhiteIconImageView.get())}) {
         observe(kDlgMouseDown, v, &Dialog::dlgMouseDown);
     }
     observe(qlcommon::kButtonDown, mBtnReset.get(), &Dialog::buttonDownChk);

@@ -102,7 +102,9 @@ protected:
     Layout mainLayout() const;
     virtual Layout layout() const { return mainLayout(); }
     virtual unsigned styleMask() const;
-    virtual std::int32_t startValue() const { return mScannerInfo ? mScannerInfo->thresholdValue() : adjust::threshold::kOlderLayoutStart; }
+    virtual std::int32_t startValue() const {
+        return mScannerInfo ? mScannerInfo->thresholdValue() : adjust::threshold::kOlderLayoutStart;
+    }
     void build(const ui::Size& contentSize);
     // The text lookup, from the bundle the module names ("getDSBundleLocalizePost").
     void initLookup();
@@ -116,8 +118,8 @@ private:
     void buildButtons();
     void registerObservers();
     void makeFieldFirstResponder();
-    void showValue(std::int32_t v);   // field, slider and stepper
-    void moveGraph(std::int32_t v);   // the graph's line, redrawn
+    void showValue(std::int32_t v);  // field, slider and stepper
+    void moveGraph(std::int32_t v);  // the graph's line, redrawn
     void loadHistogram(ZEZ1800_CropInfo* crop);
 
     // Values.
@@ -125,8 +127,8 @@ private:
     bool checkUpdateThresholdSelectedCrop(std::int32_t v) const;
     void setThresholdSelectedCrop();
     bool checkTheValue();
-    void postFixPair();                // THRESHOLD_FIX_TO_MAIN, THRESHOLD_FIX_TO_DLG
-    void changeCalls();                // value change with NO and the re-correction
+    void postFixPair();  // THRESHOLD_FIX_TO_MAIN, THRESHOLD_FIX_TO_DLG
+    void changeCalls();  // value change with NO and the re-correction
     void postRemake() { postRemakeCropFromCorrection(false); }
     void postValueChange() { postDialogValueChangePostNotification_IsUpdateCropValue(false); }
 
@@ -172,9 +174,9 @@ private:
 class UIM360_ThresholdDialog : public ZEZ1800_ThresholdDialog {
 public:
     static std::shared_ptr<UIM360_ThresholdDialog> initThresholdDialog(const adjust::CropList* cropList,
-                                                                      ZEZ1800_CropInfo* templateCrop,
-                                                                      const ZEZ1800_UIScannerInfo* scannerInfo,
-                                                                      ui::Window* parentWindow);
+                                                                       ZEZ1800_CropInfo* templateCrop,
+                                                                       const ZEZ1800_UIScannerInfo* scannerInfo,
+                                                                       ui::Window* parentWindow);
     UIM360_ThresholdDialog(const adjust::CropList* cropList, ZEZ1800_CropInfo* templateCrop,
                            const ZEZ1800_UIScannerInfo* scannerInfo, ui::Window* parentWindow)
         : ZEZ1800_ThresholdDialog(cropList, templateCrop, scannerInfo, parentWindow, true) {}

@@ -47,7 +47,8 @@ struct uim_threshold : Desk {
         info = modelOf(generation, defaultThreshold);
         build({[this, older] {
             if (older) {
-                panel = UIM360_ThresholdDialog::initThresholdDialog(&crops, templateCrop.get(), info.get(), main->window());
+                panel =
+                    UIM360_ThresholdDialog::initThresholdDialog(&crops, templateCrop.get(), info.get(), main->window());
                 panel->createThresholdDialog({220, kThresholdOlderHeight});
             } else {
                 panel = Dialog::initThresholdDialog(&crops, templateCrop.get(), info.get(), main->window());
@@ -108,14 +109,16 @@ TEST_P(uim_threshold, AValueAboveTheRangeIsRefusedAndTheFocusedCropsValueComesBa
 
 TEST_P(uim_threshold, TheEndsOfTheRangeAreWrittenIntoTheSelectedCrops) {
     make();
-    for (const auto& [typed, value] : std::initializer_list<std::pair<const char*, std::int32_t>>{{"0", 0}, {"255", 255}, {"007", 7}}) {
+    for (const auto& [typed, value] :
+         std::initializer_list<std::pair<const char*, std::int32_t>>{{"0", 0}, {"255", 255}, {"007", 7}}) {
         SCOPED_TRACE(typed);
         spy.clear();
         pause();
         typeAndReturn(typed);
         EXPECT_EQ(messages, 0);
         EXPECT_EQ(thresholds(), (std::vector<std::int32_t>{value, value, value, 40}));
-        EXPECT_EQ(shown(), (std::vector<std::string>{std::to_string(value), std::to_string(value), std::to_string(value)}));
+        EXPECT_EQ(shown(),
+                  (std::vector<std::string>{std::to_string(value), std::to_string(value), std::to_string(value)}));
         EXPECT_EQ(panel->graph().getGraphView()->threshold(), value);
         EXPECT_EQ(spy.posts({kDialogValueChangePost, kRemakeCropFromCorrectionDlgPost, kDrawHistgram}),
                   (std::vector<Post>{{kDialogValueChangePost, T}, {kRemakeCropFromCorrectionDlgPost, T}}))
@@ -128,9 +131,11 @@ TEST_P(uim_threshold, TypingTellsThePartnersWhetherTheTextIsAValue) {
     typeInto(panel->field(), "25");
     type("6");
     driver.key("\x7f", 51);
-    EXPECT_EQ(spy.posts({kThresholdChgToDlg, kThresholdValueFix}),
-              (std::vector<Post>{{kThresholdChgToDlg, T}, {kThresholdValueFix, T}, {kThresholdValueFix, T},
-                                 {kThresholdChgToDlg, T}, {kThresholdValueFix, T}}));
+    EXPECT_EQ(spy.posts({kThresholdChgToDlg, kThresholdValueFix}), (std::vector<Post>{{kThresholdChgToDlg, T},
+                                                                                      {kThresholdValueFix, T},
+                                                                                      {kThresholdValueFix, T},
+                                                                                      {kThresholdChgToDlg, T},
+                                                                                      {kThresholdValueFix, T}}));
     EXPECT_TRUE(main->chgFlag(Tag::Threshold));
     EXPECT_EQ(panel->input().getSlider()->intValue(), 20) << "the slider does not follow the typing";
     EXPECT_EQ(panel->input().getStepper()->intValue(), 25);

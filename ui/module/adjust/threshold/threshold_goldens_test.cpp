@@ -39,10 +39,12 @@ struct uim_threshold_goldens : Desk {
         info = modelOfGeneration(generation);
         build({[this, older] {
             if (older) {
-                panel = UIM360_ThresholdDialog::initThresholdDialog(&crops, templateCrop.get(), info.get(), main->window());
+                panel =
+                    UIM360_ThresholdDialog::initThresholdDialog(&crops, templateCrop.get(), info.get(), main->window());
                 panel->createThresholdDialog({220, kThresholdOlderHeight});
             } else {
-                panel = ZEZ1800_ThresholdDialog::initThresholdDialog(&crops, templateCrop.get(), info.get(), main->window());
+                panel = ZEZ1800_ThresholdDialog::initThresholdDialog(&crops, templateCrop.get(), info.get(),
+                                                                     main->window());
                 panel->createThresholdDialog({220, 400});
             }
         }});

@@ -43,7 +43,10 @@ TEST(uim_threshold_values, UpdateShowsTheFocusedCropOverTheSelectedOne) {
         {"an unselected focused crop too", {crop(false, true, 30), crop(true, false, 20)}, true, 30, 0},
         {"a frame being drawn gives its value but not its histogram", {crop(true, false, 40, true, 2)}, true, 40, -1},
         {"a focused crop without an image keeps the selected one's counts",
-         {crop(true, true, 50, false), crop(true, false, 60)}, true, 50, 1},
+         {crop(true, true, 50, false), crop(true, false, 60)},
+         true,
+         50,
+         1},
         {"crops but none selected or focused", {crop(false, false, 70), crop(false, false, 80)}, true, 0, -1},
         {"no preview: no histogram", {crop(true, true, 10)}, false, 10, -1},
     };
@@ -65,9 +68,14 @@ TEST(uim_threshold_values, CommitAndMainCloseValues) {
         std::optional<std::int32_t> onMainClose;  // with the focused crop at 77
     };
     const Case cases[] = {
-        {"0", 0, 0},     {"255", 255, 255}, {"007", 7, 7},   {"256", std::nullopt, 77}, {"300", std::nullopt, 77},
+        {"0", 0, 0},
+        {"255", 255, 255},
+        {"007", 7, 7},
+        {"256", std::nullopt, 77},
+        {"300", std::nullopt, 77},
         {"", std::nullopt, std::nullopt},  // an empty field keeps the crops' thresholds
-        {"-1", std::nullopt, 77},          {"1000", std::nullopt, 77},
+        {"-1", std::nullopt, 77},
+        {"1000", std::nullopt, 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");

@@ -63,8 +63,8 @@ const ZEZ1800_ToneBCDialog::Layout& ZEZ1800_ToneBCDialog::layout() const {
         198,
         {{ui::Rect(10, 178, 135, 16), ui::Rect(150, 177, 40, 19), ui::Rect(191, 175, 15, 22),
           ui::Rect(24, 118, 172, 21), ui::Rect(34, 143, 153, 10), 157, 131},
-         {ui::Rect(10, 100, 135, 16), ui::Rect(150, 99, 40, 19), ui::Rect(191, 97, 11, 22),
-          ui::Rect(24, 40, 172, 21), ui::Rect(34, 65, 153, 10), 79, 53}},
+         {ui::Rect(10, 100, 135, 16), ui::Rect(150, 99, 40, 19), ui::Rect(191, 97, 11, 22), ui::Rect(24, 40, 172, 21),
+          ui::Rect(34, 65, 153, 10), 79, 53}},
         36,
     };
     return main;
@@ -78,10 +78,10 @@ const ZEZ1800_ToneBCDialog::Layout& UIM360_ToneBCDialog::layout() const {
         ui::Rect(200, 325, 17, 18),
         ui::Rect(200, 325, 17, 18),
         152,
-        {{ui::Rect(10, 132, 135, 16), ui::Rect(150, 131, 40, 19), ui::Rect(191, 131, 11, 19),
-          ui::Rect(24, 95, 172, 16), ui::Rect(34, 116, 153, 10), 0, 112},
-         {ui::Rect(10, 76, 135, 16), ui::Rect(150, 75, 40, 19), ui::Rect(191, 75, 11, 19),
-          ui::Rect(24, 39, 172, 16), ui::Rect(34, 60, 153, 10), 0, 56}},
+        {{ui::Rect(10, 132, 135, 16), ui::Rect(150, 131, 40, 19), ui::Rect(191, 131, 11, 19), ui::Rect(24, 95, 172, 16),
+          ui::Rect(34, 116, 153, 10), 0, 112},
+         {ui::Rect(10, 76, 135, 16), ui::Rect(150, 75, 40, 19), ui::Rect(191, 75, 11, 19), ui::Rect(24, 39, 172, 16),
+          ui::Rect(34, 60, 153, 10), 0, 56}},
         36,
     };
     return older;
@@ -93,8 +93,7 @@ ZEZ1800_ToneBCDialog::ZEZ1800_ToneBCDialog(const adjust::CropList* cropList, ZEZ
                                            const ZEZ1800_UIScannerInfo* scannerInfo, ui::Window* parentWindow,
                                            double userSpaceScaleFactor, bool olderLayout)
     : AdjustPanel(adjust::Tag::ToneBC, olderLayout, cropList, templateCrop, scannerInfo, parentWindow),
-      mOlderLayout(olderLayout),
-      mUserSpaceScaleFactor(userSpaceScaleFactor) {
+      mOlderLayout(olderLayout), mUserSpaceScaleFactor(userSpaceScaleFactor) {
     // The histogram panel's flags are looked at before the colour balance panel's.
     mFollowed = olderLayout ? std::vector<adjust::Tag>{adjust::Tag::Hist}
                             : std::vector<adjust::Tag>{adjust::Tag::Hist, adjust::Tag::Color};
@@ -105,8 +104,8 @@ std::shared_ptr<ZEZ1800_ToneBCDialog> ZEZ1800_ToneBCDialog::initToneBCDialog(con
                                                                              const ZEZ1800_UIScannerInfo* scannerInfo,
                                                                              ui::Window* parentWindow,
                                                                              double userSpaceScaleFactor) {
-    auto d = std::make_shared<ZEZ1800_ToneBCDialog>(cropList, templateCrop, scannerInfo, parentWindow,
-                                                    userSpaceScaleFactor);
+    auto d =
+        std::make_shared<ZEZ1800_ToneBCDialog>(cropList, templateCrop, scannerInfo, parentWindow, userSpaceScaleFactor);
     d->adoptTextLookup();
     return d;
 }
@@ -121,8 +120,8 @@ std::shared_ptr<UIM360_ToneBCDialog> UIM360_ToneBCDialog::initToneBCDialog(const
                                                                            const ZEZ1800_UIScannerInfo* scannerInfo,
                                                                            ui::Window* parentWindow,
                                                                            double userSpaceScaleFactor) {
-    auto d = std::make_shared<UIM360_ToneBCDialog>(cropList, templateCrop, scannerInfo, parentWindow,
-                                                   userSpaceScaleFactor);
+    auto d =
+        std::make_shared<UIM360_ToneBCDialog>(cropList, templateCrop, scannerInfo, parentWindow, userSpaceScaleFactor);
     d->adoptTextLookup();
     return d;
 }
@@ -141,8 +140,8 @@ void ZEZ1800_ToneBCDialog::createToneBCDialog(const ui::Size& contentSize) {
     buildWindow(contentSize);
     const double width = mWindow->contentView()->bounds().width();
     const double x0 = width > adjust::kToneBCColumnWidth ? std::floor((width - adjust::kToneBCColumnWidth) / 2) : 0;
-    mBackgroundView = std::make_shared<DlgBackViewC1400>(
-        ui::Rect(x0, 0, adjust::kToneBCColumnWidth, layout().columnHeight));
+    mBackgroundView =
+        std::make_shared<DlgBackViewC1400>(ui::Rect(x0, 0, adjust::kToneBCColumnWidth, layout().columnHeight));
     mBackgroundView->setAutoresizingMask(ui::ViewHeightSizable);
     mSubContentView->addSubview(mBackgroundView);
     buildChannelRow();
@@ -178,8 +177,7 @@ void ZEZ1800_ToneBCDialog::buildChannelRow() {
     ZEZ1800_UI_ToneBCChannel& p = *mChannelPopupBtn;
     p.setTitleTxtTitle(text(adjust::tone::kChannelPopupTitle, uim::names::kUserInterfaceTable));
     p.setTitleTxtRect(l.channelTitle);
-    p.setPopupBTRect(l.channelPopup.origin.x, l.channelPopup.origin.y, l.channelPopup.width(),
-                     l.channelPopup.height());
+    p.setPopupBTRect(l.channelPopup.origin.x, l.channelPopup.origin.y, l.channelPopup.width(), l.channelPopup.height());
     p.setPopupBTFont(ui::Font::systemFontOfSize(10));
     p.getPopupBT()->cell()->setControlSize(ui::SmallControlSize);
     p.setAutoresizingMask(ui::ViewMinYMargin);
@@ -201,8 +199,8 @@ void ZEZ1800_ToneBCDialog::buildChannelRow() {
 
 void ZEZ1800_ToneBCDialog::setFoldPicture() {
     const bool is1500 = mScannerInfo && mScannerInfo->isVer1500Later() && !mOlderLayout;
-    const char* name = mChgBtnOnOffState ? (is1500 ? "BT_FOLD.tif" : "Folditem")
-                                         : (is1500 ? "BT_SPREAD.tif" : "Spreaditem");
+    const char* name =
+        mChgBtnOnOffState ? (is1500 ? "BT_FOLD.tif" : "Folditem") : (is1500 ? "BT_SPREAD.tif" : "Spreaditem");
     mChangeBtn->setImage(adjust::panelImage(name));
 }
 
@@ -231,8 +229,8 @@ void ZEZ1800_ToneBCDialog::buildInputRow(int f) {
     r.widget = std::make_unique<ZEZ1800_UI_ToneBCInput>();
     ZEZ1800_UI_ToneBCInput& w = *r.widget;
     w.setAction();
-    w.setTitleTxtTitle(text(f == kBrightness ? adjust::kBCLabelBright : adjust::kBCLabelContrst,
-                            uim::names::kUserInterfaceTable));
+    w.setTitleTxtTitle(
+        text(f == kBrightness ? adjust::kBCLabelBright : adjust::kBCLabelContrst, uim::names::kUserInterfaceTable));
     w.setTitleTxtRect(l.title.origin.x, l.title.origin.y, l.title.width(), l.title.height());
     w.setNumberTxtFRect(l.field.origin.x, l.field.origin.y, l.field.width(), l.field.height());
     if (!mOlderLayout) w.setNumberFieldFont(ui::Font::systemFontOfSize(10));
@@ -321,12 +319,10 @@ void ZEZ1800_ToneBCDialog::registerObservers() {
                           static_cast<const void*>(mCloseBtn.get())}) {
         observe(qlcommon::kButtonDown, b, &Dialog::buttonDownChk);
     }
-    for (const void* v : {static_cast<const void*>(mSubContentView.get()),
-                          static_cast<const void*>(mBackgroundView.get()),
-                          static_cast<const void*>(mGraphAreaView.get()),
-                          static_cast<const void*>(mGraphFrame->getGraphView().get()),
-                          static_cast<const void*>(mHorizonImageView.get()),
-                          static_cast<const void*>(mVerticalImageView.get())}) {
+    for (const void* v :
+         {static_cast<const void*>(mSubContentView.get()), static_cast<const void*>(mBackgroundView.get()),
+          static_cast<const void*>(mGraphAreaView.get()), static_cast<const void*>(mGraphFrame->getGraphView().get()),
+          static_cast<const void*>(mHorizonImageView.get()), static_cast<const void*>(mVerticalImageView.get())}) {
         observe(kDlgMouseDown, v, &Dialog::dlgMouseDown);
     }
     std::vector<Tag> askers = {Tag::Hist, Tag::Curve, Tag::Final, Tag::Info};
@@ -555,7 +551,8 @@ void ZEZ1800_ToneBCDialog::controlTextDidChange(ui::TextField* tf) {
     const int f = fieldOf(tf);
     if (f < 0) return;
     InputRow& r = mInputs[f];
-    const std::optional<std::int32_t> v = adjust::readTypedInt(r.widget->getStringValue(), adjust::tonebc::kFieldLength);
+    const std::optional<std::int32_t> v =
+        adjust::readTypedInt(r.widget->getStringValue(), adjust::tonebc::kFieldLength);
     if (v) r.widget->getStepper()->setIntValue(*v);
     r.txtChg = 1;
     if (v && adjust::inRange(*v, adjust::tonebc::kMin, adjust::tonebc::kMax)) {

@@ -46,7 +46,6 @@ inline constexpr const char* kTTPgbcCloseBtn = "TT_PGBC_CLOSE_BTN";
 inline constexpr double kToneBCColumnWidth = 220, kToneBCColumnHeight = 400;
 inline constexpr double kToneBCGraphAreaHeight = 172;
 
-
 }  // namespace adjust
 
 class ZEZ1800_ToneBCDialog : public adjust::AdjustPanel, public ui::TextFieldDelegate {
@@ -75,8 +74,12 @@ public:
     std::int32_t getSelectChanel() const { return mToneBCChannel; }
     void setSelectChanel(std::int32_t channel) { mToneBCChannel = channel; }
     void resetSelectChanel() { mToneBCChannel = 0; }
-    void showWindow() { if (mWindow) mWindow->makeKeyAndOrderFront(); }
-    void close() { if (mWindow) mWindow->close(); }
+    void showWindow() {
+        if (mWindow) mWindow->makeKeyAndOrderFront();
+    }
+    void close() {
+        if (mWindow) mWindow->close();
+    }
     void resetDropDownList();
 
     // The panel's actions.

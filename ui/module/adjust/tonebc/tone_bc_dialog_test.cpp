@@ -90,9 +90,7 @@ struct uim_tonebc : Desk {
         typeInto(f, "1");
         key("\x7f", 51);
     }
-    double contentHeight() {
-        return panel->window()->contentRectForFrameRect(panel->window()->frame()).height();
-    }
+    double contentHeight() { return panel->window()->contentRectForFrameRect(panel->window()->frame()).height(); }
     const std::int32_t* graphBrightness() { return panel->graph().getGraphView()->brightness(); }
 };
 
@@ -290,9 +288,8 @@ TEST_P(uim_tonebc, DefaultsChecksAnAcceptableTypedValueAndEndsAtZero) {
     for (const auto& c : crops.list) EXPECT_EQ(c->getToneBC(), ToneBCValues{}) << "every channel";
     EXPECT_EQ(shown(Dialog::kBrightness), "0");
     EXPECT_EQ(spy.posts({kFinalreviewUpdate, kDialogValueChangePost, kRemakeCropFromCorrectionDlgPost}),
-              (std::vector<Post>{{kDialogValueChangePost, P},
-                                 {kFinalreviewUpdate, P},
-                                 {kRemakeCropFromCorrectionDlgPost, P}}));
+              (std::vector<Post>{
+                  {kDialogValueChangePost, P}, {kFinalreviewUpdate, P}, {kRemakeCropFromCorrectionDlgPost, P}}));
 }
 
 TEST_P(uim_tonebc, ATitleBarCloseDuringTheHistogramsBadEditHandsTheKeyOverOnce) {
@@ -302,7 +299,8 @@ TEST_P(uim_tonebc, ATitleBarCloseDuringTheHistogramsBadEditHandsTheKeyOverOnce) 
     spy.clear();
     closeByTitleBar(panel->window());
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(spy.posts(), (std::vector<Post>{{kHistMakeKeyFromToneBC, P}, {kControlSetYes, P}, {kMainMakeKeyFromDlg, P}}));
+    EXPECT_EQ(spy.posts(),
+              (std::vector<Post>{{kHistMakeKeyFromToneBC, P}, {kControlSetYes, P}, {kMainMakeKeyFromDlg, P}}));
     pause();
     closeByTitleBar(panel->window());
     EXPECT_FALSE(panel->isVisible());

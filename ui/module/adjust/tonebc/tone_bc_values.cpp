@@ -76,15 +76,15 @@ using W = When;
 // One row per trigger, in the order of the enum.
 constexpr std::array<Resolution, kTriggerCount> kResolutions = {{
     // toFront focusFirst focus report      fixToMain titleDownOk controlSetYes openGates noteForButton
-    {false, false, true, W::Never, true, false, W::Accepted, false, false},    // Control
-    {false, false, true, W::Always, true, false, W::Accepted, false, false},   // ChannelPopup
-    {false, false, true, W::Never, true, false, W::Accepted, false, true},     // Button
-    {false, true, true, W::Accepted, true, false, W::Always, false, false},    // Background
-    {true, true, true, W::Accepted, true, false, W::Never, true, false},       // Key
-    {false, true, false, W::Always, true, false, W::Always, false, false},     // Commit
-    {true, true, true, W::Accepted, false, true, W::Never, true, false},       // MainWindow
-    {false, false, true, W::Never, true, false, W::Always, false, false},      // Focus
-    {false, false, true, W::Always, true, false, W::Always, false, false},     // EndOfEditing
+    {false, false, true, W::Never, true, false, W::Accepted, false, false},   // Control
+    {false, false, true, W::Always, true, false, W::Accepted, false, false},  // ChannelPopup
+    {false, false, true, W::Never, true, false, W::Accepted, false, true},    // Button
+    {false, true, true, W::Accepted, true, false, W::Always, false, false},   // Background
+    {true, true, true, W::Accepted, true, false, W::Never, true, false},      // Key
+    {false, true, false, W::Always, true, false, W::Always, false, false},    // Commit
+    {true, true, true, W::Accepted, false, true, W::Never, true, false},      // MainWindow
+    {false, false, true, W::Never, true, false, W::Always, false, false},     // Focus
+    {false, false, true, W::Always, true, false, W::Always, false, false},    // EndOfEditing
 }};
 
 }  // namespace

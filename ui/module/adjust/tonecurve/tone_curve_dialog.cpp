@@ -118,9 +118,9 @@ void ZEZ1800_ToneCurveDialog::createToneCurveDialog(const ui::Size& contentSize)
     const double width = mWindow->contentView()->bounds().width();
     const double x0 =
         width > adjust::kToneCurveColumnWidth ? std::floor((width - adjust::kToneCurveColumnWidth) / 2) : 0;
-    const ui::Rect background = mOlderLayout ? ui::Rect(0, 0, contentSize.width, contentSize.height)
-                                             : ui::Rect(x0, 0, adjust::kToneCurveColumnWidth,
-                                                        adjust::kToneCurveColumnHeight);
+    const ui::Rect background = mOlderLayout
+                                    ? ui::Rect(0, 0, contentSize.width, contentSize.height)
+                                    : ui::Rect(x0, 0, adjust::kToneCurveColumnWidth, adjust::kToneCurveColumnHeight);
     mBackgroundView = std::make_shared<DlgBackViewC1400>(background);
     mSubContentView->addSubview(mBackgroundView);
     mSeparator = std::make_shared<SeparatorC1400>(ui::Rect(10, layout().separatorY, width - 20, 1));
@@ -180,8 +180,8 @@ void ZEZ1800_ToneCurveDialog::buildPopups() {
         mBackgroundView->addSubview(p->getPopupBT());
         return p;
     };
-    mChannelPopupBtn = popup(l.channelTitle, l.channelPopup,
-                             text(adjust::tone::kChannelPopupTitle, uim::names::kUserInterfaceTable));
+    mChannelPopupBtn =
+        popup(l.channelTitle, l.channelPopup, text(adjust::tone::kChannelPopupTitle, uim::names::kUserInterfaceTable));
     const std::string presetTitle = text(adjust::kToneCurveLabelSpecial, uim::names::kUserInterfaceTable);
     ui::Rect titleFrame = l.presetTitle;
     if (ui::TextMetrics::shared().width(presetTitle, ui::Font::systemFontOfSize(10)) > l.presetTitleWidth) {
@@ -404,7 +404,8 @@ void ZEZ1800_ToneCurveDialog::setEnabledToolTips() {
     const char* tips = zez1800::widgets::kToolTipsTable;
     refreshToolTip(*mChannelPopupBtn->getPopupBT(), mChannelPopupBtn->isEnabled(),
                    text(adjust::tone::kTTChannelCB, tips));
-    refreshToolTip(*mToneCrvPopupBtn->getPopupBT(), mToneCrvPopupBtn->isEnabled(), text(adjust::kTTPgcrvPresetsCmb, tips));
+    refreshToolTip(*mToneCrvPopupBtn->getPopupBT(), mToneCrvPopupBtn->isEnabled(),
+                   text(adjust::kTTPgcrvPresetsCmb, tips));
     refreshToolTip(*mBtnReset, text(adjust::kTTPgcrvResetBtn, tips));
     refreshToolTip(*mBtnClose, text(adjust::kTTPgcrvCloseBtn, tips));
 }

@@ -28,9 +28,9 @@ namespace adjust {
 
 inline constexpr const char* kToneCurveCaption = "TONECURVE_CAPTION";
 inline constexpr const char* kToneCurveLabelSpecial = "TONECURVE_LABEL_SPECIAL";
-inline constexpr const char* kToneCurveSelect[tonecurve::kPresetCount] = {
-    "TONECURVE_SELECT_0", "TONECURVE_SELECT_1", "TONECURVE_SELECT_2",
-    "TONECURVE_SELECT_3", "TONECURVE_SELECT_4", "TONECURVE_SELECT_5"};
+inline constexpr const char* kToneCurveSelect[tonecurve::kPresetCount] = {"TONECURVE_SELECT_0", "TONECURVE_SELECT_1",
+                                                                          "TONECURVE_SELECT_2", "TONECURVE_SELECT_3",
+                                                                          "TONECURVE_SELECT_4", "TONECURVE_SELECT_5"};
 inline constexpr const char* kTTPgcrvPresetsCmb = "TT_PGCRV_PRESETS_CMB";
 inline constexpr const char* kTTPgcrvResetBtn = "TT_PGCRV_RESET_BTN";
 inline constexpr const char* kTTPgcrvCloseBtn = "TT_PGCRV_CLOSE_BTN";
@@ -64,8 +64,12 @@ public:
     std::int32_t getSelectChanel() const { return mToneCurveChannel; }
     void setSelectChanel(std::int32_t channel) { mToneCurveChannel = channel; }
     void resetSelectChanel() { mToneCurveChannel = 0; }
-    void showWindow() { if (mWindow) mWindow->makeKeyAndOrderFront(); }
-    void close() { if (mWindow) mWindow->close(); }
+    void showWindow() {
+        if (mWindow) mWindow->makeKeyAndOrderFront();
+    }
+    void close() {
+        if (mWindow) mWindow->close();
+    }
 
     // The panel's actions and steps.
     void resetBtnClick();

@@ -128,8 +128,8 @@ TEST_P(uim_tonecurve, DefaultsResetsEveryChannelOfTheSelectedCrops) {
     EXPECT_EQ(crops.list[0]->getToneCurve(), ToneCurvePoints{});
     EXPECT_EQ(crops.list[0]->getToneCurve_Channel(), 0);
     EXPECT_EQ(crops.list[2]->getToneCurve(), customRed()) << "not selected";
-    EXPECT_EQ(changePosts(), (std::vector<std::string>{kFinalreviewUpdate, kDialogValueChangePost,
-                                                       kRemakeCropFromCorrectionDlgPost}));
+    EXPECT_EQ(changePosts(),
+              (std::vector<std::string>{kFinalreviewUpdate, kDialogValueChangePost, kRemakeCropFromCorrectionDlgPost}));
 }
 
 TEST_P(uim_tonecurve, APresetChangesOnlyThatChannelOfTheSelectedCrops) {
@@ -228,7 +228,8 @@ TEST_P(uim_tonecurve, ATitleBarCloseDuringTheHistogramsBadEditHandsTheKeyOverOnc
     spy.clear();
     closeByTitleBar(panel->window());
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(spy.posts(), (std::vector<Post>{{kHistMakeKeyFromCurve, P}, {kControlSetYes, P}, {kMainMakeKeyFromDlg, P}}));
+    EXPECT_EQ(spy.posts(),
+              (std::vector<Post>{{kHistMakeKeyFromCurve, P}, {kControlSetYes, P}, {kMainMakeKeyFromDlg, P}}));
     pause();
     closeByTitleBar(panel->window());
     EXPECT_FALSE(panel->isVisible());

@@ -29,8 +29,8 @@ struct uim_tonecurve_goldens : Desk {
                                                                     main->window());
                 panel->createToneCurveDialog({220, 352});
             } else {
-                panel = ZEZ1800_ToneCurveDialog::initToneCurveDialog(&crops.list, crops.templateCrop.get(),
-                                                                     info.get(), main->window());
+                panel = ZEZ1800_ToneCurveDialog::initToneCurveDialog(&crops.list, crops.templateCrop.get(), info.get(),
+                                                                     main->window());
                 panel->createToneCurveDialog({220, 400});
             }
         }});

@@ -12,7 +12,14 @@
 namespace adjust::tonecurve {
 
 // The presets of the pop-up, its represented numbers.
-enum Preset : std::int32_t { kLine = 0, kOverExposure = 1, kUnderExposure = 2, kHighContrast = 3, kReversed = 4, kCustom = 5 };
+enum Preset : std::int32_t {
+    kLine = 0,
+    kOverExposure = 1,
+    kUnderExposure = 2,
+    kHighContrast = 3,
+    kReversed = 4,
+    kCustom = 5
+};
 inline constexpr int kPresetCount = 6;
 
 // The graph's 150 points span the curve units 0 ... 255.
@@ -25,7 +32,6 @@ inline constexpr int kMoveDistance = 3;
 std::int32_t* presetSlot(ToneCurvePoints& r, std::int32_t channel);
 // The preset of a channel; 0 for a channel that selects nothing.
 std::int32_t presetOf(const ToneCurvePoints& r, std::int32_t channel);
-
 
 // Whether storing preset p for channel c would change one of the targets.
 bool wouldChangePreset(const std::vector<ZEZ1800_CropInfo*>& targets, std::int32_t channel, std::int32_t preset);

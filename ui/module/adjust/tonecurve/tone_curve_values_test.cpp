@@ -24,8 +24,12 @@ TEST(uim_tonecurve_values, APresetReachesOneSlotAndNothingOutsideTheChannelsOrPr
         ChannelValues expected;
     };
     const Case cases[] = {
-        {0, kReversed, {4, 0, 0, 0}}, {3, kCustom, {0, 0, 0, 5}}, {-1, kOverExposure, {}},
-        {4, kOverExposure, {}},       {1, -1, {}},                {2, kPresetCount, {}},
+        {0, kReversed, {4, 0, 0, 0}},
+        {3, kCustom, {0, 0, 0, 5}},
+        {-1, kOverExposure, {}},
+        {4, kOverExposure, {}},
+        {1, -1, {}},
+        {2, kPresetCount, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.channel << "/" << c.preset);
@@ -70,18 +74,15 @@ TEST(uim_tonecurve_values, TheCursorMovesWithinThreeCurveUnits) {
         CursorChoice expected;
     };
     const Case cases[] = {
-        {60.6, 50, 3, CursorChoice::Move},    // 103
-        {61.2, 50, 3, CursorChoice::Arrow},   // 104
-        {57.1, 50, 3, CursorChoice::Move},    // 97
-        {56.5, 50, 3, CursorChoice::Arrow},   // 96
-        {1.0, 50, 3, CursorChoice::Move},     // 1, beside (0, 0)
-        {149, 50, 3, CursorChoice::Move},     // 253
-        {60.6, 50, 2, CursorChoice::Arrow},   // the point beyond the count is not there
-        {60.6, 50, 0, CursorChoice::None},
-        {-0.5, 50, 3, CursorChoice::None},
-        {150, 50, 3, CursorChoice::None},
-        {60.6, 0.5, 3, CursorChoice::None},
-        {60.6, 150, 3, CursorChoice::None},
+        {60.6, 50, 3, CursorChoice::Move},   // 103
+        {61.2, 50, 3, CursorChoice::Arrow},  // 104
+        {57.1, 50, 3, CursorChoice::Move},   // 97
+        {56.5, 50, 3, CursorChoice::Arrow},  // 96
+        {1.0, 50, 3, CursorChoice::Move},    // 1, beside (0, 0)
+        {149, 50, 3, CursorChoice::Move},    // 253
+        {60.6, 50, 2, CursorChoice::Arrow},  // the point beyond the count is not there
+        {60.6, 50, 0, CursorChoice::None},  {-0.5, 50, 3, CursorChoice::None},  {150, 50, 3, CursorChoice::None},
+        {60.6, 0.5, 3, CursorChoice::None}, {60.6, 150, 3, CursorChoice::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " n=" << c.count);

@@ -86,15 +86,16 @@ void ZEZ1800_ExtendMode::takeOverInfoDialog() {
         mInfoDialog = mToolbar->getScanInfoDialog();
         if (mInfoDialog) {
             addDialog(listedWindow(mInfoDialog));
-            registObserver(mInfoDialog.get(), [this](const ns::Notification& n) { enterTextFByOtherWindow(n); },
-                           adjust::kMainMakeKeyFromDlg);
+            registObserver(
+                mInfoDialog.get(), [this](const ns::Notification& n) { enterTextFByOtherWindow(n); },
+                adjust::kMainMakeKeyFromDlg);
         }
     }
     // Once per mode; without a toolbar too, so that every gate still opens again.
     if (!mControlYesObserved) {
         mControlYesObserved = true;
-        ns::NotificationCenter::defaultCenter().addObserver(
-            this, qlcommon::kControlYes, nullptr, [this](const ns::Notification& n) { controlSetYes(n); });
+        ns::NotificationCenter::defaultCenter().addObserver(this, qlcommon::kControlYes, nullptr,
+                                                            [this](const ns::Notification& n) { controlSetYes(n); });
     }
     if (mInfoDialog) {
         if (mInfoDialog->isVisible()) mInfoDialog->closeScanInfoDialog();
@@ -104,15 +105,16 @@ void ZEZ1800_ExtendMode::takeOverInfoDialog() {
 
 // The pointer and option keys over a dialog's window, its value changes and its key requests.
 void ZEZ1800_ExtendMode::observeColourDialog(const void* dialog, ui::Window* window) {
-    registObserver(window, [this](const ns::Notification& n) { mouseMovedOnPreview(n); },
-                   qlcommon::kFloatingPanelMouseMovedPost);
-    registObserver(window, [this](const ns::Notification& n) { optionKeyDown(n); },
-                   qlcommon::kFloatingPanelOptionKeyDownPost);
-    registObserver(window, [this](const ns::Notification& n) { optionKeyUp(n); },
-                   qlcommon::kFloatingPanelOptionKeyUpPost);
-    registObserver(dialog, [this](const ns::Notification& n) { dialogValueChange(n); }, adjust::kDialogValueChangePost);
-    registObserver(dialog, [this](const ns::Notification& n) { enterTextFByOtherWindow(n); },
-                   adjust::kMainMakeKeyFromDlg);
+    registObserver(
+        window, [this](const ns::Notification& n) { mouseMovedOnPreview(n); }, qlcommon::kFloatingPanelMouseMovedPost);
+    registObserver(
+        window, [this](const ns::Notification& n) { optionKeyDown(n); }, qlcommon::kFloatingPanelOptionKeyDownPost);
+    registObserver(
+        window, [this](const ns::Notification& n) { optionKeyUp(n); }, qlcommon::kFloatingPanelOptionKeyUpPost);
+    registObserver(
+        dialog, [this](const ns::Notification& n) { dialogValueChange(n); }, adjust::kDialogValueChangePost);
+    registObserver(
+        dialog, [this](const ns::Notification& n) { enterTextFByOtherWindow(n); }, adjust::kMainMakeKeyFromDlg);
 }
 
 // Each colour dialog not made yet, with the class of the scanner's generation, observed and listed.
@@ -129,20 +131,23 @@ void ZEZ1800_ExtendMode::createColourDialogs(const ui::Size& size) {
         addDialog(listedWindow(mColorBalanceDialog));
     }
     if (!mToneBCDialog) {
-        mToneBCDialog = v1200 ? ZEZ1800_ToneBCDialog::initToneBCDialog(crops, templ, scanner, parent, mUserSpaceScaleFactor)
-                              : UIM360_ToneBCDialog::initToneBCDialog(crops, templ, scanner, parent, mUserSpaceScaleFactor);
+        mToneBCDialog =
+            v1200 ? ZEZ1800_ToneBCDialog::initToneBCDialog(crops, templ, scanner, parent, mUserSpaceScaleFactor)
+                  : UIM360_ToneBCDialog::initToneBCDialog(crops, templ, scanner, parent, mUserSpaceScaleFactor);
         mToneBCDialog->createToneBCDialog(size);
         observeColourDialog(mToneBCDialog.get(), mToneBCDialog->window());
         addDialog(listedWindow(mToneBCDialog));
     }
     if (!mHistogramDialog) {
-        mHistogramDialog = v1200 ? ZEZ1800_HistogramDialog::initHistogramDialog(crops, templ, mHasPreview, scanner, parent)
-                                 : UIM360_HistogramDialog::initHistogramDialog(crops, templ, mHasPreview, scanner, parent);
+        mHistogramDialog =
+            v1200 ? ZEZ1800_HistogramDialog::initHistogramDialog(crops, templ, mHasPreview, scanner, parent)
+                  : UIM360_HistogramDialog::initHistogramDialog(crops, templ, mHasPreview, scanner, parent);
         mHistogramDialog->createHistoDialog(size);
         observeColourDialog(mHistogramDialog.get(), mHistogramDialog->window());
         // One handler for both: it tells start from stop by the name.
         for (const char* name : {hist::kSpoitToolStartPost, hist::kSpoitToolStopPost})
-            registObserver(mHistogramDialog.get(), [this](const ns::Notification& n) { spoitToolStart(n); }, name);
+            registObserver(
+                mHistogramDialog.get(), [this](const ns::Notification& n) { spoitToolStart(n); }, name);
         addDialog(listedWindow(mHistogramDialog));
     }
     if (!mToneCurveDialog) {
@@ -150,13 +155,15 @@ void ZEZ1800_ExtendMode::createColourDialogs(const ui::Size& size) {
                                  : UIM360_ToneCurveDialog::initToneCurveDialog(crops, templ, scanner, parent);
         mToneCurveDialog->createToneCurveDialog(size);
         observeColourDialog(mToneCurveDialog.get(), mToneCurveDialog->window());
-        registObserver(nullptr, [this](const ns::Notification& n) { customCurveSet(n); }, zez1800::kCustumCurveSet);
+        registObserver(
+            nullptr, [this](const ns::Notification& n) { customCurveSet(n); }, zez1800::kCustumCurveSet);
         addDialog(listedWindow(mToneCurveDialog));
     }
     if (!mFinalReviewDialog) {
         const ZEZ1800_PreferenceInfo* prefs = getPreferenceInfo().get();
-        mFinalReviewDialog = v1200 ? ZEZ1800_FinalReviewDialog::initFinalReviewDialog(crops, templ, prefs, scanner, parent)
-                                   : UIM360_FinalReviewDialog::initFinalReviewDialog(crops, templ, prefs, scanner, parent);
+        mFinalReviewDialog =
+            v1200 ? ZEZ1800_FinalReviewDialog::initFinalReviewDialog(crops, templ, prefs, scanner, parent)
+                  : UIM360_FinalReviewDialog::initFinalReviewDialog(crops, templ, prefs, scanner, parent);
         mFinalReviewDialog->createFinalReviewDialog(size);
         observeColourDialog(mFinalReviewDialog.get(), mFinalReviewDialog->window());
         addDialog(listedWindow(mFinalReviewDialog));
@@ -224,33 +231,40 @@ namespace {
 
 // Steps 1 to 5 of an open button on one dialog.
 template <class Panel>
-void toggle(Panel& dialog, std::int32_t colorMode, const std::function<void()>& place, const std::function<void()>& fill) {
+void toggle(Panel& dialog, std::int32_t colorMode, const std::function<void()>& place,
+            const std::function<void()>& fill) {
     constexpr bool balance = std::is_same_v<Panel, ZEZ1800_ColorBalanceDialog>;
     if (dialog.isVisible()) {
-        if constexpr (balance) dialog.closeColorBalanceDialog();
-        else dialog.close();
+        if constexpr (balance)
+            dialog.closeColorBalanceDialog();
+        else
+            dialog.close();
         return;
     }
     if (!dialog.hasOpened()) place();
     if constexpr (requires { dialog.setColorMode(colorMode); }) dialog.setColorMode(colorMode);
     dialog.setHidden(false);
-    if constexpr (balance) dialog.showColorBalanceDialog();
-    else dialog.showWindow();
+    if constexpr (balance)
+        dialog.showColorBalanceDialog();
+    else
+        dialog.showWindow();
     dialog.setHasOpened(true);
-    if constexpr (balance || std::is_same_v<Panel, ZEZ1800_ToneBCDialog> || std::is_same_v<Panel, ZEZ1800_HistogramDialog>)
+    if constexpr (balance || std::is_same_v<Panel, ZEZ1800_ToneBCDialog> ||
+                  std::is_same_v<Panel, ZEZ1800_HistogramDialog>)
         dialog.mainBtnOpenSet();
     fill();
 }
 
 }  // namespace
 
-#define QL_OPEN_HANDLER(handler, member, which)                                                                  \
-    void ZEZ1800_ExtendMode::handler(const ns::Notification&) {                                                 \
-        log(#handler);                                                                                          \
-        if (!member) return;                                                                                    \
-        ui::Window* window = dialogWindow(which);                                                               \
-        toggle(*member, currentColorMode(), [this, window] { setCascadeRect(window); },                   \
-               [this] { fillDialog(which, mHasPreview); });                                                     \
+#define QL_OPEN_HANDLER(handler, member, which)                                      \
+    void ZEZ1800_ExtendMode::handler(const ns::Notification&) {                      \
+        log(#handler);                                                               \
+        if (!member) return;                                                         \
+        ui::Window* window = dialogWindow(which);                                    \
+        toggle(                                                                      \
+            *member, currentColorMode(), [this, window] { setCascadeRect(window); }, \
+            [this] { fillDialog(which, mHasPreview); });                             \
     }
 QL_OPEN_HANDLER(colorBalanceOpen, mColorBalanceDialog, kColorBalance)
 QL_OPEN_HANDLER(contrastOpen, mToneBCDialog, kToneBC)
@@ -344,8 +358,8 @@ void ZEZ1800_ExtendMode::setValueColorSettingDialog() {
     if (!mColorBalanceDialog || !mToneBCDialog || !mHistogramDialog || !mToneCurveDialog || !mFinalReviewDialog ||
         !mThresholdDialog)
         return;
-    const bool close = mMultiCrop || (mScannerInfo && mScannerInfo->isVer1600Later() && isFilmMode() && !mHasPreview &&
-                                      !mScanLoop);
+    const bool close =
+        mMultiCrop || (mScannerInfo && mScannerInfo->isVer1600Later() && isFilmMode() && !mHasPreview && !mScanLoop);
     const bool hasPreview = (mScanLoop || mChangeThumbnailMode) ? false : mHasPreview;
     const auto keep = [&](auto& dialog, int which) {
         if (!dialog.isVisible()) return;

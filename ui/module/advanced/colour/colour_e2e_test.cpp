@@ -27,11 +27,10 @@ struct HostRun {
 HostRun runScript(const fs::path& prefix, const fs::path& work, const char* scriptName) {
     HostRun run;
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/" + scriptName;
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
-                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
-                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-                                (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
-                                "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" + (work / "home").string() + "' TMPDIR='" +
+        (work / "tmp").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+        (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script + "' -o page.tiff 2>&1";
     const ql_testing::CommandRun r = ql_testing::runCommand(command);
     run.output = r.output;
     run.status = r.status;

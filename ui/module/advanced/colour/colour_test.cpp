@@ -18,9 +18,9 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/models/tone_setting.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/settings/tone_setting_dialog.h"
 #include "ui/module/views/widgets/popup_widget.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ void setColorMode(ZEZ1800_ExtendMode& m, std::int32_t mode) { m.mImgSrcSetting[0
 // The items of a pop-up: (number, title), the separator as (-1, "").
 std::vector<std::int32_t> numbersOf(const ZEZ1800_UI_PopupButton& popup) {
     std::vector<std::int32_t> numbers;
-    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i) numbers.push_back(popup.getRepresentedNumberAtIndex(i));
+    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i)
+        numbers.push_back(popup.getRepresentedNumberAtIndex(i));
     return numbers;
 }
 
@@ -104,12 +105,12 @@ TEST(adv_colour, AButtonTogglesItsDialogPlacedTheFirstTimeAfterEachInit) {
     m.contrastOpen(kNone);
     EXPECT_DOUBLE_EQ(w->frame().maxX(), right) << "placed again after initModelessDialogs";
     // Each of the six toggles its own.
-    const std::vector<std::pair<void (ZEZ1800_ExtendMode::*)(const ns::Notification&), adjust::AdjustPanel*>> buttons = {
-        {&ZEZ1800_ExtendMode::colorBalanceOpen, m.mColorBalanceDialog.get()},
-        {&ZEZ1800_ExtendMode::histogramOpen, m.mHistogramDialog.get()},
-        {&ZEZ1800_ExtendMode::toneCurveOpen, m.mToneCurveDialog.get()},
-        {&ZEZ1800_ExtendMode::finalReviewOpen, m.mFinalReviewDialog.get()},
-        {&ZEZ1800_ExtendMode::thresholdOpen, m.mThresholdDialog.get()}};
+    const std::vector<std::pair<void (ZEZ1800_ExtendMode::*)(const ns::Notification&), adjust::AdjustPanel*>> buttons =
+        {{&ZEZ1800_ExtendMode::colorBalanceOpen, m.mColorBalanceDialog.get()},
+         {&ZEZ1800_ExtendMode::histogramOpen, m.mHistogramDialog.get()},
+         {&ZEZ1800_ExtendMode::toneCurveOpen, m.mToneCurveDialog.get()},
+         {&ZEZ1800_ExtendMode::finalReviewOpen, m.mFinalReviewDialog.get()},
+         {&ZEZ1800_ExtendMode::thresholdOpen, m.mThresholdDialog.get()}};
     for (const auto& [handler, dialog] : buttons) {
         (m.*handler)(kNone);
         EXPECT_TRUE(dialog->isVisible());
@@ -147,9 +148,9 @@ TEST(adv_colour, BlackAndWhitePutsTheToneDialogsAwayAndBringsBackOnlyAThresholdP
     m.showImageDialogs(3);
     EXPECT_FALSE(m.mThresholdDialog->isVisible());
     EXPECT_TRUE(m.mThresholdDialog->isHidden());
-    for (auto handler : {&ZEZ1800_ExtendMode::colorBalanceOpen, &ZEZ1800_ExtendMode::contrastOpen,
-                         &ZEZ1800_ExtendMode::histogramOpen, &ZEZ1800_ExtendMode::toneCurveOpen,
-                         &ZEZ1800_ExtendMode::finalReviewOpen})
+    for (auto handler :
+         {&ZEZ1800_ExtendMode::colorBalanceOpen, &ZEZ1800_ExtendMode::contrastOpen, &ZEZ1800_ExtendMode::histogramOpen,
+          &ZEZ1800_ExtendMode::toneCurveOpen, &ZEZ1800_ExtendMode::finalReviewOpen})
         (m.*handler)(kNone);
     m.showImageDialogs(0);
     for (adjust::AdjustPanel* d : {static_cast<adjust::AdjustPanel*>(m.mColorBalanceDialog.get()),
@@ -243,7 +244,8 @@ TEST(adv_colour, ThePopupListsTheSettingsOfTheColourModesFamilyFromTheFileReadEa
     EXPECT_EQ(numbersOf(*m.mToneCurvePopup), (std::vector<std::int32_t>{0, 2002, -1, -1}));
     for (std::int32_t mode : {1, 3, 5}) {
         m.setMenuItem_ToneCurvePopupBT(mode);
-        EXPECT_EQ(numbersOf(*m.mToneCurvePopup), (std::vector<std::int32_t>{0, 2001, 2001, 2003, 2004, -1, -1})) << mode;
+        EXPECT_EQ(numbersOf(*m.mToneCurvePopup), (std::vector<std::int32_t>{0, 2001, 2001, 2003, 2004, -1, -1}))
+            << mode;
     }
     // A root that is not an array lists nothing.
     s.settings.put(colourFixture("Tone_root_dict.xml"), "Tone.xml");
@@ -379,8 +381,8 @@ TEST(adv_colour, AFavouriteMatchesItsToneSettingOnlyInTheSameColourModeAndOnTheV
             if (ZEZ1800_ToneSetting t(d); t.getIndex() == index) return t.getToneCurve();
         return ToneCurvePoints{};
     };
-    const auto favourite = [&curveOf](std::int32_t tone, std::int32_t mode, std::int32_t brightness, std::int32_t threshold,
-                              std::int32_t chroma) {
+    const auto favourite = [&curveOf](std::int32_t tone, std::int32_t mode, std::int32_t brightness,
+                                      std::int32_t threshold, std::int32_t chroma) {
         ZEZ1800_FavoriteSetting f;
         f.setToneSettingNo(tone);
         f.setColorMode(mode);

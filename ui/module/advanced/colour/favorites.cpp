@@ -83,12 +83,13 @@ std::int32_t ZEZ1800_ExtendMode::showColourMessage(std::int32_t messageId, const
 }
 
 void ZEZ1800_ExtendMode::setSectionOpenState(int section, bool open) {
-    static constexpr const char* kNames[] = {"setExposureSettingViewState:", "setScanSettingViewState:",
-                                             "setCalibrationSettingViewState:"};
+    static constexpr const char* kNames[] = {
+        "setExposureSettingViewState:", "setScanSettingViewState:", "setCalibrationSettingViewState:"};
     log(std::string(kNames[section]) + (open ? "1" : "0"));
-    ZEZ1800_UI_Adv_OpenButton* button = section == kExposureSection      ? static_cast<ZEZ1800_UI_Adv_OpenButton*>(mExposureOpenBtn.get())
-                                        : section == kScanSettingSection ? static_cast<ZEZ1800_UI_Adv_OpenButton*>(mScanSettingOpenBtn.get())
-                                                                         : static_cast<ZEZ1800_UI_Adv_OpenButton*>(mCalibrationOpenBtn.get());
+    ZEZ1800_UI_Adv_OpenButton* button =
+        section == kExposureSection      ? static_cast<ZEZ1800_UI_Adv_OpenButton*>(mExposureOpenBtn.get())
+        : section == kScanSettingSection ? static_cast<ZEZ1800_UI_Adv_OpenButton*>(mScanSettingOpenBtn.get())
+                                         : static_cast<ZEZ1800_UI_Adv_OpenButton*>(mCalibrationOpenBtn.get());
     if (button) button->setOnState(open);
 }
 
@@ -175,7 +176,8 @@ void ZEZ1800_ExtendMode::takeFavoritePreferences(const ZEZ1800_FavoriteSetting& 
 bool ZEZ1800_ExtendMode::favoriteOutputSizeUsable(ZEZ1800_FavoriteSetting& f) {
     if (f.getOutputSize() == 0) return false;
     if (mScannerInfo && mScannerInfo->isVer1700Later()) {
-        const auto entry = getOutputSizeObjectAtName(f.getOutputSizeName(), f.getOutputSizeWidth(), f.getOutputSizeHeight());
+        const auto entry =
+            getOutputSizeObjectAtName(f.getOutputSizeName(), f.getOutputSizeWidth(), f.getOutputSizeHeight());
         f.setOutputSize(entry ? entry->getIndex() : 0);
         return entry != nullptr;
     }
@@ -264,7 +266,8 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToOther(std::int32_t index) {
     ZEZ1800_FavoriteSetting& f = *found;
     // 4.
     if (f.getPaperSize() != oldPaper) {
-        const std::string paper = mPaperSizePopup ? mPaperSizePopup->getTitleAtAtRepresentedNumber(f.getPaperSize()) : "";
+        const std::string paper =
+            mPaperSizePopup ? mPaperSizePopup->getTitleAtAtRepresentedNumber(f.getPaperSize()) : "";
         showColourMessage(kMsgPaperSizeDiffers, {f.getName().value_or(""), paper});
         if (mScannerInfo && mScannerInfo->isVer1700Later()) mFavorite = 0;
         setValueOfSelectedCrop(0);
@@ -307,8 +310,10 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToOther(std::int32_t index) {
         postPreviewWithScan(false, false, false, false, mOriginalScan, false, mCreateFilmCrop, mChangeThumbnailSize, 0,
                             threshold, true);
     } else {
-        if (isThumbnailMode()) updateImageSetSelectByThumbnailPreview(true);
-        else updateImageSetSelectByPreview(true);
+        if (isThumbnailMode())
+            updateImageSetSelectByThumbnailPreview(true);
+        else
+            updateImageSetSelectByPreview(true);
         setValueOfSelectedCrop(0);
     }
 }
@@ -374,8 +379,10 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToOtherForFilm(std::int32_t index)
         postPreviewWithScan(false, false, false, true, mOriginalScan, false, mCreateFilmCrop, false,
                             mEnableThumbnailBtn ? 0 : -1, threshold, true);
     } else {
-        if (isThumbnailMode()) updateImageSetAllSelectByThumbnailPreview(true);
-        else updateImageSetAllSelectByPreview(true, mMultiCrop, mHasPreview, true);
+        if (isThumbnailMode())
+            updateImageSetAllSelectByThumbnailPreview(true);
+        else
+            updateImageSetAllSelectByPreview(true, mMultiCrop, mHasPreview, true);
         setValueOfSelectedCrop(0);
     }
 }
@@ -446,7 +453,8 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToInit() {
             ZEZ1800_PreferenceInfo fresh;
             fresh.setTempPath(mDefaultTempPath);
             if (!(mScannerInfo && !mScannerInfo->isMFP() && mScannerInfo->closeSelect())) fresh.setAutoExit(1);
-            if (mScannerInfo && mScannerInfo->isVer1600Later()) fresh.setPrevStart(mScannerInfo->defaultAtStartUpPreview());
+            if (mScannerInfo && mScannerInfo->isVer1600Later())
+                fresh.setPrevStart(mScannerInfo->defaultAtStartUpPreview());
             prefs->copy(fresh);
             if (prefs->getColorSetting(3) == 1 && mProfileCMList)
                 ZEZ1800_PrefProfileManager().checkAndSetProfilesData(*mProfileCMList, *prefs);
@@ -530,7 +538,8 @@ void ZEZ1800_ExtendMode::favoriteSettingChangeToDialog() {
     // 5. and 6.
     dialog->setDialogState(getImageDialogStates());
     for (const char* name : {kFavoriteDialogSavePost, kFavoriteDialogCancelPost})
-        registObserver(dialog.get(), [this](const ns::Notification& n) { favoriteDialogClose(n); }, name);
+        registObserver(
+            dialog.get(), [this](const ns::Notification& n) { favoriteDialogClose(n); }, name);
     // 7.
     showModalDialog();
     dialog->showFavoriteDialog();

@@ -8,16 +8,16 @@
 #include "ui/module/adjust/histogram/histogram_dialog.h"
 #include "ui/module/adjust/tonebc/tone_bc_dialog.h"
 #include "ui/module/adjust/tonecurve/tone_curve_dialog.h"
-#include "ui/module/models/settings_value.h"
 #include "ui/module/advanced/colour/testing/colour_fixture.h"
 #include "ui/module/models/favorite_setting.h"
 #include "ui/module/models/output_size.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/models/settings_value.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/settings/favorite_dialog.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/widgets/popup_widget.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ constexpr std::int32_t kPaper = 2;  // the paper size of the fixture's platen fa
 
 std::vector<std::int32_t> numbersOf(const ZEZ1800_UI_PopupButton& popup) {
     std::vector<std::int32_t> numbers;
-    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i) numbers.push_back(popup.getRepresentedNumberAtIndex(i));
+    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i)
+        numbers.push_back(popup.getRepresentedNumberAtIndex(i));
     return numbers;
 }
 

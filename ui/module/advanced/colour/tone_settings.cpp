@@ -156,7 +156,8 @@ void ZEZ1800_ExtendMode::toneSettingChangeToDialog() {
     dialog->setInitSetting();
     // 3.
     for (const char* name : {kToneSetDialogSavePost, kToneSetDialogCancelPost})
-        registObserver(dialog.get(), [this](const ns::Notification& n) { toneSettingDialogClose(n); }, name);
+        registObserver(
+            dialog.get(), [this](const ns::Notification& n) { toneSettingDialogClose(n); }, name);
     // 4.
     showModalDialog();
     dialog->showToneSetDialog();
@@ -177,7 +178,8 @@ void ZEZ1800_ExtendMode::toneSettingDialogClose(const ns::Notification& n) {
     closeModalDialog();
     if (mMainWindow && mMainWindow->getWindow()) mMainWindow->getWindow()->makeKeyAndOrderFront();
     std::int32_t chosen = 0;
-    if (n.name == kToneSetDialogSavePost && mToneSettingDialog) chosen = std::max(0, mToneSettingDialog->getLastAddIndex());
+    if (n.name == kToneSetDialogSavePost && mToneSettingDialog)
+        chosen = std::max(0, mToneSettingDialog->getLastAddIndex());
     if (chosen != mToneCurve) {
         mFavorite = 0;
         mToneCurve = chosen;
@@ -215,7 +217,8 @@ void ZEZ1800_ExtendMode::updateCropByResetToneSetting(ZEZ1800_CropInfo& crop, bo
 // ---- a favourite against its tone setting
 
 bool ZEZ1800_ExtendMode::compareFavoriteToneWithTone(const ZEZ1800_FavoriteSetting& f) const {
-    const std::optional<ZEZ1800_ToneSetting> tone = findToneSetting(readSettingEntries(kToneFile), f.getToneSettingNo());
+    const std::optional<ZEZ1800_ToneSetting> tone =
+        findToneSetting(readSettingEntries(kToneFile), f.getToneSettingNo());
     if (!tone || tone->getColorMode() != f.getColorMode()) return false;
     const std::int32_t m = tone->getColorMode();
     if (m == 0) return tone->getThreshold() == f.getThreshold();

@@ -13,11 +13,11 @@
 #include "ui/module/advanced/colour/testing/colour_fixture.h"
 #include "ui/module/advanced/image/enable_table.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/advanced/sections.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ struct Tab {
             d.set("ColorMode", colorMode);
             return cf::Value(d);
         };
-        cf::writePlistFile((settings.path / "Favorite.xml").string(), cf::Value(cf::Array::fromValues({entry(3, 9, 3)})));
+        cf::writePlistFile((settings.path / "Favorite.xml").string(),
+                           cf::Value(cf::Array::fromValues({entry(3, 9, 3)})));
         cf::writePlistFile((settings.path / "Tone.xml").string(),
                            cf::Value(cf::Array::fromValues({entry(2, 0, 3), entry(2, 0, 0)})));
         m.setSettingFilePath(settings.folder());
@@ -94,7 +95,8 @@ struct Tab {
         m.setMenuItem_FavoritePopupBT();
         m.mHasPreview = preview;
         const ImgSrcSetting* record = m.getImgSrcSettingAtIndex(m.mImageSource);
-        m.setMenuItem_ToneCurvePopupBT(record ? record->colorMode[uim::adv::colorModeEntryOfSource(m.mImageSource)] : 3);
+        m.setMenuItem_ToneCurvePopupBT(record ? record->colorMode[uim::adv::colorModeEntryOfSource(m.mImageSource)]
+                                              : 3);
     }
     // What the refresh shows of the selected crop (the focus crop, else the template), in its order.
     void refresh() {
@@ -455,9 +457,9 @@ TEST(adv_imageset, AChangeGoesToTheSelectedCropsOrTheTemplateAndOnlyADifferenceR
     tab.choose(driver, *m.mFdCorctPopup, 2);
     EXPECT_EQ(m.mFavorite, 3);
     EXPECT_EQ(m.mToneCurve, 2);
-    EXPECT_EQ(recordedCalls(m), (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "fadingCorrectChange",
-                                                  "setValueOfSelectedCrop:0", "setEnabledToolbar",
-                                                  "setEnabledToolTips"}));
+    EXPECT_EQ(recordedCalls(m),
+              (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "fadingCorrectChange",
+                                        "setValueOfSelectedCrop:0", "setEnabledToolbar", "setEnabledToolTips"}));
     // Auto tone resets the tone setting.
     m.mToneCurve = 2;
     tab.choose(driver, *m.mAutoTonePopup, 1);
@@ -494,9 +496,9 @@ TEST(adv_imageset, InMultiCropModeEveryMultiCropCropTakesTheValue) {
     EXPECT_EQ(other->getGrainCorrect(), 2) << "selected or not";
     EXPECT_EQ(plain->getGrainCorrect(), 0) << "not a multi-crop crop";
     EXPECT_EQ(m.mFavorite, 3) << "no favourite reset in the multi-crop branch";
-    EXPECT_EQ(recordedCalls(m), (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "grainCorrectChange",
-                                                  "setValueOfSelectedCrop:0", "setEnabledToolbar",
-                                                  "setEnabledToolTips"}));
+    EXPECT_EQ(recordedCalls(m),
+              (std::vector<std::string>{"enterTextFByOtherControls", "checkAndEnterTextField", "grainCorrectChange",
+                                        "setValueOfSelectedCrop:0", "setEnabledToolbar", "setEnabledToolTips"}));
     // Unsharp mask remakes every crop's image after its loop.
     recordedCalls(m).clear();
     tab.choose(driver, *m.mUnsharpPopup, 1);
@@ -647,8 +649,9 @@ TEST(adv_imageset, WithAPreviewAColourModeChangeMakesThePreviewAgain) {
     tab.refresh();
     // The request is built while its setting post is handled, from the mode's colour-mode number.
     std::int32_t requested = -1;
-    ns::NotificationCenter::defaultCenter().addObserver(&requested, "previewSettingFromExtPost", nullptr,
-                                                        [&](const ns::Notification&) { requested = m.getColorModeNumber(); });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        &requested, "previewSettingFromExtPost", nullptr,
+        [&](const ns::Notification&) { requested = m.getColorModeNumber(); });
     uim::adv::testing::NotificationRecorder posts;
     tab.choose(driver, *m.mColorModePopup, 1);
     ns::NotificationCenter::defaultCenter().removeObserver(&requested);

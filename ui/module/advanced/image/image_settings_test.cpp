@@ -16,12 +16,12 @@
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/views/advanced/adv_names.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/advanced/value_fields.h"
 #include "ui/module/views/view_names.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -334,11 +334,12 @@ TEST(adv_imageset, TheShippedTextsKeepEveryTitleOnOneLine) {
     shipped << in.rdbuf();
     for (const char* generation : {"1500", "1600"}) {
         SCOPED_TRACE(generation);
-        AdvTab t(generation, true, uim::adv::testing::tableOf(std::string("adv.imageset.shipped.") + generation, shipped.str()));
+        AdvTab t(generation, true,
+                 uim::adv::testing::tableOf(std::string("adv.imageset.shipped.") + generation, shipped.str()));
         ZEZ1800_ExtendMode& m = *t.mode;
-        for (const auto* row : {&m.mAutoToneView, &m.mColorAdjustView, &m.mUnsharpView, &m.mDescreenView, &m.mRdcDustView,
-                                &m.mRemoveDustView, &m.mReduceDustFAUView, &m.mFdCorctView, &m.mGrCorctView,
-                                &m.mBlCorctView, &m.mBookCorctView}) {
+        for (const auto* row : {&m.mAutoToneView, &m.mColorAdjustView, &m.mUnsharpView, &m.mDescreenView,
+                                &m.mRdcDustView, &m.mRemoveDustView, &m.mReduceDustFAUView, &m.mFdCorctView,
+                                &m.mGrCorctView, &m.mBlCorctView, &m.mBookCorctView}) {
             ASSERT_TRUE(*row);
             EXPECT_EQ((*row)->frame().height(), 26) << "a title wrapped in a row of the box";
         }

@@ -156,8 +156,10 @@ void ZEZ1800_ExtendMode::createOrientationRow() {
             e = 2 + n;
         }
         mOrientationBtn->setImageRect(e, 2, 33, 22);
-        if (atLeast(gen, Gen::G1500)) mOrientationBtn->setImage(kFeederUpper, kFeederLeft);
-        else mOrientationBtn->setImage(kAdfFromTop, kAdfFromLeft);
+        if (atLeast(gen, Gen::G1500))
+            mOrientationBtn->setImage(kFeederUpper, kFeederLeft);
+        else
+            mOrientationBtn->setImage(kAdfFromTop, kAdfFromLeft);
         mOrientationBtn->setPushBTRect(e + 30, 0, kRowWidth - (e + 33), 26);
         mOrientationView = row(28);
     }
@@ -204,7 +206,8 @@ void ZEZ1800_ExtendMode::createInputSizeRow() {
 
 // The rows into the box; only the paper-size row of the three source-dependent ones shows.
 void ZEZ1800_ExtendMode::stackInputSettingsRows() {
-    for (const auto& view : {mImageSourceView, mPaperSizeView, mFilmSizeView, mOrientationView, mColorModeView, mInputWHView})
+    for (const auto& view :
+         {mImageSourceView, mPaperSizeView, mFilmSizeView, mOrientationView, mColorModeView, mInputWHView})
         mInputSetBox->setItem(view);
     mPaperSizeView->setHidden(false);
     mFilmSizeView->setHidden(true);
@@ -219,10 +222,13 @@ void ZEZ1800_ExtendMode::placeInputSettingsBox() {
 void ZEZ1800_ExtendMode::observeInputSettingsControls() {
     using namespace zez1800::adv;
     for (const auto& [popup, name, handler] :
-         {std::tuple{mImgSrcPopup->getPopupBT().get(), kAdvImageSourceChangePost, &ZEZ1800_ExtendMode::imageSourceChange},
-          std::tuple{mPaperSizePopup->getPopupBT().get(), kAdvPaperSizeChangePost, &ZEZ1800_ExtendMode::paperSizeChange},
+         {std::tuple{mImgSrcPopup->getPopupBT().get(), kAdvImageSourceChangePost,
+                     &ZEZ1800_ExtendMode::imageSourceChange},
+          std::tuple{mPaperSizePopup->getPopupBT().get(), kAdvPaperSizeChangePost,
+                     &ZEZ1800_ExtendMode::paperSizeChange},
           std::tuple{mFilmSizePopup->getPopupBT().get(), kAdvFilmSizeChangePost, &ZEZ1800_ExtendMode::filmSizeChange},
-          std::tuple{mColorModePopup->getPopupBT().get(), kAdvColorModeChangePost, &ZEZ1800_ExtendMode::colorModeChange},
+          std::tuple{mColorModePopup->getPopupBT().get(), kAdvColorModeChangePost,
+                     &ZEZ1800_ExtendMode::colorModeChange},
           std::tuple{mUnitPopup->getPopupBT().get(), kAdvUnitChangePost, &ZEZ1800_ExtendMode::unitChange}}) {
         wire(popup, name, handler);
         wireDown(popup, qlcommon::kPopUpDown);

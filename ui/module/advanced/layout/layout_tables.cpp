@@ -42,7 +42,8 @@ const SizeRowFrames& outputSizeFrames(Gen g) {
 }
 
 std::shared_ptr<ui::View> sizeLabel(ZEZ1800_UI_NumberTextField& field, const std::string& pictureName,
-                                    const std::string& title, const ui::Rect& pictureFrame, const ui::Rect& titleFrame) {
+                                    const std::string& title, const ui::Rect& pictureFrame,
+                                    const ui::Rect& titleFrame) {
     if (!pictureName.empty()) {
         field.setImage(pictureName);
         field.setImageViewRect(pictureFrame.minX(), pictureFrame.minY(), pictureFrame.width(), pictureFrame.height());

@@ -12,6 +12,7 @@
 #include "platform/ui/text_metrics.h"
 #include "ui/controls/notification_names.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_fields.h"
 #include "ui/module/views/advanced/adv_names.h"
@@ -19,24 +20,24 @@
 #include "ui/module/views/advanced/res_combo_box.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/advanced/value_fields.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
+using ui::Rect;
 using uim::adv::testing::AdvTab;
 using uim::adv::testing::countCalls;
-using ui::Rect;
 
 // Text widths set for the 13-point fonts, plain and bold; the rest measured as usual.
 struct Measures {
-    std::shared_ptr<ui::OverrideMetrics> metrics =
-        std::make_shared<ui::OverrideMetrics>(std::shared_ptr<ui::TextMetrics>(&ui::TextMetrics::shared(), [](ui::TextMetrics*) {}));
+    std::shared_ptr<ui::OverrideMetrics> metrics = std::make_shared<ui::OverrideMetrics>(
+        std::shared_ptr<ui::TextMetrics>(&ui::TextMetrics::shared(), [](ui::TextMetrics*) {}));
     Measures() { ui::TextMetrics::setShared(metrics); }
     ~Measures() { ui::TextMetrics::setShared(nullptr); }
     // The cell of a plain label adds 2 points on each side to the text's width.
     void cell(const std::string& text, double measured) {
         for (bool bold : {false, true})
-            metrics->setWidth(text, bold ? ui::Font::boldSystemFontOfSize(13) : ui::Font::systemFontOfSize(13), measured - 4);
+            metrics->setWidth(text, bold ? ui::Font::boldSystemFontOfSize(13) : ui::Font::systemFontOfSize(13),
+                              measured - 4);
     }
 };
 
@@ -177,8 +178,8 @@ TEST(adv_layout, TheColourButtonsTakeTheNextFreePlaces) {
     EXPECT_EQ(at(*mode.mThresholdBtn->getIconBT()), (ui::Point{38, 1}));
     EXPECT_EQ(at(*mode.mFinalReviewBtn->getIconCGBT()), (ui::Point{0, 1}));
     // Black and white: only the threshold button, in the first place.
-    for (const auto* b : {&mode.mColorBalanceBtn, &mode.mContrastBtn, &mode.mHistogramBtn, &mode.mToneCurveBtn,
-                          &mode.mFinalReviewBtn})
+    for (const auto* b :
+         {&mode.mColorBalanceBtn, &mode.mContrastBtn, &mode.mHistogramBtn, &mode.mToneCurveBtn, &mode.mFinalReviewBtn})
         (*b)->setHidden(true);
     mode.setFrameInColorSettings();
     EXPECT_EQ(at(*mode.mThresholdBtn->getIconBT()), (ui::Point{0, 28}));
@@ -207,8 +208,9 @@ TEST(adv_layout, TheWidthAndHeightTitlesFollowLabelW) {
     // An empty "LABEL_W" gives the width title; a missing "LABEL_H" answers "none", which is no
     // picture: the row shows the height's empty title text.
     AdvTab t("1500", true,
-             uim::adv::testing::tableOf("adv-empty-w", "\"LABEL_W\" = \"\";\n\"LABEL_WIDTH\" = \"W:\";\n"
-                                                       "\"LABEL_HEIGHT\" = \"H:\";\n"));
+             uim::adv::testing::tableOf("adv-empty-w",
+                                        "\"LABEL_W\" = \"\";\n\"LABEL_WIDTH\" = \"W:\";\n"
+                                        "\"LABEL_HEIGHT\" = \"H:\";\n"));
     auto& w = *t.mode->mInSizeWTextF;
     auto& h = *t.mode->mInSizeHTextF;
     EXPECT_FALSE(w.hasImage());
@@ -297,7 +299,8 @@ TEST(adv_layout, EveryControlIsWiredToItsHandler) {
         {m.mImgSrcPopup->getPopupBT().get(), "AdvImageSourceChangePost", "imageSourceChange", qlcommon::kPopUpDown},
         {m.mPaperSizePopup->getPopupBT().get(), kAdvPaperSizeChangePost, "paperSizeChange", qlcommon::kPopUpDown},
         {m.mFilmSizePopup->getPopupBT().get(), kAdvFilmSizeChangePost, "filmSizeChange", qlcommon::kPopUpDown},
-        {m.mOrientationBtn->getPushBT().get(), kAdvOrientationButtonPost, "orientationDialogOpen", qlcommon::kButtonDown},
+        {m.mOrientationBtn->getPushBT().get(), kAdvOrientationButtonPost, "orientationDialogOpen",
+         qlcommon::kButtonDown},
         {m.mColorModePopup->getPopupBT().get(), kAdvColorModeChangePost, "colorModeChange", qlcommon::kPopUpDown},
         {m.mInSizeWTextF->getNumberTxtF().get(), kAdvInputWidthChangePost, "inputWidthChange", nullptr},
         {m.mFixRatioBtn->getIconOnOffBT().get(), kAdvFixesRatioChangePost, "fixesRatioChange", qlcommon::kButtonDown},

@@ -26,7 +26,8 @@ void ZEZ1800_ExtendMode::createExtendItem_OutputSettings() {
     createOutputSizeRow();
     createOutputDimensionsRow();
     createDataSizeRow();
-    for (const auto& view : {mResolutionView, mOutputSizeView, mOutputWHView, mDataSizeView}) mOutputSetBox->setItem(view);
+    for (const auto& view : {mResolutionView, mOutputSizeView, mOutputWHView, mDataSizeView})
+        mOutputSetBox->setItem(view);
     placeInTab(mOutputSetBox->getTitleTxt(), mOutputSetBox->getTitleTxtRect());
     placeInTab(mOutputSetBox->getBox(), mOutputSetBox->getBoxRect());
     observeOutputSettingsControls();
@@ -220,12 +221,15 @@ void ZEZ1800_ExtendMode::createExtendItem_Buttons() {
     const double h = scanButtonHeight(gen);
     // 4. and 5.
     const ui::Font font = ui::Font::boldSystemFontOfSize(13);
-    const ui::Color enabled = v1400 ? ui::Color::colorWithCalibratedRed(0.157, 0.157, 0.157, 1) : ui::Color::whiteColor();
-    const ui::Color disabled = v1400 ? ui::Color::colorWithCalibratedRed(0.521, 0.521, 0.521, 1) : ui::Color::whiteColor();
+    const ui::Color enabled =
+        v1400 ? ui::Color::colorWithCalibratedRed(0.157, 0.157, 0.157, 1) : ui::Color::whiteColor();
+    const ui::Color disabled =
+        v1400 ? ui::Color::colorWithCalibratedRed(0.521, 0.521, 0.521, 1) : ui::Color::whiteColor();
     const GroupPictures& pictures = picturesOf(gen);
     mPrevBtn = std::make_shared<ZEZ1800_UI_Adv_PreviewButton>();
     mPrevBtn->setColorPushBTTitle(uiText(kPreview), enabled, disabled, font);
-    mPrevBtn->setImage(pictures.preview.enter, pictures.preview.normal, pictures.preview.down, pictures.preview.disabled);
+    mPrevBtn->setImage(pictures.preview.enter, pictures.preview.normal, pictures.preview.down,
+                       pictures.preview.disabled);
     mPrevBtn->setColorPushBTRect(5, 3, 153, h);
     mScanBtn = std::make_shared<ZEZ1800_UI_Adv_ScanButton>();
     mScanBtn->setColorPushBTTitle(uiText(kScan), enabled, disabled, font);

@@ -295,7 +295,8 @@ cf::Dictionary ZEZ1800_ExtendMode::getLastSetting() {
     d.set(kPreviewDataSize, sizeDictionary(mPreviewDataSize));
     d.set(kFilmSizeAuto, mUseCapsFilmSize);
     if (mScannerInfo && mScannerInfo->isVer1600Later()) d.set(kFilmSizeManual, mFilmSizeWithoutCaps);
-    const bool flags[6] = {mBookCorrectMsg, mClearThumbnailMsg, mLargePicMsg, mColorBitMsg, mFavoriteMsg, mToneSettingMsg};
+    const bool flags[6] = {mBookCorrectMsg, mClearThumbnailMsg, mLargePicMsg,
+                           mColorBitMsg,    mFavoriteMsg,       mToneSettingMsg};
     for (int i = 0; i < 6; ++i) d.set(kMessageKeys[i], flags[i]);
     const SSizeDouble visible = mPreview ? mPreview->getVisiblePreviewSize_Pixel96() : SSizeDouble{0, 0};
     d.set(kVisiblePreviewSize, sizeDictionary(visible));
@@ -377,7 +378,8 @@ void ZEZ1800_ExtendMode::setLastSetting_ImgSrcSetting(const cf::Dictionary& sett
 }
 
 void ZEZ1800_ExtendMode::setLastSetting_CheckBoxDialogs(const cf::Dictionary& settings) {
-    bool* flags[6] = {&mBookCorrectMsg, &mClearThumbnailMsg, &mLargePicMsg, &mColorBitMsg, &mFavoriteMsg, &mToneSettingMsg};
+    bool* flags[6] = {&mBookCorrectMsg, &mClearThumbnailMsg, &mLargePicMsg,
+                      &mColorBitMsg,    &mFavoriteMsg,       &mToneSettingMsg};
     for (int i = 0; i < 6; ++i) ifPresent(uim::boolValue(settings, kMessageKeys[i]), *flags[i]);
 }
 
@@ -450,7 +452,8 @@ void ZEZ1800_ExtendMode::setLastSetting(const cf::Dictionary& given) {
     setLastSetting_ImgSrcSetting(d);
     // 2. A source outside the table keeps the current one.
     mFavorite = mToneCurve = 0;
-    if (const auto source = uim::int32Value(d, kImageSource); source && *source >= 0 && *source < uim::adv::kSourceCount)
+    if (const auto source = uim::int32Value(d, kImageSource);
+        source && *source >= 0 && *source < uim::adv::kSourceCount)
         mImageSource = *source;
     // 3.
     const bool film = uim::boolValue(d, kFilmMode).value_or(false);
@@ -458,8 +461,8 @@ void ZEZ1800_ExtendMode::setLastSetting(const cf::Dictionary& given) {
     const bool filmThumbnail = uim::boolValue(d, kFilmThumbnail).value_or(thumbnails);
     const bool platenThumbnail = uim::boolValue(d, kPlatenThumbnail).value_or(false);
     const bool feeder = uim::boolValue(d, kADF).value_or(false);
-    mScanMode = film ? (filmThumbnail ? uim::modes::kScanFilmThumbnail : uim::modes::kScanFilm)
-                : feeder ? uim::modes::kScanADF
+    mScanMode = film              ? (filmThumbnail ? uim::modes::kScanFilmThumbnail : uim::modes::kScanFilm)
+                : feeder          ? uim::modes::kScanADF
                 : platenThumbnail ? uim::modes::kScanPlatenThumbnail
                                   : uim::modes::kScanPlaten;
     mPlatenThumbnail = platenThumbnail;
@@ -498,8 +501,10 @@ void ZEZ1800_ExtendMode::setLastSetting(const cf::Dictionary& given) {
     }
     if (mTemplateCrop) lowerDeepColorMode(*mTemplateCrop);
     // 8.
-    if (isThumbnailMode()) setLastSetting_Thumbnails(d);
-    else setLastSetting_Crops(d);
+    if (isThumbnailMode())
+        setLastSetting_Thumbnails(d);
+    else
+        setLastSetting_Crops(d);
     // 9. A size of 0 (the base divides by it) or not finite counts as missing.
     std::optional<SSizeDouble> visible = usableSize(d.get(kVisiblePreviewSize).dictionary());
     if (!visible) {

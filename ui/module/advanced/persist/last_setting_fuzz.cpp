@@ -70,12 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(finite(mode->getTemplateCrop()->getInputRect_Pixel96()));
     for (const ImgSrcSetting& r : mode->mImgSrcSetting)
         for (std::int32_t m : r.colorMode) check(m >= 0 && m <= 6);
-    for (ui::Window* w : {static_cast<ui::Window*>(mode->mToneBCDialog->window()), static_cast<ui::Window*>(mode->mHistogramDialog->window()),
-                          static_cast<ui::Window*>(mode->mToneCurveDialog->window()), static_cast<ui::Window*>(mode->mFinalReviewDialog->window()),
-                          static_cast<ui::Window*>(mode->mThresholdDialog->window()), static_cast<ui::Window*>(mode->mColorBalanceDialog->getWindow())})
+    for (ui::Window* w : {static_cast<ui::Window*>(mode->mToneBCDialog->window()),
+                          static_cast<ui::Window*>(mode->mHistogramDialog->window()),
+                          static_cast<ui::Window*>(mode->mToneCurveDialog->window()),
+                          static_cast<ui::Window*>(mode->mFinalReviewDialog->window()),
+                          static_cast<ui::Window*>(mode->mThresholdDialog->window()),
+                          static_cast<ui::Window*>(mode->mColorBalanceDialog->getWindow())})
         check(finite(w->frame()));
-    for (std::int32_t channel : {mode->mToneBCDialog->getSelectChanel(), mode->mHistogramDialog->getSelectChanel(),
-                                 mode->mToneCurveDialog->getSelectChanel(), mode->mFinalReviewDialog->getSelectChanel()})
+    for (std::int32_t channel :
+         {mode->mToneBCDialog->getSelectChanel(), mode->mHistogramDialog->getSelectChanel(),
+          mode->mToneCurveDialog->getSelectChanel(), mode->mFinalReviewDialog->getSelectChanel()})
         check(channel >= 0 && channel <= 3);
     const SSizeDouble visible = mode->getPreviewView()->getVisiblePreviewSize_Pixel96();
     check(std::isfinite(visible.width) && std::isfinite(visible.height));

@@ -27,7 +27,7 @@ using uim::adv::testing::readFixtureDictionary;
 const ns::Notification kNone{};
 
 std::vector<adjust::AdjustPanel*> colourDialogs(ZEZ1800_ExtendMode& m) {
-    return {m.mToneBCDialog.get(),   m.mHistogramDialog.get(), m.mToneCurveDialog.get(),
+    return {m.mToneBCDialog.get(),      m.mHistogramDialog.get(), m.mToneCurveDialog.get(),
             m.mFinalReviewDialog.get(), m.mThresholdDialog.get(), m.mColorBalanceDialog.get()};
 }
 
@@ -83,9 +83,9 @@ TEST(adv_persist, TheStateComesBackThroughTheFileAsItWasSavedButForTheFavouriteA
     expected.set("Favorite", 0);
     expected.set("ToneCurve", 0);
     for (const std::string& key : expected.keys())
-        EXPECT_TRUE(back.get(key) == expected.get(key))
-            << key << "\n" << cf::writePlist(back.get(key)).value_or("") << "\n"
-            << cf::writePlist(expected.get(key)).value_or("");
+        EXPECT_TRUE(back.get(key) == expected.get(key)) << key << "\n"
+                                                        << cf::writePlist(back.get(key)).value_or("") << "\n"
+                                                        << cf::writePlist(expected.get(key)).value_or("");
     EXPECT_EQ(back.keys().size(), expected.keys().size());
     EXPECT_EQ(b.m.mFavorite, 0);
     EXPECT_EQ(b.m.mToneCurve, 0);

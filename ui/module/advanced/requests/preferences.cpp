@@ -62,8 +62,10 @@ void ZEZ1800_ExtendMode::preferenceDialogOpen(const ns::Notification&, bool auto
     in.module = mUIMObject;
     in.mode = this;
     in.covered = [this](bool on) {
-        if (on) showModalDialog();
-        else closeModalDialog();
+        if (on)
+            showModalDialog();
+        else
+            closeModalDialog();
     };
     // 6. The opener takes the edited record over into the preferences after an OK.
     const auto ending = uim::settings::runPreferencesDialog(mPrefsDialog, pref.get(), in);

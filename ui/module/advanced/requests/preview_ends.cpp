@@ -9,8 +9,8 @@
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
 #include "ui/module/views/main_window.h"
-#include "ui/module/views/widgets/window_widgets.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/views/widgets/window_widgets.h"
 
 namespace {
 
@@ -111,8 +111,10 @@ void ZEZ1800_ExtendMode::endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, 
         // d.
         const cf::Array& frames = rects;
         if (mScanMode == uim::modes::kScanFilm) {
-            if (v1600) endFilmPlatenPreview(frames, e, f);
-            else endFilmPlatenPreview(frames);
+            if (v1600)
+                endFilmPlatenPreview(frames, e, f);
+            else
+                endFilmPlatenPreview(frames);
         } else {
             endFilmThumbnailPreview(frames);
         }
@@ -182,8 +184,10 @@ void ZEZ1800_ExtendMode::setAutoCropRect(ZEZ1800_PreviewInfo* model) {
     // 5.
     if (const auto F = getFocusCrop()) {
         const auto entry = F->getOutputSize() != 0 ? getOutputSizeObject(F->getOutputSize()) : nullptr;
-        if (entry) updateCropForFixedAutoCrop(*entry, *F, true);
-        else updateCropForFlexibleAutoCrop(*F);
+        if (entry)
+            updateCropForFixedAutoCrop(*entry, *F, true);
+        else
+            updateCropForFlexibleAutoCrop(*F);
         showOutline(*F);
         if (!now) updateAutoToneByCropViewUpdate(*F, F.get());
     }

@@ -5,16 +5,16 @@
 #include "ui/controls/crop_views.h"
 #include "ui/module/adjust/histogram/histogram_dialog.h"
 #include "ui/module/advanced/extend_mode.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/thumbnail_info.h"
-#include "ui/module/base/preview_names.h"
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/main_window.h"
-#include "ui/module/views/widgets/window_widgets.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
+#include "ui/module/views/widgets/window_widgets.h"
 
 namespace {
 
@@ -130,9 +130,7 @@ void ZEZ1800_ExtendMode::platenPreviewStart() {
 
 void ZEZ1800_ExtendMode::keepCropsAfterPlatenPreview() {
     switch (cropAfterPreview(*this)) {
-    case kCropKeep:
-        eachCropLastToFirst(*this, [](ZEZ1800_CropInfo& c) { setOutlineHidden(c, true); });
-        return;
+    case kCropKeep: eachCropLastToFirst(*this, [](ZEZ1800_CropInfo& c) { setOutlineHidden(c, true); }); return;
     case kCropNone:
         copyCropFromFocusToTemplate();
         updateCropByMagnification(100, *mTemplateCrop);
@@ -312,8 +310,10 @@ bool ZEZ1800_ExtendMode::clearPreviewWithMessageID(std::int32_t messageId, bool 
     }
     // 6.
     const auto autoTone = [this, clearColorSetting](ZEZ1800_CropInfo& c) {
-        if (clearColorSetting) updateAutoToneByClearPreview(c);
-        else updateAutoToneByPreviewUpdate(c);
+        if (clearColorSetting)
+            updateAutoToneByClearPreview(c);
+        else
+            updateAutoToneByPreviewUpdate(c);
     };
     autoTone(*mTemplateCrop);
     eachCropLastToFirst(*this, autoTone);
@@ -354,9 +354,7 @@ void ZEZ1800_ExtendMode::clearPreviewOutsideThumbnails(const SSizeDouble& S) {
         mTemplateCrop->setMagnification(100);
         removeAllCrops(*this);
         return;
-    case kCropKeep:
-        eachCropLastToFirst(*this, [](ZEZ1800_CropInfo& c) { setOutlineHidden(c, false); });
-        return;
+    case kCropKeep: eachCropLastToFirst(*this, [](ZEZ1800_CropInfo& c) { setOutlineHidden(c, false); }); return;
     default: keepFocusedCropAfterClear(); return;
     }
 }

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -51,7 +51,7 @@ std::map<std::string, Box> readTruth(const fs::path& folder) {
         for (const cf::Value& b : root->dictionary().get("boxes").array()) {
             const cf::Dictionary d = b.dictionary();
             boxes[d.get("name").stringValue()] = {d.get("x").realValue(), d.get("y").realValue(),
-                                                   d.get("width").realValue(), d.get("height").realValue()};
+                                                  d.get("width").realValue(), d.get("height").realValue()};
         }
         if (!boxes.empty()) break;
     }
@@ -87,12 +87,12 @@ RoadRun runRoad(const std::string& name, const std::string& script, const std::s
     if (!install.ok()) return run;
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;truth=" +
-                                (work / "truth.plist").string() + "' HOME='" + (work / "home").string() +
-                                "' TMPDIR='" + (work / "tmp").string() + "' QL_SIM_LIBRARY='" +
-                                (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                "' --ui --trace --sim-scene " + scene + " --ui-script '" + std::string(QL_TEST_DIR) +
-                                "/testdata/" + script + "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;truth=" + (work / "truth.plist").string() +
+        "' HOME='" + (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() + "' QL_SIM_LIBRARY='" +
+        (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
+        "' --ui --trace --sim-scene " + scene + " --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script +
+        "' -o page.tiff 2>&1";
     // The simulator's exchange log is long: only the host's and the driver's lines are kept.
     const ql_testing::CommandRun r = ql_testing::runCommand(command, [](std::string_view l) {
         return !l.starts_with("> ") && !l.starts_with("< ") && !l.starts_with("  data");
@@ -140,7 +140,8 @@ double brightChange(const ui::BitmapImageRep& before, const ui::BitmapImageRep& 
     const int y0 = int(std::lround((box.y - origin.y + margin * box.height) * dpi));
     const int x1 = int(std::lround((box.x - origin.x + (1 - margin) * box.width) * dpi));
     const int y1 = int(std::lround((box.y - origin.y + (1 - margin) * box.height) * dpi));
-    const int w = std::min(before.pixelsWide(), after.pixelsWide()), h = std::min(before.pixelsHigh(), after.pixelsHigh());
+    const int w = std::min(before.pixelsWide(), after.pixelsWide()),
+              h = std::min(before.pixelsHigh(), after.pixelsHigh());
     double sum = 0;
     long n = 0;
     for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
@@ -197,7 +198,8 @@ std::vector<double> luminancePatch(const ui::BitmapImageRep& page, int x0, int y
     const int spp = page.samplesPerPixel();
     for (int y = 0; y < kPatch; ++y)
         for (int x = 0; x < kPatch; ++x) {
-            const unsigned char* px = page.bitmapData() + std::size_t(y0 + y) * page.bytesPerRow() + std::size_t(x0 + x) * spp;
+            const unsigned char* px =
+                page.bitmapData() + std::size_t(y0 + y) * page.bytesPerRow() + std::size_t(x0 + x) * spp;
             v[std::size_t(y) * kPatch + x] = spp >= 3 ? 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2] : px[0];
         }
     return v;

@@ -11,9 +11,9 @@
 #include "scan_module/session/scan_info.h"
 #include "scan_module/session/sm_keys.h"
 #include "ui/module/advanced/requests/testing/requests_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/widgets/base_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(adv_requests, AScanPressFillsTheCarrierThenPostsOneScanRequestOfEveryCrop) 
         if (!withModule) r.m.setUIMObject(nullptr);
         r.colourMode(3);
         r.t.prefs->setColorSetting(3, 0);  // automatic matching: every correction goes out
-        r.showPreview();  // backlight correction goes out with a preview
+        r.showPreview();                   // backlight correction goes out with a preview
         auto a = r.addCrop(600, 900, false);
         a->setResolution(300);
         a->setUnsharpMask(1);
@@ -109,90 +109,146 @@ TEST(adv_requests, TheChecksAndQuestionsOfTheScanRoad) {
         };
     };
     const std::vector<Case> cases = {
-        {"no thumbnail marked", "1600", sizes(0, 21000, 30000),
+        {"no thumbnail marked",
+         "1600",
+         sizes(0, 21000, 30000),
          [](RequestsTab& r) {
              r.m.mScanMode = 1;
              r.m.mHasPreview = true;
              r.addThumbnail(false, 100, 100);
          },
-         {"message:1311"}, false},
-        {"a marked thumbnail at the thumbnail limit", "1600", sizes(0, 21000, 30000),
+         {"message:1311"},
+         false},
+        {"a marked thumbnail at the thumbnail limit",
+         "1600",
+         sizes(0, 21000, 30000),
          [](RequestsTab& r) {
              r.colourMode(1);
              r.m.mScanMode = 1;
              r.m.mHasPreview = true;
              r.addThumbnail(true, 10240, 10242);  // 100 MB of gray and a row
          },
-         {"message:1291:100"}, false},
-        {"over the width with a data-size limit", "1600", sizes(1.5, 1000, 2000),
-         [](RequestsTab& r) { r.addCrop(1001, 100, true); }, {"message:1290:1000:2000:1.5"}, false},
-        {"over the data size", "1600", sizes(0.001, 21000, 30000),
-         [](RequestsTab& r) { r.addCrop(1000, 1000, true); }, {"message:1290:21000:30000:0.0"}, false},
-        {"no data-size limit from 1300", "1600", sizes(0, 1000, 2000),
-         [](RequestsTab& r) { r.addCrop(1001, 100, true); }, {"message:1117:1000:2000"}, false},
-        {"no data-size limit in 48 bits from 1300", "1600", sizes(0, 21000, 30000, 0, 1000, 2000),
+         {"message:1291:100"},
+         false},
+        {"over the width with a data-size limit",
+         "1600",
+         sizes(1.5, 1000, 2000),
+         [](RequestsTab& r) { r.addCrop(1001, 100, true); },
+         {"message:1290:1000:2000:1.5"},
+         false},
+        {"over the data size",
+         "1600",
+         sizes(0.001, 21000, 30000),
+         [](RequestsTab& r) { r.addCrop(1000, 1000, true); },
+         {"message:1290:21000:30000:0.0"},
+         false},
+        {"no data-size limit from 1300",
+         "1600",
+         sizes(0, 1000, 2000),
+         [](RequestsTab& r) { r.addCrop(1001, 100, true); },
+         {"message:1117:1000:2000"},
+         false},
+        {"no data-size limit in 48 bits from 1300",
+         "1600",
+         sizes(0, 21000, 30000, 0, 1000, 2000),
          [](RequestsTab& r) {
              r.colourMode(4);
              r.addCrop(100, 2001, true, 4);
          },
-         {"message:1118:1000:2000"}, false},
-        {"no data-size limit before 1300", "1200", sizes(0, 1000, 2000),
-         [](RequestsTab& r) { r.addCrop(1001, 100, true); }, {"message:1113:1000:2000"}, false},
-        {"no data-size limit in 16-bit gray before 1300", "1200", sizes(0, 21000, 30000, 0, 1000, 2000),
+         {"message:1118:1000:2000"},
+         false},
+        {"no data-size limit before 1300",
+         "1200",
+         sizes(0, 1000, 2000),
+         [](RequestsTab& r) { r.addCrop(1001, 100, true); },
+         {"message:1113:1000:2000"},
+         false},
+        {"no data-size limit in 16-bit gray before 1300",
+         "1200",
+         sizes(0, 21000, 30000, 0, 1000, 2000),
          [](RequestsTab& r) {
              r.colourMode(2);
              r.t.prefs->setBitEnabled(true);
              r.m.mColorBitMsg = false;
              r.addCrop(1001, 100, true, 2);
          },
-         {"message:1114:1000:2000"}, false},
-        {"large scans of the model and the preference take the large limits", "1600",
+         {"message:1114:1000:2000"},
+         false},
+        {"large scans of the model and the preference take the large limits",
+         "1600",
          sizes(0, 100, 100, 0, 100, 100, 0, 5000, 5000),
          [](RequestsTab& r) {
-             r.m.mScannerInfo = uim::modes::testing::scannerOf("1600", {{"MaxScanSize", sizes(0, 100, 100, 0, 100, 100, 0, 5000, 5000)},
-                                                                        {"EnableLargeScan", true}});
+             r.m.mScannerInfo = uim::modes::testing::scannerOf(
+                 "1600", {{"MaxScanSize", sizes(0, 100, 100, 0, 100, 100, 0, 5000, 5000)}, {"EnableLargeScan", true}});
              r.t.prefs->setEnableLargeScan(true);
              r.m.mColorBitMsg = false;
              r.colourMode(4);
              r.addCrop(3000, 3000, true, 4);
          },
-         {}, true},
-        {"large scans of the model alone keep the 24-bit limits", "1600", sizes(0, 100, 100, 0, 5000, 5000, 0, 5000, 5000),
+         {},
+         true},
+        {"large scans of the model alone keep the 24-bit limits",
+         "1600",
+         sizes(0, 100, 100, 0, 5000, 5000, 0, 5000, 5000),
          [](RequestsTab& r) {
              r.m.mScannerInfo = uim::modes::testing::scannerOf(
-                 "1600", {{"MaxScanSize", sizes(0, 100, 100, 0, 5000, 5000, 0, 5000, 5000)}, {"EnableLargeScan", true}});
+                 "1600",
+                 {{"MaxScanSize", sizes(0, 100, 100, 0, 5000, 5000, 0, 5000, 5000)}, {"EnableLargeScan", true}});
              r.addCrop(3000, 3000, true);
          },
-         {"message:1117:100:100"}, false},
+         {"message:1117:100:100"},
+         false},
         {"exactly 100 MB asks nothing", "1600", sizes(0, 21000, 30000), gray(10240, 10240), {}, true},
-        {"100.01 MB asks the large-picture question", "1600", sizes(0, 21000, 30000), gray(10240, 10242),
-         {"ask:CHKBOXDLG_TXT_ASK_LARGEPIC"}, true},
-        {"the large-picture question cancelled asks no more", "1600", sizes(0, 21000, 30000),
+        {"100.01 MB asks the large-picture question",
+         "1600",
+         sizes(0, 21000, 30000),
+         gray(10240, 10242),
+         {"ask:CHKBOXDLG_TXT_ASK_LARGEPIC"},
+         true},
+        {"the large-picture question cancelled asks no more",
+         "1600",
+         sizes(0, 21000, 30000),
          [](RequestsTab& r) {
              r.colourMode(4);
              r.addCrop(10240, 10240, true, 4);
          },
-         {"ask:CHKBOXDLG_TXT_ASK_LARGEPIC"}, false, true},
-        {"48-bit colour asks after the large picture", "1600", sizes(0, 21000, 30000),
+         {"ask:CHKBOXDLG_TXT_ASK_LARGEPIC"},
+         false,
+         true},
+        {"48-bit colour asks after the large picture",
+         "1600",
+         sizes(0, 21000, 30000),
          [](RequestsTab& r) {
              r.colourMode(4);
              r.addCrop(10240, 10240, true, 4);
          },
-         {"ask:CHKBOXDLG_TXT_ASK_LARGEPIC", "ask:CHKBOXDLG_TXT_ASK_COLORBIT"}, true},
-        {"16-bit gray asks the colour-bit question", "1600", sizes(0, 21000, 30000),
+         {"ask:CHKBOXDLG_TXT_ASK_LARGEPIC", "ask:CHKBOXDLG_TXT_ASK_COLORBIT"},
+         true},
+        {"16-bit gray asks the colour-bit question",
+         "1600",
+         sizes(0, 21000, 30000),
          [](RequestsTab& r) {
              r.colourMode(2);
              r.addCrop(100, 100, true, 2);
          },
-         {"ask:CHKBOXDLG_TXT_ASK_COLORBIT"}, true},
-        {"the colour-bit question cancelled", "1600", sizes(0, 21000, 30000),
+         {"ask:CHKBOXDLG_TXT_ASK_COLORBIT"},
+         true},
+        {"the colour-bit question cancelled",
+         "1600",
+         sizes(0, 21000, 30000),
          [](RequestsTab& r) {
              r.colourMode(2);
              r.addCrop(100, 100, true, 2);
          },
-         {"ask:CHKBOXDLG_TXT_ASK_COLORBIT"}, false, true},
-        {"24-bit colour asks nothing", "1600", sizes(0, 21000, 30000), [](RequestsTab& r) { r.addCrop(100, 100, true); },
-         {}, true},
+         {"ask:CHKBOXDLG_TXT_ASK_COLORBIT"},
+         false,
+         true},
+        {"24-bit colour asks nothing",
+         "1600",
+         sizes(0, 21000, 30000),
+         [](RequestsTab& r) { r.addCrop(100, 100, true); },
+         {},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +266,8 @@ TEST(adv_requests, TheChecksAndQuestionsOfTheScanRoad) {
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(rec.count("AdvancedMode_Scan"), c.posted ? 1 : 0);
         EXPECT_EQ(rec.count("scanSettingFromExtPost"), c.posted ? 1 : 0);
-        EXPECT_EQ(countCalls(recordedCalls(r.m), "setEnabledAllControl:0"), c.posted ? 1 : 0) << "the controls stay enabled";
+        EXPECT_EQ(countCalls(recordedCalls(r.m), "setEnabledAllControl:0"), c.posted ? 1 : 0)
+            << "the controls stay enabled";
         EXPECT_EQ(r.m.mScanLoop, c.posted);
         EXPECT_EQ(r.shown.size(), asked.size()) << "each shows one window";
     }
@@ -439,7 +496,7 @@ TEST(adv_requests, TwelveMultiCropEntriesGiveTenCropsAtMost600DpiTurnedAsTheirFi
     r.model.setPreviewWidth(400);
     r.model.setPreviewHeight(300);
     cf::Array items;
-    items.push_back(entry({{0, 0}, {400, 0}, {400, 300}, {0, 300}}));  // the whole page's item
+    items.push_back(entry({{0, 0}, {400, 0}, {400, 300}, {0, 300}}));    // the whole page's item
     items.push_back(entry({{10, 10}, {110, 10}, {110, 60}, {10, 60}}));  // along x: 0
     items.push_back(entry({{10, 10}, {10, 110}, {60, 110}, {60, 10}}));  // straight down: 270
     for (int i = 0; i < 10; ++i) items.push_back(entry({{20, 20}, {80, 20}, {80, 70}, {20, 70}}));
@@ -502,7 +559,7 @@ TEST(adv_requests, MultiCropResultsThatCannotBePlacedMakeNoCrop) {
     r.model.setPreviewHeight(300);
     cf::Array items;
     items.push_back(entry({{0, 0}, {400, 0}, {400, 300}, {0, 300}}));
-    items.push_back(entry({{10, 10}, {110, 10}, {110, 60}}));            // three corners
+    items.push_back(entry({{10, 10}, {110, 10}, {110, 60}}));             // three corners
     items.push_back(entry({{nan, 10}, {110, 10}, {110, 60}, {10, 60}}));  // not a number
     items.push_back(entry({{10, 10}, {110, 10}, {110, 60}, {10, 60}}));
     r.model.setmultiCropPointArray(items, false, 0, 1);

@@ -16,9 +16,9 @@
 #include "ui/module/scantime/endwindows/check_box_dialog.h"
 #include "ui/module/scantime/messages/mes_functions.h"
 #include "ui/module/views/main_window.h"
-#include "ui/module/views/widgets/window_widgets.h"
 #include "ui/module/views/widgets/base_widgets.h"
 #include "ui/module/views/widgets/text_widgets.h"
+#include "ui/module/views/widgets/window_widgets.h"
 
 namespace {
 
@@ -94,7 +94,8 @@ void ZEZ1800_ExtendMode::syncRequestNumbers() { mColorMode = currentColorMode();
 
 // ---- messages and questions
 
-std::int32_t ZEZ1800_ExtendMode::showRequestMessage(std::int32_t messageId, const std::vector<std::string>& insertions) {
+std::int32_t ZEZ1800_ExtendMode::showRequestMessage(std::int32_t messageId,
+                                                    const std::vector<std::string>& insertions) {
     std::string call = "message:" + std::to_string(messageId);
     for (const std::string& s : insertions) call += ":" + s;
     log(call);
@@ -185,8 +186,8 @@ bool ZEZ1800_ExtendMode::scanChecksPass(std::int32_t c) {
     }
     if (checkScanSize(c)) return true;
     const bool v1300 = mScannerInfo && mScannerInfo->isVer1300Later();
-    const std::int32_t id = v1300 ? (isDeep(c) ? kMsgSizeOverDeep1300 : kMsgSizeOver1300)
-                                  : (isDeep(c) ? kMsgSizeOverDeep : kMsgSizeOver);
+    const std::int32_t id =
+        v1300 ? (isDeep(c) ? kMsgSizeOverDeep1300 : kMsgSizeOver1300) : (isDeep(c) ? kMsgSizeOverDeep : kMsgSizeOver);
     showRequestMessage(id, {width, height});
     return false;
 }

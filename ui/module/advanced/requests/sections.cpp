@@ -1,6 +1,7 @@
 // The three fold-open sections of the image-settings box: manual exposure of film (50 to 200 %,
 // for one crop or for all), the high-quality scan setting and calibration; their handlers, fold
 // states, the values the refresh shows (rows 31 to 33) and the calibration request.
+#include "ui/module/views/advanced/sections.h"
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "scan_module/session/sm_keys.h"
@@ -9,11 +10,10 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/advanced/value_fields.h"
 #include "ui/module/views/main_window.h"
-#include "ui/module/views/widgets/window_widgets.h"
 #include "ui/module/views/widgets/base_widgets.h"
+#include "ui/module/views/widgets/window_widgets.h"
 
 namespace {
 
@@ -338,7 +338,8 @@ void ZEZ1800_ExtendMode::setValueCalibrationSetting() {
 void ZEZ1800_ExtendMode::calibrationChange(const ns::Notification&) {
     log("calibrationChange");
     if (!mScannerInfo || !mScannerInfo->alwaysCalibration() || !mCalibrationPopup) return;
-    if (const auto pref = getPreferenceInfo()) pref->setCalibrationEveryScan(mCalibrationPopup->getRepresentedNumber() == 1);
+    if (const auto pref = getPreferenceInfo())
+        pref->setCalibrationEveryScan(mCalibrationPopup->getRepresentedNumber() == 1);
     mFavorite = 0;
     setValueOfSelectedCrop(0);
 }

@@ -8,10 +8,10 @@
 
 #include "platform/ns/run_loop.h"
 #include "ui/module/advanced/requests/testing/requests_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/views/advanced/sections.h"
 #include "ui/module/views/advanced/value_fields.h"
 #include "ui/module/views/widgets/base_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -145,11 +145,9 @@ TEST(adv_sections, TheExposureRowOfBothGenerations) {
         std::int32_t field;
     };
     const Case cases[] = {
-        {"1600", true, false, true, true, true, false, 130},
-        {"1400", true, false, true, true, true, false, 130},
+        {"1600", true, false, true, true, true, false, 130},     {"1400", true, false, true, true, true, false, 130},
         {"1600", false, false, true, false, false, false, 130},  // the crop's values, disabled
-        {"1400", false, false, false, false, false, false, 100},
-        {"1600", true, true, true, false, false, true, 160},
+        {"1400", false, false, false, false, false, false, 100}, {"1600", true, true, true, false, false, true, 160},
         {"1400", true, true, true, false, false, true, 160},
     };
     for (const Case& c : cases) {
@@ -183,8 +181,9 @@ TEST(adv_sections, OutsideFilmOrWithTheWindowDisabledTheExposureIsDisabled) {
 }
 
 TEST(adv_sections, TheSectionStateSettersActOnlyWhenNeededIfAsked) {
-    FilmTab f("1600", {{"HighQualityMode", true}, {"Calibration", true}, {"ManualCalibration", true},
-                       {"AlwaysCalibration", true}});
+    FilmTab f(
+        "1600",
+        {{"HighQualityMode", true}, {"Calibration", true}, {"ManualCalibration", true}, {"AlwaysCalibration", true}});
     f.m.setExposureSettingViewState(true, false);
     EXPECT_TRUE(f.m.mExposureOpenBtn->isOnState());
     EXPECT_FALSE(f.m.mExposureCbx->isHidden());

@@ -26,8 +26,8 @@ constexpr int kOutputLength = 8;
 constexpr double kDataLimitMB = 100.0;
 
 // Steps 33.1 to 33.5 of one size field.
-void showSizeField(ZEZ1800_ExtendMode& m, ZEZ1800_UI_NumberTextField* field, bool input, std::int32_t s,
-                   std::int32_t u, std::int32_t res, std::int32_t k, double v) {
+void showSizeField(ZEZ1800_ExtendMode& m, ZEZ1800_UI_NumberTextField* field, bool input, std::int32_t s, std::int32_t u,
+                   std::int32_t res, std::int32_t k, double v) {
     if (!field) return;
     // 1.
     field->setStringValue("");
@@ -139,8 +139,7 @@ void ZEZ1800_ExtendMode::setValueOutputSizePopupBT(std::int32_t s) {
         return;
     }
     mOutSizePopup->selectAtRepresentedNumber(s);
-    const bool byMode = mScanMode == uim::modes::kScanPlaten ||
-                        (mScanMode != uim::modes::kScanADF && mHasPreview);
+    const bool byMode = mScanMode == uim::modes::kScanPlaten || (mScanMode != uim::modes::kScanADF && mHasPreview);
     mOutSizePopup->setEnabled(windowEnabled(*this) && byMode);
 }
 

@@ -41,7 +41,9 @@ constexpr std::int32_t kMsgOutputSizeDoesNotFit = 1465;
 constexpr std::int32_t kAddDelete = -1;
 constexpr std::int32_t kEyedropperTool = 3;
 
-bool contains(const std::vector<std::int32_t>& v, std::int32_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool contains(const std::vector<std::int32_t>& v, std::int32_t x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
 
 }  // namespace
 
@@ -200,7 +202,8 @@ bool ZEZ1800_ExtendMode::resolusionEntered() {
     }
     // 3.
     const std::vector<ZEZ1800_CropInfo*> targets = resolutionTargets();
-    if (std::all_of(targets.begin(), targets.end(), [v](const ZEZ1800_CropInfo* c) { return c->getResolution() == v; })) {
+    if (std::all_of(targets.begin(), targets.end(),
+                    [v](const ZEZ1800_CropInfo* c) { return c->getResolution() == v; })) {
         refreshSizes();
         return false;
     }
@@ -405,7 +408,8 @@ void ZEZ1800_ExtendMode::applyOutputSize(std::int32_t n, bool unselectedChanged)
         for (const auto& crop : mCropList) {
             if (!crop || !crop->isSelected()) continue;
             const SSizeDouble vp = crop->getVisiblePreviewSize_Pixel96();
-            fits = checkOutputSizeInPreview({n, crop->getRotation(), crop->getPaperSize(), vp.width, vp.height}) && fits;
+            fits =
+                checkOutputSizeInPreview({n, crop->getRotation(), crop->getPaperSize(), vp.width, vp.height}) && fits;
         }
     } else {
         const ZEZ1800_CropInfo& c = currentSizeCrop();
@@ -470,9 +474,9 @@ void ZEZ1800_ExtendMode::outputSizeDialogOpen() {
     std::vector<std::int32_t> used = getUsedOutputSize();
     if (mmFrom1300()) used.clear();
     // 3.
-    auto dialog = ZEZ1800_OutputSizeDialog::initWithMode(kAdvancedMode, mSettingFilePath.value_or(""), c.getDestination(),
-                                                         std::move(names), std::move(used), mUserLocaleUnits.unit,
-                                                         mScannerInfo.get());
+    auto dialog = ZEZ1800_OutputSizeDialog::initWithMode(kAdvancedMode, mSettingFilePath.value_or(""),
+                                                         c.getDestination(), std::move(names), std::move(used),
+                                                         mUserLocaleUnits.unit, mScannerInfo.get());
     if (!dialog) return;
     dialog->createOutputSizeDialog();
     runOutputSizeDialog(*dialog);
@@ -555,7 +559,8 @@ void ZEZ1800_ExtendMode::controlTextDidChange_SizeTextField(std::int32_t which) 
     if (typed == shownText(cur, u, c.getResolution(), mPlatenResolution, mmFrom1300())) {
         setEnabledMouseDownOnControl(true);
     } else {
-        const double px = typedToPixels(std::atof(typed.c_str()), u, c.getResolution(), mPlatenResolution, mmFrom1300(), false);
+        const double px =
+            typedToPixels(std::atof(typed.c_str()), u, c.getResolution(), mPlatenResolution, mmFrom1300(), false);
         valid = which == 0   ? checkInputWidth(px, c)
                 : which == 1 ? checkInputHeight(px, c)
                 : which == 2 ? checkOutputWidth(px, c)
@@ -570,8 +575,8 @@ void ZEZ1800_ExtendMode::controlTextDidChange_Resolution() {
     const std::int32_t v = mResComboBox->getIntValue();
     mResComboBox->getNumberTxtF()->setFocus(v >= kMinResolution && v <= kMaxResolution);
     const std::vector<ZEZ1800_CropInfo*> targets = resolutionTargets();
-    setEnabledMouseDownOnControl(
-        std::all_of(targets.begin(), targets.end(), [v](const ZEZ1800_CropInfo* c) { return c->getResolution() == v; }));
+    setEnabledMouseDownOnControl(std::all_of(targets.begin(), targets.end(),
+                                             [v](const ZEZ1800_CropInfo* c) { return c->getResolution() == v; }));
 }
 
 void ZEZ1800_ExtendMode::controlTextDidChange_Magnification() {

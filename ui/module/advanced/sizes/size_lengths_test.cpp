@@ -21,16 +21,16 @@ TEST(adv_sizes, LengthsAreShownRoundedDownInEveryUnit) {
         const char* text;
     } rows[] = {
         {9600, kUnitInch, 300, 9600, false, "1.00"},
-        {9599, kUnitInch, 300, 9600, false, "0.99"},      // never to nearest
-        {4800, kUnitCm, 300, 9600, false, "1.27"},        // 1.27 cm
-        {4800, kUnitCm, 300, 9600, true, "12.7"},         // millimetres from 1300
+        {9599, kUnitInch, 300, 9600, false, "0.99"},  // never to nearest
+        {4800, kUnitCm, 300, 9600, false, "1.27"},    // 1.27 cm
+        {4800, kUnitCm, 300, 9600, true, "12.7"},     // millimetres from 1300
         {4799, kUnitCm, 300, 9600, true, "12.6"},
         {9600, kUnitPixel, 300, 9600, false, "300"},
         {9599, kUnitPixel, 300, 9600, true, "299"},
-        {1536, kUnitCm, 300, 9600, false, "0.40"},         // the least side: 0.4064 cm
+        {1536, kUnitCm, 300, 9600, false, "0.40"},  // the least side: 0.4064 cm
         {1536, kUnitPixel, 300, 9600, false, "48"},
-        {9600, kUnitInch, 300, 0, false, "1.00"},           // no platen resolution: 9600
-        {9600, kUnitPixel, 0, 9600, false, "0"},            // no resolution: nothing to show
+        {9600, kUnitInch, 300, 0, false, "1.00"},  // no platen resolution: 9600
+        {9600, kUnitPixel, 0, 9600, false, "0"},   // no resolution: nothing to show
         {std::numeric_limits<double>::quiet_NaN(), kUnitInch, 300, 9600, false, "0.00"},
     };
     for (const Row& r : rows)
@@ -74,8 +74,8 @@ TEST(adv_sizes, TheDataSizeIsShownInKilobytesMegabytesOrGigabytes) {
         const char* value;
         const char* key;
     } rows[] = {
-        {GB, false, "1024.00", "MB"},   {GB + 1, false, "1.00", "GB"}, {GB + 1, true, "1.01", "GB"},
-        {0, false, "0.01", "KB"},       {MB, false, "1024.00", "KB"},  {MB + 1, false, "1.00", "MB"},
+        {GB, false, "1024.00", "MB"},      {GB + 1, false, "1.00", "GB"}, {GB + 1, true, "1.01", "GB"},
+        {0, false, "0.01", "KB"},          {MB, false, "1024.00", "KB"},  {MB + 1, false, "1.00", "MB"},
         {3 * MB / 2, false, "1.50", "MB"}, {1023, false, "0.99", "KB"},
     };
     for (const Row& r : rows) {

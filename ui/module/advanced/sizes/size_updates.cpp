@@ -162,14 +162,16 @@ void ZEZ1800_ExtendMode::updateCropByResolusion(std::int32_t r, ZEZ1800_CropInfo
     }
     // 4.
     crop.setMagnification(m);
-    crop.setOutputSize_Pixel96({maltipleUnit(m, crop.getInputWidth_Pixel96()), maltipleUnit(m, crop.getInputHeight_Pixel96())});
+    crop.setOutputSize_Pixel96(
+        {maltipleUnit(m, crop.getInputWidth_Pixel96()), maltipleUnit(m, crop.getInputHeight_Pixel96())});
 }
 
 void ZEZ1800_ExtendMode::updateCropByMagnification(std::int32_t m, ZEZ1800_CropInfo& crop) {
     log("updateCropByMagnification:" + std::to_string(m));
     if (crop.getOutputSize() != 0) return;
     crop.setMagnification(m);
-    crop.setOutputSize_Pixel96({maltipleUnit(m, crop.getInputWidth_Pixel96()), maltipleUnit(m, crop.getInputHeight_Pixel96())});
+    crop.setOutputSize_Pixel96(
+        {maltipleUnit(m, crop.getInputWidth_Pixel96()), maltipleUnit(m, crop.getInputHeight_Pixel96())});
 }
 
 void ZEZ1800_ExtendMode::updateCropByInputWidthOrHeight(std::int32_t which, double v, ZEZ1800_CropInfo& crop) {
@@ -210,7 +212,8 @@ void ZEZ1800_ExtendMode::updateCropByOutputWidthOrHeight(std::int32_t which, dou
     if (!positive(input) || !std::isfinite(v)) return;
     const std::int32_t m = toInt32(std::floor(v * 100.0 / input));
     crop.setMagnification(m);
-    crop.setOutputSize_Pixel96({maltipleUnit(m, crop.getInputWidth_Pixel96()), maltipleUnit(m, crop.getInputHeight_Pixel96())});
+    crop.setOutputSize_Pixel96(
+        {maltipleUnit(m, crop.getInputWidth_Pixel96()), maltipleUnit(m, crop.getInputHeight_Pixel96())});
 }
 
 void ZEZ1800_ExtendMode::updateCropByUnit(std::int32_t unit, ZEZ1800_CropInfo& crop) { crop.setUnit(unit); }
@@ -298,7 +301,7 @@ void ZEZ1800_ExtendMode::updateCropByOutputSize(std::int32_t index, bool rotated
 }
 
 bool ZEZ1800_ExtendMode::isOutputSizeRotate_OutputSize_targetCrop(const ZEZ1800_OutputSize& e,
-                                                                   const ZEZ1800_CropInfo& crop) const {
+                                                                  const ZEZ1800_CropInfo& crop) const {
     const OutputSizeTriple tw = e.getOutputWidth(), th = e.getOutputHeight();
     const double w = e.getUnit() == kUnitInch ? tw.inch : e.getUnit() == kUnitPixel ? tw.pixel : tw.cm;
     const double h = e.getUnit() == kUnitInch ? th.inch : e.getUnit() == kUnitPixel ? th.pixel : th.cm;

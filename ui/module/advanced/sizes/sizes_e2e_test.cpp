@@ -6,13 +6,13 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <algorithm>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/testing/installed_copy.h"
 #include "platform/ui/testing/golden.h"
@@ -51,11 +51,10 @@ TEST(adv_sizes_e2e, SizesTypedInInchesShowTheirPixelsInThePixelUnit) {
     const fs::path prefix = install.path(), work = prefix / "run";
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/e2e/sizes.ui";
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
-                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
-                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-                                (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script +
-                                "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" + (work / "home").string() + "' TMPDIR='" +
+        (work / "tmp").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+        (prefix / "bin/twain-scan").string() + "' --ui --trace --ui-script '" + script + "' -o page.tiff 2>&1";
     const ql_testing::CommandRun run = ql_testing::runCommand(command);
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
@@ -72,7 +71,8 @@ TEST(adv_sizes_e2e, SizesTypedInInchesShowTheirPixelsInThePixelUnit) {
     const std::string golden = std::string(QL_TEST_DIR) + "/testdata/goldens/sizes_pixels_sim-ccd2";
     // Without a golden the picture is kept beside its place, as on a mismatch, to be moved in.
     std::error_code ec;
-    if (!fs::exists(golden + ".png")) fs::copy_file(work / "pixels.png", golden + ".actual.png", fs::copy_options::overwrite_existing, ec);
+    if (!fs::exists(golden + ".png"))
+        fs::copy_file(work / "pixels.png", golden + ".actual.png", fs::copy_options::overwrite_existing, ec);
     EXPECT_TRUE(ui::testing::matchesGoldenFile((work / "pixels.png").string(), golden + ".png"));
 }
 

@@ -19,6 +19,7 @@
 #include "ui/controls/crop_views.h"
 #include "ui/module/advanced/sizes/size_lengths.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/settings/output_size_dialog.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_fields.h"
@@ -28,17 +29,16 @@
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/base_widgets.h"
 #include "ui/module/views/widgets/list_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using ui::testing::Finder;
 using uim::adv::testing::AdvTab;
 using uim::adv::testing::countCalls;
-using ui::testing::Finder;
 using Crop = ZEZ1800_CropInfo;
 
-constexpr double R = 9600;        // preview pixels per inch
+constexpr double R = 9600;             // preview pixels per inch
 constexpr double kMin = 48 * R / 300;  // the least side
 
 // An output-size entry as the lists hold it.
@@ -96,7 +96,8 @@ struct Sizes {
                            if (dynamic_cast<ZEZ1800_OutputSizeDialogWindow*>(w)) {
                                ZEZ1800_OutputSizeDialog* shown = dialog;
                                auto script = dialogScript;
-                               ns::RunLoop::main().perform([shown, script] { script(*shown); }, ns::kModalPanelRunLoopMode);
+                               ns::RunLoop::main().perform([shown, script] { script(*shown); },
+                                                           ns::kModalPanelRunLoopMode);
                                return;
                            }
                            auto* label = Finder::byType<NoFocusTextFieldC1400>(w);
@@ -175,12 +176,8 @@ TEST(adv_sizes, ATypedCentimetreWidthOfFortyHundredthsIsTheLeastSideAndItsNeighb
         bool refused;
         double width;  // preview pixels when taken
     } cases[] = {
-        {"1200", "0.40", false, kMin},
-        {"1200", "0.39", true, 0},
-        {"1200", "0.41", false, 0.41 * R / 2.54},
-        {"1300", "4.0", false, kMin},
-        {"1300", "3.9", true, 0},
-        {"1300", "4.1", false, 0.41 * R / 2.54},
+        {"1200", "0.40", false, kMin}, {"1200", "0.39", true, 0}, {"1200", "0.41", false, 0.41 * R / 2.54},
+        {"1300", "4.0", false, kMin},  {"1300", "3.9", true, 0},  {"1300", "4.1", false, 0.41 * R / 2.54},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.generation) + " " + c.typed);
@@ -193,7 +190,8 @@ TEST(adv_sizes, ATypedCentimetreWidthOfFortyHundredthsIsTheLeastSideAndItsNeighb
         saved.set("Name", "saved 4");
         saved.set("ImageSource", 9);
         saved.set("ColorMode", 3);
-        ASSERT_TRUE(cf::writePlistFile((s.folder / "Favorite.xml").string(), cf::Value(cf::Array::fromValues({cf::Value(saved)}))));
+        ASSERT_TRUE(cf::writePlistFile((s.folder / "Favorite.xml").string(),
+                                       cf::Value(cf::Array::fromValues({cf::Value(saved)}))));
         const bool preview = s.m.mHasPreview;
         s.m.mHasPreview = true;
         s.m.setMenuItem_FavoritePopupBT();
@@ -282,10 +280,14 @@ TEST(adv_sizes, ResolutionLimitsByModeAndTheirInsertions) {
         const char* message;  // "" when taken
         std::int32_t result;
     } cases[] = {
-        {true, false, "601", "message:1115:600", 300},   {false, true, "601", "message:1115:600", 300},
-        {false, false, "19201", "message:1115:19200", 300}, {true, false, "19201", "message:1115:600", 300},
-        {false, false, "24", "message:1115:19200", 300},  {false, false, "25", "", 25},
-        {true, false, "600", "", 600},                    {false, false, "19200", "", 19200},
+        {true, false, "601", "message:1115:600", 300},
+        {false, true, "601", "message:1115:600", 300},
+        {false, false, "19201", "message:1115:19200", 300},
+        {true, false, "19201", "message:1115:600", 300},
+        {false, false, "24", "message:1115:19200", 300},
+        {false, false, "25", "", 25},
+        {true, false, "600", "", 600},
+        {false, false, "19200", "", 19200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + (c.multiCrop ? " multi-crop" : "") + (c.feeder ? " feeder" : ""));
@@ -438,7 +440,7 @@ TEST(adv_sizes, EntryZeroWithoutCropsDoesNothingAnotherMakesOneCrop) {
 
 TEST(adv_sizes, AnOutputSizeThatDoesNotFitIsRefusedWith1465) {
     Sizes s;
-    s.addEntry(entry(5, 0, 0, 40, 60));  // larger than the platen, but it is fitted
+    s.addEntry(entry(5, 0, 0, 40, 60));     // larger than the platen, but it is fitted
     s.addEntry(entry(6, 0, 0, 100, 0.01));  // fitted it is thinner than the least side
     auto crop = s.addCrop({0, 0, R, R}, true, true);
     s.choose(*s.m.mOutSizePopup, 6);
@@ -451,7 +453,8 @@ TEST(adv_sizes, AnOutputSizeThatDoesNotFitIsRefusedWith1465) {
 
 TEST(adv_sizes, ThePaperSizeInForceDoesNothingAndCancelOf1002KeepsEverything) {
     Sizes s;
-    for (int p : {0, 3, 10}) s.m.mPaperSizePopup->addPopupItemWithTitle_number_isADF("paper " + std::to_string(p), p, false);
+    for (int p : {0, 3, 10})
+        s.m.mPaperSizePopup->addPopupItemWithTitle_number_isADF("paper " + std::to_string(p), p, false);
     s.m.mPaperSizePopup->setPlatenMenu();
     s.m.mImgSrcSetting[0].paperSize = 10;
     s.m.getTemplateCrop()->setPaperSize(10);
@@ -527,7 +530,8 @@ TEST(adv_sizes, DeletingAnEntryFreesEveryCropThatUsedItAndEditingReappliesItToTh
     ZEZ1800_OutputSize a(5, 0, "A", 0), b(6, 0, "B", 0);
     a.setSize(0, 4, 6);
     b.setSize(0, 3, 5);
-    ASSERT_TRUE(cf::writePlistFile(file, cf::Value(cf::Array::fromValues({cf::Value(a.getDictionary()), cf::Value(b.getDictionary())}))));
+    ASSERT_TRUE(cf::writePlistFile(
+        file, cf::Value(cf::Array::fromValues({cf::Value(a.getDictionary()), cf::Value(b.getDictionary())}))));
     s.m.createOutputSizeObjects();
     s.refillOutputSizePopup();
     auto selected = s.addCrop({0, 0, 2 * R, 2 * R}, true, true);
@@ -683,7 +687,7 @@ TEST(adv_sizes, TheAnchoredCornerFollowsRotationAndMirror) {
         std::int32_t rotation;
         bool mirror;
         double x, y;  // inches
-    } cases[] = {{0, false, 0, 8.7}, {0, true, 6.5, 8.7}, {1, false, 0, 0},   {1, true, 6.5, 0},
+    } cases[] = {{0, false, 0, 8.7}, {0, true, 6.5, 8.7}, {1, false, 0, 0},     {1, true, 6.5, 0},
                  {2, false, 6.5, 0}, {2, true, 0, 0},     {3, false, 6.5, 8.7}, {3, true, 0, 8.7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rotation) + (c.mirror ? " mirrored" : ""));
@@ -734,8 +738,8 @@ TEST(adv_sizes, HostileCropsAndEntriesChangeNothingAndDivideByNothing) {
     const auto snapshot = [&] { return crop->getDictionary(); };
     const cf::Dictionary before = snapshot();
     // Every typed entry is refused (the checks of a crop without resolution answer NO).
-    for (Field f : {Field::InputWidth, Field::InputHeight, Field::OutputWidth, Field::OutputHeight, Field::Magnification,
-                    Field::Resolution}) {
+    for (Field f : {Field::InputWidth, Field::InputHeight, Field::OutputWidth, Field::OutputHeight,
+                    Field::Magnification, Field::Resolution}) {
         s.field(f)->setStringValue("3");
         s.driver.advance(1.0);  // never a double click on the message's button
         EXPECT_TRUE(s.m.enterTypedValue(f));
@@ -772,7 +776,8 @@ TEST(adv_sizes, HostileCropsAndEntriesChangeNothingAndDivideByNothing) {
     for (std::int32_t which = 0; which < 4; ++which) handle([&] { s.m.controlTextDidChange_SizeTextField(which); });
     handle([&] { s.m.controlTextDidChange_Resolution(); });
     handle([&] { s.m.controlTextDidChange_Magnification(); });
-    const std::function<void(const cf::Value&, const std::string&)> finite = [&](const cf::Value& v, const std::string& key) {
+    const std::function<void(const cf::Value&, const std::string&)> finite = [&](const cf::Value& v,
+                                                                                 const std::string& key) {
         if (v.kind() == cf::Kind::Real) {
             EXPECT_TRUE(std::isfinite(v.realValue())) << key;
         } else if (v.kind() == cf::Kind::Dictionary) {

@@ -52,7 +52,8 @@ void ZEZ1800_ExtendMode::setEnabledAllControl(bool enable) {
     if (!isThumbnailMode()) {
         if (mMultiCrop) {
             for (const auto& crop : mCropList)
-                if (crop->isMultiCrop() && crop->isSelected() && crop->getCropView()) crop->getCropView()->runTimer(enable);
+                if (crop->isMultiCrop() && crop->isSelected() && crop->getCropView())
+                    crop->getCropView()->runTimer(enable);
         } else if (auto focus = getFocusCrop(); focus && focus->getCropView()) {
             focus->getCropView()->runTimer(enable);
         }

@@ -141,8 +141,10 @@ void ZEZ1800_ExtendMode::saveLeftGroup(ImgSrcSetting& old, const ZEZ1800_CropInf
     // The platen and film records keep the resolution the user set there, so that coming back
     // brings it back; the feeder's starts again at the reflective default.
     const std::int32_t typed = crop.getResolution();
-    if (leavingFeeder || typed <= 0) old.resolution = leavingFilm ? kResolutionFilm : kResolutionReflective;
-    else old.resolution = typed;
+    if (leavingFeeder || typed <= 0)
+        old.resolution = leavingFilm ? kResolutionFilm : kResolutionReflective;
+    else
+        old.resolution = typed;
     if (leavingFeeder) old.paperSize = mUserLocaleUnits.paperSize;
     if (platenLeftForFeeder) old.paperSize = 0;
     old.colorAdjust = crop.getColorAdjust();
@@ -184,10 +186,14 @@ void ZEZ1800_ExtendMode::imageSourceChange(const ns::Notification&) {
     // 2. A pop-up without a selection reads 0 and an item without a number -1: no transition for a
     // code outside 0 ... 6, only the refresh, which puts the source in force back.
     if (next >= 0 && next < uim::adv::kSourceCount) {
-        if (next == 0) changeToPlaten(next);
-        else if (isFeederCode(next)) changeToADF(next);
-        else if (isSameFilmPair(old, next)) changeToSameFilm(next);
-        else changeToFilm(next);
+        if (next == 0)
+            changeToPlaten(next);
+        else if (isFeederCode(next))
+            changeToADF(next);
+        else if (isSameFilmPair(old, next))
+            changeToSameFilm(next);
+        else
+            changeToFilm(next);
     } else {
         log("imageSourceChange: no source " + std::to_string(next));
     }
@@ -338,7 +344,8 @@ void ZEZ1800_ExtendMode::changeToSameFilm(std::int32_t source) {
     if (hadPreview) {
         setEnabledMainWindow(false);
         const std::int32_t threshold = mScannerInfo ? mScannerInfo->thresholdValue() : 0;
-        postPreviewWithScan(false, false, false, true, true, false, true, false, mEnableThumbnailBtn ? 0 : -1, threshold);
+        postPreviewWithScan(false, false, false, true, true, false, true, false, mEnableThumbnailBtn ? 0 : -1,
+                            threshold);
     }
 }
 

@@ -20,12 +20,13 @@ void ZEZ1800_ExtendMode::orientationDialogOpen(const ns::Notification&) {
     if (mOrientationDlg) return;  // already open: its modal run is in progress
     // 1.
     const bool twoSided = mScannerInfo && mScannerInfo->isTwoSidedADF();
-    mOrientationDlg = std::make_shared<ZEZ1800_OrientationDialog>(mADFDirection, mADFBinding, twoSided, mImageSource == 6);
+    mOrientationDlg =
+        std::make_shared<ZEZ1800_OrientationDialog>(mADFDirection, mADFBinding, twoSided, mImageSource == 6);
     mOrientationDlg->setScannerInfo(mScannerInfo.get());
     mOrientationDlg->createOrientationDialog();
     const std::shared_ptr<ZEZ1800_OrientationDialog> dialog = mOrientationDlg;
-    registObserver(dialog.get(), [this](const ns::Notification& n) { orientationDialogClose(n); },
-                   kOrientationDialogClosePost);
+    registObserver(
+        dialog.get(), [this](const ns::Notification& n) { orientationDialogClose(n); }, kOrientationDialogClosePost);
     showModalDialog();
     dialog->showOrientationDialog(mMainWindow ? mMainWindow->getWindow().get() : nullptr);
     if (dialog->getWindow()) ui::Application::sharedApplication().runModalForWindow(dialog->getWindow());

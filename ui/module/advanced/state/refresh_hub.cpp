@@ -156,7 +156,8 @@ constexpr int kLastSizesRow = 7;
 // What a sizes-only refresh runs in place of rows 38 and 39: the information dialog's size rows
 // only, then the tool tips.
 const std::array<ZEZ1800_ExtendMode::RefreshRow, 2> kSizesOnlyEnd{{
-    {38, "scan information sizes", [](Mode& m, const Crop& c, std::int32_t, std::int32_t) { m.setValueInfoDialog(c, true, false); }},
+    {38, "scan information sizes",
+     [](Mode& m, const Crop& c, std::int32_t, std::int32_t) { m.setValueInfoDialog(c, true, false); }},
     {39, "tool tips", [](Mode& m, const Crop&, std::int32_t, std::int32_t) { m.setEnabledToolTips(); }},
 }};
 
@@ -286,7 +287,9 @@ void ZEZ1800_ExtendMode::setValueImageSourcePopupBT(std::int32_t source) {
 
 // ---- the scan-information dialog
 
-std::int32_t ZEZ1800_ExtendMode::infoColorSetting(std::int32_t colorMode) const { return colorSettingOf(*this, colorMode); }
+std::int32_t ZEZ1800_ExtendMode::infoColorSetting(std::int32_t colorMode) const {
+    return colorSettingOf(*this, colorMode);
+}
 
 void ZEZ1800_ExtendMode::setValueInfoDialog(const ZEZ1800_CropInfo& c, bool sizesOnly, bool evenWhenHidden) {
     if (!mInfoDialog) return;
@@ -299,8 +302,8 @@ void ZEZ1800_ExtendMode::setValueInfoDialog(const ZEZ1800_CropInfo& c, bool size
     d.setInputHeight(unit, inUnit(c.getInputHeight_Pixel96(), unit, res, R));
     d.setOutputWidth(unit, inUnit(c.getOutputWidth_Pixel96(), unit, res, R));
     d.setOutputHeight(unit, inUnit(c.getOutputHeight_Pixel96(), unit, res, R));
-    d.setDataSize(c.getDataSize(R),
-                  pixelCount(pixelsAt(c.getOutputWidth_Pixel96(), res, R), pixelsAt(c.getOutputHeight_Pixel96(), res, R)));
+    d.setDataSize(c.getDataSize(R), pixelCount(pixelsAt(c.getOutputWidth_Pixel96(), res, R),
+                                               pixelsAt(c.getOutputHeight_Pixel96(), res, R)));
     if (sizesOnly) return;
     d.setSourceStr(titleOf(mImgSrcPopup));
     if (isFilmMode())
@@ -326,7 +329,8 @@ void ZEZ1800_ExtendMode::setValueInfoDialog(const ZEZ1800_CropInfo& c, bool size
     if (isFilmMode()) {
         d.setExposure(c.isExposure());
         if (c.isExposure())
-            d.setExposureValue(c.isApplyToneValueToAll() ? c.getExposureValueOfApplyToneValueToAll() : c.getExposureValue());
+            d.setExposureValue(c.isApplyToneValueToAll() ? c.getExposureValueOfApplyToneValueToAll()
+                                                         : c.getExposureValue());
         d.setSaveTone(c.isApplyToneValueToAll(), isThumbnailMode());
         if (mScannerInfo && mScannerInfo->highQualityMode()) d.setHighQualityModeStr(titleOf(mHighQualityPopup));
     }
@@ -340,5 +344,5 @@ void ZEZ1800_ExtendMode::setValueInfoDialog(const ZEZ1800_CropInfo& c, bool size
         d.setNumberCrop(mMultiCrop ? getMultiCropCount(false) : static_cast<std::int32_t>(mCropList.size()));
     }
     d.setColumn_UIMode_ScanMode_HasPreview_MultiCrop_ForcusCrop_Preference(1, mScanMode, mHasPreview, mMultiCrop, &c,
-                                                                            pref.get());
+                                                                           pref.get());
 }

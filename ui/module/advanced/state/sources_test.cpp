@@ -10,17 +10,17 @@
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/finder.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/main_window.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
+using ui::testing::Finder;
 using uim::adv::testing::AdvTab;
 using uim::adv::testing::countCalls;
 using uim::adv::testing::NotificationRecorder;
-using ui::testing::Finder;
 
 // The tab in its window with the seven sources in its pop-up; messages answered OK or Cancel, and
 // their texts recorded.
@@ -31,7 +31,8 @@ struct Sources {
     bool answerOk = true;
     std::vector<std::string> asked;
     explicit Sources(const std::string& generation = "1500") : t(generation), m(*t.mode) {
-        for (int code = 0; code <= 6; ++code) m.getImgSrcPopup()->addPopupItemWithTitle("source " + std::to_string(code), code);
+        for (int code = 0; code <= 6; ++code)
+            m.getImgSrcPopup()->addPopupItemWithTitle("source " + std::to_string(code), code);
         t.tab->selectTabViewItemAtIndex(1);
         t.window->getWindow()->makeKeyAndOrderFront();
         driver.runUntilIdle();
@@ -148,9 +149,9 @@ TEST(adv_sources, CancellingTheConfirmationLeavesEverythingAsItWas) {
         bool zoom;
         const char* message;
     };
-    for (const Case& c : {Case{1, 2, false, "message:1001"}, Case{1, 3, true, "message:1414"},
-                          Case{0, 1, false, "message:1001"}, Case{0, 5, false, "message:1001"},
-                          Case{1, 0, false, "message:1001"}}) {
+    for (const Case& c :
+         {Case{1, 2, false, "message:1001"}, Case{1, 3, true, "message:1414"}, Case{0, 1, false, "message:1001"},
+          Case{0, 5, false, "message:1001"}, Case{1, 0, false, "message:1001"}}) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         Sources s;
         s.answerOk = false;

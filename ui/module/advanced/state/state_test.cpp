@@ -16,15 +16,15 @@
 #include "ui/controls/notification_names.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
-#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/settings/orientation_dialog.h"
 #include "ui/module/views/advanced/adv_buttons.h"
 #include "ui/module/views/advanced/adv_fields.h"
 #include "ui/module/views/advanced/adv_popups.h"
 #include "ui/module/views/advanced/res_combo_box.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/scan_info_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -419,7 +419,8 @@ TEST(adv_state, TheOrientationDialogRunsModallyAndItsOkTakesTheDirection) {
                          m.mOrientationDlg->directionRadio()->selectCellAtRow(1, 0);
                          m.mOrientationDlg->directionRadioClick();
                          ui::Window* w = m.mOrientationDlg->getWindow();
-                         d.click(w, Finder::centre(ok ? m.mOrientationDlg->okButton() : m.mOrientationDlg->cancelButton()));
+                         d.click(
+                             w, Finder::centre(ok ? m.mOrientationDlg->okButton() : m.mOrientationDlg->cancelButton()));
                      });
     for (const bool okNow : {false, true}) {
         SCOPED_TRACE(okNow);

@@ -13,7 +13,7 @@
 namespace {
 
 using Field = ZEZ1800_ExtendMode::NumberField;
-constexpr Field kFields[] = {Field::InputWidth,  Field::InputHeight, Field::Resolution, Field::Magnification,
+constexpr Field kFields[] = {Field::InputWidth,  Field::InputHeight,  Field::Resolution, Field::Magnification,
                              Field::OutputWidth, Field::OutputHeight, Field::Exposure};
 // The tab's index in the main tab view.
 constexpr int kAdvancedTabIndex = 1;
@@ -22,19 +22,27 @@ constexpr int kAdvancedTabIndex = 1;
 
 void ZEZ1800_ExtendMode::controlTextDidChange(ui::TextField* field) {
     if (!field) return;
-    if (field == numberFieldOf(Field::InputWidth)) controlTextDidChange_SizeTextField(0);
-    else if (field == numberFieldOf(Field::InputHeight)) controlTextDidChange_SizeTextField(1);
-    else if (field == numberFieldOf(Field::Resolution)) controlTextDidChange_Resolution();
-    else if (field == numberFieldOf(Field::OutputWidth)) controlTextDidChange_SizeTextField(2);
-    else if (field == numberFieldOf(Field::OutputHeight)) controlTextDidChange_SizeTextField(3);
-    else if (field == numberFieldOf(Field::Magnification)) controlTextDidChange_Magnification();
-    else if (field == numberFieldOf(Field::Exposure)) controlTextDidChange_Exposure();
+    if (field == numberFieldOf(Field::InputWidth))
+        controlTextDidChange_SizeTextField(0);
+    else if (field == numberFieldOf(Field::InputHeight))
+        controlTextDidChange_SizeTextField(1);
+    else if (field == numberFieldOf(Field::Resolution))
+        controlTextDidChange_Resolution();
+    else if (field == numberFieldOf(Field::OutputWidth))
+        controlTextDidChange_SizeTextField(2);
+    else if (field == numberFieldOf(Field::OutputHeight))
+        controlTextDidChange_SizeTextField(3);
+    else if (field == numberFieldOf(Field::Magnification))
+        controlTextDidChange_Magnification();
+    else if (field == numberFieldOf(Field::Exposure))
+        controlTextDidChange_Exposure();
 }
 
 bool ZEZ1800_ExtendMode::checkAndEnterTextField() {
     log("checkAndEnterTextField");
     // 1.
-    if (!mMainTab || !mMainTab->getTabView() || mMainTab->getTabView()->indexOfSelectedTabViewItem() != kAdvancedTabIndex)
+    if (!mMainTab || !mMainTab->getTabView() ||
+        mMainTab->getTabView()->indexOfSelectedTabViewItem() != kAdvancedTabIndex)
         return true;
     ZEZ1800_MainWindow* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     if (!window) return true;

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
-#include <functional>
 #include <vector>
 
 #include "platform/cf/bundle.h"
@@ -24,8 +24,8 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/modes/base/testing/sized_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
+#include "ui/module/modes/base/testing/sized_mode.h"
 #include "ui/module/modes/standard/standard_mode.h"
 #include "ui/module/views/widgets/base_widgets.h"
 
@@ -49,7 +49,8 @@ public:
     NotificationRecorder& operator=(const NotificationRecorder&) = delete;
 
     int count(const std::string& name) const {
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; }));
+        return static_cast<int>(
+            std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; }));
     }
     const Entry* last(const std::string& name) const {
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
@@ -69,11 +70,13 @@ inline int countCalls(const std::vector<std::string>& calls, const std::string& 
 inline std::shared_ptr<ZEZ1800_QLLocalizedString> tableOf(const std::string& identifier, const std::string& lines) {
     namespace fs = std::filesystem;
     if (!cf::Bundle::bundleWithIdentifier(identifier)) {
-        const fs::path root = fs::path(QL_BINARY_DIR) / ("adv-test-" + identifier + "-" + std::to_string(::getpid())) / "T.plugin";
+        const fs::path root =
+            fs::path(QL_BINARY_DIR) / ("adv-test-" + identifier + "-" + std::to_string(::getpid())) / "T.plugin";
         fs::create_directories(root / "Contents/Resources/en.lproj");
         std::ofstream(root / "Contents/Info.plist", std::ios::trunc)
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>CFBundleIdentifier</key><string>" << identifier << "</string></dict></plist>\n";
+               "<key>CFBundleIdentifier</key><string>"
+            << identifier << "</string></dict></plist>\n";
         std::ofstream(root / "Contents/Resources/en.lproj/UserInterface.strings", std::ios::trunc) << lines;
         if (auto b = cf::Bundle::open(root.string())) cf::Bundle::registerBundle(b);
     }

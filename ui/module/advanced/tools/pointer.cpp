@@ -71,11 +71,16 @@ void ZEZ1800_ExtendMode::mouseEventOnPreview(const ns::Notification& n) {
     if (!e || isADFMode() || (isFilmMode() && !mHasPreview)) return;
     const int type = e->type();
     if (type == ui::LeftMouseDown) {
-        if (mMultiCrop) mouseDownOnPreviewForMultiCrop(*e);
-        else if (mToolMode == 0) mouseDownOnPreviewForCrop(*e);
-        else if (mToolMode == 1) mouseDownOnPreviewForHand(*e);
-        else if (mToolMode == 2) mouseDownOnPreviewForZoom(*e);
-        else if (mToolMode == 3) mouseDownOnPreviewForSpoit(*e);
+        if (mMultiCrop)
+            mouseDownOnPreviewForMultiCrop(*e);
+        else if (mToolMode == 0)
+            mouseDownOnPreviewForCrop(*e);
+        else if (mToolMode == 1)
+            mouseDownOnPreviewForHand(*e);
+        else if (mToolMode == 2)
+            mouseDownOnPreviewForZoom(*e);
+        else if (mToolMode == 3)
+            mouseDownOnPreviewForSpoit(*e);
     } else if (type == ui::LeftMouseDragged) {
         if (mMultiCrop) {
             mouseDraggedOnPreviewForMultiCrop();
@@ -213,8 +218,10 @@ void ZEZ1800_ExtendMode::mouseMovedOnPreview(const ns::Notification&) {
     log("mouseMovedOnPreview");
     const auto* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
     if (!window || window->getCloseFlg() || !window->isEnabled() || mWindowMaskView || mModal) return;
-    if (isThumbnailMode()) mouseMovedOnThumbnail();
-    else mouseMovedOnPlaten();
+    if (isThumbnailMode())
+        mouseMovedOnThumbnail();
+    else
+        mouseMovedOnPlaten();
     setMouseCursor();
 }
 
@@ -228,8 +235,8 @@ cf::Dictionary ZEZ1800_ExtendMode::pixelValueDictionary(const ZEZ1800_CropInfo& 
     if (!before.valid() || !after.valid()) return cf::Dictionary::null();
     const SRectDouble cor = crop.cropCorRect();
     const ui::Rect b = view.bounds();
-    const auto at = tools::pointToPixel(b.size.width, b.size.height, p.x, p.y, rotation, mirror, side(cor.width),
-                                        side(cor.height));
+    const auto at =
+        tools::pointToPixel(b.size.width, b.size.height, p.x, p.y, rotation, mirror, side(cor.width), side(cor.height));
     if (!at) return cf::Dictionary::null();
     const Pixel s = pixelAt(before, *at), t = pixelAt(after, *at);
     cf::Dictionary d;
@@ -265,11 +272,13 @@ void ZEZ1800_ExtendMode::mouseMovedOnPlaten() {
             crop = getCropInPoint2(P);
         }
         const ui::View* view = crop && crop->getCropView() ? crop->getCropView().get() : image;
-        if (crop && test && !(crop->getCropView() && ui::PointInRect(toUi(P), crop->getCropView()->frame()))) crop.reset();
+        if (crop && test && !(crop->getCropView() && ui::PointInRect(toUi(P), crop->getCropView()->frame())))
+            crop.reset();
         // 4. and 5.
         if (crop) {
             const SPointDouble inView = toPoint(view->convertPointFromView(toUi(P), image));
-            d = pixelValueDictionary(*crop, *view, inView, mRotation, mMirror, image, P, mPreview->getImageView()->getPreviewImage());
+            d = pixelValueDictionary(*crop, *view, inView, mRotation, mMirror, image, P,
+                                     mPreview->getImageView()->getPreviewImage());
         }
     }
     // 6.
@@ -299,7 +308,8 @@ void ZEZ1800_ExtendMode::mouseMovedOnThumbnail() {
             last = t;
             std::shared_ptr<ZEZ1800_CropInfo> crop;
             const ui::View* view = &pv;
-            if (const auto& inner = t->getCropInfo(); t->hasCrop() && ui::PointInRect(toUi(P), inner->getCropView()->frame())) {
+            if (const auto& inner = t->getCropInfo();
+                t->hasCrop() && ui::PointInRect(toUi(P), inner->getCropView()->frame())) {
                 crop = inner;
                 view = inner->getCropView().get();
             } else {
@@ -399,8 +409,8 @@ cf::Dictionary ZEZ1800_ExtendMode::spoitValueDictionary(const ZEZ1800_CropInfo& 
         const Pixel s = pixelAt(rows, *at);
         v = {s.r, s.g, s.b};
     } else {
-        const SRectDouble u = calcNonConvertedRect(mirror, rotation, {w, h},
-                                                   {r->origin.x, r->origin.y, r->size.width, r->size.height});
+        const SRectDouble u =
+            calcNonConvertedRect(mirror, rotation, {w, h}, {r->origin.x, r->origin.y, r->size.width, r->size.height});
         const bool turned = (rotation & 3) == 1 || (rotation & 3) == 3;
         const auto area = tools::rectToArea(u, turned ? h : w, turned ? w : h, cw, ch);
         const auto mean = area ? tools::areaAverage(rows, *area) : std::nullopt;

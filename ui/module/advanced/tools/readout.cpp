@@ -23,14 +23,16 @@ void magnifierBlock(const PixelRows& rows, std::int32_t cx, std::int32_t cy, std
     for (int i = 0; i < kZoomSide; ++i) {
         const std::int64_t sy = std::int64_t(cy) - kZoomHalf + i;
         if (sy < 0 || sy >= rows.height) continue;
-        const std::uint8_t* src = rows.data + std::size_t(sy) * rows.bytesPerRow + std::size_t(first) * rows.bytesPerPixel;
+        const std::uint8_t* src =
+            rows.data + std::size_t(sy) * rows.bytesPerRow + std::size_t(first) * rows.bytesPerPixel;
         __builtin_prefetch(src);
         __builtin_prefetch(src + (count * rows.bytesPerPixel - 1));
     }
     for (int i = 0; i < kZoomSide; ++i) {
         const std::int64_t sy = std::int64_t(cy) - kZoomHalf + i;
         if (sy < 0 || sy >= rows.height) continue;
-        const std::uint8_t* src = rows.data + std::size_t(sy) * rows.bytesPerRow + std::size_t(first) * rows.bytesPerPixel;
+        const std::uint8_t* src =
+            rows.data + std::size_t(sy) * rows.bytesPerRow + std::size_t(first) * rows.bytesPerPixel;
         std::uint8_t* dst = out + std::size_t(i) * kZoomRowBytes + skip;
         if (rows.bytesPerPixel == 3) {
             std::memcpy(dst, src, count * 3);

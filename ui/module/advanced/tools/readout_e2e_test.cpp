@@ -74,9 +74,11 @@ std::optional<Shown> shownAt(const fs::path& png, const fs::path& rect, double f
     if (!(std::istringstream(readTextFile(rect)) >> x >> y >> w >> h) || w < 100 || h < 100) return std::nullopt;
     const int px = int(std::floor(x + fx * w)), py = int(std::floor(y + fy * h));
     const int channels = rep.bitsPerPixel() / 8;
-    if (channels < 3 || px < 3 || py < 3 || px + 3 >= rep.pixelsWide() || py + 3 >= rep.pixelsHigh()) return std::nullopt;
+    if (channels < 3 || px < 3 || py < 3 || px + 3 >= rep.pixelsWide() || py + 3 >= rep.pixelsHigh())
+        return std::nullopt;
     const auto at = [&](int u, int v) {
-        const std::uint8_t* p = rep.bitmapData() + std::size_t(v) * rep.bytesPerRow() + std::size_t(u) * std::size_t(channels);
+        const std::uint8_t* p =
+            rep.bitmapData() + std::size_t(v) * rep.bytesPerRow() + std::size_t(u) * std::size_t(channels);
         return Rgb{p[0], p[1], p[2]};
     };
     Shown s{at(px, py), true};
@@ -102,22 +104,26 @@ TEST(adv_tools_e2e, TheEyedropperReadsTheRampAndKeepsItAfterATurn) {
     for (const char* folder : {"home", "tmp"}) fs::create_directories(work / folder);
 
     const std::string gray = "Picks a point that should be neutral gray to correct the colors.";
-    const std::string at = " " + share(fx) + " " + share(fy) + "\n", turnedAt = " " + share(tx) + " " + share(ty) + "\n";
+    const std::string at = " " + share(fx) + " " + share(fy) + "\n",
+                      turnedAt = " " + share(tx) + " " + share(ty) + "\n";
     std::ostringstream script;
     script << "wait window Quillora Scan\nclick tab Advanced Mode\nclick title OK\nwait done\n"
               "click title Preview\nwait done\n"
               "snapshot preview.png\nview-rect ZEZ1800_PreviewView preview-rect.txt\ndump previewed.json\n"
               "click tooltip Adjusts the image with the histogram.\nwait idle\n"
               // The eyedropper on, the pointer over the step: the dialog (the key window) reads it.
-              "click tooltip " << gray << "\nwait idle\n"
-           << "move-fraction ZEZ1800_PreviewView" << at << "dump plain.json\n"
+              "click tooltip "
+           << gray << "\nwait idle\n"
+           << "move-fraction ZEZ1800_PreviewView" << at
+           << "dump plain.json\n"
            // The turn from the toolbar keeps the eyedropper; the main window is key then.
            << "click tooltip Rotates the image 90 degrees to the right.\nwait idle\n"
               "snapshot turned.png\nview-rect ZEZ1800_PreviewView turned-rect.txt\n"
               // A click on the dialog's label gives it the keys back (its buttons take no first
               // click), then the pointer goes where the step is now.
               "click title R:\nwait idle\n"
-           << "move-fraction ZEZ1800_PreviewView" << turnedAt << "dump turned.json\n"
+           << "move-fraction ZEZ1800_PreviewView" << turnedAt
+           << "dump turned.json\n"
            // The click there takes the pick.
            << "click-fraction ZEZ1800_PreviewView" << turnedAt << "wait idle\n"
            << "click title R:\nwait idle\ndump taken.json\n"
@@ -125,11 +131,10 @@ TEST(adv_tools_e2e, TheEyedropperReadsTheRampAndKeepsItAfterATurn) {
               "click title Close\n";
     std::ofstream(work / "readout.ui") << script.str();
 
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
-                                (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
-                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-                                (prefix / "bin/twain-scan").string() +
-                                "' --ui --sim-scene chart --ui-script readout.ui -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" + (work / "home").string() + "' TMPDIR='" +
+        (work / "tmp").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+        (prefix / "bin/twain-scan").string() + "' --ui --sim-scene chart --ui-script readout.ui -o page.tiff 2>&1";
     const ql_testing::CommandRun run = ql_testing::runCommand(command);
     const std::string& output = run.output;
     const std::string tail = output.size() > 6000 ? output.substr(output.size() - 6000) : output;

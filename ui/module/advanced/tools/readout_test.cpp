@@ -86,8 +86,8 @@ TEST(adv_tools_readout, PointsOnOrBeyondTheEdgesTakeTheLastPixelAndEmptyViewsOrI
     EXPECT_EQ(tools::pointToPixel(100, 50, 0, 50, 0, false, 10, 5), (tools::PixelIndex{0, 0}));
     EXPECT_EQ(tools::pointToPixel(100, 50, 100, 0, 0, false, 10, 5), (tools::PixelIndex{9, 4}));
     EXPECT_EQ(tools::pointToPixel(100, 50, -30, 80, 0, false, 10, 5), (tools::PixelIndex{0, 0}));
-    for (const auto& [w, h, cw, ch] : std::vector<std::array<double, 4>>{{0, 50, 10, 5}, {100, 0, 10, 5},
-                                                                         {100, 50, 0, 5}, {100, 50, 10, 0}}) {
+    for (const auto& [w, h, cw, ch] :
+         std::vector<std::array<double, 4>>{{0, 50, 10, 5}, {100, 0, 10, 5}, {100, 50, 0, 5}, {100, 50, 10, 0}}) {
         EXPECT_FALSE(tools::pointToPixel(w, h, 10, 10, 1, true, std::int32_t(cw), std::int32_t(ch)));
     }
     EXPECT_FALSE(tools::pointToPixel(100, 50, std::nan(""), 10, 0, false, 10, 5));
@@ -128,7 +128,8 @@ TEST(adv_tools_readout, PaddedRGBARowsAndDeepOrGraySamplesGiveTheBlockOfTheRGBCo
             p[0] = std::uint8_t(x), p[2] = std::uint8_t(y), p[4] = hashOf(x, y);
             p[1] = p[3] = p[5] = 0x77;
         }
-    auto deepImage = ui::Image::withRep(std::make_shared<ui::BitmapImageRep>(64, 48, 16, 3, false, 64 * 6, std::move(deep)));
+    auto deepImage =
+        ui::Image::withRep(std::make_shared<ui::BitmapImageRep>(64, 48, 16, 3, false, 64 * 6, std::move(deep)));
     tools::magnifierBlock(reader.rowsOf(deepImage), 30, 5, b.data());
     tools::magnifierBlock(reader.rowsOf(deepImage), 30, 5, b.data());
     EXPECT_EQ(b, expectedBlock(64, 48, 30, 5));
@@ -162,7 +163,8 @@ TEST(adv_tools_readout, ASixteenMegapixelAreaHasTheExact64BitMean) {
     // 4200 x 4096 x 255 is above 2^32: a 32-bit sum of the red samples would wrap.
     constexpr int W = 4200, H = 4096;
     uim::RGBImage img(W, H);
-    for (std::size_t k = 0; k < img.bytes.size(); k += 3) img.bytes[k] = 255, img.bytes[k + 1] = 254, img.bytes[k + 2] = std::uint8_t((k / 3) & 1 ? 201 : 200);
+    for (std::size_t k = 0; k < img.bytes.size(); k += 3)
+        img.bytes[k] = 255, img.bytes[k + 1] = 254, img.bytes[k + 2] = std::uint8_t((k / 3) & 1 ? 201 : 200);
     const auto mean = tools::areaAverage(tools::rowsOf(&img), {0, 0, W, H});
     ASSERT_TRUE(mean);
     EXPECT_EQ(*mean, (tools::RGBMean{255, 254, 200}));  // 200.5 truncated; 32-bit sums would wrap
@@ -318,7 +320,8 @@ TEST(adv_tools_readout, AClickSamplesOnePixelAndARectangleHalfOutsideTheMeanOfTh
     r.openDialogs();
     // Click: the eyedropper value is the pixel under the press.
     const ui::Point p = r.drawnAt(120, 40);
-    const cf::Dictionary one = r.m.spoitValueDictionary(*r.m.mTemplateCrop, *r.imageView(), {p.x, p.y}, std::nullopt, 0, false);
+    const cf::Dictionary one =
+        r.m.spoitValueDictionary(*r.m.mTemplateCrop, *r.imageView(), {p.x, p.y}, std::nullopt, 0, false);
     EXPECT_EQ(value(one, "RedValue"), "120");
     EXPECT_EQ(value(one, "GrayValue"), "40");
     // A rectangle over source columns 200 ... 219 (half outside) and rows 100 ... 109.
@@ -336,7 +339,8 @@ TEST(adv_tools_readout, AClickSamplesOnePixelAndARectangleHalfOutsideTheMeanOfTh
     const ui::Point c2 = tr->transformPoint(ui::Point{210, Readout::kH - 100.0});
     // A quarter of a view point inside, so that rounding of the transform picks no neighbour.
     const ui::Rect turned = ui::InsetRect(
-        ui::Rect(std::min(c1.x, c2.x), std::min(c1.y, c2.y), std::fabs(c1.x - c2.x), std::fabs(c1.y - c2.y)), 0.25, 0.25);
+        ui::Rect(std::min(c1.x, c2.x), std::min(c1.y, c2.y), std::fabs(c1.x - c2.x), std::fabs(c1.y - c2.y)), 0.25,
+        0.25);
     const cf::Dictionary again =
         r.m.spoitValueDictionary(*r.m.mTemplateCrop, *r.imageView(), {}, turned, r.m.mRotation, r.m.mMirror);
     EXPECT_EQ(value(again, "RedValue"), "204");
@@ -379,7 +383,8 @@ TEST(adv_tools_readout, TheGrayBalanceEyedropperShowsItIsOnAndAClickTakesThePick
     };
     const std::uint32_t off = look();
     panel->makeKeyAndOrderFront();
-    r.driver.click(panel, gray->convertPointToView({gray->bounds().size.width / 2, gray->bounds().size.height / 2}, nullptr));
+    r.driver.click(panel,
+                   gray->convertPointToView({gray->bounds().size.width / 2, gray->bounds().size.height / 2}, nullptr));
     ASSERT_EQ(gray->state(), ui::OnState);
     EXPECT_EQ(r.m.mToolMode, 3);
     EXPECT_NE(look(), off) << "the eyedropper does not show that it is on";
@@ -394,7 +399,8 @@ TEST(adv_tools_readout, TheGrayBalanceEyedropperShowsItIsOnAndAClickTakesThePick
     EXPECT_EQ(r.m.mToolMode, 0);
     EXPECT_EQ(look(), off);
     const ChannelValues taken = r.m.mTemplateCrop->getHistogram().gray;
-    EXPECT_EQ(taken, (ChannelValues{128, picked(hist::kRedValue), picked(hist::kGreenValue), picked(hist::kBlueValue)}));
+    EXPECT_EQ(taken,
+              (ChannelValues{128, picked(hist::kRedValue), picked(hist::kGreenValue), picked(hist::kBlueValue)}));
     EXPECT_NE(taken.red, taken.blue) << "the place image's pixel is tinted";
 }
 

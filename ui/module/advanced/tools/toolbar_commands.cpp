@@ -157,8 +157,10 @@ void ZEZ1800_ExtendMode::backThumbnail(const ns::Notification&) {
 void ZEZ1800_ExtendMode::selectAll() {
     log("selectAll");
     if (mZoomScan) return;
-    if (isThumbnailMode()) selectAllFrames(true);
-    else selectAllCrops();
+    if (isThumbnailMode())
+        selectAllFrames(true);
+    else
+        selectAllCrops();
     clearSavedSettingChoice();
     setValueOfSelectedCrop(0);
 }
@@ -346,8 +348,10 @@ void ZEZ1800_ExtendMode::toolAutoCropButtonClick(const ns::Notification&) {
     updateMouseCursorRects();
     // 5. and 6.
     if (previewAgainFromOriginal()) return;
-    if (mZoomScan) updateFocusCropPostByPreview(kAdvancedUIMode, mHasPreview, true);
-    else updateImageSetAllSelectByPreview(kAdvancedUIMode, false, mHasPreview, true);
+    if (mZoomScan)
+        updateFocusCropPostByPreview(kAdvancedUIMode, mHasPreview, true);
+    else
+        updateImageSetAllSelectByPreview(kAdvancedUIMode, false, mHasPreview, true);
     setValueOfSelectedCrop(0);
 }
 
@@ -398,8 +402,10 @@ void ZEZ1800_ExtendMode::updateCropsByEndMultiCrop() {
         const uim::CropList copy = mCropList;
         for (const auto& c : copy) {
             if (!c) continue;
-            if (c->isMultiCrop()) removeCrop(mCropList, c);
-            else c->setHidden(false);
+            if (c->isMultiCrop())
+                removeCrop(mCropList, c);
+            else
+                c->setHidden(false);
         }
     } else {
         copyCropFromMultiToTemplate();
@@ -466,7 +472,8 @@ void ZEZ1800_ExtendMode::toolPlatenThumbnailButtonClick(const ns::Notification&)
             }
         } else {
             const auto prefs = getPreferenceInfo();
-            if (!(prefs && prefs->getCropAfterPrev() == 1) && focus) mTemplateCrop->setTempOutputSize(focus->getOutputSize());
+            if (!(prefs && prefs->getCropAfterPrev() == 1) && focus)
+                mTemplateCrop->setTempOutputSize(focus->getOutputSize());
         }
     } else {
         updateCropByMagnification(100, *mTemplateCrop);
@@ -613,7 +620,8 @@ void ZEZ1800_ExtendMode::setCascadeRect(ui::Window* window) {
     const ui::Rect D = mMainWindow ? mMainWindow->getDefaultRect() : ui::Rect();
     const ui::Rect F = window->frame();
     const double content = window->contentView() ? window->contentView()->frame().size.height : F.size.height;
-    const double factor = mUserSpaceScaleFactor > 0 && std::isfinite(mUserSpaceScaleFactor) ? mUserSpaceScaleFactor : 1.0;
+    const double factor =
+        mUserSpaceScaleFactor > 0 && std::isfinite(mUserSpaceScaleFactor) ? mUserSpaceScaleFactor : 1.0;
     const double s = factor == 1.0 ? F.size.height - content : (F.size.height / factor - content) * factor;
     // 4.
     ui::Rect placed = F;

@@ -13,19 +13,19 @@
 #include "platform/ui/testing/finder.h"
 #include "ui/module/advanced/testing/adv_fixture.h"
 #include "ui/module/core/testing/preview_items.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/toolbar/toolbar.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/toolbar_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
+using ui::testing::Finder;
 using uim::adv::testing::AdvTab;
 using uim::adv::testing::countCalls;
 using uim::adv::testing::NotificationRecorder;
-using ui::testing::Finder;
 
 const ns::Notification kClick{"", nullptr, {}};
 
@@ -262,7 +262,8 @@ TEST(adv_tools, ACropOnEveryFilmFrameAndASingleOneOnAOneFrameUnit) {
 }
 
 TEST(adv_tools, TheMultiCropButtonIsOffForDeepColourModes) {
-    for (const auto& [colour, enabled] : std::vector<std::pair<int, bool>>{{3, true}, {4, false}, {2, false}, {1, true}}) {
+    for (const auto& [colour, enabled] :
+         std::vector<std::pair<int, bool>>{{3, true}, {4, false}, {2, false}, {1, true}}) {
         SCOPED_TRACE(colour);
         Tools s("1400");
         s.m.mImgSrcSetting[0].colorMode[0] = colour;
@@ -293,7 +294,8 @@ TEST(adv_tools, TheCascadeOffsetIsOneTitleBarPerPlaceAndAWindowOutsideTheListIsA
     Tools s;
     std::vector<std::shared_ptr<ui::Panel>> panels;
     for (int k = 0; k < 3; ++k) {
-        panels.push_back(std::make_shared<ui::Panel>(ui::Rect(0, 0, 220, 300), ui::TitledWindowMask | ui::ClosableWindowMask));
+        panels.push_back(
+            std::make_shared<ui::Panel>(ui::Rect(0, 0, 220, 300), ui::TitledWindowMask | ui::ClosableWindowMask));
         if (k < 2) s.m.addDialog(std::shared_ptr<void>(panels.back(), static_cast<void*>(panels.back().get())));
     }
     for (const double factor : {1.0, 0.0, -2.0}) {
@@ -358,7 +360,8 @@ TEST(adv_tools, TheToolsStopTheEyedropperAndMultiCropModeComesAndGoes) {
 }
 
 TEST(adv_tools, FromGeneration1300AToolbarOfAnotherHeightResizesThePreviewFrame) {
-    for (const auto& [generation, follows] : std::vector<std::pair<std::string, bool>>{{"1200", false}, {"1400", true}}) {
+    for (const auto& [generation, follows] :
+         std::vector<std::pair<std::string, bool>>{{"1200", false}, {"1400", true}}) {
         SCOPED_TRACE(generation);
         Tools s(generation);
         const ui::Rect before = s.frame->getFrameViewRect();

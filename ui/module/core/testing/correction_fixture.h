@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "platform/ui/image.h"
+#include "ui/module/base/preview_names.h"
 #include "ui/module/core/crop_correction.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/base/preview_names.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/testing/fake_scan_module.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
-#include "ui/module/core/scan_modes.h"
 #include "ui/module/modes/base/testing/call_record.h"
 
 namespace uim::testing {
@@ -51,7 +51,8 @@ protected:
         model.setUIMObject(&module);
         pref->setMonitorGamma(1.8);
         pref->setTempPath("/tmp/");
-        for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(&basic), static_cast<ZEZ1800_BaseScanMode*>(&ext)}) {
+        for (ZEZ1800_BaseScanMode* m :
+             {static_cast<ZEZ1800_BaseScanMode*>(&basic), static_cast<ZEZ1800_BaseScanMode*>(&ext)}) {
             m->mPreferenceInfo = pref;
             m->setScannerInfo(info);
             m->mColorMode = 3;
@@ -68,7 +69,8 @@ protected:
         for (std::int32_t y = 0; y < h; ++y)
             for (std::int32_t x = 0; x < w; ++x) {
                 const Rgb c = rawPixel(x, y);
-                std::copy(c.begin(), c.end(), raw->bytes.begin() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3);
+                std::copy(c.begin(), c.end(),
+                          raw->bytes.begin() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3);
             }
         model.setOriginalPixel24(std::move(raw));
         auto white = std::make_unique<RGBImage>(w, h);

@@ -100,10 +100,14 @@ private:
             auto write = [&](std::int32_t w, std::int32_t h, void* p, void* b) {
                 if (r->DATA_WIDTH) *r->DATA_WIDTH = w;
                 if (r->DATA_HEIGHT) *r->DATA_HEIGHT = h;
-                if (r->DATA_P) *r->DATA_P = p;
-                else std::free(p);
-                if (r->DATA_H) *r->DATA_H = b;
-                else std::free(b);
+                if (r->DATA_P)
+                    *r->DATA_P = p;
+                else
+                    std::free(p);
+                if (r->DATA_H)
+                    *r->DATA_H = b;
+                else
+                    std::free(b);
             };
             if (static_cast<std::int64_t>(index) == failAt) {
                 write(0, 0, nullptr, nullptr);
@@ -121,13 +125,17 @@ private:
             const std::int32_t w = std::max(0, size ? size->first : static_cast<std::int32_t>(r->ScanRect.width));
             const std::int32_t h = std::max(0, size ? size->second : static_cast<std::int32_t>(r->ScanRect.height));
             const Rgb solid = colourFor ? colourFor(index, *r) : palette(index);
-            auto at = [&](std::int32_t x, std::int32_t y) { return fill == Fill::Gradient ? gradient(x, y, w, h) : solid; };
+            auto at = [&](std::int32_t x, std::int32_t y) {
+                return fill == Fill::Gradient ? gradient(x, y, w, h) : solid;
+            };
             void* p = nullImage ? nullptr : image(w, h, at);
-            void* b = beforeAdjust ? image(w, h, [&](std::int32_t x, std::int32_t y) {
-                const Rgb c = at(x, y);
-                return Rgb{static_cast<std::uint8_t>(255 - c[0]), static_cast<std::uint8_t>(255 - c[1]),
-                           static_cast<std::uint8_t>(255 - c[2])};
-            })
+            void* b = beforeAdjust ? image(w, h,
+                                           [&](std::int32_t x, std::int32_t y) {
+                                               const Rgb c = at(x, y);
+                                               return Rgb{static_cast<std::uint8_t>(255 - c[0]),
+                                                          static_cast<std::uint8_t>(255 - c[1]),
+                                                          static_cast<std::uint8_t>(255 - c[2])};
+                                           })
                                    : nullptr;
             write(w, h, p, b);
         }

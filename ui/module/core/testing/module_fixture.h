@@ -41,7 +41,8 @@ inline std::string dataSourceBundle() {
     fs::create_directories(root / "Contents", ec);
     std::ofstream(root / "Contents/Info.plist", std::ios::trunc)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>CFBundleIdentifier</key><string>" << kDataSourceId << "</string></dict></plist>\n";
+           "<key>CFBundleIdentifier</key><string>"
+        << kDataSourceId << "</string></dict></plist>\n";
     fs::create_directory_symlink(fs::path(QL_SOURCE_DIR) / "resources/twain_source", root / "Contents/Resources", ec);
     return root.string();
 }
@@ -50,13 +51,14 @@ inline std::string dataSourceBundle() {
 struct DataSourceBundleCleanup {
     ~DataSourceBundleCleanup() {
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path(QL_BINARY_DIR) / ("uim-test-ds-" + std::to_string(::getpid())), ec);
+        std::filesystem::remove_all(
+            std::filesystem::path(QL_BINARY_DIR) / ("uim-test-ds-" + std::to_string(::getpid())), ec);
     }
 };
 inline DataSourceBundleCleanup gDataSourceBundleCleanup;
 
 struct FakeDataSource {
-    int identity = 0;  // the sender of the data source's posts
+    int identity = 0;                // the sender of the data source's posts
     std::vector<std::string> posts;  // what the module posted, with the module as sender
 
     FakeDataSource() {
@@ -64,19 +66,19 @@ struct FakeDataSource {
         if (!cf::Bundle::bundleWithIdentifier(kDataSourceId)) {
             if (auto b = cf::Bundle::open(dataSourceBundle())) cf::Bundle::registerBundle(b);
         }
-        ns::NotificationCenter::defaultCenter().addObserver(this, "UIDSBundleIDPost", nullptr,
-                                                            [](const ns::Notification& n) {
-            if (!n.userInfo) return;
-            auto carrier = n.userInfo.get("object").objectAs<ZEZ1800_QLLocalizedBundle>();
-            if (carrier && carrier.get() == n.object) carrier->setLocalizedBundleStr(std::string(kDataSourceId));
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "UIDSBundleIDPost", nullptr, [](const ns::Notification& n) {
+                if (!n.userInfo) return;
+                auto carrier = n.userInfo.get("object").objectAs<ZEZ1800_QLLocalizedBundle>();
+                if (carrier && carrier.get() == n.object) carrier->setLocalizedBundleStr(std::string(kDataSourceId));
+            });
     }
     ~FakeDataSource() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 
     // Records every post of the module from now on.
     void watch(const ZEZ1800_UserInterfaceModuleObject* module) {
-        ns::NotificationCenter::defaultCenter().addObserver(this, "", module,
-                                                            [this](const ns::Notification& n) { posts.push_back(n.name); });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "", module, [this](const ns::Notification& n) { posts.push_back(n.name); });
     }
     void post(const char* name, cf::Dictionary info = cf::Dictionary::null()) {
         ns::NotificationCenter::defaultCenter().post(name, &identity, info);

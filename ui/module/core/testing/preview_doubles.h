@@ -45,12 +45,11 @@ struct StubProgressWindow : ScanningImageAdjustTarget {
 class RelayingDataSource {
 public:
     explicit RelayingDataSource(const void* module) {
-        ns::NotificationCenter::defaultCenter().addObserver(this, preview::kAuto_Crop2, module,
-                                                            [this](const ns::Notification& n) {
-                                                                ++relayed;
-                                                                ns::NotificationCenter::defaultCenter().post(
-                                                                    preview::kAuto_Crop2, this, n.userInfo);
-                                                            });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, preview::kAuto_Crop2, module, [this](const ns::Notification& n) {
+                ++relayed;
+                ns::NotificationCenter::defaultCenter().post(preview::kAuto_Crop2, this, n.userInfo);
+            });
     }
     ~RelayingDataSource() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
     RelayingDataSource(const RelayingDataSource&) = delete;

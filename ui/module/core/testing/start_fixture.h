@@ -25,7 +25,8 @@ struct ModelTraits {
 
 inline cf::Dictionary modelDictionary(const ModelTraits& traits) {
     cf::Dictionary info;
-    for (int g : {1300, 1400, 1500, 1600, 1700, 1800}) info.set("Ver" + std::to_string(g) + "Later", traits.generation >= g);
+    for (int g : {1300, 1400, 1500, 1600, 1700, 1800})
+        info.set("Ver" + std::to_string(g) + "Later", traits.generation >= g);
     info.set("MFP", traits.mfp);
     info.set("CloseSelect", traits.closeSelect);
     info.set("StartUpPreview", traits.startUpPreview);
@@ -68,12 +69,11 @@ struct StartFixture {
 
     // The module through creation, the start settings and the data source's object; posts of the
     // module are recorded from its creation on.
-    std::shared_ptr<ZEZ1800_UserInterfaceModuleObject> start(const cf::Dictionary& settings,
-                                                             const std::function<void(ZEZ1800_UserInterfaceModuleObject&)>& before = {}) {
+    std::shared_ptr<ZEZ1800_UserInterfaceModuleObject> start(
+        const cf::Dictionary& settings, const std::function<void(ZEZ1800_UserInterfaceModuleObject&)>& before = {}) {
         auto m = std::make_shared<ZEZ1800_UserInterfaceModuleObject>();
-        ns::NotificationCenter::defaultCenter().addObserver(this, "", m.get(), [this](const ns::Notification& n) {
-            posts.emplace_back(n.name, n.userInfo);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, "", m.get(), [this](const ns::Notification& n) { posts.emplace_back(n.name, n.userInfo); });
         m->setSMInterfaceMode();
         m->setTWAINRequest(cf::Dictionary());
         m->createMainWindowMainThreadMode();

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/plugin/plugin_object.h"
 #include "filters/crop_geometry/osver105/osver105.h"
+#include "platform/plugin/plugin_object.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ui/module/models/scanner_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/crop_support.h"
-#include "ui/module/models/scanner_info.h"
 
 using namespace uim::modes::crop;
 

@@ -203,8 +203,8 @@ TEST_F(uim_autocrop_fit, AFittedFrameBelowTheLeastSizeGoesToTheImagesTopLeft) {
         const SSizeDouble V = visible(*c);
         const SSizeDouble fit = ZEZ1800_BaseScanMode::calcSizeInSize(1200, 1800, V.width, V.height);
         const SRectDouble in = c->getInputRect_Pixel96();
-        EXPECT_TRUE(near(in, {row.at.x * (V.width - fit.width), row.at.y * (V.height - fit.height), fit.width,
-                              fit.height}));
+        EXPECT_TRUE(
+            near(in, {row.at.x * (V.width - fit.width), row.at.y * (V.height - fit.height), fit.width, fit.height}));
         mode.mCropList.clear();
     }
 }
@@ -257,10 +257,8 @@ TEST_F(uim_autocrop_fit, HostileNumbersLeaveTheFrames) {
         SRectDouble found;
     };
     const Row rows[] = {
-        {"no preview data", {0, 0}, {0, 0, 10, 10}},
-        {"data height 0", {1275, 0}, {0, 0, 10, 10}},
-        {"data not a number", {kNaN, 1755}, {0, 0, 10, 10}},
-        {"a NaN rectangle", kData, {kNaN, 0, 10, 10}},
+        {"no preview data", {0, 0}, {0, 0, 10, 10}},         {"data height 0", {1275, 0}, {0, 0, 10, 10}},
+        {"data not a number", {kNaN, 1755}, {0, 0, 10, 10}}, {"a NaN rectangle", kData, {kNaN, 0, 10, 10}},
         {"an infinite rectangle", kData, {0, 0, kInf, 10}},
     };
     for (const Row& row : rows) {

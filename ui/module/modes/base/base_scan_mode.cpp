@@ -6,9 +6,9 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/controls/pop_up_buttons.h"
 #include "ui/module/base/localized_string.h"
-#include "ui/module/modes/base/mode_names.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/base/mode_names.h"
 #include "ui/module/scantime/messages/show_message_dialog.h"
 #include "ui/module/scantime/progress/progress_window.h"
 #include "ui/module/views/widgets/window_widgets.h"
@@ -21,8 +21,7 @@ const double ZEZ1800_BaseScanMode::sRotationRate[4] = {0, 90, 180, 270};
 ZEZ1800_BaseScanMode::CallObserver* ZEZ1800_BaseScanMode::sCallObserver = nullptr;
 
 ZEZ1800_BaseScanMode::ZEZ1800_BaseScanMode()
-    : mTemplateCrop(ZEZ1800_CropInfo::init()),
-      mPaperSizeTable(sPaperSizeTable),
+    : mTemplateCrop(ZEZ1800_CropInfo::init()), mPaperSizeTable(sPaperSizeTable),
       mDefaultOutputSizeTable(sDefaultOutputSizeTable) {
     SInt32 version = 0;
     if (Gestalt(gestaltSystemVersion, &version) == 0) mSystemVersion = version;
@@ -124,21 +123,14 @@ std::shared_ptr<NoFocusViewC1400> ZEZ1800_BaseScanMode::addTab(ui::TabView* tabV
     return view;
 }
 
-
 void ZEZ1800_BaseScanMode::closeModalDialog() {
     log("closeModalDialog");
     if (mMainWindow && mMainWindow->getWindow() && mMainWindow->getWindow()->isVisible())
         mMainWindow->getWindow()->makeKeyWindow();
 }
 
-std::string ZEZ1800_BaseScanMode::lldVersionText() const {
-    return mLLDversionStr.value_or("");
-}
+std::string ZEZ1800_BaseScanMode::lldVersionText() const { return mLLDversionStr.value_or(""); }
 
-std::string ZEZ1800_BaseScanMode::interfaceText() const {
-    return mInterfaceStr.value_or("");
-}
+std::string ZEZ1800_BaseScanMode::interfaceText() const { return mInterfaceStr.value_or(""); }
 
-std::string ZEZ1800_BaseScanMode::driverVersionText() const {
-    return mDriverVersionStr.value_or("");
-}
+std::string ZEZ1800_BaseScanMode::driverVersionText() const { return mDriverVersionStr.value_or(""); }

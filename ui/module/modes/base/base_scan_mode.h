@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +62,7 @@ class ZEZ1800_ThumbnailInfo;
 namespace ui {
 class Cursor;
 class Event;
-}
+}  // namespace ui
 
 namespace uim::modes {
 
@@ -75,7 +75,9 @@ enum ScanMode : std::int32_t {
     kScanADF = 4,
 };
 inline constexpr bool isFilmScanMode(std::int32_t m) { return m == kScanFilm || m == kScanFilmThumbnail; }
-inline constexpr bool isThumbnailScanMode(std::int32_t m) { return m == kScanPlatenThumbnail || m == kScanFilmThumbnail; }
+inline constexpr bool isThumbnailScanMode(std::int32_t m) {
+    return m == kScanPlatenThumbnail || m == kScanFilmThumbnail;
+}
 
 // UI mode.
 inline constexpr std::int32_t kUIModeBasic = 0;
@@ -162,9 +164,15 @@ public:
     const std::optional<std::string>& getDefaultTempPath() const { return mDefaultTempPath; }
     void setProfileCMList(std::shared_ptr<ZEZ1800_ProfileCMList> list) { mProfileCMList = std::move(list); }
     // nullopt leaves the text as it was.
-    void setLLDVersion(const std::optional<std::string>& text) { if (text) mLLDversionStr = text; }
-    void setInterfaceInfo(const std::optional<std::string>& text) { if (text) mInterfaceStr = text; }
-    void setDriverVersion(const std::optional<std::string>& text) { if (text) mDriverVersionStr = text; }
+    void setLLDVersion(const std::optional<std::string>& text) {
+        if (text) mLLDversionStr = text;
+    }
+    void setInterfaceInfo(const std::optional<std::string>& text) {
+        if (text) mInterfaceStr = text;
+    }
+    void setDriverVersion(const std::optional<std::string>& text) {
+        if (text) mDriverVersionStr = text;
+    }
     // The texts the scan-information dialog shows: what was set last, else none.
     std::string lldVersionText() const;
     std::string interfaceText() const;
@@ -377,7 +385,8 @@ public:
     // ---- thumbnails (thumbnails.cpp). At most kMaxThumbnails; a thumbnail's number is its index
     // in mThumbnailList and its crop is the one at the same index of mCropList.
     static constexpr std::int32_t kMaxThumbnails = 12;
-    std::shared_ptr<ZEZ1800_ThumbnailInfo> createThumbnailWithIndex(std::int32_t index, std::shared_ptr<ui::Image> image,
+    std::shared_ptr<ZEZ1800_ThumbnailInfo> createThumbnailWithIndex(std::int32_t index,
+                                                                    std::shared_ptr<ui::Image> image,
                                                                     const SRectDouble& rect, bool hidden);
     std::shared_ptr<ZEZ1800_ThumbnailInfo> createEmptyThumbnailWithIndex(std::int32_t index);
     // Null (nothing made) past kMaxThumbnails; the number is the position, whatever the entry says.
@@ -453,9 +462,22 @@ public:
 
     // ---- cursors (cursors.cpp): indices of mCursorList
     enum CursorIndex : std::int32_t {
-        kCursorArrow, kCursorCrosshair, kCursorHand, kCursorZoomStop, kCursorZoomOut, kCursorZoomIn, kCursorMove,
-        kCursorUpDown, kCursorRightLeft, kCursorULLR, kCursorURLL, kCursorSpShadow, kCursorSpMidtone,
-        kCursorSpHighlight, kCursorStop, kCursorCount
+        kCursorArrow,
+        kCursorCrosshair,
+        kCursorHand,
+        kCursorZoomStop,
+        kCursorZoomOut,
+        kCursorZoomIn,
+        kCursorMove,
+        kCursorUpDown,
+        kCursorRightLeft,
+        kCursorULLR,
+        kCursorURLL,
+        kCursorSpShadow,
+        kCursorSpMidtone,
+        kCursorSpHighlight,
+        kCursorStop,
+        kCursorCount
     };
     void createCursorImage();
     std::shared_ptr<ui::Image> getCropCursorImage(const ZEZ1800_CropInfo& crop, const SPointDouble& p);
@@ -511,8 +533,12 @@ public:
 
     // ---- what the module calls of the tabs (the pure ones are each tab's own)
     const std::shared_ptr<ZEZ1800_UIScannerInfo>& getScannerInfoForRequest() const { return mScannerInfo; }
-    virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseButton = std::move(button); }
-    virtual void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPreferenceButton = std::move(button); }
+    virtual void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) {
+        mCloseButton = std::move(button);
+    }
+    virtual void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) {
+        mPreferenceButton = std::move(button);
+    }
     virtual void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) = 0;
     virtual void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame);
     virtual void setEnabledAllControl(bool enabled) = 0;
@@ -538,7 +564,8 @@ public:
     virtual void endFilmPreviewClearImage() = 0;
     virtual void endPreview_previewInfo(ZEZ1800_PreviewInfo* model, const SRectDouble& autoCropRect,
                                         const cf::Array& mcPoints);
-    virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects, std::int32_t filmSize) = 0;
+    virtual void endFilmPreview_previewInfo(ZEZ1800_PreviewInfo* model, const cf::Array& rects,
+                                            std::int32_t filmSize) = 0;
     // After a multi-crop preview in the platen thumbnail view: each thumbnail's crop takes the size
     // of its corrected rectangle.
     virtual void setThumbnailRectFromCropCorRect();

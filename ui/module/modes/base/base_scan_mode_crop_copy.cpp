@@ -1,8 +1,8 @@
 // Copies of settings between crops and the rules that decide a crop's automatic tone.
-#include "ui/module/modes/base/base_scan_mode.h"
-#include "ui/module/modes/base/mode_names.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/base/base_scan_mode.h"
+#include "ui/module/modes/base/mode_names.h"
 
 using namespace uim::modes;
 

@@ -298,10 +298,11 @@ TEST(uim_crop_copy, OnlyTheSelectionTextOfACorrectionDialogRemakesTheImages) {
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr, cf::Dictionary::fromEntries({{kModule, 7}}));
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr);
     EXPECT_TRUE(recordedCalls(m.mode).empty());
-    center.post(kRemakeCropFromCorrectionDlgPost, &m, cf::Dictionary::fromEntries({{kModule, kUpdateImageSetSelectByPreview}}));
+    center.post(kRemakeCropFromCorrectionDlgPost, &m,
+                cf::Dictionary::fromEntries({{kModule, kUpdateImageSetSelectByPreview}}));
     m.mode.mScanMode = kScanFilmThumbnail;
     center.post(kRemakeCropFromCorrectionDlgPost, nullptr,
                 cf::Dictionary::fromEntries({{kModule, kUpdateImageSetSelectByPreview}}));
-    EXPECT_EQ(recordedCalls(m.mode),
-              (std::vector<std::string>{"updateImageSetSelectByPreview:1", "updateImageSetSelectByThumbnailPreview:1"}));
+    EXPECT_EQ(recordedCalls(m.mode), (std::vector<std::string>{"updateImageSetSelectByPreview:1",
+                                                               "updateImageSetSelectByThumbnailPreview:1"}));
 }

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "ui/controls/no_focus_controls.h"
-#include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
@@ -103,9 +103,7 @@ void ZEZ1800_BaseScanMode::addDialog(std::shared_ptr<void> dialog) {
 
 // ---- scan checks
 
-bool ZEZ1800_BaseScanMode::checkScanCount() const {
-    return !isThumbnailMode() || getCheckedThumbnailCount() > 0;
-}
+bool ZEZ1800_BaseScanMode::checkScanCount() const { return !isThumbnailMode() || getCheckedThumbnailCount() > 0; }
 
 std::vector<const ZEZ1800_CropInfo*> ZEZ1800_BaseScanMode::framesToScan() const {
     std::vector<const ZEZ1800_CropInfo*> frames;
@@ -172,9 +170,10 @@ bool ZEZ1800_BaseScanMode::checkScanDataSize(double limit, std::int32_t unit, bo
         const double h = pixelSide(frame->getOutputHeight_Pixel96(), mPlatenResolution, frame->getResolution());
         if (!std::isfinite(w) || !std::isfinite(h)) return false;
         const std::uint64_t bytes = frame->getDataSize(mPlatenResolution);
-        sum = total ? (bytes > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
-                                                                                : sum + bytes)
-                    : bytes;
+        sum = total
+                  ? (bytes > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
+                                                                             : sum + bytes)
+                  : bytes;
         if (double(sum) * scale >= limit) return false;
     }
     return true;

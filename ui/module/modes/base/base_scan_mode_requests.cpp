@@ -6,10 +6,10 @@
 #include "ui/controls/file_manager_ext.h"
 #include "ui/module/base/preview_names.h"
 #include "ui/module/base/setting_to_sm.h"
-#include "ui/module/modes/base/base_scan_mode.h"
-#include "ui/module/modes/base/mode_names.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/base/base_scan_mode.h"
+#include "ui/module/modes/base/mode_names.h"
 
 using namespace uim::modes;
 
@@ -54,8 +54,8 @@ void ZEZ1800_BaseScanMode::postScan() {
                                                  requestObject(), dict);
 }
 
-void ZEZ1800_BaseScanMode::postPreviewWithScan(bool scan, bool zoom, bool change, bool redraw, bool again,
-                                               bool atStart, bool createCrop, bool thumbSize, std::int32_t status,
+void ZEZ1800_BaseScanMode::postPreviewWithScan(bool scan, bool zoom, bool change, bool redraw, bool again, bool atStart,
+                                               bool createCrop, bool thumbSize, std::int32_t status,
                                                std::int32_t threshold, bool favourite) {
     // The module and the end-of-preview handlers read these when the results come back.
     mNeedScan = scan;
@@ -85,8 +85,8 @@ void ZEZ1800_BaseScanMode::postPreviewWithScan(bool scan, bool zoom, bool change
     mOriginalScan = false;
 }
 
-void ZEZ1800_BaseScanMode::postPreviewWithScan(bool scan, bool zoom, bool change, bool redraw, bool again,
-                                               bool atStart, bool createCrop, bool thumbSize, std::int32_t status,
+void ZEZ1800_BaseScanMode::postPreviewWithScan(bool scan, bool zoom, bool change, bool redraw, bool again, bool atStart,
+                                               bool createCrop, bool thumbSize, std::int32_t status,
                                                std::int32_t threshold) {
     postPreviewWithScan(scan, zoom, change, redraw, again, atStart, createCrop, thumbSize, status, threshold, false);
 }

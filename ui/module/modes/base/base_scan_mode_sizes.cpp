@@ -10,25 +10,23 @@
 
 #include "platform/cf/plist.h"
 #include "ui/module/base/localized_string.h"
+#include "ui/module/models/scanner_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/mode_names.h"
-#include "ui/module/models/scanner_info.h"
 
 using namespace uim::modes;
 
 const PaperSizeTable ZEZ1800_BaseScanMode::sPaperSizeTable = {{
-    {216, 297},     {90, 55},       {89, 127},      {127, 89},      {101.6, 152.4}, {152.4, 101.6},
-    {100, 148},     {148, 100},     {127, 178},     {178, 127},     {210, 297},     {210, 297},
-    {297, 210},     {148, 210},     {148, 210},     {210, 148},     {182, 257},     {215.9, 279.4},
-    {215.9, 279.4}, {279.4, 215.9}, {215.9, 355.6}, {0, 0},         {0, 0},         {0, 0},
+    {216, 297}, {90, 55},       {89, 127},      {127, 89},      {101.6, 152.4}, {152.4, 101.6}, {100, 148}, {148, 100},
+    {127, 178}, {178, 127},     {210, 297},     {210, 297},     {297, 210},     {148, 210},     {148, 210}, {210, 148},
+    {182, 257}, {215.9, 279.4}, {215.9, 279.4}, {279.4, 215.9}, {215.9, 355.6}, {0, 0},         {0, 0},     {0, 0},
 }};
 
 const OutputSizeTable ZEZ1800_BaseScanMode::sDefaultOutputSizeTable = {{
-    {0, 0},         {9.0, 5.5},     {8.9, 12.7},    {12.7, 8.9},    {12.7, 17.8},   {17.8, 12.7},
-    {10.16, 15.24}, {15.24, 10.16}, {10.0, 14.8},   {29.7, 42.0},   {21.0, 29.7},   {14.8, 21.0},
-    {25.7, 36.4},   {18.2, 25.7},   {21.59, 35.56}, {21.59, 27.94}, {128, 128},     {640, 480},
-    {800, 600},     {1024, 768},    {1280, 1024},   {1600, 1200},   {2048, 1536},   {2272, 1704},
-    {2592, 1944},
+    {0, 0},         {9.0, 5.5},     {8.9, 12.7},  {12.7, 8.9},  {12.7, 17.8}, {17.8, 12.7}, {10.16, 15.24},
+    {15.24, 10.16}, {10.0, 14.8},   {29.7, 42.0}, {21.0, 29.7}, {14.8, 21.0}, {25.7, 36.4}, {18.2, 25.7},
+    {21.59, 35.56}, {21.59, 27.94}, {128, 128},   {640, 480},   {800, 600},   {1024, 768},  {1280, 1024},
+    {1600, 1200},   {2048, 1536},   {2272, 1704}, {2592, 1944},
 }};
 
 namespace {
@@ -134,7 +132,9 @@ SSizeDouble ZEZ1800_BaseScanMode::getDefaultOutputSizeWH(std::int32_t number) co
 }
 
 SRectDouble ZEZ1800_BaseScanMode::sourceArea_Pixel96(std::int32_t code) const {
-    return code == kPaperPlaten ? mPlatenRect_Pixel96 : code == kPaperADF ? mADFPlatenRect_Pixel96 : mFilmPlatenRect_Pixel96;
+    return code == kPaperPlaten ? mPlatenRect_Pixel96
+           : code == kPaperADF  ? mADFPlatenRect_Pixel96
+                                : mFilmPlatenRect_Pixel96;
 }
 
 SSizeDouble ZEZ1800_BaseScanMode::getPaperSizeWH_Pixel96(std::int32_t code) const {
@@ -192,8 +192,7 @@ cf::Dictionary ZEZ1800_BaseScanMode::outputSizeMenuOf(const cf::Dictionary& sett
 }
 
 void ZEZ1800_BaseScanMode::appendDefaultOutputSizes(const cf::Dictionary& menu, const char* key,
-                                                    std::int32_t destination, std::int32_t unit,
-                                                    OutputSizeList& list) {
+                                                    std::int32_t destination, std::int32_t unit, OutputSizeList& list) {
     // Numbers without a row of the default table are no output size.
     for (const std::int32_t number : menuNumbers(menu.get(key).array())) {
         const std::string name = text(outputSizeKey(number).c_str());

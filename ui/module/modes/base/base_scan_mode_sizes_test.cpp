@@ -46,10 +46,27 @@ TEST(uim_size_tables, ThePaperNamesMatchThePaperTable) {
     bytes << in.rdbuf();
     const auto table = cf::parseStringsTable(bytes.str());
     ASSERT_TRUE(table);
-    const std::vector<std::string> expected = {
-        "Full Platen", "Business Card", "L Portrait", "L Landscape", "4x6", "6x4", "PostCard Portrait",
-        "PostCard Landscape", "2L Portrait", "2L Landscape", "A4", "A4 Portrait", "A4 Landscape", "A5",
-        "A5 Portrait", "A5 Landscape", "B5", "Letter", "Letter Portrait", "Letter Landscape", "Legal"};
+    const std::vector<std::string> expected = {"Full Platen",
+                                               "Business Card",
+                                               "L Portrait",
+                                               "L Landscape",
+                                               "4x6",
+                                               "6x4",
+                                               "PostCard Portrait",
+                                               "PostCard Landscape",
+                                               "2L Portrait",
+                                               "2L Landscape",
+                                               "A4",
+                                               "A4 Portrait",
+                                               "A4 Landscape",
+                                               "A5",
+                                               "A5 Portrait",
+                                               "A5 Landscape",
+                                               "B5",
+                                               "Letter",
+                                               "Letter Portrait",
+                                               "Letter Landscape",
+                                               "Legal"};
     for (const char* prefix : {"PAPERSIZE_", "PAPERSIZE_1300_", "PAPERSIZE_1500_", "PAPERSIZE_1600_"}) {
         SCOPED_TRACE(prefix);
         std::vector<std::string> names;
@@ -126,19 +143,23 @@ TEST(uim_size_tables, ThePlatenFilmAndFeederSizesAreTheTabsAreas) {
 
 TEST(uim_size_tables, DictionaryReadersTryTheirKeysInOrder) {
     using D = cf::Dictionary;
-    const SSizeDouble both = ZEZ1800_BaseScanMode::dictionaryToSize(D::fromEntries({{"w", 5.0}, {"Width", 7.0}, {"h", 2.0}}));
+    const SSizeDouble both =
+        ZEZ1800_BaseScanMode::dictionaryToSize(D::fromEntries({{"w", 5.0}, {"Width", 7.0}, {"h", 2.0}}));
     EXPECT_EQ(both.width, 5);
     EXPECT_EQ(both.height, 2);
-    const SSizeDouble upper = ZEZ1800_BaseScanMode::dictionaryToSize(D::fromEntries({{"W", 1.0}, {"w", 5.0}, {"Height", 3.0}}));
+    const SSizeDouble upper =
+        ZEZ1800_BaseScanMode::dictionaryToSize(D::fromEntries({{"W", 1.0}, {"w", 5.0}, {"Height", 3.0}}));
     EXPECT_EQ(upper.width, 1);
     EXPECT_EQ(upper.height, 3);
-    const SRectDouble rect = ZEZ1800_BaseScanMode::dictionaryToRect(D::fromEntries({{"x", 1.0}, {"Y", 2.0}, {"w", 5.0}, {"h", 6.0}}));
+    const SRectDouble rect =
+        ZEZ1800_BaseScanMode::dictionaryToRect(D::fromEntries({{"x", 1.0}, {"Y", 2.0}, {"w", 5.0}, {"h", 6.0}}));
     EXPECT_EQ(rect.x, 1);
     EXPECT_EQ(rect.y, 2);
     EXPECT_EQ(rect.width, 0) << "rectangles take no \"w\"";
     EXPECT_EQ(rect.height, 0);
     EXPECT_EQ(ZEZ1800_BaseScanMode::dictionaryToRect(D::fromEntries({{"Width", 4.0}})).width, 4);
-    const SPointDouble point = ZEZ1800_BaseScanMode::dictionaryToPoint(D::fromEntries({{"X", 8.0}, {"x", 9.0}, {"y", "text"}}));
+    const SPointDouble point =
+        ZEZ1800_BaseScanMode::dictionaryToPoint(D::fromEntries({{"X", 8.0}, {"x", 9.0}, {"y", "text"}}));
     EXPECT_EQ(point.x, 8);
     EXPECT_EQ(point.y, 0);
     EXPECT_EQ(ZEZ1800_BaseScanMode::dictionaryToSize(D::null()).width, 0);
@@ -172,7 +193,8 @@ TEST(uim_size_tables, TheModelFileReplacesRowsAndGeneration1500GivesMillimetres)
     plain.loadDefaultOutputSizeTableFromXmlFile(cf::Dictionary());
     plain.loadPaperSizeTableFromXmlFile(cf::Dictionary::null());
     EXPECT_EQ(plain.getDefaultOutputSizeWH(10).width, 21.0);
-    for (int i = 0; i < kPaperSizeRows; ++i) EXPECT_TRUE(same(plain.mPaperSizeTable[i], ZEZ1800_BaseScanMode::sPaperSizeTable[i]));
+    for (int i = 0; i < kPaperSizeRows; ++i)
+        EXPECT_TRUE(same(plain.mPaperSizeTable[i], ZEZ1800_BaseScanMode::sPaperSizeTable[i]));
 }
 
 TEST(uim_size_tables, AHostileTableOfFortyRowsFillsOnlyTheRowsThereAre) {

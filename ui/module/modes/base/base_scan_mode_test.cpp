@@ -16,12 +16,12 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/base/preview_names.h"
 #include "ui/module/base/setting_to_sm.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/modes/base/mode_names.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 #include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/window_widgets.h"
-#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes;
 using namespace uim::modes::testing;
@@ -35,7 +35,8 @@ protected:
         info = scannerOf("1500");
         model.setScannerInfo(info);
         model.setPlatenResolution(600);
-        for (ZEZ1800_BaseScanMode* m : {static_cast<ZEZ1800_BaseScanMode*>(&basic), static_cast<ZEZ1800_BaseScanMode*>(&ext)}) {
+        for (ZEZ1800_BaseScanMode* m :
+             {static_cast<ZEZ1800_BaseScanMode*>(&basic), static_cast<ZEZ1800_BaseScanMode*>(&ext)}) {
             m->setPreferenceInfo(pref);
             m->setScannerInfo(info);
             m->setPlatenResolution(600);
@@ -51,9 +52,15 @@ protected:
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
-    PostRecorder recorder{"setScanSoundTimerPost",     "scanSettingFromStdPost", "scanSettingFromExtPost",
-                          "StandardMode_Scan",         "AdvancedMode_Scan",      "previewSettingFromStdPost",
-                          "previewSettingFromExtPost", "previewModeChangePost",  "Preview_Scan",
+    PostRecorder recorder{"setScanSoundTimerPost",
+                          "scanSettingFromStdPost",
+                          "scanSettingFromExtPost",
+                          "StandardMode_Scan",
+                          "AdvancedMode_Scan",
+                          "previewSettingFromStdPost",
+                          "previewSettingFromExtPost",
+                          "previewModeChangePost",
+                          "Preview_Scan",
                           "Zoom_Scan"};
     std::shared_ptr<ZEZ1800_PreferenceInfo> pref = std::make_shared<ZEZ1800_PreferenceInfo>();
     std::shared_ptr<ZEZ1800_UIScannerInfo> info;
@@ -114,8 +121,10 @@ TEST_F(uim_base_mode, ObservesBySenderAndForgetsEverythingWhenItGoes) {
     int fromA = 0, fromAny = 0;
     int a = 0, b = 0;
     auto mode = std::make_unique<uim::modes::testing::PlainScanMode>();
-    mode->registObserver(&a, [&](const ns::Notification&) { ++fromA; }, "BaseModeTestPost");
-    mode->registObserver(nullptr, [&](const ns::Notification&) { ++fromAny; }, "BaseModeTestAnyPost");
+    mode->registObserver(
+        &a, [&](const ns::Notification&) { ++fromA; }, "BaseModeTestPost");
+    mode->registObserver(
+        nullptr, [&](const ns::Notification&) { ++fromAny; }, "BaseModeTestAnyPost");
     auto& center = ns::NotificationCenter::defaultCenter();
     center.post("BaseModeTestPost", &b);
     center.post("BaseModeTestPost", &a);
@@ -238,13 +247,19 @@ TEST_F(uim_base_mode, PreviewFlagsAreStoredBeforeTheModelSeesTheRequest) {
         bool needScan, redraw, again, atStart, createCrop, thumbSize, favourite;
         std::int32_t status, threshold;
     } seen{};
-    ns::NotificationCenter::defaultCenter().addObserver(this, uim::preview::kPreviewSettingFromStdPost, &basic,
-                                                        [&](const ns::Notification& n) {
-        const auto carrier = n.userInfo.get(uim::preview::kSetToSM).objectAs<ZEZ1800_SettingToSM>();
-        seen = {basic.mNeedScan, basic.mRedraw, basic.mOriginalScan, basic.mPreviewAtStart, basic.mCreateFilmCrop,
-                basic.mChangeThumbnailSize, basic.mChangeFavoriteSetting, basic.mProgressStatus,
-                carrier ? carrier->getThresholdNum() : -1};
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, uim::preview::kPreviewSettingFromStdPost, &basic, [&](const ns::Notification& n) {
+            const auto carrier = n.userInfo.get(uim::preview::kSetToSM).objectAs<ZEZ1800_SettingToSM>();
+            seen = {basic.mNeedScan,
+                    basic.mRedraw,
+                    basic.mOriginalScan,
+                    basic.mPreviewAtStart,
+                    basic.mCreateFilmCrop,
+                    basic.mChangeThumbnailSize,
+                    basic.mChangeFavoriteSetting,
+                    basic.mProgressStatus,
+                    carrier ? carrier->getThresholdNum() : -1};
+        });
     basic.postPreviewWithScan(false, false, false, false, true, true, true, true, -1, 123, true);
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     EXPECT_FALSE(seen.needScan);
@@ -267,19 +282,19 @@ TEST_F(uim_base_mode, ARequestIsPostedWhateverTheCarrierHolds) {
     ZEZ1800_StandardMode lone;
     lone.setPreferenceInfo(pref);
     lone.setScannerInfo(info);
-    ns::NotificationCenter::defaultCenter().addObserver(this, uim::preview::kScanSettingFromStdPost, &lone,
-                                                        [&lone](const ns::Notification& n) {
-        // The double fills a request of one slot with a resolution of its own.
-        auto carrier = n.userInfo.get(uim::preview::kSetToSM).objectAs<ZEZ1800_SettingToSM>();
-        ASSERT_TRUE(carrier);
-        EXPECT_EQ(carrier->getScanModeObj(), static_cast<void*>(&lone)) << "the whole tab object";
-        ScanInfo s;
-        auto crop = std::make_shared<CropSetting>();
-        crop->Resolution = 4321;
-        s.CropItem[0] = crop;
-        s.crop_num = 1;
-        carrier->setDataSM(s);
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, uim::preview::kScanSettingFromStdPost, &lone, [&lone](const ns::Notification& n) {
+            // The double fills a request of one slot with a resolution of its own.
+            auto carrier = n.userInfo.get(uim::preview::kSetToSM).objectAs<ZEZ1800_SettingToSM>();
+            ASSERT_TRUE(carrier);
+            EXPECT_EQ(carrier->getScanModeObj(), static_cast<void*>(&lone)) << "the whole tab object";
+            ScanInfo s;
+            auto crop = std::make_shared<CropSetting>();
+            crop->Resolution = 4321;
+            s.CropItem[0] = crop;
+            s.crop_num = 1;
+            carrier->setDataSM(s);
+        });
     lone.postScan();
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     const Post* request = recorder.find("StandardMode_Scan");
@@ -391,7 +406,7 @@ TEST_F(uim_base_mode, TheLimitIsRaisedExceptForGigabytesFromGeneration1600) {
         double limit;
         bool fits;
     } cases[] = {
-        {"1500", kDataUnitGB, 1.0, true}, {"1600", kDataUnitGB, 1.0, false}, {"1600", kDataUnitMB, 1024, true},
+        {"1500", kDataUnitGB, 1.0, true},  {"1600", kDataUnitGB, 1.0, false}, {"1600", kDataUnitMB, 1024, true},
         {"1700", kDataUnitGB, 1.0, false}, {"1700", kDataUnitGB, 1.01, true},
     };
     for (const Case& c : cases) {
@@ -408,9 +423,9 @@ TEST_F(uim_base_mode, PixelLimitsFollowLargeScansAndDepth) {
         double width;
         bool fits;
     } cases[] = {
-        {3, true, false, 21000, true},  {3, true, false, 21001, false}, {1, true, false, 21001, false},
-        {4, true, false, 10500, true},  {4, true, false, 10501, false}, {2, true, false, 10501, false},
-        {4, true, true, 42000, true},   {3, true, true, 42001, false},  {3, false, true, 21001, false},
+        {3, true, false, 21000, true},   {3, true, false, 21001, false}, {1, true, false, 21001, false},
+        {4, true, false, 10500, true},   {4, true, false, 10501, false}, {2, true, false, 10501, false},
+        {4, true, true, 42000, true},    {3, true, true, 42001, false},  {3, false, true, 21001, false},
         {3, false, true, 21000.5, true},
     };
     for (const Case& c : cases) {
@@ -456,7 +471,8 @@ TEST_F(uim_base_mode, ThumbnailsAndTheMultiCropDisplayChooseTheFrames) {
 
 TEST_F(uim_base_mode, ResolutionStepsOnlyInPlatenThumbnails) {
     const std::pair<std::int32_t, std::int32_t> steps[] = {
-        {1200, 1200}, {1201, 2400}, {2400, 2400}, {4800, 4800}, {4801, 9600}, {9600, 9600}, {9601, 19200}, {19201, 19201},
+        {1200, 1200}, {1201, 2400}, {2400, 2400},  {4800, 4800},
+        {4801, 9600}, {9600, 9600}, {9601, 19200}, {19201, 19201},
     };
     for (auto [in, out] : steps) {
         basic.mScanMode = kScanPlatenThumbnail;

@@ -132,10 +132,14 @@ void ZEZ1800_BaseScanMode::mouseDragForCreateCrop(ZEZ1800_CropInfo& crop, const 
     const double dx = b.x - a.x, dy = b.y - a.y;
     Rect r{};
     std::int32_t edges = 0;
-    if (dx >= 0) r.x = a.x, r.w = dx, edges = kRight;
-    else r.x = b.x, r.w = -dx, edges = kLeft;
-    if (dy < 0) r.y = b.y, r.h = -dy, edges |= kBottom;
-    else r.y = a.y, r.h = dy, edges |= kTop;
+    if (dx >= 0)
+        r.x = a.x, r.w = dx, edges = kRight;
+    else
+        r.x = b.x, r.w = -dx, edges = kLeft;
+    if (dy < 0)
+        r.y = b.y, r.h = -dy, edges |= kBottom;
+    else
+        r.y = a.y, r.h = dy, edges |= kTop;
     crop.setResizeMode(edges);
     // Past the left or bottom border the frame keeps the far edge it had.
     if (r.x + r.w > S.width) r.w = S.width - r.x;
@@ -272,7 +276,7 @@ void ZEZ1800_BaseScanMode::normalizeCropRect(ZEZ1800_CropInfo& crop) const {
     if (W > S.width) W = S.width, H = k.heightFor(W);  // only a kept shape gets here
     const std::int32_t edges = crop.getResizeMode();
     double x = f.origin.x, y = f.origin.y;
-    if (edges & kLeft) x += f.size.width - W;  // the right edge stays where it was
+    if (edges & kLeft) x += f.size.width - W;     // the right edge stays where it was
     if (edges & kBottom) y += f.size.height - H;  // and so does the top edge
     x = std::max(x, 0.0);
     if (x + W > S.width) x = S.width - W;

@@ -8,9 +8,9 @@
 #include <functional>
 
 #include "ui/module/base/display_transform.h"
+#include "ui/module/models/scanner_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/crop_support.h"
-#include "ui/module/models/scanner_info.h"
 #include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/text_widgets.h"
@@ -231,15 +231,21 @@ void turnRecord(ZEZ1800_CropInfo& crop, std::int32_t r,
 }  // namespace
 
 void ZEZ1800_BaseScanMode::updateCropByRightRotate(std::int32_t rotation, ZEZ1800_CropInfo& crop) const {
-    turnRecord(crop, rotation, [](const SSizeDouble& V, const SRectDouble& in) {
-        return SRectDouble{in.y, V.width - in.x - in.width, in.height, in.width};
-    }, "updateCropByRightRotate");
+    turnRecord(
+        crop, rotation,
+        [](const SSizeDouble& V, const SRectDouble& in) {
+            return SRectDouble{in.y, V.width - in.x - in.width, in.height, in.width};
+        },
+        "updateCropByRightRotate");
 }
 
 void ZEZ1800_BaseScanMode::updateCropByLeftRotate(std::int32_t rotation, ZEZ1800_CropInfo& crop) const {
-    turnRecord(crop, rotation, [](const SSizeDouble& V, const SRectDouble& in) {
-        return SRectDouble{V.height - in.y - in.height, in.x, in.height, in.width};
-    }, "updateCropByLeftRotate");
+    turnRecord(
+        crop, rotation,
+        [](const SSizeDouble& V, const SRectDouble& in) {
+            return SRectDouble{V.height - in.y - in.height, in.x, in.height, in.width};
+        },
+        "updateCropByLeftRotate");
 }
 
 void ZEZ1800_BaseScanMode::updateCropByMirror(bool mirror, ZEZ1800_CropInfo& crop) const {
@@ -258,8 +264,9 @@ bool chosenThumbnail(const ZEZ1800_ThumbnailInfo& t, const ZEZ1800_UIScannerInfo
 
 // Each chosen thumbnail: change(thumbnail) sets its new state and answers how each of its records
 // is to follow; then its frame (when drawn inside) and its own crop follow, and it is shown anew.
-void changeChosenThumbnails(ZEZ1800_BaseScanMode& mode,
-                            const std::function<std::function<void(ZEZ1800_CropInfo&)>(ZEZ1800_ThumbnailInfo&)>& change) {
+void changeChosenThumbnails(
+    ZEZ1800_BaseScanMode& mode,
+    const std::function<std::function<void(ZEZ1800_CropInfo&)>(ZEZ1800_ThumbnailInfo&)>& change) {
     for (const auto& thumbnail : mode.mThumbnailList) {
         if (!thumbnail || !chosenThumbnail(*thumbnail, mode.mScannerInfo.get())) continue;
         const auto follow = change(*thumbnail);
@@ -345,7 +352,13 @@ bool ZEZ1800_BaseScanMode::needRotation90(std::int32_t paperSize, std::int32_t r
     if (mScannerInfo && mScannerInfo->isMFP()) return true;
     if (paperSize > 31) return false;
     switch (paperSize) {
-    case 21: case 25: case 26: case 27: case 28: case 30: case 31:
+    case 21:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 30:
+    case 31:
         if (rotation == 1 || rotation == 3) return width > height;
         if (rotation == 0 || rotation == 2) return width < height;
         return false;

@@ -13,8 +13,8 @@
 #include "platform/ui/window.h"
 #include "sim/scene/scene.h"
 #include "ui/module/modes/base/base_scan_mode.h"
-#include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
+#include "ui/module/views/widgets/preview_widgets.h"
 
 namespace {
 

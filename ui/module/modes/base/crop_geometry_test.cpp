@@ -12,11 +12,11 @@
 #include "platform/ui/testing/driver.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/base/testing/crop_cases.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 #include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/widgets/preview_widgets.h"
-#include "ui/module/modes/base/testing/call_record.h"
-#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes::testing;
 
@@ -111,7 +111,8 @@ TEST(uim_crop_geometry, ATurnedFrameStaysOnTheSamePartOfTheScannedImage) {
     for (int i = 0; i < kCases; ++i) {
         const CropCase c = gen.next(false);
         auto r = crop(c);
-        const SRectDouble scanned = ZEZ1800_BaseScanMode::calcNonConvertedRect(c.mirror, c.rotation, c.preview, c.frame);
+        const SRectDouble scanned =
+            ZEZ1800_BaseScanMode::calcNonConvertedRect(c.mirror, c.rotation, c.preview, c.frame);
         // A quarter turn on screen: to the right the count goes down, on a mirrored record up.
         const std::int32_t down = c.mirror ? 1 : 3, up = c.mirror ? 3 : 1;
         if (gen.integer(0, 1))
@@ -219,13 +220,30 @@ TEST(uim_crop_geometry, DrawingSetsTheFrameAndItsEdges) {
         {"left to right, upwards", {100, 100}, {200, 160}, {}, {100, 100, 100, 60}, kRight | kTop},
         {"right to left, downwards: the same frame", {200, 160}, {100, 100}, {}, {100, 100, 100, 60}, kLeft | kBottom},
         {"past the left border: right edge at the press", {100, 100}, {-50, 160}, {}, {0, 100, 100, 60}, kLeft | kTop},
-        {"past the right border: up to the view's width", {400, 100}, {500, 160}, {}, {400, 100, 25, 60}, kRight | kTop},
-        {"past the top border", {100, 550}, {200, 650}, {}, {100, 550, 100, 35}, kRight | kTop},
-        {"past the bottom border: top edge at the press", {100, 100}, {200, -40}, {}, {100, 0, 100, 100},
-         kRight | kBottom},
-        {"fixed ratio 2 : 1: the height follows the width", {100, 100}, {200, 300}, {200, 100}, {100, 100, 100, 50},
+        {"past the right border: up to the view's width",
+         {400, 100},
+         {500, 160},
+         {},
+         {400, 100, 25, 60},
          kRight | kTop},
-        {"fixed ratio 2 : 1 leftwards and downwards", {200, 300}, {100, 100}, {200, 100}, {100, 250, 100, 50},
+        {"past the top border", {100, 550}, {200, 650}, {}, {100, 550, 100, 35}, kRight | kTop},
+        {"past the bottom border: top edge at the press",
+         {100, 100},
+         {200, -40},
+         {},
+         {100, 0, 100, 100},
+         kRight | kBottom},
+        {"fixed ratio 2 : 1: the height follows the width",
+         {100, 100},
+         {200, 300},
+         {200, 100},
+         {100, 100, 100, 50},
+         kRight | kTop},
+        {"fixed ratio 2 : 1 leftwards and downwards",
+         {200, 300},
+         {100, 100},
+         {200, 100},
+         {100, 250, 100, 50},
          kLeft | kBottom},
     };
     for (const Row& row : rows) {
@@ -261,10 +279,22 @@ TEST(uim_crop_geometry, AShortDragEndsAtTheLeastFrameAtTheRelease) {
         {"too narrow", {100, 100}, {103, 150}, 0, false, {}, {100, 100, 8, 50}, {96, 600}},
         {"too low", {100, 100}, {150, 102}, 0, false, {}, {100, 100, 50, 8}, {600, 96}},
         {"a click", {100, 100}, {100, 100}, 0, false, {}, {100, 100, 8, 8}, {96, 96}},
-        {"fixed ratio 2 : 1: the width follows", {100, 100}, {103, 150}, 0, true, {200, 100}, {100, 100, 16, 8},
+        {"fixed ratio 2 : 1: the width follows",
+         {100, 100},
+         {103, 150},
+         0,
+         true,
+         {200, 100},
+         {100, 100, 16, 8},
          {follows, 96}},
-        {"fixed output size 2 : 3: the height follows", {100, 100}, {103, 150}, 3, false, {100, 150},
-         {100, 100, 8, 12}, {96, follows}},
+        {"fixed output size 2 : 3: the height follows",
+         {100, 100},
+         {103, 150},
+         3,
+         false,
+         {100, 150},
+         {100, 100, 8, 12},
+         {96, follows}},
         {"leftwards: the right edge stays", {200, 300}, {198, 350}, 0, false, {}, {192, 300, 8, 50}, {96, 600}},
         {"downwards: the top edge stays", {200, 300}, {250, 299}, 0, false, {}, {200, 292, 50, 8}, {600, 96}},
         {"at the right border: pushed inside", {424, 100}, {425, 150}, 0, false, {}, {417, 100, 8, 50}, {96, 600}},
@@ -424,8 +454,8 @@ TEST(uim_crop_geometry, RotationCountsAndTheDisplayTransform) {
         EXPECT_EQ(mode.mRotation, t.to) << "mirror " << t.mirror << (t.right ? " right" : " left");
     }
 
-    EXPECT_TRUE(near(ZEZ1800_BaseScanMode::calcNonConvertedRect(false, 0, {500, 700}, {10, 20, 30, 40}), {10, 20, 30, 40},
-                     0));
+    EXPECT_TRUE(
+        near(ZEZ1800_BaseScanMode::calcNonConvertedRect(false, 0, {500, 700}, {10, 20, 30, 40}), {10, 20, 30, 40}, 0));
 
     // Where the unturned image's top-left corner lands on a shown 200 x 100 image: turned
     // counter-clockwise by the angle, then mirrored across the width.
@@ -496,9 +526,9 @@ TEST(uim_crop_geometry, RoundDownForStringCutsAndShowsExactlyNDecimals) {
         const char* text;
     };
     const Row rows[] = {
-        {2, 1.239, "1.23"},   {2, -1.231, "-1.24"},       {0, 2.7, "2"},        {0, -2.5, "-3"},
-        {2, 0.29, "0.29"},    {2, 2.3, "2.30"},           {1, 7.0, "7.0"},      {-1, 2.7, "2"},
-        {0, 255.9, "255"},    {12, 0.03125, "0.0312500000"},  {-7, 3.99, "3"},
+        {2, 1.239, "1.23"}, {2, -1.231, "-1.24"}, {0, 2.7, "2"},  {0, -2.5, "-3"},   {2, 0.29, "0.29"},
+        {2, 2.3, "2.30"},   {1, 7.0, "7.0"},      {-1, 2.7, "2"}, {0, 255.9, "255"}, {12, 0.03125, "0.0312500000"},
+        {-7, 3.99, "3"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ZEZ1800_BaseScanMode::roundDownForString(row.n, row.v), row.text) << row.n << " " << row.v;
@@ -643,7 +673,8 @@ TEST(uim_crop_geometry, ARatioWithAZeroSideIsNoRatio) {
         c->saveRect();
         c->setResizeMode(kLeft);
         c->setOutputSize(2);
-        hostile.mode.mouseDragForResizeCrop(*c, {100, 100}, hostile.mode.checkMouseDragForResizeCrop(*c, {100, 100}, {197, 100}));
+        hostile.mode.mouseDragForResizeCrop(*c, {100, 100},
+                                            hostile.mode.checkMouseDragForResizeCrop(*c, {100, 100}, {197, 100}));
         hostile.mode.normalizeCropRect(*c);
         EXPECT_TRUE(near(c->getCropView()->frame(), {192, 100, 8, 60}, 1e-9));
         EXPECT_TRUE(std::isfinite(c->getInputHeight_Pixel96()));

@@ -26,9 +26,21 @@ constexpr std::int32_t kTop = 1, kBottom = 2, kLeft = 4, kRight = 8;
 
 // The pictures of indices 2 to 14; 0 and 1 are the system's arrow and crosshair.
 constexpr const char* kCursorPictures[] = {
-    nullptr, nullptr, nullptr /* hand: by generation */, "CursZoomStop.tif", "CursZoomOut.tif", "CursZoomIn.tif",
-    "CursMove.tif", "CursUpDown.tif", "CursRightLeft.tif", "CursUpperL&LowerR.tif", "CursUpperR&LowerL.tif",
-    "CursSpShadow.tif", "CursSpMidtone.tif", "CursSpHighlight.tif", "CursStop.tif",
+    nullptr,
+    nullptr,
+    nullptr /* hand: by generation */,
+    "CursZoomStop.tif",
+    "CursZoomOut.tif",
+    "CursZoomIn.tif",
+    "CursMove.tif",
+    "CursUpDown.tif",
+    "CursRightLeft.tif",
+    "CursUpperL&LowerR.tif",
+    "CursUpperR&LowerL.tif",
+    "CursSpShadow.tif",
+    "CursSpMidtone.tif",
+    "CursSpHighlight.tif",
+    "CursStop.tif",
 };
 constexpr const char* kHandPicture1500 = "HAND_PA.tiff";
 constexpr const char* kHandPicture = "CursHand.tif";
@@ -81,8 +93,10 @@ std::shared_ptr<ui::Cursor> Mode::cursorFor(std::int32_t index, bool centred) {
         const auto& image = mCursorList[static_cast<std::size_t>(index)];
         if (!image) return ui::Cursor::arrowCursor();  // a picture the bundle lacks
         ui::Point hot{7, 7};
-        if (centred) hot = ui::Point{image->size().width / 2, image->size().height / 2};
-        else if (index >= kCursorSpShadow) hot = ui::Point{3, 14};
+        if (centred)
+            hot = ui::Point{image->size().width / 2, image->size().height / 2};
+        else if (index >= kCursorSpShadow)
+            hot = ui::Point{3, 14};
         // Named by its picture, so that a cursor recorder tells the pictures apart.
         cache = std::make_shared<ui::Cursor>(image, hot, pictureName(index));
     }
@@ -125,8 +139,10 @@ bool Mode::isNewCursorRegime() const {
 void Mode::setMouseCursor() {
     createCursorImage();
     if (mModal || isADFMode()) return;
-    if (isThumbnailMode()) setMouseCursorOnThumbnail();
-    else setMouseCursorOnPlaten();
+    if (isThumbnailMode())
+        setMouseCursorOnThumbnail();
+    else
+        setMouseCursorOnPlaten();
 }
 
 void Mode::setMouseCursorOnPlaten() {
@@ -157,8 +173,10 @@ void Mode::setMouseCursorOnPlaten() {
     case 1: index = kCursorHand; break;
     case 2: index = zoomCursorIndex(); break;
     default:
-        if (const auto crop = getCropInPoint(p)) index = cropCursorIndex(*crop, p);
-        else index = mZoomScan ? kCursorArrow : kCursorCrosshair;
+        if (const auto crop = getCropInPoint(p))
+            index = cropCursorIndex(*crop, p);
+        else
+            index = mZoomScan ? kCursorArrow : kCursorCrosshair;
         break;
     }
     cursorFor(index, false)->set();
@@ -176,7 +194,8 @@ void Mode::setMouseCursorOnThumbnail() {
             return;
         }
         for (const auto& t : mThumbnailList)
-            if (t && t->getPreviewView() && over(t->getPreviewView().get(), t->getPreviewView()->isEntered(), windowPoint, &p)) {
+            if (t && t->getPreviewView() &&
+                over(t->getPreviewView().get(), t->getPreviewView()->isEntered(), windowPoint, &p)) {
                 cursorFor(kCursorStop, false)->set();
                 return;
             }
@@ -188,8 +207,10 @@ void Mode::setMouseCursorOnThumbnail() {
         SPointDouble p{};
         if (!over(t->getPreviewView().get(), t->getPreviewView()->isEntered(), windowPoint, &p)) continue;
         const auto crop = getCropInPoint(p);
-        if (crop && crop == t->getCropInfo()) cursorFor(cropCursorIndex(*crop, p), false)->set();
-        else cursorFor(kCursorCrosshair, false)->set();
+        if (crop && crop == t->getCropInfo())
+            cursorFor(cropCursorIndex(*crop, p), false)->set();
+        else
+            cursorFor(kCursorCrosshair, false)->set();
         return;
     }
     bool wanted;
@@ -210,8 +231,10 @@ void Mode::setMouseCursorOnThumbnail() {
 void Mode::updateMouseCursorRects() {
     log("updateMouseCursorRects");
     if (!isNewCursorRegime()) {
-        if (isThumbnailMode()) updateCursorRectsOnThumbnailAtView(nullptr);
-        else updateCursorRectsOnPlaten();
+        if (isThumbnailMode())
+            updateCursorRectsOnThumbnailAtView(nullptr);
+        else
+            updateCursorRectsOnPlaten();
         return;
     }
     auto* window = mMainWindow ? mMainWindow->getWindow().get() : nullptr;
@@ -274,12 +297,11 @@ void Mode::updateCursorRectsOnPlaten() {
     default: {
         const auto frames = [&](auto&& f) {
             for (const auto& c : mCropList)
-                if (c && c->getCropView() && !c->getCropView()->isHidden() && !c->isMultiCrop()) f(c->getCropView()->frame());
+                if (c && c->getCropView() && !c->getCropView()->isHidden() && !c->isMultiCrop())
+                    f(c->getCropView()->frame());
         };
         frames([&](const ui::Rect& f) { addFrameCursorRects(v, f); });
-        frames([&](const ui::Rect& f) {
-            v.addCursorRect(ui::InsetRect(f, 3, 3), cursorFor(kCursorMove, true));
-        });
+        frames([&](const ui::Rect& f) { v.addCursorRect(ui::InsetRect(f, 3, 3), cursorFor(kCursorMove, true)); });
         if (!mZoomScan) v.addCursorRect(visible, cursorFor(kCursorCrosshair, true));
         break;
     }

@@ -136,9 +136,9 @@ TEST(uim_cursors, TheRectanglesOfAFrame) {
     s.mode.updateCursorRectsOnPlaten();
     const auto& rects = s.image()->cursorRects();
     ASSERT_EQ(rects.size(), 10u);
-    const ui::Rect expected[] = {{97, 97, 6, 6},   {97, 103, 6, 54},   {97, 157, 6, 6},  {103, 157, 94, 6},
-                                 {197, 157, 6, 6}, {197, 103, 6, 54},  {197, 97, 6, 6},  {103, 97, 94, 6},
-                                 {103, 103, 94, 54}};
+    const ui::Rect expected[] = {{97, 97, 6, 6},    {97, 103, 6, 54}, {97, 157, 6, 6},
+                                 {103, 157, 94, 6}, {197, 157, 6, 6}, {197, 103, 6, 54},
+                                 {197, 97, 6, 6},   {103, 97, 94, 6}, {103, 103, 94, 54}};
     const std::int32_t pictures[] = {10, 8, 9, 7, 10, 8, 9, 7, 6};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(rects[i].rect, expected[i]) << i;
@@ -163,8 +163,9 @@ TEST(uim_cursors, BothRegimesGiveTheSameCursors) {
         sys::testing::setSystemVersion(newer ? 0x1050 : 0x104F);
         PreviewStage s(newer ? "1700" : "1600");
         EXPECT_EQ(s.mode.isNewCursorRegime(), newer);
-        s.mode.registObserver(s.image(), [&s](const ns::Notification& n) { s.mode.previewViewUpdateCursorRects(n); },
-                              uim::kPreviewViewUpdateCursorRectsPost);
+        s.mode.registObserver(
+            s.image(), [&s](const ns::Notification& n) { s.mode.previewViewUpdateCursorRects(n); },
+            uim::kPreviewViewUpdateCursorRectsPost);
         s.frame({100, 100, 100, 60});
         s.mode.updateMouseCursorRects();
         // The window asks the views again before the next event.

@@ -80,7 +80,7 @@ void ZEZ1800_BaseScanMode::updateFocusThumbnailPostByPreview(std::int32_t mode, 
     cf::Dictionary d = withMode(mode);
     d.set(kThumbnailList, thumbnailListValue(mThumbnailList));
     postImageSet(mScanMode == uim::modes::kScanPlatenThumbnail ? names::kUpdateFocusThumbnailPlatenPost
-                                                                : names::kUpdateFocusThumbnailPost,
+                                                               : names::kUpdateFocusThumbnailPost,
                  std::move(d), 0);
 }
 
@@ -107,7 +107,7 @@ void ZEZ1800_BaseScanMode::updateImageSetSelectByThumbnailPreview(std::int32_t m
     cf::Dictionary d = withMode(mode);
     d.set(kThumbnailList, thumbnailListValue(mThumbnailList));
     postImageSet(mScanMode == uim::modes::kScanPlatenThumbnail ? names::kUpdateImageSetSelectedThumbnailPlatenPost
-                                                                : names::kUpdateImageSetSelectedThumbnailPost,
+                                                               : names::kUpdateImageSetSelectedThumbnailPost,
                  std::move(d), getSelectedCropCount());
 }
 
@@ -117,7 +117,7 @@ void ZEZ1800_BaseScanMode::updateImageSetAllSelectByThumbnailPreview(std::int32_
     cf::Dictionary d = withMode(mode);
     d.set(kThumbnailList, thumbnailListValue(mThumbnailList));
     postImageSet(mScanMode == uim::modes::kScanPlatenThumbnail ? names::kUpdateImageSetAllSelectedThumbnailPlatenPost
-                                                                : names::kUpdateImageSetAllSelectedThumbnailPost,
+                                                               : names::kUpdateImageSetAllSelectedThumbnailPost,
                  std::move(d), progress ? std::int32_t(mThumbnailList.size()) : 0);
 }
 

@@ -60,9 +60,9 @@ struct uim_image_set : ::testing::Test {
 struct Operation {
     const char* what;
     std::function<void(ZEZ1800_BaseScanMode&)> call;
-    bool thumbnails;   // posts only in thumbnail view (else only outside it)
-    bool scanModeOnly; // posts whatever the preview, in scan mode 0 only
-    const char* name;  // in scan mode 0 or 2 (crops) / 3 (thumbnails)
+    bool thumbnails;         // posts only in thumbnail view (else only outside it)
+    bool scanModeOnly;       // posts whatever the preview, in scan mode 0 only
+    const char* name;        // in scan mode 0 or 2 (crops) / 3 (thumbnails)
     const char* platenName;  // in scan mode 1, for the thumbnail posts
     const char* listKey;
     std::int32_t modeValue;
@@ -85,8 +85,8 @@ const Operation kOperations[] = {
      "updateImageSetAllSelectedThumbnailPost", "updateImageSetAllSelectedThumbnailPlatenPost", "ThumbnailList", 1},
     {"deleted", [](auto& m) { m.RemakeDeleteCropPostByPreview(0); }, false, false, "RemakeDeleteCropPost", nullptr,
      "CropList", 0},
-    {"multi-crop button", [](auto& m) { m.remakeMultiCropButtonByPreview(); }, false, true,
-     "remakeMultiCropButtonPost", nullptr, "CropList", 1},
+    {"multi-crop button", [](auto& m) { m.remakeMultiCropButtonByPreview(); }, false, true, "remakeMultiCropButtonPost",
+     nullptr, "CropList", 1},
     {"auto-crop button", [](auto& m) { m.remakeCropAutoCropButtonByPreview(0); }, false, true,
      "remakeCropAutoCropButtonPost", nullptr, "CropList", 0},
 };

@@ -90,8 +90,9 @@ ui::View* Mode::imageView() const { return mPreview ? mPreview->getImageView().g
 void Mode::firstDragOnFrame(ZEZ1800_CropInfo& crop) {
     crop.setSrcView();
     const auto prefs = getPreferenceInfo();
-    if (mScannerInfo && !mScannerInfo->isVer1500Later() && mHasPreview && isEnabledAlwaysAutoTone(crop.getColorMode()) &&
-        prefs && !prefs->getAlwaysAutoTone() && crop.getAutoTone() == uim::modes::kAutoToneOn)
+    if (mScannerInfo && !mScannerInfo->isVer1500Later() && mHasPreview &&
+        isEnabledAlwaysAutoTone(crop.getColorMode()) && prefs && !prefs->getAlwaysAutoTone() &&
+        crop.getAutoTone() == uim::modes::kAutoToneOn)
         crop.setBaseCropOfDataPersistence(&crop);
 }
 

@@ -11,11 +11,11 @@
 #include "platform/ui/testing/golden.h"
 #include "sim/scene/scene.h"
 #include "ui/module/base/preview_names.h"
-#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 #include "ui/module/modes/base/testing/preview_stage.h"
+#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/views/thumbnail_views.h"
 #include "ui/module/views/view_down_gate.h"
-#include "ui/module/modes/base/testing/plain_mode.h"
 
 using namespace uim::modes::testing;
 
@@ -89,9 +89,9 @@ TEST(uim_preview_mouse, ThePressBandsResizeAndTheInsideMoves) {
         std::int32_t cropMode, edges;
     };
     // The press alone, as the view's post hands it over (the view tracks the rest itself).
-    for (const Case& c : {Case{97, 150, 3, kLeft}, Case{202.5, 150, 3, kRight}, Case{150, 97, 3, kBottom},
-                          Case{150, 202.5, 3, kTop}, Case{98, 202, 3, kLeft | kTop}, Case{104, 150, 4, 0},
-                          Case{150, 150, 4, 0}}) {
+    for (const Case& c :
+         {Case{97, 150, 3, kLeft}, Case{202.5, 150, 3, kRight}, Case{150, 97, 3, kBottom}, Case{150, 202.5, 3, kTop},
+          Case{98, 202, 3, kLeft | kTop}, Case{104, 150, 4, 0}, Case{150, 150, 4, 0}}) {
         s.mode.mouseDownOnPreviewForCrop(event(ui::LeftMouseDown, s.at(c.x, c.y)));
         EXPECT_EQ(s.mode.mClickCrop, f) << c.x << "," << c.y;
         EXPECT_EQ(f->getCropMode(), c.cropMode) << c.x << "," << c.y;
@@ -153,8 +153,7 @@ TEST(uim_preview_mouse, OptionZoomStepsDownKeepingThePointCentred) {
     const ui::Size before = s.viewSize();
     const ui::Point p{before.width / 2 + 40, before.height / 2 - 60};
     // Scroll so that p is on screen, then click it with Option.
-    s.mode.mPreview->getScrollView()->contentView()->scrollToPoint(
-        ui::Point{p.x - 100, p.y - 100});
+    s.mode.mPreview->getScrollView()->contentView()->scrollToPoint(ui::Point{p.x - 100, p.y - 100});
     s.driver.runUntilIdle();
     s.mode.mouseDownOnPreviewForZoom(event(ui::LeftMouseDown, s.at(p.x, p.y), ui::AlternateKeyMask));
     s.mode.mouseUpOnPreviewForZoom();
@@ -264,7 +263,8 @@ TEST(uim_preview_mouse, ACommandRubberBandOverTwoSelectedThumbnailsDeselectsBoth
     const ui::Rect a = t.frameOf(0), b = t.frameOf(1);
     const ui::Rect band = ui::UnionRect(ui::InsetRect(a, 5, 5), ui::InsetRect(b, 5, 5));
     ASSERT_FALSE(ui::IntersectsRect(band, t.frameOf(2)));
-    t.mode.mouseDownOnPreviewFrame(event(ui::LeftMouseDown, t.inFrameView(band.origin.x, band.origin.y), ui::CommandKeyMask));
+    t.mode.mouseDownOnPreviewFrame(
+        event(ui::LeftMouseDown, t.inFrameView(band.origin.x, band.origin.y), ui::CommandKeyMask));
     t.mode.mouseDraggedOnPreviewFrame(
         event(ui::LeftMouseDragged, t.inFrameView(band.origin.x + band.size.width, band.origin.y + band.size.height)));
     ASSERT_NE(t.mode.mTumbnailSelView, nullptr);
@@ -282,8 +282,10 @@ TEST(uim_preview_mouse, ACommandRubberBandOverTwoSelectedThumbnailsDeselectsBoth
     for (int i = 0; i < 4; ++i) u.at(i).setSelected(i != 1);
     u.at(0).setFocus(true);
     const ui::Rect first = ui::InsetRect(u.frameOf(0), 5, 5);
-    u.mode.mouseDownOnPreviewFrame(event(ui::LeftMouseDown, u.inFrameView(first.origin.x, first.origin.y), ui::CommandKeyMask));
-    u.mode.mouseDraggedOnPreviewFrame(event(ui::LeftMouseDragged, u.inFrameView(first.origin.x + 20, first.origin.y + 20)));
+    u.mode.mouseDownOnPreviewFrame(
+        event(ui::LeftMouseDown, u.inFrameView(first.origin.x, first.origin.y), ui::CommandKeyMask));
+    u.mode.mouseDraggedOnPreviewFrame(
+        event(ui::LeftMouseDragged, u.inFrameView(first.origin.x + 20, first.origin.y + 20)));
     u.mode.mouseUpOnPreviewFrame();
     EXPECT_FALSE(u.at(0).isSelected());
     EXPECT_TRUE(u.at(2).isFocus());
@@ -300,7 +302,8 @@ TEST(uim_preview_mouse, APlainClickBesideAThumbnailsFlexibleFrameDropsIt) {
     const auto inView = [&](double x, double y) { return view->convertPointToView(ui::Point{x, y}, nullptr); };
     // Draw a frame inside the thumbnail.
     t.mode.mouseDownOnThumbnailPreview(event(ui::LeftMouseDown, inView(v.size.width / 2, v.size.height / 2)), 0);
-    t.mode.mouseDraggedOnThumbnailPreview(event(ui::LeftMouseDragged, inView(v.size.width - 10, v.size.height - 10)), 0);
+    t.mode.mouseDraggedOnThumbnailPreview(event(ui::LeftMouseDragged, inView(v.size.width - 10, v.size.height - 10)),
+                                          0);
     t.mode.mouseUpOnThumbnailPreview(0, 0);
     ASSERT_TRUE(t.at(0).hasCrop());
     const auto crop = t.at(0).getCropInfo();

@@ -111,24 +111,26 @@ void ZEZ1800_BaseScanMode::postPreferencesErrorClose(ZEZ1800_PrefsDialog& dialog
     center.post(uim::names::kClickCloseButton, requestObject(), exit);
 }
 
-ZEZ1800_BaseScanMode::PreferenceChange ZEZ1800_BaseScanMode::takeOverPreferences(
-    ZEZ1800_PrefsDialog& dialog, ZEZ1800_PreferenceInfo& preferences, std::int32_t uiMode, std::int32_t imageSource,
-    bool autoScanReflective) {
+ZEZ1800_BaseScanMode::PreferenceChange ZEZ1800_BaseScanMode::takeOverPreferences(ZEZ1800_PrefsDialog& dialog,
+                                                                                 ZEZ1800_PreferenceInfo& preferences,
+                                                                                 std::int32_t uiMode,
+                                                                                 std::int32_t imageSource,
+                                                                                 bool autoScanReflective) {
     const std::int32_t colorMode = dialog.getColorMode();
     const std::int32_t profileSource = profileSourceOf(uiMode, imageSource, autoScanReflective);
     const bool filmSizes = isFilmMode() && !autoScanReflective;
     const auto read = [&](const ZEZ1800_PreferenceInfo& p) {
         return PreferenceChange::Compared{p.getBitEnabled(),
-                        p.getEnableLargeScan(),
-                        p.getLampTime(),
-                        p.getTempPath(),
-                        filmSizes ? p.getFilmThumbnailSize() : p.getPlatenThumbnailSize(),
-                        p.getColorSetting(colorMode),
-                        p.getInputPf_Name(profileSource),
-                        p.getOutputPf_Name(),
-                        p.getMonitor(),
-                        p.getAlwaysAutoTone(),
-                        p.getMonitorGamma()};
+                                          p.getEnableLargeScan(),
+                                          p.getLampTime(),
+                                          p.getTempPath(),
+                                          filmSizes ? p.getFilmThumbnailSize() : p.getPlatenThumbnailSize(),
+                                          p.getColorSetting(colorMode),
+                                          p.getInputPf_Name(profileSource),
+                                          p.getOutputPf_Name(),
+                                          p.getMonitor(),
+                                          p.getAlwaysAutoTone(),
+                                          p.getMonitorGamma()};
     };
     PreferenceChange c{read(preferences), read(*dialog.getData())};
     preferences.copy(*dialog.getData());
@@ -188,8 +190,8 @@ void ZEZ1800_BaseScanMode::applyUnchangedColorSetting(PreferenceChange& c) {
             c.remake = true;
         }
         c.newPreview = c.thumbnailSizeChange ||
-                       (n.colorSetting == 1 &&
-                        (n.monitor != o.monitor || n.inputProfile != o.inputProfile || n.outputProfile != o.outputProfile));
+                       (n.colorSetting == 1 && (n.monitor != o.monitor || n.inputProfile != o.inputProfile ||
+                                                n.outputProfile != o.outputProfile));
     } else if (c.hasPreview && (n.alwaysAutoTone != o.alwaysAutoTone || c.thumbnailSizeChange)) {
         forEveryCrop([this, &n](ZEZ1800_CropInfo& crop) {
             if (isManualExposure(crop)) {

@@ -5,9 +5,9 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/testing/finder.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
 #include "ui/module/settings/prefs_dialog.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 

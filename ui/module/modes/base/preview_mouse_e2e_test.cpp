@@ -26,11 +26,11 @@ HostRun scan(const ql_testing::InstalledCopy& install, const std::string& script
     const fs::path prefix = install.path();
     r.work = prefix / "run-drag";
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
-    const std::string command = "cd '" + r.work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" +
-                                (r.work / "home").string() + "' TMPDIR='" + (r.work / "tmp").string() +
-                                "' QL_RMPS_FOLDER='" + (r.work / "handover").string() + "' QL_SIM_LIBRARY='" +
-                                (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                "' --trace --sim-scene photos --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "' 2>&1";
+    const std::string command =
+        "cd '" + r.work.string() + "' && env QL_SIM='model=sim-ccd2' HOME='" + (r.work / "home").string() +
+        "' TMPDIR='" + (r.work / "tmp").string() + "' QL_RMPS_FOLDER='" + (r.work / "handover").string() +
+        "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
+        "' --trace --sim-scene photos --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "' 2>&1";
     const ql_testing::CommandRun done = ql_testing::runCommand(command);
     r.output = done.output;
     r.exitCode = done.status;
@@ -39,7 +39,8 @@ HostRun scan(const ql_testing::InstalledCopy& install, const std::string& script
 
 ::testing::AssertionResult sameAsGolden(const fs::path& shot, const std::string& name) {
     const std::string golden = std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png";
-    if (ui::testing::updatingGoldens() && fs::exists(shot)) fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+    if (ui::testing::updatingGoldens() && fs::exists(shot))
+        fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
     return ui::testing::matchesGoldenFile(shot.string(), golden);
 }
 

@@ -75,7 +75,8 @@ std::vector<SRectDouble> ZEZ1800_BaseScanMode::locatedRects(const cf::Array& ent
         SPointDouble corners[4];
         SRectDouble scaled;
         if (!readLocatedCorners(entry, corners)) continue;
-        if (!scaleRect(locatedCornersToRect(corners, mPreviewDataSize.height), mPreviewDataSize, target, scaled)) continue;
+        if (!scaleRect(locatedCornersToRect(corners, mPreviewDataSize.height), mPreviewDataSize, target, scaled))
+            continue;
         out.push_back(scaled);
     }
     return out;
@@ -114,12 +115,15 @@ void ZEZ1800_BaseScanMode::endPreview_previewInfo(ZEZ1800_PreviewInfo* model, co
             fit = !preferences || preferences->getCropAfterPrev() == 0;
         }
         if (fit) {
-            if (mUIMode == uim::modes::kUIModeAdvanced && mTemplateCrop && !isAlwaysAutoTone(mTemplateCrop->getColorMode()))
+            if (mUIMode == uim::modes::kUIModeAdvanced && mTemplateCrop &&
+                !isAlwaysAutoTone(mTemplateCrop->getColorMode()))
                 mOriginalScan = true;
             if (const auto focus = getFocusCrop()) {
                 const auto size = focus->getOutputSize() != 0 ? getOutputSizeObject(focus->getOutputSize()) : nullptr;
-                if (size) updateCropForFixedAutoCrop(*size, *focus, false);
-                else updateCropForFlexibleAutoCrop(*focus);
+                if (size)
+                    updateCropForFixedAutoCrop(*size, *focus, false);
+                else
+                    updateCropForFlexibleAutoCrop(*focus);
                 if (focus->getCropView()) focus->getCropView()->setHidden(false);
             }
         }
@@ -159,8 +163,9 @@ void ZEZ1800_BaseScanMode::endPlatenThumbnailPreview(const SRectDouble& r, const
             if (readLocatedCorners(entry, p.data())) items.push_back(p);
         }
     // No usable item: the auto-crop rectangle's corners make the one thumbnail.
-    if (items.empty()) items.push_back({SPointDouble{r.x, r.y + r.height}, SPointDouble{r.x + r.width, r.y + r.height},
-                                        SPointDouble{r.x + r.width, r.y}, SPointDouble{r.x, r.y}});
+    if (items.empty())
+        items.push_back({SPointDouble{r.x, r.y + r.height}, SPointDouble{r.x + r.width, r.y + r.height},
+                         SPointDouble{r.x + r.width, r.y}, SPointDouble{r.x, r.y}});
     mThumbnailCount = std::int32_t(items.size());
     for (std::int32_t i = 0; i < mThumbnailCount; ++i) {
         std::shared_ptr<ZEZ1800_ThumbnailInfo> t;
@@ -184,7 +189,8 @@ void ZEZ1800_BaseScanMode::endPlatenThumbnailPreview(const SRectDouble& r, const
 void ZEZ1800_BaseScanMode::setCapsFilmSizeRects(const cf::Array& located) {
     mCapsFilmRects = cf::Array();
     const SSizeDouble area{mFilmPlatenRect_Pixel96.width, mFilmPlatenRect_Pixel96.height};
-    for (const SRectDouble& r : locatedRects(located, area, kMaxFilmFrames)) mCapsFilmRects.push_back(rectDictionary(r));
+    for (const SRectDouble& r : locatedRects(located, area, kMaxFilmFrames))
+        mCapsFilmRects.push_back(rectDictionary(r));
 }
 
 void ZEZ1800_BaseScanMode::endFilmThumbnailPreview(const cf::Array& located) {
@@ -192,7 +198,8 @@ void ZEZ1800_BaseScanMode::endFilmThumbnailPreview(const cf::Array& located) {
     const SSizeDouble area{mFilmPlatenRect_Pixel96.width, mFilmPlatenRect_Pixel96.height};
     const std::vector<SRectDouble> rects = locatedRects(located, area, std::size_t(kMaxThumbnails));
     mThumbnailCount = std::int32_t(rects.size());
-    for (std::int32_t i = 0; i < mThumbnailCount; ++i) createThumbnailWithIndex(i, nullptr, rects[std::size_t(i)], true);
+    for (std::int32_t i = 0; i < mThumbnailCount; ++i)
+        createThumbnailWithIndex(i, nullptr, rects[std::size_t(i)], true);
 }
 
 namespace {
@@ -247,8 +254,10 @@ void ZEZ1800_BaseScanMode::endFilmPlatenPreview(const cf::Array& located) {
 void ZEZ1800_BaseScanMode::endFilmPlatenPreview(const cf::Array& located, std::int32_t capsFilmSize,
                                                 std::int32_t userFilmSize) {
     if (!located) return;
-    if (located.size() > 0 && (mUseCapsFilmSize || capsFilmSize == userFilmSize)) endFilmPlatenPreview(located);
-    else createDefaultFilmCrop(1);
+    if (located.size() > 0 && (mUseCapsFilmSize || capsFilmSize == userFilmSize))
+        endFilmPlatenPreview(located);
+    else
+        createDefaultFilmCrop(1);
 }
 
 void ZEZ1800_BaseScanMode::createDefaultFilmCrop(std::int32_t limit) {

@@ -8,8 +8,8 @@
 
 #include "platform/cf/plist.h"
 #include "ui/module/modes/base/base_scan_mode.h"
-#include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
+#include "ui/module/views/widgets/preview_widgets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto root = cf::readPlist(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mode.mTemplateCrop->setPreviewViewSize({500, 400});
     mode.mTemplateCrop->setVisiblePreviewSize_Pixel96({2000, 1600});
     const cf::Array dataSize = d.get("Data").array();
-    if (dataSize && dataSize.size() == 2) mode.mPreviewDataSize = {dataSize.at(0).realValue(), dataSize.at(1).realValue()};
+    if (dataSize && dataSize.size() == 2)
+        mode.mPreviewDataSize = {dataSize.at(0).realValue(), dataSize.at(1).realValue()};
     const cf::Array points = d.get("Points").array();
     mode.endPlatenThumbnailPreview({0, 0, 10, 10}, points);
     mode.setCapsFilmSizeRects(points);

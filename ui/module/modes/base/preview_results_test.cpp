@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ui/module/core/preview_info.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/models/preference_info.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
-#include "ui/module/core/scan_modes.h"
-#include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
+#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/views/widgets/preview_widgets.h"
 
 namespace {
 
@@ -288,7 +288,8 @@ TEST_F(uim_preview_results, HostileFilmArraysRunClean) {
 }
 
 TEST_F(uim_preview_results, FilmTypesMapToFilmSizeCodes) {
-    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 21}, {1, 22}, {2, 23}, {7, 28}, {10, 31}, {11, 21}, {-3, 21}};
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 21},  {1, 22},  {2, 23}, {7, 28},
+                                                           {10, 31}, {11, 21}, {-3, 21}};
     for (const auto& [type, code] : cases) EXPECT_EQ(ZEZ1800_BaseScanMode::convFilmSizeCapsToUIM(type), code) << type;
 }
 

@@ -311,8 +311,9 @@ void ZEZ1800_BaseScanMode::registObserverToThumbnailInfo(const ZEZ1800_Thumbnail
     }
     if (const auto* v = t.getPreviewView().get()) {
         registObserver(v, onMouse, uim::kMouseEventOnThumbnailPreviewPost);
-        registObserver(v, [this](const ns::Notification& n) { thumbnailPreviewViewUpdateCursorRects(n); },
-                       uim::kThumbnailPreviewViewUpdateCursorRectsPost);
+        registObserver(
+            v, [this](const ns::Notification& n) { thumbnailPreviewViewUpdateCursorRects(n); },
+            uim::kThumbnailPreviewViewUpdateCursorRectsPost);
         registObserver(v, onOther, kViewDownPost);
     }
     if (const auto* v = t.getCheckBox().get()) registObserver(v, onOther, kButtonDownPost);
@@ -387,8 +388,8 @@ void ZEZ1800_BaseScanMode::makeThumbnailRects(std::int32_t count, std::array<SRe
     const double left = (W - blockW) / 2, bottom = (H - blockH) / 2;
     for (std::int32_t p = 0; p < count; ++p) {
         const int row = p / g.columns, column = p % g.columns;
-        const ui::Rect r = ui::IntegralRect(
-            ui::Rect(left + column * (c + 10), bottom + (g.rows - 1 - row) * (d + 10), c, d));
+        const ui::Rect r =
+            ui::IntegralRect(ui::Rect(left + column * (c + 10), bottom + (g.rows - 1 - row) * (d + 10), c, d));
         rects[std::size_t(p)] = fromRect(r);
     }
 }
@@ -556,8 +557,10 @@ void ZEZ1800_BaseScanMode::selectAllFrames(bool select) {
     if (mThumbnailList.empty()) return;
     for (const auto& t : mThumbnailList) {
         if (!t) continue;
-        if (select) t->setSelected(true);
-        else if (!t->isFocus()) t->setSelected(false);
+        if (select)
+            t->setSelected(true);
+        else if (!t->isFocus())
+            t->setSelected(false);
     }
     if (mPreviewFrame) mPreviewFrame->updateDisplay();
 }

@@ -9,11 +9,11 @@
 #include "platform/ui/testing/golden.h"
 #include "platform/ui/window.h"
 #include "sim/scene/scene.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
-#include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
+#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/views/widgets/preview_widgets.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/ns/notification_center.h"
-#include "ui/module/views/thumbnail_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
-#include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/base/testing/plain_mode.h"
+#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/views/widgets/preview_widgets.h"
 
 namespace {
 
@@ -159,16 +159,14 @@ TEST_F(uim_thumbnails, NewThumbnailsArePlacedWiredAndSharedWithTheCropList) {
     }
     // The frame view's mouse reaches the tab; after removal nothing does, and all is emptied.
     recordedCalls(mode).clear();
-    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost,
-                                                                 at(1).getFrameView().get());
+    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost, at(1).getFrameView().get());
     ns::NotificationCenter::defaultCenter().post("BUTTON_DOWN", at(2).getCheckBox().get());
     EXPECT_EQ(recordedCalls(mode), (std::vector<std::string>{"mouseEventOnThumbnail", "enterTextFByOtherControls"}));
     auto kept = mode.mThumbnailList[1];
     mode.zoomThumbnail(1);
     mode.removeThumbnails();
     recordedCalls(mode).clear();
-    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost,
-                                                                 kept->getFrameView().get());
+    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost, kept->getFrameView().get());
     EXPECT_TRUE(recordedCalls(mode).empty());
     EXPECT_TRUE(mode.mThumbnailList.empty());
     EXPECT_TRUE(mode.mCropList.empty());
@@ -261,7 +259,8 @@ TEST_F(uim_thumbnails, ClicksSelectAndFocus) {
     mode.mSelectAllThumbnail = false;
     auto selection = [&] {
         std::string s;
-        for (int i = 0; i < 3; ++i) s += std::string(at(i).isSelected() ? "s" : "-") + (at(i).isFocus() ? "f" : "-") + " ";
+        for (int i = 0; i < 3; ++i)
+            s += std::string(at(i).isSelected() ? "s" : "-") + (at(i).isFocus() ? "f" : "-") + " ";
         return s;
     };
     struct Step {
@@ -270,12 +269,11 @@ TEST_F(uim_thumbnails, ClicksSelectAndFocus) {
         const char* after;
     };
     const Step steps[] = {
-        {false, 1, "-- sf -- "},  // a plain click: only that one
-        {true, 1, "-- sf -- "},   // Command on the only selected: it stays
-        {true, 2, "-- s- sf "},   // Command on an unselected: added, focused
-        {true, 2, "-- sf -- "},   // Command on the focused: the one before takes the focus
-        {true, 0, "sf s- -- "},
-        {true, 1, "sf -- -- "},   // the focused elsewhere stays focused
+        {false, 1, "-- sf -- "},                          // a plain click: only that one
+        {true, 1, "-- sf -- "},                           // Command on the only selected: it stays
+        {true, 2, "-- s- sf "},                           // Command on an unselected: added, focused
+        {true, 2, "-- sf -- "},                           // Command on the focused: the one before takes the focus
+        {true, 0, "sf s- -- "},  {true, 1, "sf -- -- "},  // the focused elsewhere stays focused
     };
     for (const Step& s : steps) {
         mode.setSelectedThumbnail(s.command, s.index);
@@ -328,7 +326,8 @@ TEST_F(uim_thumbnails, ZoomAndPaging) {
     EXPECT_EQ(mode.mNextThumbnailBtn->getNextBTRect().origin.x, 300);
     EXPECT_EQ(mode.mNextThumbnailBtn->getBackBTRect().origin.x, 270);
     EXPECT_TRUE(same(at(2).getFrameView()->frame(), one));
-    EXPECT_NE(std::find(recordedCalls(mode).begin(), recordedCalls(mode).end(), "updateMouseCursorRects"), recordedCalls(mode).end());
+    EXPECT_NE(std::find(recordedCalls(mode).begin(), recordedCalls(mode).end(), "updateMouseCursorRects"),
+              recordedCalls(mode).end());
 
     mode.showNextThumbnail();  // after the last: the first
     EXPECT_TRUE(at(0).isZoom());

@@ -70,8 +70,8 @@ TEST(uim_multiscan_e2e, TheOneButtonScanOfTheChart) {
     EXPECT_GT(pageH, window.height_px * 8 / 10) << "the page, not a part of it";
     const std::size_t rowBytes = static_cast<std::size_t>(window.width_px) * 3;
     std::vector<std::uint8_t> platen(rowBytes * static_cast<std::size_t>(window.height_px));
-    ASSERT_TRUE(sim::scene::renderRows(*chart, window, 0, window.height_px, sim::scene::Planes::Rgb, platen.data(),
-                                       rowBytes));
+    ASSERT_TRUE(
+        sim::scene::renderRows(*chart, window, 0, window.height_px, sim::scene::Planes::Rgb, platen.data(), rowBytes));
     const std::uint8_t* got = page->bitmapData();
     const auto sampleOfPage = [&](int x, int y, int c) {
         return double(got[static_cast<std::size_t>(y) * page->bytesPerRow() + std::size_t(x) * 3 + std::size_t(c)]);
@@ -95,7 +95,8 @@ TEST(uim_multiscan_e2e, TheOneButtonScanOfTheChart) {
     for (int dy = 0; dy <= window.height_px - pageH; ++dy)
         for (int dx = 0; dx <= window.width_px - pageW; ++dx)
             if (const double r = correlation(dx, dy, 24); r > best) best = r, bestX = dx, bestY = dy;
-    EXPECT_GE(correlation(bestX, bestY, 2), 0.97) << "page " << pageW << " x " << pageH << " at " << bestX << ", " << bestY;
+    EXPECT_GE(correlation(bestX, bestY, 2), 0.97)
+        << "page " << pageW << " x " << pageH << " at " << bestX << ", " << bestY;
     double paper = 0;
     for (int c = 0; c < 3; ++c) paper += sampleOfPage(100, 100, c) / 3;
     EXPECT_GE(paper, 250.0) << "the paper's corner comes out white";

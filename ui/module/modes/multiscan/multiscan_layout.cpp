@@ -173,13 +173,14 @@ void ZEZ1800_MultiScanMode::createMultiScanItem(std::shared_ptr<ZEZ1800_UI_TabVi
     const bool v1400 = ver1400(), v1500 = ver1500();
     mMainTab->setMultiScanTabViewLabel(text(v1400 ? kAutoCaption : kMsCaption));
     createExplanationRow();
-    if (v1400) mHowtoPutBtn = createIconRow<ZEZ1800_UI_Ms_HowToPutButton>(text(kHowToPutTitle), 10, 13, 35, mHowtoPutBtnView);
+    if (v1400)
+        mHowtoPutBtn = createIconRow<ZEZ1800_UI_Ms_HowToPutButton>(text(kHowToPutTitle), 10, 13, 35, mHowtoPutBtnView);
     createPlacementPictures();
     if (v1400 && twoSidedFeeder())
         mDuplexADFCbx = createCheckRow(kDuplexTitle, kMsDuplexADFCheckPost, offersRecommended(), mDuplexADFView);
     if (offersRecommended())
-        mRecommendImageSettingCbx = createCheckRow(kRecommendedTitle, kMsRecommendImageSettingCheckPost, twoSidedFeeder(),
-                                                   mRecommendImageSettingView);
+        mRecommendImageSettingCbx = createCheckRow(kRecommendedTitle, kMsRecommendImageSettingCheckPost,
+                                                   twoSidedFeeder(), mRecommendImageSettingView);
     if (!v1400) createScanSettingRows();
     mResultCbx = createCheckRow(kConfirmScanTitle, kMsScanResultCheckPost, twoSidedFeeder() && offersRecommended(),
                                 mScanResultView);
@@ -310,12 +311,18 @@ void ZEZ1800_MultiScanMode::addRowsToTab() {
 void ZEZ1800_MultiScanMode::observeMultiScanControls() {
     auto on = [this](const void* control, void (ZEZ1800_MultiScanMode::*handler)(const ns::Notification&),
                      const char* name) {
-        registObserver(control, [this, handler](const ns::Notification& n) { (this->*handler)(n); }, name);
+        registObserver(
+            control, [this, handler](const ns::Notification& n) { (this->*handler)(n); }, name);
     };
-    if (mHowtoPutBtn) on(mHowtoPutBtn->getIconBT().get(), &ZEZ1800_MultiScanMode::MsShowHowToPut, zez1800::widgets::kMsShowHowToPutPost);
-    if (mImgSrcPopup) on(mImgSrcPopup->getPopupBT().get(), &ZEZ1800_MultiScanMode::MsImageSourceChange, kMsImageSourceChangePost);
-    if (mDstPopup) on(mDstPopup->getPopupBT().get(), &ZEZ1800_MultiScanMode::MsDestinationChange, kMsDestinationChangePost);
-    if (mDuplexADFCbx) on(mDuplexADFCbx->getCheckBox().get(), &ZEZ1800_MultiScanMode::MsDuplexADFCheck, kMsDuplexADFCheckPost);
+    if (mHowtoPutBtn)
+        on(mHowtoPutBtn->getIconBT().get(), &ZEZ1800_MultiScanMode::MsShowHowToPut,
+           zez1800::widgets::kMsShowHowToPutPost);
+    if (mImgSrcPopup)
+        on(mImgSrcPopup->getPopupBT().get(), &ZEZ1800_MultiScanMode::MsImageSourceChange, kMsImageSourceChangePost);
+    if (mDstPopup)
+        on(mDstPopup->getPopupBT().get(), &ZEZ1800_MultiScanMode::MsDestinationChange, kMsDestinationChangePost);
+    if (mDuplexADFCbx)
+        on(mDuplexADFCbx->getCheckBox().get(), &ZEZ1800_MultiScanMode::MsDuplexADFCheck, kMsDuplexADFCheckPost);
     if (mRecommendImageSettingCbx)
         on(mRecommendImageSettingCbx->getCheckBox().get(), &ZEZ1800_MultiScanMode::MsRecommendImageSettingCheck,
            kMsRecommendImageSettingCheckPost);
@@ -384,7 +391,8 @@ void ZEZ1800_MultiScanMode::setEnabledToolTips() {
     if (mDuplexADFCbx) setToolTipOf(mDuplexADFCbx->getCheckBox().get(), toolTip(kTTDuplex));
     if (mRecommendImageSettingCbx) {
         const bool lune = mScannerInfo && mScannerInfo->isFAU() && mScannerInfo->LUNE();
-        setToolTipOf(mRecommendImageSettingCbx->getCheckBox().get(), toolTip(lune ? kTTRecommendedLune : kTTRecommended));
+        setToolTipOf(mRecommendImageSettingCbx->getCheckBox().get(),
+                     toolTip(lune ? kTTRecommendedLune : kTTRecommended));
     }
     if (mResultCbx) setToolTipOf(mResultCbx->getCheckBox().get(), toolTip(kTTResult));
     if (mScanBtn) setToolTipOf(mScanBtn->getColorPushBT().get(), toolTip(kTTScan));

@@ -12,8 +12,8 @@ using namespace uim::multiscan::testing;
 std::vector<std::string> pictureNames(const ZEZ1800_MultiScanMode& m) {
     std::vector<std::string> names;
     for (const auto& view : m.mImageViewList) {
-        for (const char* name : {"Oma_doc.tiff", "Oma_doc_2.tiff", "Oma_let.tiff", "Oma_film.tiff", "Oma_adf.tiff",
-                                 "TifMultiScan.tiff"})
+        for (const char* name :
+             {"Oma_doc.tiff", "Oma_doc_2.tiff", "Oma_let.tiff", "Oma_film.tiff", "Oma_adf.tiff", "TifMultiScan.tiff"})
             if (view->image() && samePicture(view->image(), ZEZ1800_MultiScanMode::getImageFromFile(name)))
                 names.push_back(name);
     }
@@ -22,7 +22,8 @@ std::vector<std::string> pictureNames(const ZEZ1800_MultiScanMode& m) {
 
 std::vector<std::int32_t> numbers(const ZEZ1800_UI_PopupButton& popup) {
     std::vector<std::int32_t> v;
-    for (std::int32_t i = 0; i < popup.getPopupBT()->numberOfItems(); ++i) v.push_back(popup.getRepresentedNumberAtIndex(i));
+    for (std::int32_t i = 0; i < popup.getPopupBT()->numberOfItems(); ++i)
+        v.push_back(popup.getRepresentedNumberAtIndex(i));
     return v;
 }
 
@@ -63,7 +64,8 @@ TEST(uim_multiscan_layout, BeforeGeneration1400TheSettingsBlockWithBothPopups) {
     EXPECT_EQ(m.mScanBtn->getColorPushBTRect(), ui::Rect(92, 10, 216, 28));
     // The help icon has no disabled picture before 1400: disabled, it keeps its normal one.
     t.mode->mHelpBtn->setEnabled(false);
-    EXPECT_TRUE(samePicture(t.mode->mHelpBtn->getIconBT()->image(), ZEZ1800_MultiScanMode::getImageFromFile("ToolHelp_off.icns")));
+    EXPECT_TRUE(samePicture(t.mode->mHelpBtn->getIconBT()->image(),
+                            ZEZ1800_MultiScanMode::getImageFromFile("ToolHelp_off.icns")));
     EXPECT_EQ(t.tabs->getTabView()->tabViewItemAtIndex(2)->label(), "Multi-Scan");
     Tab old(scanner(1100), olderMenus());
     EXPECT_EQ(old.mode->mScanBtn->getColorPushBTRect(), ui::Rect(92, 15, 216, 23));
@@ -82,7 +84,8 @@ TEST(uim_multiscan_layout, WithoutTheFilmAdapterTheFilmSourcesLeaveOnlyTheSource
     // Items that are not numbers, or that the tab has no picture for, are skipped.
     cf::Dictionary odd;
     cf::Array items;
-    for (const cf::Value& v : {cf::Value(1), cf::Value("two"), cf::Value(9), cf::Value(-1), cf::Value(3)}) items.push_back(v);
+    for (const cf::Value& v : {cf::Value(1), cf::Value("two"), cf::Value(9), cf::Value(-1), cf::Value(3)})
+        items.push_back(v);
     cf::Dictionary source;
     source.set("MenuItem", items);
     odd.set("ImageSource", source);

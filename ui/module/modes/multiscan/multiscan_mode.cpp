@@ -43,8 +43,10 @@ std::optional<std::int32_t> defaultValueOf(const cf::Dictionary& settings, const
 
 ZEZ1800_MultiScanMode::ZEZ1800_MultiScanMode() {
     initMultiScanModeItem();
-    registObserver(nullptr, [this](const ns::Notification& n) { setResultShowStatus(n); }, kSetResultShowStatusPost);
-    registObserver(nullptr, [this](const ns::Notification& n) { setResultCloseStatus(n); }, kSetResultCloseStatusPost);
+    registObserver(
+        nullptr, [this](const ns::Notification& n) { setResultShowStatus(n); }, kSetResultShowStatusPost);
+    registObserver(
+        nullptr, [this](const ns::Notification& n) { setResultCloseStatus(n); }, kSetResultCloseStatusPost);
 }
 
 ZEZ1800_MultiScanMode::~ZEZ1800_MultiScanMode() {
@@ -104,13 +106,15 @@ void ZEZ1800_MultiScanMode::setDefaultSetting(const cf::Dictionary& settings) {
 void ZEZ1800_MultiScanMode::setLastSetting(const cf::Dictionary& settings) {
     if (ver1400()) {
         if (twoSidedFeeder()) mDuplexADF = uim::boolValue(settings, kDuplexADF).value_or(false);
-        if (offersRecommended()) mRecommendImageSetting = uim::boolValue(settings, kRecommendedImageProc).value_or(false);
+        if (offersRecommended())
+            mRecommendImageSetting = uim::boolValue(settings, kRecommendedImageProc).value_or(false);
     } else {
         // A kept number the menus do not offer (another model's file, an edited one) keeps the
         // default that setDefaultSetting chose: selecting it would leave the pop-up empty.
         const std::int32_t source = uim::int32Value(settings, kImageSource).value_or(0);
         const std::int32_t destination = uim::int32Value(settings, kDestiation).value_or(0);
-        const bool sourceOffered = mImgSrcPopup ? mImgSrcPopup->isExistAtRepresentedNumber(source) : source >= 0 && source <= 6;
+        const bool sourceOffered =
+            mImgSrcPopup ? mImgSrcPopup->isExistAtRepresentedNumber(source) : source >= 0 && source <= 6;
         const bool destinationOffered =
             mDstPopup ? mDstPopup->isExistAtRepresentedNumber(destination) : destination >= 0 && destination <= 3;
         if (sourceOffered) mImageSource = source;

@@ -65,7 +65,9 @@ public:
     void setScannerInfo(std::shared_ptr<ZEZ1800_UIScannerInfo> info) { mScannerInfo = std::move(info); }
     void setMainWindow(std::shared_ptr<ZEZ1800_UI_MainWindow> window) { mMainWindow = std::move(window); }
     void setPreferenceButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mPrefBtn = std::move(button); }
-    void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) { mCloseWindowBtn = std::move(button); }
+    void setCloseMainWindowButton(std::shared_ptr<ZEZ1800_UI_PushButton> button) {
+        mCloseWindowBtn = std::move(button);
+    }
     void createToolBarItem(std::shared_ptr<ZEZ1800_Toolbar> toolbar) { mToolbar = std::move(toolbar); }
     void createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_PreviewFrame> frame) { mPreviewFrame = std::move(frame); }
     void setDefaultSettingFilePath(const std::string& path) { mDefaultSettingPath = path; }

@@ -54,8 +54,9 @@ TEST(uim_multiscan_mode, ThePicturesFollowSourceAndDestination) {
         t.choose(*t.mode->getDstPopup(), c.destination);
         EXPECT_EQ(shown(t.mode->mImgSrcView->getImageView()), t.mode->mImgSrcView->imageAt(c.sourcePicture));
         EXPECT_EQ(shown(t.mode->mDstView->getImageView()), t.mode->mDstView->imageAt(c.destinationPicture));
-        EXPECT_TRUE(samePicture(shown(t.mode->mDstView->getImageView()),
-                                ZEZ1800_MultiScanMode::getImageFromFile("MsDestination" + std::to_string(c.destinationPicture) + ".icns")));
+        EXPECT_TRUE(samePicture(
+            shown(t.mode->mDstView->getImageView()),
+            ZEZ1800_MultiScanMode::getImageFromFile("MsDestination" + std::to_string(c.destinationPicture) + ".icns")));
         EXPECT_TRUE(shown(t.mode->mDstView->getImageView()));
     }
 }
@@ -179,9 +180,10 @@ TEST(uim_multiscan_mode, TheRecommendedBoxFollowsTheColourSettingButKeepsItsFlag
 
 TEST(uim_multiscan_mode, TheCheckBoxesCopyTheirState) {
     Tab t(scanner(1700, {"ADF", "TwoSidedADF", "RecommendedImageProc"}));
-    for (auto [box, flag] : {std::pair{t.mode->mDuplexADFCbx.get(), &ZEZ1800_MultiScanMode::getDuplexADF},
-                             {t.mode->mRecommendImageSettingCbx.get(), &ZEZ1800_MultiScanMode::getRecommendImageSetting},
-                             {t.mode->mResultCbx.get(), &ZEZ1800_MultiScanMode::getShowResult}}) {
+    for (auto [box, flag] :
+         {std::pair{t.mode->mDuplexADFCbx.get(), &ZEZ1800_MultiScanMode::getDuplexADF},
+          {t.mode->mRecommendImageSettingCbx.get(), &ZEZ1800_MultiScanMode::getRecommendImageSetting},
+          {t.mode->mResultCbx.get(), &ZEZ1800_MultiScanMode::getShowResult}}) {
         box->setCheck(true);
         box->checkBoxAction();
         EXPECT_TRUE((t.mode.get()->*flag)());
@@ -257,7 +259,9 @@ TEST(uim_multiscan_mode, TheScanRequestPostsItsSequence) {
     };
     const Case cases[] = {
         {1400, false, false, {"setStandardModeIDPost", "scanSettingFromAutoPost", "MultiScanMode_Scan"}},
-        {1400, true, true,
+        {1400,
+         true,
+         true,
          {"setStandardModeIDPost", "scanSettingFromAutoPost", "needScanResultWindowPost", "setScanSoundTimerPost",
           "MultiScanMode_Scan"}},
         {1300, true, false, {"setStandardModeIDPost", "needScanResultWindowPost", "MultiScanMode_Scan"}},
@@ -270,10 +274,9 @@ TEST(uim_multiscan_mode, TheScanRequestPostsItsSequence) {
         t.pref->setSoundPath(c.soundFile ? sound : folder / "none.aiff");
         // Before 1400 the carrier itself is the object of the setting post.
         std::vector<std::string> multiPosts;
-        ns::NotificationCenter::defaultCenter().addObserver(&multiPosts, "scanSettingFromMultiPost", nullptr,
-                                                            [&](const ns::Notification& n) {
-                                                                multiPosts.push_back(n.object ? "carrier" : "none");
-                                                            });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            &multiPosts, "scanSettingFromMultiPost", nullptr,
+            [&](const ns::Notification& n) { multiPosts.push_back(n.object ? "carrier" : "none"); });
         t.mode->mScanBtn->ScanBTAction();
         ns::NotificationCenter::defaultCenter().removeObserver(&multiPosts);
         EXPECT_EQ(t.names(), c.expected);

@@ -39,13 +39,13 @@ HostRun run(const ql_testing::InstalledCopy& install, const std::string& model) 
     const fs::path prefix = install.path();
     r.work = prefix / ("run-" + model);
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
-    const std::string command = "cd '" + r.work.string() + "' && env QL_SIM='model=" + model + "' HOME='" +
-                                (r.work / "home").string() + "' TMPDIR='" + (r.work / "tmp").string() +
-                                "' QL_RMPS_FOLDER='" + (r.work / "handover").string() + "' QL_SIM_LIBRARY='" +
-                                (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                "' --source '" + (prefix / "bundles" / bundleOf(model)).string() +
-                                "' --ui --trace --sim-scene chart --ui-script '" + std::string(QL_TEST_DIR) +
-                                "/testdata/" + (switchesTabs(model) ? "basic_tab_switch.ui" : "basic_tab.ui") + "' 2>&1";
+    const std::string command =
+        "cd '" + r.work.string() + "' && env QL_SIM='model=" + model + "' HOME='" + (r.work / "home").string() +
+        "' TMPDIR='" + (r.work / "tmp").string() + "' QL_RMPS_FOLDER='" + (r.work / "handover").string() +
+        "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
+        "' --source '" + (prefix / "bundles" / bundleOf(model)).string() +
+        "' --ui --trace --sim-scene chart --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" +
+        (switchesTabs(model) ? "basic_tab_switch.ui" : "basic_tab.ui") + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[1024];

@@ -59,7 +59,8 @@ Box turnedBounds(const sim::scene::TruthBox& b) {
 // Shown crop frames of a window dump, in the preview view's points (y up).
 std::vector<Box> shownFrames(const std::string& dump) {
     std::vector<Box> frames;
-    const std::regex frame(R"(\{"class": "CropViewC1400", "frame": \[([-0-9.e]+), ([-0-9.e]+), ([-0-9.e]+), ([-0-9.e]+)\]([^}]*))");
+    const std::regex frame(
+        R"(\{"class": "CropViewC1400", "frame": \[([-0-9.e]+), ([-0-9.e]+), ([-0-9.e]+), ([-0-9.e]+)\]([^}]*))");
     for (auto it = std::sregex_iterator(dump.begin(), dump.end(), frame); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
         if (m[5].str().find("\"hidden\": true") != std::string::npos) continue;
@@ -91,8 +92,8 @@ std::vector<std::uint8_t> rgbOf(const ui::BitmapImageRep& rep, int x0, int y0, i
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 3; ++c)
                 out[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3 + std::size_t(c)] =
-                    rep.bitmapData()[std::size_t(y0 + y) * rep.bytesPerRow() + std::size_t(x0 + x) * std::size_t(channels) +
-                                     std::size_t(c)];
+                    rep.bitmapData()[std::size_t(y0 + y) * rep.bytesPerRow() +
+                                     std::size_t(x0 + x) * std::size_t(channels) + std::size_t(c)];
     return out;
 }
 
@@ -145,11 +146,11 @@ TEST(uim_basic_road_e2e, PreviewTwoFramesAndTheirPages) {
     script << "wait done\nwait seconds 30\n";
     std::ofstream(work / "road.ui") << script.str();
 
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;truth=" +
-                                (work / "truth.plist").string() + "' HOME='" + (work / "home").string() + "' TMPDIR='" +
-                                (work / "tmp").string() + "' QL_RMPS_FOLDER='" + (work / "handover").string() +
-                                "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-                                (prefix / "bin/twain-scan").string() +
+    const std::string command = "cd '" + work.string() +
+                                "' && env QL_SIM='model=sim-ccd2;truth=" + (work / "truth.plist").string() +
+                                "' HOME='" + (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
+                                "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
+                                (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
                                 "' --ui --trace --sim-scene photos --ui-script road.ui -o page-%d.tiff 2>&1";
     const ql_testing::CommandRun run = ql_testing::runCommand(command);
     const std::string& output = run.output;
@@ -165,12 +166,14 @@ TEST(uim_basic_road_e2e, PreviewTwoFramesAndTheirPages) {
     std::istringstream(readText(work / "preview-rect.txt")) >> rx >> ry >> rw >> rh;
     ASSERT_GT(rw, 100);
     ASSERT_GT(rh, 100);
-    const int vx = int(std::lround(rx)), vy = int(std::lround(ry)), vw = int(std::lround(rw)), vh = int(std::lround(rh));
+    const int vx = int(std::lround(rx)), vy = int(std::lround(ry)), vw = int(std::lround(rw)),
+              vh = int(std::lround(rh));
     ASSERT_LE(vx + vw, previewed->pixelsWide());
     ASSERT_LE(vy + vh, previewed->pixelsHigh());
     const auto shown = rgbOf(*previewed, vx, vy, vw, vh);
     const auto expected = render(*scene, 0, 0, vw, vh, vw / W, vh / H);
-    const double previewR = correlation(shown.data(), std::size_t(vw) * 3, expected.data(), std::size_t(vw) * 3, vw, vh);
+    const double previewR =
+        correlation(shown.data(), std::size_t(vw) * 3, expected.data(), std::size_t(vw) * 3, vw, vh);
     std::printf("preview correlation %.4f\n", previewR);
     EXPECT_GE(previewR, 0.95);
     EXPECT_EQ(shownFrames(readText(work / "previewed.json")).size(), 1u) << "one automatic frame";
@@ -179,7 +182,8 @@ TEST(uim_basic_road_e2e, PreviewTwoFramesAndTheirPages) {
     const std::vector<Box> drawn = shownFrames(readText(work / "framed.json"));
     ASSERT_EQ(drawn.size(), 2u) << "the automatic frame deleted, two drawn";
     std::vector<Box> frames;
-    for (const Box& f : drawn) frames.push_back({f.x / rw * W, (rh - (f.y + f.h)) / rh * H, f.w / rw * W, f.h / rh * H});
+    for (const Box& f : drawn)
+        frames.push_back({f.x / rw * W, (rh - (f.y + f.h)) / rh * H, f.w / rw * W, f.h / rh * H});
 
     // Two pages, each its frame at 300 dpi (whole pixels, within one) around its print, showing the
     // platen there.
@@ -213,15 +217,16 @@ TEST(uim_basic_road_e2e, PreviewTwoFramesAndTheirPages) {
         int bx = 0, by = 0;
         for (int dy = 0; dy <= 2 * kSlack; ++dy)
             for (int dx = 0; dx <= 2 * kSlack; ++dx) {
-                const double r = correlation(got.data(), std::size_t(pw) * 3,
-                                             window.data() + std::size_t(dy) * stride + std::size_t(dx) * 3, stride, pw, ph,
-                                             4);
+                const double r =
+                    correlation(got.data(), std::size_t(pw) * 3,
+                                window.data() + std::size_t(dy) * stride + std::size_t(dx) * 3, stride, pw, ph, 4);
                 if (r > best) best = r, bx = dx, by = dy;
             }
-        const double pageR = correlation(got.data(), std::size_t(pw) * 3,
-                                         window.data() + std::size_t(by) * stride + std::size_t(bx) * 3, stride, pw, ph);
-        std::printf("page %d: %d x %d, frame %.1f x %.1f, correlation %.4f at %d, %d\n", number, pw, ph,
-                    f.w * kScanDpi, f.h * kScanDpi, pageR, bx - kSlack, by - kSlack);
+        const double pageR =
+            correlation(got.data(), std::size_t(pw) * 3, window.data() + std::size_t(by) * stride + std::size_t(bx) * 3,
+                        stride, pw, ph);
+        std::printf("page %d: %d x %d, frame %.1f x %.1f, correlation %.4f at %d, %d\n", number, pw, ph, f.w * kScanDpi,
+                    f.h * kScanDpi, pageR, bx - kSlack, by - kSlack);
         EXPECT_GE(pageR, 0.95) << "at " << bx - kSlack << ", " << by - kSlack;
     }
     EXPECT_FALSE(fs::exists(work / "page-3.tiff"));

@@ -179,14 +179,16 @@ void ZEZ1800_StandardMode::setValueDestinationPopupBT(std::int32_t destination) 
         else
             mDestinationPopup->setPlatenModeMenu();
     }
-    if (mDestinationPopup->isExistAtRepresentedNumber(destination)) mDestinationPopup->selectAtRepresentedNumber(destination);
+    if (mDestinationPopup->isExistAtRepresentedNumber(destination))
+        mDestinationPopup->selectAtRepresentedNumber(destination);
     mDestinationPopup->setEnabled(windowEnabled());
 }
 
 void ZEZ1800_StandardMode::setValueOutputSizePopupBT(std::int32_t outputSize) {
     if (!mOutputSizePopup) return;
     setMenuItem_OutputSizePopupBT(mDestination);
-    if (mOutputSizePopup->isExistAtRepresentedNumber(outputSize)) mOutputSizePopup->selectAtRepresentedNumber(outputSize);
+    if (mOutputSizePopup->isExistAtRepresentedNumber(outputSize))
+        mOutputSizePopup->selectAtRepresentedNumber(outputSize);
     const bool off = isADFMode() || (!mHasPreview && (isFilmMode() || mScanMode == uim::modes::kScanPlatenThumbnail));
     mOutputSizePopup->setEnabled(windowEnabled() && !off);
 }
@@ -214,8 +216,8 @@ bool kindShows(bool v1700, bool feeder, bool film, std::int32_t imageSource) {
 }  // namespace
 
 void ZEZ1800_StandardMode::setValueFadingCorrectBT(std::int32_t colorMode, std::int32_t value) {
-    const bool shown = mScannerInfo && mScannerInfo->FadingCorrect() &&
-                       kindShows(ver(1700), isADFMode(), isFilmMode(), mImageSource);
+    const bool shown =
+        mScannerInfo && mScannerInfo->FadingCorrect() && kindShows(ver(1700), isADFMode(), isFilmMode(), mImageSource);
     showRow(mFadingCorrectView, shown);
     const bool enabled = windowEnabled();
     const std::int32_t cs = colorSettingOf(3);
@@ -335,7 +337,9 @@ void ZEZ1800_StandardMode::setEnabledToolbar() {
 
 // ---- the correction check boxes
 
-void ZEZ1800_StandardMode::updateCropByRemoveDust(std::int32_t value, ZEZ1800_CropInfo& crop) { crop.setRemoveDust(value); }
+void ZEZ1800_StandardMode::updateCropByRemoveDust(std::int32_t value, ZEZ1800_CropInfo& crop) {
+    crop.setRemoveDust(value);
+}
 void ZEZ1800_StandardMode::updateCropByReduceDustFAU(std::int32_t value, ZEZ1800_CropInfo& crop) {
     crop.setReduceDustFAU(value);
 }
@@ -345,7 +349,9 @@ void ZEZ1800_StandardMode::updateCropByFadingCorrect(std::int32_t value, ZEZ1800
 void ZEZ1800_StandardMode::updateCropByBackLightCorrect(std::int32_t value, ZEZ1800_CropInfo& crop) {
     crop.setBackLightCorrect(value);
 }
-void ZEZ1800_StandardMode::updateCropByBookCorrect(std::int32_t value, ZEZ1800_CropInfo& crop) { crop.setBookCorrect(value); }
+void ZEZ1800_StandardMode::updateCropByBookCorrect(std::int32_t value, ZEZ1800_CropInfo& crop) {
+    crop.setBookCorrect(value);
+}
 
 namespace {
 
@@ -366,25 +372,29 @@ void applyCorrectionCheck(ZEZ1800_StandardMode& m, const std::function<void(ZEZ1
 void ZEZ1800_StandardMode::removeDustCheck(const ns::Notification&) {
     log("removeDustCheck");
     const std::int32_t v = checked(mRemoveDustCbx) ? kOn : 0;
-    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByRemoveDust(v, c); }, false);
+    applyCorrectionCheck(
+        *this, [this, v](ZEZ1800_CropInfo& c) { updateCropByRemoveDust(v, c); }, false);
 }
 
 void ZEZ1800_StandardMode::reduceDustFAUCheck(const ns::Notification&) {
     log("reduceDustFAUCheck");
     const std::int32_t v = checked(mReduceDustFAUCbx) ? kOn : 0;
-    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByReduceDustFAU(v, c); }, false);
+    applyCorrectionCheck(
+        *this, [this, v](ZEZ1800_CropInfo& c) { updateCropByReduceDustFAU(v, c); }, false);
 }
 
 void ZEZ1800_StandardMode::fadingCorrectCheck(const ns::Notification&) {
     log("fadingCorrectCheck");
     const std::int32_t v = checked(mFadingCorrectCbx) ? kOn : 0;
-    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByFadingCorrect(v, c); }, true);
+    applyCorrectionCheck(
+        *this, [this, v](ZEZ1800_CropInfo& c) { updateCropByFadingCorrect(v, c); }, true);
 }
 
 void ZEZ1800_StandardMode::backlightCorrectCheck(const ns::Notification&) {
     log("backlightCorrectCheck");
     const std::int32_t v = checked(mLightCorrectCbx) ? kOn : 0;
-    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByBackLightCorrect(v, c); }, true);
+    applyCorrectionCheck(
+        *this, [this, v](ZEZ1800_CropInfo& c) { updateCropByBackLightCorrect(v, c); }, true);
 }
 
 void ZEZ1800_StandardMode::bookCorrectCheck(const ns::Notification&) {
@@ -392,19 +402,22 @@ void ZEZ1800_StandardMode::bookCorrectCheck(const ns::Notification&) {
     const bool on = checked(mBookCorrectCbx);
     if (on && mBookCorrectMsg) showBookCorrectNotice();
     const std::int32_t v = on ? kOn : 0;
-    applyCorrectionCheck(*this, [this, v](ZEZ1800_CropInfo& c) { updateCropByBookCorrect(v, c); }, true);
+    applyCorrectionCheck(
+        *this, [this, v](ZEZ1800_CropInfo& c) { updateCropByBookCorrect(v, c); }, true);
 }
 
 void ZEZ1800_StandardMode::autoDocumentCorrectCheck(const ns::Notification&) {
     log("autoDocumentCorrectCheck");
     const std::int32_t v = checked(mAutoDocCorrectCbx) ? 1 : 0;
-    applyCorrectionCheck(*this, [v](ZEZ1800_CropInfo& c) { c.setAutoDocCorrect(v); }, mHasPreview);
+    applyCorrectionCheck(
+        *this, [v](ZEZ1800_CropInfo& c) { c.setAutoDocCorrect(v); }, mHasPreview);
 }
 
 void ZEZ1800_StandardMode::autoPhotoCorrectCheck(const ns::Notification&) {
     log("autoPhotoCorrectCheck");
     const std::int32_t v = checked(mAutoPhotoCorrectCbx) ? kOn : 0;
-    applyCorrectionCheck(*this, [v](ZEZ1800_CropInfo& c) { c.setAutoPhotoCorrect(v); }, false);
+    applyCorrectionCheck(
+        *this, [v](ZEZ1800_CropInfo& c) { c.setAutoPhotoCorrect(v); }, false);
 }
 
 // ---- the colour-pattern dialog
@@ -667,7 +680,7 @@ void ZEZ1800_StandardMode::setValueInfoDialog(const ZEZ1800_CropInfo& c, bool si
     else
         d.setNumberCrop(static_cast<std::int32_t>(mCropList.size()));
     d.setColumn_UIMode_ScanMode_HasPreview_MultiCrop_ForcusCrop_Preference(0, mScanMode, mHasPreview, mMultiCrop, &c,
-                                                                            pref.get());
+                                                                           pref.get());
 }
 
 // The input and output sizes in the crop's unit and the data size.
@@ -767,9 +780,7 @@ void ZEZ1800_StandardMode::mouseEventOnPreview(const ns::Notification& n) {
     if (!event || isADFMode() || (isFilmMode() && !mHasPreview)) return;
     if (mToolMode == 0) {
         switch (event->type()) {
-        case ui::LeftMouseDown:
-            mouseDownOnPreviewForCrop(*event);
-            break;
+        case ui::LeftMouseDown: mouseDownOnPreviewForCrop(*event); break;
         case ui::LeftMouseDragged: {
             const bool onlyClick = mOnlyClick;
             mouseDraggedOnPreviewForCrop(*event);
@@ -780,8 +791,7 @@ void ZEZ1800_StandardMode::mouseEventOnPreview(const ns::Notification& n) {
             mouseUpOnPreviewForCrop(mUIMode);
             setValueOfSelectedCrop(0);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (event->type() == ui::LeftMouseUp) setEnabledToolbar();
@@ -800,20 +810,15 @@ void ZEZ1800_StandardMode::mouseEventOnThumbnail(const ns::Notification& n) {
     if (!event) return;
     const std::int32_t no = uim::int32Value(n.userInfo, uim::kThumbnailNoKey).value_or(-1);
     switch (event->type()) {
-    case ui::LeftMouseUp:
-        mouseUpOnThumbnailPreview(no, 0);
-        break;
-    case ui::LeftMouseDragged:
-        mouseDraggedOnThumbnailPreview(*event, no);
-        break;
+    case ui::LeftMouseUp: mouseUpOnThumbnailPreview(no, 0); break;
+    case ui::LeftMouseDragged: mouseDraggedOnThumbnailPreview(*event, no); break;
     case ui::LeftMouseDown:
         if (n.name == kMouseEventOnThumbnailFramePost)
             mouseDownOnThumbnail(*event, no);
         else if (n.name == kMouseEventOnThumbnailPreviewPost)
             mouseDownOnThumbnailPreview(*event, no);
         break;
-    default:
-        break;
+    default: break;
     }
     setMouseCursor();
     setValueOfSelectedCrop(0);
@@ -829,13 +834,8 @@ void ZEZ1800_StandardMode::mouseEventOnPreviewFrameStd(const ns::Notification& n
         mouseUpOnPreviewFrame();
         setValueOfSelectedCrop(0);
         break;
-    case ui::LeftMouseDragged:
-        mouseDraggedOnPreviewFrame(*event);
-        break;
-    case ui::LeftMouseDown:
-        mouseDownOnPreviewFrame(*event);
-        break;
-    default:
-        break;
+    case ui::LeftMouseDragged: mouseDraggedOnPreviewFrame(*event); break;
+    case ui::LeftMouseDown: mouseDownOnPreviewFrame(*event); break;
+    default: break;
     }
 }

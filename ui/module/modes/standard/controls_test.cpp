@@ -9,9 +9,9 @@
 #include "ui/module/adjust/colourpattern/color_pattern_dialog.h"
 #include "ui/module/adjust/colourpattern/color_pattern_dlg_window.h"
 #include "ui/module/adjust/scaninfo/info_dialog.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/standard/testing/answers.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -53,7 +53,19 @@ TEST(uim_basic_controls, TheRuleSetOverScanModeColourModePreviewAndColourSetting
     constexpr bool Y = true, N = false;
     const Case cases[] = {
         {"platen photo, colour, preview", 0, 0, 3, Y, 0, {N, Y, Y}, {Y, Y, Y}, {Y, Y, Y}, {N, Y, Y}, Y, Y, Y},
-        {"platen photo, gray: no fading, backlight", 0, 0, 1, Y, 0, {N, Y, Y}, {Y, N, N}, {Y, Y, Y}, {N, Y, Y}, N, Y, Y},
+        {"platen photo, gray: no fading, backlight",
+         0,
+         0,
+         1,
+         Y,
+         0,
+         {N, Y, Y},
+         {Y, N, N},
+         {Y, Y, Y},
+         {N, Y, Y},
+         N,
+         Y,
+         Y},
         {"ColorSync for colour", 0, 0, 3, Y, 1, {N, Y, Y}, {Y, N, N}, {Y, N, N}, {N, N, N}, N, Y, Y},
         {"no colour setting: pattern still usable", 0, 0, 3, Y, 2, {N, Y, Y}, {Y, N, N}, {Y, N, N}, {N, N, N}, Y, Y, Y},
         {"platen document, no preview", 0, 1, 3, N, 0, {N, N, N}, {N, N, N}, {N, N, N}, {Y, N, N}, N, Y, Y},
@@ -208,16 +220,18 @@ TEST(uim_basic_controls, TheColourPatternDialogAppliesItsBalanceOnOkOnly) {
         ZEZ1800_CropInfo& T = *m.getTemplateCrop();
         T.setColorBalance({44, 0, 0, 0});
         t.mode->runColorPattern = [&t, ok](ZEZ1800_ColorPatternDialog& d, ui::Window* parent) {
-            t.driver.onModal([&d](ui::Window* w) { return w == d.window(); }, [&d, ok](ui::testing::Driver& driver) {
-                d.colourButton(colourpattern::kGreen)->performClick();
-                ui::View* button = ok ? static_cast<ui::View*>(d.okButton()) : d.cancelButton();
-                driver.click(button->window(), ui::testing::Finder::centre(button));
-            });
+            t.driver.onModal([&d](ui::Window* w) { return w == d.window(); },
+                             [&d, ok](ui::testing::Driver& driver) {
+                                 d.colourButton(colourpattern::kGreen)->performClick();
+                                 ui::View* button = ok ? static_cast<ui::View*>(d.okButton()) : d.cancelButton();
+                                 driver.click(button->window(), ui::testing::Finder::centre(button));
+                             });
             return d.showDialog(parent);
         };
         m.colorPatternOpen(ns::Notification{});
         if (ok)
-            EXPECT_EQ(T.getColorBalance(), (ColorBalanceValues{44, -5, 10, -5})) << "chroma kept, the rest the dialog's";
+            EXPECT_EQ(T.getColorBalance(), (ColorBalanceValues{44, -5, 10, -5}))
+                << "chroma kept, the rest the dialog's";
         else
             EXPECT_EQ(T.getColorBalance(), (ColorBalanceValues{44, 0, 0, 0}));
         EXPECT_EQ(t.count("updateImageSetTemplatePost"), ok ? 1u : 0u);
@@ -319,7 +333,8 @@ TEST(uim_basic_controls, TheDataSizeRowCountsPixelsIn64Bits) {
     T.setOutputSize_Pixel96({100000, 100000});
     T.setResolution(9600);
     t.mode->setValueInfoDialog(T, true, true);
-    const std::string shown = t.mode->mInfoDialog->textRow(adjust::scaninfo::Item::PixelSize)->getValueTxt()->stringValue();
+    const std::string shown =
+        t.mode->mInfoDialog->textRow(adjust::scaninfo::Item::PixelSize)->getValueTxt()->stringValue();
     EXPECT_EQ(shown, "10000000000");
 }
 

@@ -8,8 +8,8 @@
 #include "platform/ui/testing/finder.h"
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/core/preview_info.h"
-#include "ui/module/modes/standard/testing/standard_fixture.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/standard/testing/standard_fixture.h"
 
 namespace {
 

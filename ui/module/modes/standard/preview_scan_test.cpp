@@ -8,11 +8,11 @@
 
 #include "platform/ns/run_loop.h"
 #include "ui/module/models/output_size.h"
-#include "ui/module/views/thumbnail_info.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/base/testing/crop_cases.h"
 #include "ui/module/modes/standard/testing/answers.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
-#include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/views/thumbnail_info.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ constexpr const char* kPreviewPost = "Preview_Scan";
 
 // The scanner limits of the fixtures: 21000 x 30000 pixels and 1.0 GB at 24 bits, 42000 x 60000
 // and 2.0 GB for large scans; dataSize24 replaces the 24-bit data size.
-std::shared_ptr<ZEZ1800_UIScannerInfo> limits(const std::string& generation, double dataSize24,
-                                              bool largeScan = true) {
+std::shared_ptr<ZEZ1800_UIScannerInfo> limits(const std::string& generation, double dataSize24, bool largeScan = true) {
     cf::Dictionary size24, size48, sizeL, all;
     size24.set("Width", 21000), size24.set("Height", 30000), size24.set("DataSize", dataSize24);
     size48.set("Width", 10500), size48.set("Height", 15000), size48.set("DataSize", 1.0);
@@ -67,7 +66,7 @@ TEST(uim_basic_preview_scan, TheSizeLimitsAndTheirMessages) {
         const char* generation;
         double dataSize24;
         bool largeInPreferences;
-        double width;  // preview pixels at 9600 dpi: pixels of the scan
+        double width;     // preview pixels at 9600 dpi: pixels of the scan
         std::int32_t id;  // 0: no message
         std::vector<mes::Arg> args;
     };
@@ -76,11 +75,9 @@ TEST(uim_basic_preview_scan, TheSizeLimitsAndTheirMessages) {
         {"1300", 0, false, 21001, 1117, {std::string("21000"), std::string("30000")}},
         {"1200", 0, false, 21001, 1113, {std::string("21000"), std::string("30000")}},
         // A positive limit: 1290 with the three texts.
-        {"1300", 1.0, false, 21001,
-         1290, {std::string("21000"), std::string("30000"), std::string("1.0")}},
+        {"1300", 1.0, false, 21001, 1290, {std::string("21000"), std::string("30000"), std::string("1.0")}},
         // Large scans allowed by the model but not by the preferences keep the 24-bit limits.
-        {"1500", 0.5, false, 21001,
-         1290, {std::string("21000"), std::string("30000"), std::string("0.5")}},
+        {"1500", 0.5, false, 21001, 1290, {std::string("21000"), std::string("30000"), std::string("0.5")}},
         // Allowed by both: the large limits, and the frame fits.
         {"1500", 0.5, true, 21001, 0, {}},
         {"1300", 1.0, false, 20000, 0, {}},
@@ -193,7 +190,8 @@ TEST(uim_basic_preview_scan, APreviewWithAutomaticFramesKeepsOnlyTheFocusedOneHi
             EXPECT_EQ(kept->getOutputSize_Pixel96().width, 20000);
             EXPECT_EQ(kept->getOutputSize_Pixel96().height, 30000);
         } else {
-            EXPECT_TRUE(nearRect(kept->getInputRect_Pixel96(), {7000, 1000, 5000, 5000}, 0)) << "a fixed frame keeps its place";
+            EXPECT_TRUE(nearRect(kept->getInputRect_Pixel96(), {7000, 1000, 5000, 5000}, 0))
+                << "a fixed frame keeps its place";
         }
         EXPECT_EQ(t.count(kPreviewPost), 1u);
         const auto& calls = recordedCalls(t.mode);
@@ -319,8 +317,8 @@ TEST(uim_basic_preview_scan, FilmThumbnailsWithoutAThumbnailShow1500UnlessATabCh
         t.mode->mCreateFilmCrop = true;
         t.mode->mTabChanging = tabChanging;
         t.mode->endFilmPreview_previewInfo(nullptr, cf::Array(), 0);
-        EXPECT_EQ(answers.shown, tabChanging ? std::vector<std::string>{}
-                                             : std::vector<std::string>{Answers::message(1500)});
+        EXPECT_EQ(answers.shown,
+                  tabChanging ? std::vector<std::string>{} : std::vector<std::string>{Answers::message(1500)});
         EXPECT_FALSE(t.mode->getHasPreview());
         EXPECT_FALSE(t.mode->mTabChanging);
     }

@@ -45,7 +45,8 @@ TEST(uim_basic_goldens_generations, Generation1300) {
 }
 
 TEST(uim_basic_goldens_generations, Generation1700WithEveryCorrection) {
-    Tab t(scannerOf("1700", {{"ColorPattern", true}, {"AutoDocCorrect", true}, {"AutoPhotoCorrect", true}}), allMenus(0));
+    Tab t(scannerOf("1700", {{"ColorPattern", true}, {"AutoDocCorrect", true}, {"AutoPhotoCorrect", true}}),
+          allMenus(0));
     EXPECT_TRUE(shownMatches(t, "basic_1700"));
     EXPECT_TRUE(ui::testing::matchesGoldenDump(t.tabs->getTabView().get(), golden("basic_1700_tree", ".json")));
 }

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "ui/module/modes/standard/testing/standard_fixture.h"
 #include "ui/module/modes/base/testing/call_record.h"
+#include "ui/module/modes/standard/testing/standard_fixture.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ using namespace uim::standard::testing;
 
 std::vector<std::int32_t> numbers(const ZEZ1800_UI_PopupButton& popup) {
     std::vector<std::int32_t> v;
-    for (std::int32_t i = 0; i < popup.getPopupBT()->numberOfItems(); ++i) v.push_back(popup.getRepresentedNumberAtIndex(i));
+    for (std::int32_t i = 0; i < popup.getPopupBT()->numberOfItems(); ++i)
+        v.push_back(popup.getRepresentedNumberAtIndex(i));
     return v;
 }
 
@@ -63,16 +64,17 @@ TEST(uim_basic_tab, EveryGenerationBuildsAllSlotsAndStacksItsRowsFromTheTop) {
             top -= row->frame().size.height;
             EXPECT_EQ(row->frame().origin.y, top);
         }
-        const std::vector<double> heights{m.mImageSourceView->frame().size.height, m.mPreviewBtnView->frame().size.height,
-                                          m.mDestinationView->frame().size.height, m.mOutputSizeView->frame().size.height,
-                                          m.mAdjustCropView->frame().size.height, m.mScanBtnView->frame().size.height};
+        const std::vector<double> heights{
+            m.mImageSourceView->frame().size.height, m.mPreviewBtnView->frame().size.height,
+            m.mDestinationView->frame().size.height, m.mOutputSizeView->frame().size.height,
+            m.mAdjustCropView->frame().size.height,  m.mScanBtnView->frame().size.height};
         EXPECT_EQ(heights, (std::vector<double>{54, 65, 54, 78, 32, 65}));
         // The scan step shows its number 3, the feeder's 2 stays hidden.
         EXPECT_FALSE(m.mScanBtnNumImage->isHidden());
         EXPECT_TRUE(m.mScanBtnNumImage_ADF->isHidden());
         EXPECT_EQ(t.tabs->getTabView()->tabViewItemAtIndex(0)->label(),
                   std::string(g.name) >= std::string("1400") && std::string(g.name).size() == 4 ? "Basic Mode"
-                                                                                               : "Standard Mode");
+                                                                                                : "Standard Mode");
     }
 }
 
@@ -213,7 +215,8 @@ TEST(uim_basic_tab, OlderGenerationsUseTheOlderCheckBoxFramesButNotForTheAutomat
 TEST(uim_basic_tab, TheMenusComeFromTheModelFile) {
     // Without the film unit the film sources 4 and 5 are left out.
     Tab without(scannerOf("1500"), allMenus(), false);
-    EXPECT_EQ(numbers(*without.mode->getImgSrcPopup()), (std::vector<std::int32_t>{0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(numbers(*without.mode->getImgSrcPopup()),
+              (std::vector<std::int32_t>{0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13}));
     Tab with(scannerOf("1500"), allMenus(), true);
     EXPECT_EQ(numbers(*with.mode->getImgSrcPopup()),
               (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
@@ -295,7 +298,7 @@ TEST(uim_basic_tab, TheToolButtonsPerLayout) {
         for (const std::string& call : calls)
             if (call.rfind("tool", 0) == 0) handlers.push_back(call);
         EXPECT_EQ(handlers, c.platenThumbnail ? (std::vector<std::string>{"toolPlatenThumbnailButtonClick",
-                                                                           "toolFilmThumbnailButtonClick"})
+                                                                          "toolFilmThumbnailButtonClick"})
                                               : std::vector<std::string>{"toolFilmThumbnailButtonClick"});
     }
 }

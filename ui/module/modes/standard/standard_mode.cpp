@@ -449,7 +449,8 @@ void ZEZ1800_StandardMode::willCloseWindow() {
     mTemplateCrop->setInputRect_Pixel96(mTemplateCrop->getInputRect_Pixel96());
     const double magnification = mTemplateCrop->getMagnification();
     const SRectDouble input = mTemplateCrop->getInputRect_Pixel96();
-    mTemplateCrop->setOutputSize_Pixel96({maltipleUnit(magnification, input.width), maltipleUnit(magnification, input.height)});
+    mTemplateCrop->setOutputSize_Pixel96(
+        {maltipleUnit(magnification, input.width), maltipleUnit(magnification, input.height)});
     mTemplateCrop->setRatio(w, h);
 }
 

@@ -84,9 +84,11 @@ ui::Color titleColor(bool v1400) {
 
 template <class F>
 void ZEZ1800_StandardMode::visitItems(F&& f) {
-    f(mImageSourceView), f(mImageSourceLineImage), f(mImageSourceDotImage), f(mImageSourceNumImage), f(mImageSourcePopup);
+    f(mImageSourceView), f(mImageSourceLineImage), f(mImageSourceDotImage), f(mImageSourceNumImage),
+        f(mImageSourcePopup);
     f(mPreviewBtnView), f(mPreviewBtnLineImage), f(mPreviewBtnDotImage), f(mPreviewBtnNumImage), f(mPreviewBtn);
-    f(mDestinationView), f(mDestinationLineImage), f(mDestinationDotImage), f(mDestinationNumImage), f(mDestinationPopup);
+    f(mDestinationView), f(mDestinationLineImage), f(mDestinationDotImage), f(mDestinationNumImage),
+        f(mDestinationPopup);
     f(mOutputSizeView), f(mOutputSizeLineImage), f(mOutputSizeDotImage), f(mOutputSizeNumImage), f(mOutputSizePopup);
     f(mDirectionBtn);
     f(mAdjustCropView), f(mAdjustCropLineImage), f(mAdjustCropDotImage), f(mAdjustCropNumImage), f(mAdjustCropTxt);
@@ -97,7 +99,8 @@ void ZEZ1800_StandardMode::visitItems(F&& f) {
     f(mBookCorrectView), f(mBookCorrectCbx), f(mAutoDocCorrectView), f(mAutoDocCorrectCbx);
     f(mAutoPhotoCorrectView), f(mAutoPhotoCorrectCbx);
     f(mColorPatternView), f(mColorPatternBtn);
-    f(mScanBtnView), f(mScanBtnLineImage), f(mScanBtnDotImage), f(mScanBtnNumImage), f(mScanBtnNumImage_ADF), f(mScanBtn);
+    f(mScanBtnView), f(mScanBtnLineImage), f(mScanBtnDotImage), f(mScanBtnNumImage), f(mScanBtnNumImage_ADF),
+        f(mScanBtn);
     f(mPrefBtn), f(mCloseWindowBtn);
 }
 
@@ -144,7 +147,8 @@ std::string ZEZ1800_StandardMode::toolTip(const char* key) const {
 }
 
 void ZEZ1800_StandardMode::on(const void* object, NotificationHandler handler, const char* name) {
-    registObserver(object, [this, handler](const ns::Notification& n) { (this->*handler)(n); }, name);
+    registObserver(
+        object, [this, handler](const ns::Notification& n) { (this->*handler)(n); }, name);
 }
 
 double ZEZ1800_StandardMode::tabWidth() const {
@@ -169,8 +173,8 @@ void ZEZ1800_StandardMode::createStepPictures(double lineY, double lineHeight, d
         view->setImage(getImageFromFile(QL_PICTURE(name)));
         return view;
     };
-    line = picture(ui::Rect(v1400 ? 38 : 33, lineY, v1400 ? 4 : 15, lineHeight), v1400 ? "step_line.tif" : "VerticalLine.tiff",
-                   ui::ImageScaleAxesIndependently);
+    line = picture(ui::Rect(v1400 ? 38 : 33, lineY, v1400 ? 4 : 15, lineHeight),
+                   v1400 ? "step_line.tif" : "VerticalLine.tiff", ui::ImageScaleAxesIndependently);
     const char* dotName = dot3 ? (v1400 ? "dot_line_3.icns" : "Dot3.tiff") : (v1400 ? "dot_line_5.icns" : "Dot5.tiff");
     dot = picture(ui::Rect(dotX, dotY, 32, 32), dotName, ui::ImageScaleNone);
     mark = picture(ui::Rect(24, dotY, 32, 32), number, ui::ImageScaleNone);
@@ -254,7 +258,8 @@ void dressColorButton(ZEZ1800_UI_ColorPushButton& button, const std::string& cap
         button.setColorPushBTRect(92, 0, 201, 34);
         return;
     }
-    button.setColorPushBTTitle(caption, ui::Color::whiteColor(), ui::Color::whiteColor(), ui::Font::boldSystemFontOfSize(13));
+    button.setColorPushBTTitle(caption, ui::Color::whiteColor(), ui::Color::whiteColor(),
+                               ui::Font::boldSystemFontOfSize(13));
     button.setImage(oldNames[0], oldNames[1], oldNames[2], oldNames[3]);
     if (v1200)
         button.setColorPushBTRect(92, 6, 201, 28);
@@ -273,8 +278,8 @@ void ZEZ1800_StandardMode::createPreviewButton() {
     mPreviewBtn->setTitleTxtRect(90, 36, 230, 20);
     const std::array<std::string, 4> newNames{"preview_btn_n.tiff", "preview_btn_n.tiff", "preview_btn_p.tiff",
                                               "preview_btn_d.tiff"};
-    const std::array<std::string, 4> oldNames{"PreviewButton_In.tiff", "PreviewButton_Out.tiff", "PreviewButton_Down.tiff",
-                                              ""};
+    const std::array<std::string, 4> oldNames{"PreviewButton_In.tiff", "PreviewButton_Out.tiff",
+                                              "PreviewButton_Down.tiff", ""};
     for (const std::string& n : v1400 ? newNames : oldNames)
         if (!n.empty()) mPictureNames.push_back(n);
     dressColorButton(*mPreviewBtn, text(kPreviewCaption), ver(1200), v1400, newNames, oldNames);
@@ -350,7 +355,8 @@ void ZEZ1800_StandardMode::createOutputSizePopup() {
     for (const std::shared_ptr<ui::View>& v :
          {std::shared_ptr<ui::View>(mOutputSizeLineImage), std::shared_ptr<ui::View>(mOutputSizeDotImage),
           std::shared_ptr<ui::View>(mOutputSizeNumImage), std::shared_ptr<ui::View>(mOutputSizePopup->getTitleTxt()),
-          std::shared_ptr<ui::View>(mOutputSizePopup->getPopupBT()), std::shared_ptr<ui::View>(mDirectionBtn->getIconBT()),
+          std::shared_ptr<ui::View>(mOutputSizePopup->getPopupBT()),
+          std::shared_ptr<ui::View>(mDirectionBtn->getIconBT()),
           std::shared_ptr<ui::View>(mDirectionBtn->getTitleTxt())})
         mOutputSizeView->addSubview(v);
     mMainTab->setStandardTabViewItem(mOutputSizeView, mOutputSizeView->frame());
@@ -391,7 +397,8 @@ std::shared_ptr<ZEZ1800_UI_STD_CheckBox> ZEZ1800_StandardMode::createCheckRow(
         if (!n) return std::nullopt;
         return QL_PICTURE(n);
     };
-    if (pictures[0] || pictures[1] || pictures[2]) box->setImage(name(pictures[0]), name(pictures[1]), name(pictures[2]));
+    if (pictures[0] || pictures[1] || pictures[2])
+        box->setImage(name(pictures[0]), name(pictures[1]), name(pictures[2]));
     if (newFrames) {
         box->setImageViewRect(94, 2, 26, 26);
         box->setCheckBoxRect(124, 2, 196, 26);
@@ -443,19 +450,20 @@ void ZEZ1800_StandardMode::createImageCorrect() {
     using Pictures = std::array<const char*, 3>;
     const Pictures book = v1500 ? Pictures{"BOOKSHADOW_ON.tiff", "BOOKSHADOW_N.tiff", "BOOKSHADOW_G.tiff"}
                                 : Pictures{"Book_on.icns", "Book_off.icns", v1400 ? "Book_d.icns" : nullptr};
-    const Pictures backlight = v1500 ? Pictures{"BACKLIGHT_ON.tiff", "BACKLIGHT_N.tiff", "BACKLIGHT_G.tiff"}
-                                     : Pictures{"BackLight_on.icns", "BackLight_off.icns", v1400 ? "BackLight_d.icns" : nullptr};
+    const Pictures backlight =
+        v1500 ? Pictures{"BACKLIGHT_ON.tiff", "BACKLIGHT_N.tiff", "BACKLIGHT_G.tiff"}
+              : Pictures{"BackLight_on.icns", "BackLight_off.icns", v1400 ? "BackLight_d.icns" : nullptr};
     const Pictures fading = v1500 ? Pictures{"FADINGCORRECT_ON.tiff", "FADINGCORRECT_N.tiff", "FADINGCORRECT_G.tiff"}
                                   : Pictures{"Fading_on.icns", "Fading_off.icns", v1400 ? "Fading_d.icns" : nullptr};
-    const Pictures dust = v1500 ? Pictures{"DUSTSCRACH_ON.tiff", "DUSTSCRACH_N.tiff", "DUSTSCRACH_G.tiff"}
-                                : Pictures{"RemoveDust_on.icns", "RemoveDust_off.icns", v1400 ? "RemoveDust_d.icns" : nullptr};
+    const Pictures dust =
+        v1500 ? Pictures{"DUSTSCRACH_ON.tiff", "DUSTSCRACH_N.tiff", "DUSTSCRACH_G.tiff"}
+              : Pictures{"RemoveDust_on.icns", "RemoveDust_off.icns", v1400 ? "RemoveDust_d.icns" : nullptr};
     const double y1 = 36 + 30 * a, y2 = y1 + 30 * p, y3 = y2 + 30, y4 = y3 + 30, yt = y4 + 30;
     mAutoDocCorrectCbx = createCheckRow(kAutoDocumentCorrectCheckPost, text(kDocCorrectTitle),
-                                        {"BOOK_HOSEI_ON.tiff", "BOOK_HOSEI_N.tiff", "BOOK_HOSEI_G.tiff"}, true, true, 36,
-                                        mAutoDocCorrectView);
-    mAutoPhotoCorrectCbx =
-        createCheckRow(kAutoPhotoCorrectCheckPost, kAutoPhotoCorrectTitle, {nullptr, nullptr, nullptr}, true, true, y1,
-                       mAutoPhotoCorrectView);
+                                        {"BOOK_HOSEI_ON.tiff", "BOOK_HOSEI_N.tiff", "BOOK_HOSEI_G.tiff"}, true, true,
+                                        36, mAutoDocCorrectView);
+    mAutoPhotoCorrectCbx = createCheckRow(kAutoPhotoCorrectCheckPost, kAutoPhotoCorrectTitle,
+                                          {nullptr, nullptr, nullptr}, true, true, y1, mAutoPhotoCorrectView);
     mBookCorrectCbx = createCheckRow(kBookCorrectCheckPost, text(kBookTitle), book, v1400, true, y2, mBookCorrectView);
     mLightCorrectCbx =
         createCheckRow(kLightCorrectCheckPost, text(kBacklightTitle), backlight, v1400, true, y3, mLightCorrectView);
@@ -588,18 +596,46 @@ void ZEZ1800_StandardMode::createToolBarItem_V14() {
     made.push_back(film->getToolBT());
     on(film->getToolBT().get(), &M::toolFilmThumbnailButtonClick, zez1800::widgets::kToolThumbnailButtonPost);
     const std::vector<ToolSpec> specs{
-        {&T::setMirrorButton, kToolMirrorButtonPost, {"ToolMirrorL_on.icns", "ToolMirrorL_off.icns", "ToolMirrorL_dis.icns"}, &M::toolMirrorButtonClick},
-        {&T::setLeftRotateButton, kToolLeftRotateButtonPost, {"ToolLeftRotateL_on.icns", "ToolLeftRotateL_off.icns", "ToolLeftRotateL_dis.icns"}, &M::toolLeftRotateButtonClick},
-        {&T::setRightRotateButton, kToolRightRotateButtonPost, {"ToolRightRotateL_on.icns", "ToolRightRotateL_off.icns", "ToolRightRotateL_dis.icns"}, &M::toolRightRotateButtonClick},
-        {&T::setAllCheckButton, kToolAllCheckButtonPost, {"ToolCheckOnL_on.icns", "ToolCheckOnL_off.icns", "ToolCheckOnL_dis.icns"}, &M::toolAllCheckButtonClick},
-        {&T::setAllCheckResetButton, kToolAllCheckResetButtonPost, {"ToolCheckOffL_on.icns", "ToolCheckOffL_off.icns", "ToolCheckOffL_dis.icns"}, &M::toolAllCheckResetButtonClick},
-        {&T::setScanInfoButton, kToolScanInfoButtonPost, {"ToolScanInfoL_on.icns", "ToolScanInfoL_off.icns", "ToolScanInfoL_dis.icns"}, &M::toolScanInfoButtonClick},
-        {&T::setHelpButton, kToolHelpButtonPost, {"ToolHelpL_on.icns", "ToolHelpL_off.icns", "ToolHelpL_dis.icns"}, &M::toolHelpButtonClick},
-        {&T::setAutoCropButton, kToolAutoCropButtonPost, {"ToolAutoCropL_on.icns", "ToolAutoCropL_off.icns", "ToolAutoCropL_dis.icns"}, &M::toolAutoCropButtonClick},
-        {&T::setDeleteCropButton, kToolDeleteCropButtonPost, {"ToolDeleteCropL_on.icns", "ToolDeleteCropL_off.icns", "ToolDeleteCropL_dis.icns"}, &M::toolDeleteCropButtonClick},
+        {&T::setMirrorButton,
+         kToolMirrorButtonPost,
+         {"ToolMirrorL_on.icns", "ToolMirrorL_off.icns", "ToolMirrorL_dis.icns"},
+         &M::toolMirrorButtonClick},
+        {&T::setLeftRotateButton,
+         kToolLeftRotateButtonPost,
+         {"ToolLeftRotateL_on.icns", "ToolLeftRotateL_off.icns", "ToolLeftRotateL_dis.icns"},
+         &M::toolLeftRotateButtonClick},
+        {&T::setRightRotateButton,
+         kToolRightRotateButtonPost,
+         {"ToolRightRotateL_on.icns", "ToolRightRotateL_off.icns", "ToolRightRotateL_dis.icns"},
+         &M::toolRightRotateButtonClick},
+        {&T::setAllCheckButton,
+         kToolAllCheckButtonPost,
+         {"ToolCheckOnL_on.icns", "ToolCheckOnL_off.icns", "ToolCheckOnL_dis.icns"},
+         &M::toolAllCheckButtonClick},
+        {&T::setAllCheckResetButton,
+         kToolAllCheckResetButtonPost,
+         {"ToolCheckOffL_on.icns", "ToolCheckOffL_off.icns", "ToolCheckOffL_dis.icns"},
+         &M::toolAllCheckResetButtonClick},
+        {&T::setScanInfoButton,
+         kToolScanInfoButtonPost,
+         {"ToolScanInfoL_on.icns", "ToolScanInfoL_off.icns", "ToolScanInfoL_dis.icns"},
+         &M::toolScanInfoButtonClick},
+        {&T::setHelpButton,
+         kToolHelpButtonPost,
+         {"ToolHelpL_on.icns", "ToolHelpL_off.icns", "ToolHelpL_dis.icns"},
+         &M::toolHelpButtonClick},
+        {&T::setAutoCropButton,
+         kToolAutoCropButtonPost,
+         {"ToolAutoCropL_on.icns", "ToolAutoCropL_off.icns", "ToolAutoCropL_dis.icns"},
+         &M::toolAutoCropButtonClick},
+        {&T::setDeleteCropButton,
+         kToolDeleteCropButtonPost,
+         {"ToolDeleteCropL_on.icns", "ToolDeleteCropL_off.icns", "ToolDeleteCropL_dis.icns"},
+         &M::toolDeleteCropButtonClick},
     };
-    buildTools(*this, *mToolbar, specs, v1400, made,
-               [this](const void* o, NotificationHandler h, const char* n) { on(o, h, n); }, record);
+    buildTools(
+        *this, *mToolbar, specs, v1400, made,
+        [this](const void* o, NotificationHandler h, const char* n) { on(o, h, n); }, record);
     // 1. to 3.
     if (const auto& view = mToolbar->getToolbarView())
         for (const auto& b : made) view->setItem(b);
@@ -628,20 +664,54 @@ void ZEZ1800_StandardMode::createToolBarItem_V15() {
     on(film->getToolBT().get(), &M::toolFilmThumbnailButtonClick, zez1800::widgets::kToolThumbnailButtonPost);
     namespace w = zez1800::widgets;
     const std::vector<ToolSpec> specs{
-        {&T::setAutoCropButton, kToolAutoCropButtonPost, {"TB_SEL_FIT_S.tiff", "TB_SEL_FIT_N.tiff", "TB_SEL_FIT_G.tiff"}, &M::toolAutoCropButtonClick},
-        {&T::setDeleteCropButton, kToolDeleteCropButtonPost, {"TB_SEL_DEL_S.tiff", "TB_SEL_DEL_N.tiff", "TB_SEL_DEL_G.tiff"}, &M::toolDeleteCropButtonClick},
-        {&T::setSelectAllCropButton, w::kToolSelectAllCropButtonPost, {"TB_SELECT_CLOP_S.tiff", "TB_SELECT_CLOP_N.tiff", "TB_SELECT_CLOP_G.tiff"}, &M::toolSelectAllCropButtonClick},
-        {&T::setMirrorButton, kToolMirrorButtonPost, {"TB_INVERT_S.tiff", "TB_INVERT_N.tiff", "TB_INVERT_G.tiff"}, &M::toolMirrorButtonClick},
-        {&T::setLeftRotateButton, kToolLeftRotateButtonPost, {"TB_TURN_LEFT_S.tiff", "TB_TURN_LEFT_N.tiff", "TB_TURN_LEFT_G.tiff"}, &M::toolLeftRotateButtonClick},
-        {&T::setRightRotateButton, kToolRightRotateButtonPost, {"TB_TURN_RIGHT_S.tiff", "TB_TURN_RIGHT_N.tiff", "TB_TURN_RIGHT_G.tiff"}, &M::toolRightRotateButtonClick},
-        {&T::setAllCheckButton, kToolAllCheckButtonPost, {"TB_SEL_ALL_S.tiff", "TB_SEL_ALL_N.tiff", "TB_SEL_ALL_G.tiff"}, &M::toolAllCheckButtonClick},
-        {&T::setAllCheckResetButton, kToolAllCheckResetButtonPost, {"TB_SEL_ALLDEL_S.tiff", "TB_SEL_ALLDEL_N.tiff", "TB_SEL_ALLDEL_G.tiff"}, &M::toolAllCheckResetButtonClick},
-        {&T::setSelectAllFrameButton, w::kToolSelectAllFrameButtonPost, {"TB_SELECT_KOMA_S.tiff", "TB_SELECT_KOMA_N.tiff", "TB_SELECT_KOMA_G.tiff"}, &M::toolSelectAllFrameButtonClick},
-        {&T::setScanInfoButton, kToolScanInfoButtonPost, {"TB_INFO_S.tiff", "TB_INFO_N.tiff", "TB_INFO_G.tiff"}, &M::toolScanInfoButtonClick},
-        {&T::setHelpButton, kToolHelpButtonPost, {"TB_HELP_S.tiff", "TB_HELP_N.tiff", "TB_HELP_G.tiff"}, &M::toolHelpButtonClick},
+        {&T::setAutoCropButton,
+         kToolAutoCropButtonPost,
+         {"TB_SEL_FIT_S.tiff", "TB_SEL_FIT_N.tiff", "TB_SEL_FIT_G.tiff"},
+         &M::toolAutoCropButtonClick},
+        {&T::setDeleteCropButton,
+         kToolDeleteCropButtonPost,
+         {"TB_SEL_DEL_S.tiff", "TB_SEL_DEL_N.tiff", "TB_SEL_DEL_G.tiff"},
+         &M::toolDeleteCropButtonClick},
+        {&T::setSelectAllCropButton,
+         w::kToolSelectAllCropButtonPost,
+         {"TB_SELECT_CLOP_S.tiff", "TB_SELECT_CLOP_N.tiff", "TB_SELECT_CLOP_G.tiff"},
+         &M::toolSelectAllCropButtonClick},
+        {&T::setMirrorButton,
+         kToolMirrorButtonPost,
+         {"TB_INVERT_S.tiff", "TB_INVERT_N.tiff", "TB_INVERT_G.tiff"},
+         &M::toolMirrorButtonClick},
+        {&T::setLeftRotateButton,
+         kToolLeftRotateButtonPost,
+         {"TB_TURN_LEFT_S.tiff", "TB_TURN_LEFT_N.tiff", "TB_TURN_LEFT_G.tiff"},
+         &M::toolLeftRotateButtonClick},
+        {&T::setRightRotateButton,
+         kToolRightRotateButtonPost,
+         {"TB_TURN_RIGHT_S.tiff", "TB_TURN_RIGHT_N.tiff", "TB_TURN_RIGHT_G.tiff"},
+         &M::toolRightRotateButtonClick},
+        {&T::setAllCheckButton,
+         kToolAllCheckButtonPost,
+         {"TB_SEL_ALL_S.tiff", "TB_SEL_ALL_N.tiff", "TB_SEL_ALL_G.tiff"},
+         &M::toolAllCheckButtonClick},
+        {&T::setAllCheckResetButton,
+         kToolAllCheckResetButtonPost,
+         {"TB_SEL_ALLDEL_S.tiff", "TB_SEL_ALLDEL_N.tiff", "TB_SEL_ALLDEL_G.tiff"},
+         &M::toolAllCheckResetButtonClick},
+        {&T::setSelectAllFrameButton,
+         w::kToolSelectAllFrameButtonPost,
+         {"TB_SELECT_KOMA_S.tiff", "TB_SELECT_KOMA_N.tiff", "TB_SELECT_KOMA_G.tiff"},
+         &M::toolSelectAllFrameButtonClick},
+        {&T::setScanInfoButton,
+         kToolScanInfoButtonPost,
+         {"TB_INFO_S.tiff", "TB_INFO_N.tiff", "TB_INFO_G.tiff"},
+         &M::toolScanInfoButtonClick},
+        {&T::setHelpButton,
+         kToolHelpButtonPost,
+         {"TB_HELP_S.tiff", "TB_HELP_N.tiff", "TB_HELP_G.tiff"},
+         &M::toolHelpButtonClick},
     };
-    buildTools(*this, *mToolbar, specs, true, made,
-               [this](const void* o, NotificationHandler h, const char* n) { on(o, h, n); }, record);
+    buildTools(
+        *this, *mToolbar, specs, true, made,
+        [this](const void* o, NotificationHandler h, const char* n) { on(o, h, n); }, record);
     if (const auto& view = mToolbar->getToolbarView())
         for (const auto& b : made) view->setItem(b);
     if (platen) platen->setThumbnailMode(false);
@@ -666,11 +736,11 @@ void ZEZ1800_StandardMode::createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_Prev
     mNextThumbnailBtn = std::make_shared<ZEZ1800_UI_NextThumbnailButton>();
     if (ver(1500)) {
         mNextThumbnailBtn->setBackBTRect(10, 10, 23, 23);
-        mNextThumbnailBtn->setBackBTImage(QL_PICTURE("BACK_S.tiff"), QL_PICTURE("BACK_N.tiff"), QL_PICTURE("BACK_C.tiff"),
-                                          QL_PICTURE("BACK_G.tiff"));
+        mNextThumbnailBtn->setBackBTImage(QL_PICTURE("BACK_S.tiff"), QL_PICTURE("BACK_N.tiff"),
+                                          QL_PICTURE("BACK_C.tiff"), QL_PICTURE("BACK_G.tiff"));
         mNextThumbnailBtn->setNextBTRect(35, 10, 23, 23);
-        mNextThumbnailBtn->setNextBTImage(QL_PICTURE("NEXT_S.tiff"), QL_PICTURE("NEXT_N.tiff"), QL_PICTURE("NEXT_C.tiff"),
-                                          QL_PICTURE("NEXT_G.tiff"));
+        mNextThumbnailBtn->setNextBTImage(QL_PICTURE("NEXT_S.tiff"), QL_PICTURE("NEXT_N.tiff"),
+                                          QL_PICTURE("NEXT_C.tiff"), QL_PICTURE("NEXT_G.tiff"));
     } else {
         mNextThumbnailBtn->setBackBTRect(10, 10, 19, 19);
         mNextThumbnailBtn->setBackBTImage(QL_PICTURE("BtnBackThumb_On.tiff"), QL_PICTURE("BtnBackThumb_Off.tiff"),
@@ -692,8 +762,9 @@ void ZEZ1800_StandardMode::createPreviewAreaItem(std::shared_ptr<ZEZ1800_UI_Prev
     on(imageView, &M::deleteKeyDownOnPreview, kDeleteKeyDownOnPreviewPost);
     on(imageView, &M::mouseEventOnPreview, kMouseEventOnPreviewPost);
     on(imageView, &M::mouseExitedOnPreview, kMouseExitedOnPreviewPost);
-    registObserver(imageView, [this](const ns::Notification& n) { previewViewUpdateCursorRects(n); },
-                   kPreviewViewUpdateCursorRectsPost);
+    registObserver(
+        imageView, [this](const ns::Notification& n) { previewViewUpdateCursorRects(n); },
+        kPreviewViewUpdateCursorRectsPost);
     on(mNextThumbnailBtn->getNextBT().get(), &M::nextThumbnail, zez1800::widgets::kNextThumbnailPost);
     on(mNextThumbnailBtn->getBackBT().get(), &M::backThumbnail, zez1800::widgets::kBackThumbnailPost);
 }
@@ -765,9 +836,9 @@ void ZEZ1800_StandardMode::setFrameStandardItem() {
 
 void ZEZ1800_StandardMode::setFrameInImageCorrectView() {
     if (!mImageCorrectView || !mImageCorrectTxt) return;
-    const std::array<std::shared_ptr<NoFocusViewC1400>, 8> rows{mAutoDocCorrectView,  mRemoveDustView,   mReduceDustFAUView,
-                                                                mFadingCorrectView,   mLightCorrectView, mBookCorrectView,
-                                                                mAutoPhotoCorrectView, mColorPatternView};
+    const std::array<std::shared_ptr<NoFocusViewC1400>, 8> rows{
+        mAutoDocCorrectView, mRemoveDustView,  mReduceDustFAUView,    mFadingCorrectView,
+        mLightCorrectView,   mBookCorrectView, mAutoPhotoCorrectView, mColorPatternView};
     // 1.
     if (ver(1700)) {
         double H = mImageCorrectNumImage ? mImageCorrectNumImage->frame().size.height : 32;
@@ -781,7 +852,8 @@ void ZEZ1800_StandardMode::setFrameInImageCorrectView() {
         if (!mImageCorrectView->autoresizesSubviews())
             for (const std::shared_ptr<ui::View>& v :
                  {std::shared_ptr<ui::View>(mImageCorrectLineImage), std::shared_ptr<ui::View>(mImageCorrectDotImage),
-                  std::shared_ptr<ui::View>(mImageCorrectNumImage), std::shared_ptr<ui::View>(mImageCorrectTxt->getTextF())})
+                  std::shared_ptr<ui::View>(mImageCorrectNumImage),
+                  std::shared_ptr<ui::View>(mImageCorrectTxt->getTextF())})
                 v->setFrameOrigin(ui::Point{v->frame().origin.x, v->frame().origin.y + delta});
         setFrameStandardItem();
     }

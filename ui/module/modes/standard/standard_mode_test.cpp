@@ -7,10 +7,10 @@
 
 #include "platform/ui/testing/finder.h"
 #include "ui/module/advanced/extend_mode.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/modes/standard/testing/standard_fixture.h"
 #include "ui/module/scantime/messages/mes_info.h"
 #include "ui/module/settings/prefs_dialog.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -32,13 +32,12 @@ TEST(uim_basic_object, TheScanModulesInputSourceOfEverySource) {
     ZEZ1800_StandardMode m;
     int module = 0;
     m.setUIMObject(&module);
-    const std::pair<int, int> table[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {12, 0}, {13, 0}, {6, 1}, {7, 1},  {8, 1},
-                                         {9, 1}, {10, 1}, {11, 1}, {4, 3}, {5, 4}, {99, 0}, {-1, 0}};
+    const std::pair<int, int> table[] = {{0, 0}, {1, 0}, {2, 0},  {3, 0},  {12, 0}, {13, 0}, {6, 1},  {7, 1},
+                                         {8, 1}, {9, 1}, {10, 1}, {11, 1}, {4, 3},  {5, 4},  {99, 0}, {-1, 0}};
     std::vector<int> posted;
-    ns::NotificationCenter::defaultCenter().addObserver(&posted, "changeInputSourcePost", &module,
-                                                        [&posted](const ns::Notification& n) {
-                                                            posted.push_back(int(n.userInfo.get("InputSource").intValue()));
-                                                        });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        &posted, "changeInputSourcePost", &module,
+        [&posted](const ns::Notification& n) { posted.push_back(int(n.userInfo.get("InputSource").intValue())); });
     for (const auto& [source, input] : table) {
         m.mImageSource = source;
         EXPECT_EQ(m.getInputSourceForPostToSM(), input) << source;
@@ -262,11 +261,13 @@ TEST(uim_basic_object, CalibrationAsksFirst) {
     mes::setMessageInfoPathForTesting(info);
     t.mode->mHasPreview = true;
     bool ok = false;
-    t.driver.onModal([](ui::Window* w) { return w != nullptr; }, [&ok](ui::testing::Driver& d) {
-        ui::Window* w = ui::App().modalWindow();
-        d.clock().advance(ns::toDuration(1.0));
-        if (ui::View* b = ui::testing::Finder::byTitle(w, ok ? "OK" : "Cancel")) d.click(w, ui::testing::Finder::centre(b));
-    });
+    t.driver.onModal([](ui::Window* w) { return w != nullptr; },
+                     [&ok](ui::testing::Driver& d) {
+                         ui::Window* w = ui::App().modalWindow();
+                         d.clock().advance(ns::toDuration(1.0));
+                         if (ui::View* b = ui::testing::Finder::byTitle(w, ok ? "OK" : "Cancel"))
+                             d.click(w, ui::testing::Finder::centre(b));
+                     });
     t.mode->calibrationStart(ns::Notification{});
     EXPECT_EQ(t.count("ExecuteCalibrationPost"), 0u);
     EXPECT_EQ(std::count(recordedCalls(t.mode).begin(), recordedCalls(t.mode).end(), "setEnabledAllControl:0"), 0);

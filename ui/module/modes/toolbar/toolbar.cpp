@@ -61,19 +61,45 @@ Toolbar::~ZEZ1800_Toolbar() {
 
 // ---- The sets ----
 
-void Toolbar::setPlatenThumbnailButton(ThumbnailButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mPlatenThumbnailTBtnS, mPlatenThumbnailTBtn), std::move(button)); }
-void Toolbar::setFilmThumbnailButton(ThumbnailButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mFilmThumbnailTBtnS, mFilmThumbnailTBtn), std::move(button)); }
-void Toolbar::setAutoCropButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mAutoCropTBtnS, mAutoCropTBtn), std::move(button)); }
-void Toolbar::setDeleteCropButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mDeleteCropTBtnS, mDeleteCropTBtn), std::move(button)); }
-void Toolbar::setMirrorButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mMirrorTBtnS, mMirrorTBtn), std::move(button)); }
-void Toolbar::setLeftRotateButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mLeftTBtnS, mLeftTBtn), std::move(button)); }
-void Toolbar::setRightRotateButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mRightTBtnS, mRightTBtn), std::move(button)); }
-void Toolbar::setAllCheckButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mCheckOnAllFrameTBtnS, mCheckOnAllFrameTBtn), std::move(button)); }
-void Toolbar::setAllCheckResetButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mCheckOffAllFrameTBtnS, mCheckOffAllFrameTBtn), std::move(button)); }
-void Toolbar::setScanInfoButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mInfoTBtnS, mInfoTBtn), std::move(button)); }
-void Toolbar::setHelpButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mHelpTBtnS, mHelpTBtn), std::move(button)); }
-void Toolbar::setSelectAllCropButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mSelectAllCropTBtnS, mSelectAllCropTBtn), std::move(button)); }
-void Toolbar::setSelectAllFrameButton(ToolButton button, std::int32_t uiMode) { keep(slotFor(uiMode, mSelectAllFrameTBtnS, mSelectAllFrameTBtn), std::move(button)); }
+void Toolbar::setPlatenThumbnailButton(ThumbnailButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mPlatenThumbnailTBtnS, mPlatenThumbnailTBtn), std::move(button));
+}
+void Toolbar::setFilmThumbnailButton(ThumbnailButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mFilmThumbnailTBtnS, mFilmThumbnailTBtn), std::move(button));
+}
+void Toolbar::setAutoCropButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mAutoCropTBtnS, mAutoCropTBtn), std::move(button));
+}
+void Toolbar::setDeleteCropButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mDeleteCropTBtnS, mDeleteCropTBtn), std::move(button));
+}
+void Toolbar::setMirrorButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mMirrorTBtnS, mMirrorTBtn), std::move(button));
+}
+void Toolbar::setLeftRotateButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mLeftTBtnS, mLeftTBtn), std::move(button));
+}
+void Toolbar::setRightRotateButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mRightTBtnS, mRightTBtn), std::move(button));
+}
+void Toolbar::setAllCheckButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mCheckOnAllFrameTBtnS, mCheckOnAllFrameTBtn), std::move(button));
+}
+void Toolbar::setAllCheckResetButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mCheckOffAllFrameTBtnS, mCheckOffAllFrameTBtn), std::move(button));
+}
+void Toolbar::setScanInfoButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mInfoTBtnS, mInfoTBtn), std::move(button));
+}
+void Toolbar::setHelpButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mHelpTBtnS, mHelpTBtn), std::move(button));
+}
+void Toolbar::setSelectAllCropButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mSelectAllCropTBtnS, mSelectAllCropTBtn), std::move(button));
+}
+void Toolbar::setSelectAllFrameButton(ToolButton button, std::int32_t uiMode) {
+    keep(slotFor(uiMode, mSelectAllFrameTBtnS, mSelectAllFrameTBtn), std::move(button));
+}
 
 void Toolbar::setHorizontalSeparator(int index, Separator separator) {
     if (index >= 0 && index < 5) mHorizontalSep[index] = std::move(separator);
@@ -85,17 +111,18 @@ const Toolbar::Separator& Toolbar::horizontalSeparator(int index) const {
 }
 
 Toolbar::BasicSet Toolbar::basicSet() const {
-    return {mPlatenThumbnailTBtnS, mFilmThumbnailTBtnS, mRightTBtnS,  mMirrorTBtnS,          mLeftTBtnS,
-            mDeleteCropTBtnS,      mAutoCropTBtnS,      mSelectAllCropTBtnS, mCheckOnAllFrameTBtnS,
-            mCheckOffAllFrameTBtnS, mSelectAllFrameTBtnS, mHelpTBtnS,   mInfoTBtnS};
+    return {
+        mPlatenThumbnailTBtnS, mFilmThumbnailTBtnS, mRightTBtnS,         mMirrorTBtnS,          mLeftTBtnS,
+        mDeleteCropTBtnS,      mAutoCropTBtnS,      mSelectAllCropTBtnS, mCheckOnAllFrameTBtnS, mCheckOffAllFrameTBtnS,
+        mSelectAllFrameTBtnS,  mHelpTBtnS,          mInfoTBtnS};
 }
 
 Toolbar::AdvancedSet Toolbar::advancedSet() const {
     AdvancedSet s;
-    static_cast<BasicSet&>(s) = {mPlatenThumbnailTBtn, mFilmThumbnailTBtn, mRightTBtn,          mMirrorTBtn,
-                                 mLeftTBtn,            mDeleteCropTBtn,    mAutoCropTBtn,       mSelectAllCropTBtn,
-                                 mCheckOnAllFrameTBtn, mCheckOffAllFrameTBtn, mSelectAllFrameTBtn, mHelpTBtn,
-                                 mInfoTBtn};
+    static_cast<BasicSet&>(s) = {
+        mPlatenThumbnailTBtn, mFilmThumbnailTBtn, mRightTBtn,         mMirrorTBtn,          mLeftTBtn,
+        mDeleteCropTBtn,      mAutoCropTBtn,      mSelectAllCropTBtn, mCheckOnAllFrameTBtn, mCheckOffAllFrameTBtn,
+        mSelectAllFrameTBtn,  mHelpTBtn,          mInfoTBtn};
     s.showAllCrop = mShowAllCropTBtn;
     s.zoom = mZoomTBtn;
     s.hand = mHandTBtn;
@@ -161,8 +188,7 @@ void Toolbar::setUIMode(std::int32_t uiMode) {
     case 2:
         if (mToolbarView) mToolbarView->setHidden(true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -171,18 +197,19 @@ void Toolbar::setUIMode(std::int32_t uiMode) {
 void Toolbar::setHiddenToolbar(std::int32_t scanMode, std::int32_t count) {
     switch (mUIMode) {
     case 0:
-        if (isVer1500Later()) setHiddenForStandard_V15(scanMode);
-        else setHiddenForStandard_V14(scanMode, count);
+        if (isVer1500Later())
+            setHiddenForStandard_V15(scanMode);
+        else
+            setHiddenForStandard_V14(scanMode, count);
         break;
     case 1:
-        if (isVer1500Later()) setHiddenForAdvanced_V15(scanMode);
-        else setHiddenForAdvanced_V14(scanMode, count);
+        if (isVer1500Later())
+            setHiddenForAdvanced_V15(scanMode);
+        else
+            setHiddenForAdvanced_V14(scanMode, count);
         break;
-    case 2:
-        setHiddenForMultiScan();
-        break;
-    default:
-        break;
+    case 2: setHiddenForMultiScan(); break;
+    default: break;
     }
     if (mToolbarView)
         if (ui::View* above = mToolbarView->getToolView()->superview()) above->setNeedsDisplay(true);
@@ -223,15 +250,11 @@ void Toolbar::setHiddenForStandard_V15(std::int32_t scanMode) {
                    mDeleteCropTBtnS, sep[2], mInfoTBtnS, mHelpTBtnS});
         break;
     case 3:
-        row.place({mFilmThumbnailTBtnS, sep[0], mMirrorTBtnS, mLeftTBtnS, mRightTBtnS, sep[1],
-                   mCheckOnAllFrameTBtnS, mCheckOffAllFrameTBtnS, mSelectAllFrameTBtnS, sep[2], mInfoTBtnS,
-                   mHelpTBtnS});
+        row.place({mFilmThumbnailTBtnS, sep[0], mMirrorTBtnS, mLeftTBtnS, mRightTBtnS, sep[1], mCheckOnAllFrameTBtnS,
+                   mCheckOffAllFrameTBtnS, mSelectAllFrameTBtnS, sep[2], mInfoTBtnS, mHelpTBtnS});
         break;
-    case 4:
-        row.place({mInfoTBtnS, mHelpTBtnS});
-        break;
-    default:
-        break;
+    case 4: row.place({mInfoTBtnS, mHelpTBtnS}); break;
+    default: break;
     }
 }
 
@@ -242,12 +265,11 @@ void Toolbar::setHiddenForStandard_V14(std::int32_t scanMode, std::int32_t count
     Row row = kBasicRow;
     switch (scanMode) {
     case 0:
-        row.place({mAutoCropTBtnS, mDeleteCropTBtnS, sep[0], mLeftTBtnS, mRightTBtnS, sep[1], mInfoTBtnS,
-                   mHelpTBtnS});
+        row.place({mAutoCropTBtnS, mDeleteCropTBtnS, sep[0], mLeftTBtnS, mRightTBtnS, sep[1], mInfoTBtnS, mHelpTBtnS});
         break;
     case 2:
-        row.place({mFilmThumbnailTBtnS, sep[0], mDeleteCropTBtnS, sep[1], mMirrorTBtnS, mLeftTBtnS, mRightTBtnS,
-                   sep[2], mInfoTBtnS, mHelpTBtnS});
+        row.place({mFilmThumbnailTBtnS, sep[0], mDeleteCropTBtnS, sep[1], mMirrorTBtnS, mLeftTBtnS, mRightTBtnS, sep[2],
+                   mInfoTBtnS, mHelpTBtnS});
         break;
     case 3:
         row.place({mFilmThumbnailTBtnS, sep[0], mMirrorTBtnS, mLeftTBtnS, mRightTBtnS, sep[1]});
@@ -255,11 +277,8 @@ void Toolbar::setHiddenForStandard_V14(std::int32_t scanMode, std::int32_t count
             row.place({mCheckOnAllFrameTBtnS, mCheckOffAllFrameTBtnS, sep[2]});
         row.place({mInfoTBtnS, mHelpTBtnS});
         break;
-    case 4:
-        row.place({mInfoTBtnS, mHelpTBtnS});
-        break;
-    default:
-        break;
+    case 4: row.place({mInfoTBtnS, mHelpTBtnS}); break;
+    default: break;
     }
 }
 
@@ -295,11 +314,8 @@ void Toolbar::setHiddenForAdvanced_V15(std::int32_t scanMode) {
         row.place({mFilmThumbnailTBtn, sep[0], mClearPrevTBtn, sep[1], mMirrorTBtn, mLeftTBtn, mRightTBtn, sep[2],
                    mCheckOnAllFrameTBtn, mCheckOffAllFrameTBtn, mSelectAllFrameTBtn, sep[3], mInfoTBtn, mHelpTBtn});
         break;
-    case 4:
-        row.place({mInfoTBtn, mHelpTBtn});
-        break;
-    default:
-        break;
+    case 4: row.place({mInfoTBtn, mHelpTBtn}); break;
+    default: break;
     }
 }
 
@@ -342,8 +358,7 @@ void Toolbar::setHiddenForAdvanced_V14(std::int32_t scanMode, std::int32_t count
             top.place({mCheckOnAllFrameTBtn, mCheckOffAllFrameTBtn, sep[2]});
         top.place({mInfoTBtn, mHelpTBtn});
         break;
-    default:
-        break;
+    default: break;
     }
     // 3. The line between the rows.
     if ((scanMode == 0 || scanMode == 2 || scanMode == 3) && mVerticalSep1) {
@@ -373,16 +388,13 @@ void Toolbar::setHiddenForAdvanced_V14(std::int32_t scanMode, std::int32_t count
         tool(mShowAllCropTBtn, 32);
         push(mSelectAllCropPBtn.get(), 59);
         break;
-    case 3:
-        push(mSelectAllFramePBtn.get(), 5);
-        break;
+    case 3: push(mSelectAllFramePBtn.get(), 5); break;
     case 4:
         // 5.
         tool(mInfoTBtn, 5);
         tool(mHelpTBtn, 32);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -407,9 +419,7 @@ void Toolbar::setToolViewWidth(double width) {
     }
 }
 
-double Toolbar::getToolViewWidth() const {
-    return mToolbarView ? mToolbarView->getToolViewRect().size.width : 0;
-}
+double Toolbar::getToolViewWidth() const { return mToolbarView ? mToolbarView->getToolViewRect().size.width : 0; }
 
 void Toolbar::setThumbnailMode(bool thumbnail, bool filmMode) {
     for (const ThumbnailButton* b : {filmMode ? &mFilmThumbnailTBtnS : &mPlatenThumbnailTBtnS,

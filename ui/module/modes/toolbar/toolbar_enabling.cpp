@@ -13,17 +13,53 @@ namespace {
 
 // The buttons that the tables name, in table order.
 enum Button : int {
-    PlatenThumb, FilmThumb, ShowAllCrop, ClearPrev, Crop, Zoom, Hand, Mirror, Left, Right, CheckOn, CheckOff,
-    AutoCrop, DeleteCrop, SelectAllCropPush, SelectAllCrop, SelectAllFramePush, SelectAllFrame, MultiCropPush,
-    Info, Help, kButtonCount
+    PlatenThumb,
+    FilmThumb,
+    ShowAllCrop,
+    ClearPrev,
+    Crop,
+    Zoom,
+    Hand,
+    Mirror,
+    Left,
+    Right,
+    CheckOn,
+    CheckOff,
+    AutoCrop,
+    DeleteCrop,
+    SelectAllCropPush,
+    SelectAllCrop,
+    SelectAllFramePush,
+    SelectAllFrame,
+    MultiCropPush,
+    Info,
+    Help,
+    kButtonCount
 };
 
 // A cell: what the button's enabled state becomes. Keep leaves it; the others are the conditions
 // of the rules over P (preview shown), T (hand can act), N (crop count), M (multi-crop mode),
 // Z (zoom scan shown) and the colour mode.
 enum class Cell : unsigned char {
-    Keep, Off, On, P, T, N1, N2, P_N2, P_nZ, P_nZ_N_ne1, P_or_M, P_nM, T_nM,
-    N1_and_M_or_nZ, N1_nZ, N2_nM_nZ, N2_nZ, Off_if_M, MultiCrop,
+    Keep,
+    Off,
+    On,
+    P,
+    T,
+    N1,
+    N2,
+    P_N2,
+    P_nZ,
+    P_nZ_N_ne1,
+    P_or_M,
+    P_nM,
+    T_nM,
+    N1_and_M_or_nZ,
+    N1_nZ,
+    N2_nM_nZ,
+    N2_nZ,
+    Off_if_M,
+    MultiCrop,
 };
 
 struct State {
@@ -71,19 +107,19 @@ constexpr Rule kBasic14 = [] {
     Rule r{};
     for (auto& row : r) row.fill(K);
     //                 0 platen        1  2 film        3 film, thumbs  4 feeder  other
-    r[PlatenThumb]  = {F,              K, F,            F,              F,        K};
-    r[FilmThumb]    = {F,              K, O,            O,              F,        K};
-    r[AutoCrop]     = {Cell::P,        K, F,            F,              F,        K};
-    r[DeleteCrop]   = {Cell::N1,       K, Cell::N1,     F,              F,        K};
-    r[SelectAllCrop] = {F,             K, F,            F,              F,        K};
-    r[Mirror]       = {F,              K, Cell::P,      Cell::P,        F,        K};
-    r[Left]         = {Cell::P,        K, Cell::P,      Cell::P,        F,        K};  // rotate left, rotate right
-    r[Right]        = r[Left];
-    r[CheckOn]      = {F,              K, F,            Cell::P,        F,        K};  // check all, uncheck all
-    r[CheckOff]     = r[CheckOn];
-    r[SelectAllFrame] = {F,            K, F,            F,              F,        K};
-    r[Info]         = {O,              O, O,            O,              O,        O};  // information, help
-    r[Help]         = r[Info];
+    r[PlatenThumb] = {F, K, F, F, F, K};
+    r[FilmThumb] = {F, K, O, O, F, K};
+    r[AutoCrop] = {Cell::P, K, F, F, F, K};
+    r[DeleteCrop] = {Cell::N1, K, Cell::N1, F, F, K};
+    r[SelectAllCrop] = {F, K, F, F, F, K};
+    r[Mirror] = {F, K, Cell::P, Cell::P, F, K};
+    r[Left] = {Cell::P, K, Cell::P, Cell::P, F, K};  // rotate left, rotate right
+    r[Right] = r[Left];
+    r[CheckOn] = {F, K, F, Cell::P, F, K};  // check all, uncheck all
+    r[CheckOff] = r[CheckOn];
+    r[SelectAllFrame] = {F, K, F, F, F, K};
+    r[Info] = {O, O, O, O, O, O};  // information, help
+    r[Help] = r[Info];
     return r;
 }();
 
@@ -92,19 +128,19 @@ constexpr Rule kBasic15 = [] {
     Rule r{};
     for (auto& row : r) row.fill(K);
     //                 0 platen   1 platen, thumbs   2 film     3 film, thumbs    4 feeder  other
-    r[PlatenThumb]  = {O,         O,                 F,         F,                F,        K};
-    r[FilmThumb]    = {F,         F,                 O,         O,                F,        K};
-    r[AutoCrop]     = {Cell::P,   F,                 F,         F,                F,        K};
-    r[DeleteCrop]   = {Cell::N1,  F,                 Cell::N1,  F,                F,        K};
-    r[SelectAllCrop] = {Cell::N2, F,                 Cell::N2,  F,                F,        K};
-    r[Mirror]       = {F,         F,                 Cell::P,   Cell::P,          F,        K};
-    r[Left]         = {Cell::P,   Cell::P,           Cell::P,   Cell::P,          F,        K};
-    r[Right]        = r[Left];
-    r[CheckOn]      = {F,         Cell::P_N2,        F,         Cell::P_N2,       F,        K};
-    r[CheckOff]     = r[CheckOn];
-    r[SelectAllFrame] = {F,       Cell::P_nZ_N_ne1,  F,         Cell::P_nZ_N_ne1, F,        K};
-    r[Info]         = {O,         O,                 O,         O,                O,        K};
-    r[Help]         = r[Info];
+    r[PlatenThumb] = {O, O, F, F, F, K};
+    r[FilmThumb] = {F, F, O, O, F, K};
+    r[AutoCrop] = {Cell::P, F, F, F, F, K};
+    r[DeleteCrop] = {Cell::N1, F, Cell::N1, F, F, K};
+    r[SelectAllCrop] = {Cell::N2, F, Cell::N2, F, F, K};
+    r[Mirror] = {F, F, Cell::P, Cell::P, F, K};
+    r[Left] = {Cell::P, Cell::P, Cell::P, Cell::P, F, K};
+    r[Right] = r[Left];
+    r[CheckOn] = {F, Cell::P_N2, F, Cell::P_N2, F, K};
+    r[CheckOff] = r[CheckOn];
+    r[SelectAllFrame] = {F, Cell::P_nZ_N_ne1, F, Cell::P_nZ_N_ne1, F, K};
+    r[Info] = {O, O, O, O, O, K};
+    r[Help] = r[Info];
     return r;
 }();
 
@@ -113,27 +149,27 @@ constexpr Rule kAdvanced14 = [] {
     Rule r{};
     for (auto& row : r) row.fill(K);
     //                       0 platen              1  2 film          3 film, thumbs  4 feeder  other
-    r[PlatenThumb]        = {F,                    K, F,              F,              F,        K};
-    r[FilmThumb]          = {F,                    K, O,              O,              F,        K};
-    r[ShowAllCrop]        = {F,                    K, Cell::P_nZ,     F,              F,        K};
-    r[ClearPrev]          = {Cell::P_or_M,         K, Cell::P,        Cell::P,        F,        K};
-    r[Crop]               = {Cell::P_nM,           K, Cell::P,        F,              F,        K};  // crop, zoom
-    r[Zoom]               = r[Crop];
-    r[Hand]               = {Cell::T_nM,           K, Cell::T,        F,              F,        K};
-    r[Mirror]             = {F,                    K, Cell::P,        Cell::P,        F,        K};
-    r[Left]               = {Cell::P_nM,           K, Cell::P,        Cell::P,        F,        K};
-    r[Right]              = r[Left];
-    r[CheckOn]            = {F,                    K, F,              Cell::P,        F,        K};
-    r[CheckOff]           = r[CheckOn];
-    r[AutoCrop]           = {Cell::P_nM,           K, F,              F,              F,        K};
-    r[DeleteCrop]         = {Cell::N1_and_M_or_nZ, K, Cell::N1_nZ,    F,              F,        K};
-    r[SelectAllCropPush]  = {Cell::N2_nM_nZ,       K, Cell::N2_nZ,    F,              F,        K};
-    r[SelectAllCrop]      = {F,                    K, F,              F,              F,        K};
-    r[SelectAllFramePush] = {F,                    K, F,              Cell::P_nZ,     F,        K};
-    r[SelectAllFrame]     = {Cell::Off_if_M,       K, F,              F,              F,        K};
-    r[MultiCropPush]      = {Cell::MultiCrop,      K, F,              F,              F,        K};
-    r[Info]               = {O,                    O, O,              O,              O,        O};
-    r[Help]               = r[Info];
+    r[PlatenThumb] = {F, K, F, F, F, K};
+    r[FilmThumb] = {F, K, O, O, F, K};
+    r[ShowAllCrop] = {F, K, Cell::P_nZ, F, F, K};
+    r[ClearPrev] = {Cell::P_or_M, K, Cell::P, Cell::P, F, K};
+    r[Crop] = {Cell::P_nM, K, Cell::P, F, F, K};  // crop, zoom
+    r[Zoom] = r[Crop];
+    r[Hand] = {Cell::T_nM, K, Cell::T, F, F, K};
+    r[Mirror] = {F, K, Cell::P, Cell::P, F, K};
+    r[Left] = {Cell::P_nM, K, Cell::P, Cell::P, F, K};
+    r[Right] = r[Left];
+    r[CheckOn] = {F, K, F, Cell::P, F, K};
+    r[CheckOff] = r[CheckOn];
+    r[AutoCrop] = {Cell::P_nM, K, F, F, F, K};
+    r[DeleteCrop] = {Cell::N1_and_M_or_nZ, K, Cell::N1_nZ, F, F, K};
+    r[SelectAllCropPush] = {Cell::N2_nM_nZ, K, Cell::N2_nZ, F, F, K};
+    r[SelectAllCrop] = {F, K, F, F, F, K};
+    r[SelectAllFramePush] = {F, K, F, Cell::P_nZ, F, K};
+    r[SelectAllFrame] = {Cell::Off_if_M, K, F, F, F, K};
+    r[MultiCropPush] = {Cell::MultiCrop, K, F, F, F, K};
+    r[Info] = {O, O, O, O, O, O};
+    r[Help] = r[Info];
     return r;
 }();
 
@@ -142,24 +178,24 @@ constexpr Rule kAdvanced15 = [] {
     Rule r{};
     for (auto& row : r) row.fill(K);
     //                   0 platen      1 platen, thumbs   2 film        3 film, thumbs    4 feeder  other
-    r[PlatenThumb]    = {O,            O,                 F,            F,                F,        K};
-    r[FilmThumb]      = {F,            F,                 O,            O,                F,        K};
-    r[ClearPrev]      = {Cell::P,      Cell::P,           Cell::P,      Cell::P,          F,        K};
-    r[ShowAllCrop]    = {F,            F,                 Cell::P_nZ,   F,                F,        K};
-    r[Crop]           = {Cell::P,      F,                 Cell::P,      F,                F,        K};
-    r[Zoom]           = r[Crop];
-    r[Hand]           = {Cell::T,      F,                 Cell::T,      F,                F,        K};
-    r[Mirror]         = {F,            Cell::P,           Cell::P,      Cell::P,          F,        K};
-    r[Left]           = {Cell::P,      Cell::P,           Cell::P,      Cell::P,          F,        K};
-    r[Right]          = r[Left];
-    r[CheckOn]        = {F,            Cell::P_N2,        F,            Cell::P_N2,       F,        K};
-    r[CheckOff]       = r[CheckOn];
-    r[AutoCrop]       = {Cell::P,      F,                 F,            F,                F,        K};
-    r[DeleteCrop]     = {Cell::N1_nZ,  F,                 Cell::N1_nZ,  F,                F,        K};
-    r[SelectAllCrop]  = {Cell::N2_nZ,  F,                 Cell::N2_nZ,  F,                F,        K};
-    r[SelectAllFrame] = {K,            Cell::P_nZ_N_ne1,  F,            Cell::P_nZ_N_ne1, F,        K};
-    r[Info]           = {O,            O,                 O,            O,                O,        K};
-    r[Help]           = r[Info];
+    r[PlatenThumb] = {O, O, F, F, F, K};
+    r[FilmThumb] = {F, F, O, O, F, K};
+    r[ClearPrev] = {Cell::P, Cell::P, Cell::P, Cell::P, F, K};
+    r[ShowAllCrop] = {F, F, Cell::P_nZ, F, F, K};
+    r[Crop] = {Cell::P, F, Cell::P, F, F, K};
+    r[Zoom] = r[Crop];
+    r[Hand] = {Cell::T, F, Cell::T, F, F, K};
+    r[Mirror] = {F, Cell::P, Cell::P, Cell::P, F, K};
+    r[Left] = {Cell::P, Cell::P, Cell::P, Cell::P, F, K};
+    r[Right] = r[Left];
+    r[CheckOn] = {F, Cell::P_N2, F, Cell::P_N2, F, K};
+    r[CheckOff] = r[CheckOn];
+    r[AutoCrop] = {Cell::P, F, F, F, F, K};
+    r[DeleteCrop] = {Cell::N1_nZ, F, Cell::N1_nZ, F, F, K};
+    r[SelectAllCrop] = {Cell::N2_nZ, F, Cell::N2_nZ, F, F, K};
+    r[SelectAllFrame] = {K, Cell::P_nZ_N_ne1, F, Cell::P_nZ_N_ne1, F, K};
+    r[Info] = {O, O, O, O, O, K};
+    r[Help] = r[Info];
     return r;
 }();
 
@@ -246,20 +282,20 @@ const char* toolTipKey(int b, const ZEZ1800_UIScannerInfo* info, const ZEZ1800_U
     case DeleteCrop: return "TT_VIEW_MULTI_MARQUEE_DEL";
     case SelectAllCrop:
     case SelectAllCropPush: return "TT_PGADV_ALCRPAPPLY_BTN";
-    case MultiCropPush:
-        return multi && multi->isOnState() ? "TT_PGADV_MULTIRESET_BTN" : "TT_PGADV_MULTIAPPLY_BTN";
+    case MultiCropPush: return multi && multi->isOnState() ? "TT_PGADV_MULTIRESET_BTN" : "TT_PGADV_MULTIAPPLY_BTN";
     default: return "";
     }
 }
 
 }  // namespace
 
-void Toolbar::setEnabledToolbar_scanMode(std::int32_t scanMode, bool hasPreview, bool zoomTool,
-                                         std::int32_t cropCount, bool multiCropMode, bool zoomScanMode,
-                                         std::int32_t colorMode) {
+void Toolbar::setEnabledToolbar_scanMode(std::int32_t scanMode, bool hasPreview, bool zoomTool, std::int32_t cropCount,
+                                         bool multiCropMode, bool zoomScanMode, std::int32_t colorMode) {
     if (mUIMode == 0) {
-        if (isVer1500Later()) setEnabledForStandard_V15_scanMode(scanMode, hasPreview, cropCount, zoomScanMode);
-        else setEnabledForStandard_scanMode(scanMode, hasPreview, cropCount);
+        if (isVer1500Later())
+            setEnabledForStandard_V15_scanMode(scanMode, hasPreview, cropCount, zoomScanMode);
+        else
+            setEnabledForStandard_scanMode(scanMode, hasPreview, cropCount);
         setEnabledStandardToolTips();
     } else if (mUIMode == 1) {
         if (isVer1500Later())
@@ -299,8 +335,10 @@ void Toolbar::setAllEnabledControl(bool enabled, std::int32_t uiMode) {
     const Controls controls = uiMode == 0 ? controlsOf(basicSet()) : controlsOf(advancedSet());
     for (const Control& c : controls)
         if (c) c.setEnabled(enabled);
-    if (uiMode == 0) setEnabledStandardToolTips();
-    else setEnabledExtendToolTips();
+    if (uiMode == 0)
+        setEnabledStandardToolTips();
+    else
+        setEnabledExtendToolTips();
 }
 
 void Toolbar::setEnabledMouseDownOnControl(bool on) {
@@ -315,13 +353,16 @@ void Toolbar::setEnabledMouseDownOnControl(bool on) {
 namespace {
 
 void refreshToolTips(const Controls& controls, const ZEZ1800_UIScannerInfo* info,
-                     const ZEZ1800_UI_Tool_MultiCropButton* multi, const std::function<std::string(const char*)>& text) {
+                     const ZEZ1800_UI_Tool_MultiCropButton* multi,
+                     const std::function<std::string(const char*)>& text) {
     for (int b = 0; b < kButtonCount; ++b) {
         ui::Control* inner = controls[b].inner();
         if (!inner) continue;
         const bool enabled = controls[b].isEnabled();
-        if (enabled && !inner->hasToolTip()) inner->setToolTip(text(toolTipKey(b, info, multi)));
-        else if (!enabled) inner->removeAllToolTips();
+        if (enabled && !inner->hasToolTip())
+            inner->setToolTip(text(toolTipKey(b, info, multi)));
+        else if (!enabled)
+            inner->removeAllToolTips();
     }
 }
 

@@ -46,11 +46,11 @@ struct Bar {
     explicit Bar(std::shared_ptr<ZEZ1800_UIScannerInfo> info, const std::vector<std::string>& skip = {})
         : v15(info->isVer1500Later()) {
         adjust::testing::registerDataSource(kSource);
-        ns::NotificationCenter::defaultCenter().addObserver(this, uim::kGetDSBundleLocalizePost, nullptr,
-                                                            [](const ns::Notification& n) {
-            if (auto c = n.userInfo ? n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>() : nullptr)
-                c->setLocalizedBundleStr(std::string(kSource));
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, uim::kGetDSBundleLocalizePost, nullptr, [](const ns::Notification& n) {
+                if (auto c = n.userInfo ? n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>() : nullptr)
+                    c->setLocalizedBundleStr(std::string(kSource));
+            });
         toolbar = std::make_shared<ZEZ1800_Toolbar>(std::move(info));
         view->setToolViewRect(5, 737, 455, 60);
         toolbar->setToolbarView(view);
@@ -95,7 +95,8 @@ struct Bar {
             tool("allCrop", &T::setSelectAllCropButton);
             tool("allFrame", &T::setSelectAllFrameButton);
         }
-        for (auto [name, setter] : std::initializer_list<std::pair<const char*, void (ZEZ1800_Toolbar::*)(ZEZ1800_Toolbar::ToolButton)>>{
+        for (auto [name, setter] :
+             std::initializer_list<std::pair<const char*, void (ZEZ1800_Toolbar::*)(ZEZ1800_Toolbar::ToolButton)>>{
                  {"showAll", &ZEZ1800_Toolbar::setShowAllCropButton},
                  {"clear", &ZEZ1800_Toolbar::setClearPrevButton},
                  {"crop", &ZEZ1800_Toolbar::setCropButton},
@@ -386,10 +387,14 @@ bool enabledOf(Bar& bar, std::int32_t uiMode, const std::string& name) {
 
 void setAll(Bar& bar, std::int32_t uiMode, const Rows& rows, bool on) {
     for (const auto& [name, cells] : rows) {
-        if (name == "pushCrop") bar.cropPush->setEnabled(on);
-        else if (name == "pushFrame") bar.framePush->setEnabled(on);
-        else if (name == "pushMulti") bar.multiPush->setEnabled(on);
-        else (uiMode == 0 ? bar.basic : bar.advanced)[name]->setEnabled(on);
+        if (name == "pushCrop")
+            bar.cropPush->setEnabled(on);
+        else if (name == "pushFrame")
+            bar.framePush->setEnabled(on);
+        else if (name == "pushMulti")
+            bar.multiPush->setEnabled(on);
+        else
+            (uiMode == 0 ? bar.basic : bar.advanced)[name]->setEnabled(on);
     }
 }
 
@@ -397,7 +402,9 @@ void setAll(Bar& bar, std::int32_t uiMode, const Rows& rows, bool on) {
 
 TEST(uim_toolbar, EveryCellOfTheFourRuleTables) {
     const std::vector<RuleCase> tables = {
-        {"1400", 0, {
+        {"1400",
+         0,
+         {
              {"platen", {"off", "-", "off", "off", "off", "-"}},
              {"film", {"off", "-", "on", "on", "off", "-"}},
              {"auto", {"P", "-", "off", "off", "off", "-"}},
@@ -412,7 +419,9 @@ TEST(uim_toolbar, EveryCellOfTheFourRuleTables) {
              {"info", {"on", "on", "on", "on", "on", "on"}},
              {"help", {"on", "on", "on", "on", "on", "on"}},
          }},
-        {"1500", 0, {
+        {"1500",
+         0,
+         {
              {"platen", {"on", "on", "off", "off", "off", "-"}},
              {"film", {"off", "off", "on", "on", "off", "-"}},
              {"auto", {"P", "off", "off", "off", "off", "-"}},
@@ -427,7 +436,9 @@ TEST(uim_toolbar, EveryCellOfTheFourRuleTables) {
              {"info", {"on", "on", "on", "on", "on", "-"}},
              {"help", {"on", "on", "on", "on", "on", "-"}},
          }},
-        {"1400", 1, {
+        {"1400",
+         1,
+         {
              {"platen", {"off", "-", "off", "off", "off", "-"}},
              {"film", {"off", "-", "on", "on", "off", "-"}},
              {"showAll", {"off", "-", "P&!Z", "off", "off", "-"}},
@@ -450,7 +461,9 @@ TEST(uim_toolbar, EveryCellOfTheFourRuleTables) {
              {"info", {"on", "on", "on", "on", "on", "on"}},
              {"help", {"on", "on", "on", "on", "on", "on"}},
          }},
-        {"1500", 1, {
+        {"1500",
+         1,
+         {
              {"platen", {"on", "on", "off", "off", "off", "-"}},
              {"film", {"off", "off", "on", "on", "off", "-"}},
              {"clear", {"P", "P", "P", "P", "off", "-"}},

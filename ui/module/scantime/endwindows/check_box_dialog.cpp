@@ -77,7 +77,8 @@ int tableTextRows(std::string_view text, const ui::Font& font, double fieldWidth
     std::size_t start = 0;
     for (;;) {
         std::size_t end = text.find_first_of("\r\n", start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.size() - start : end - start);
         const double w = metrics.width(std::string(line), font);
         rows += std::max(1, static_cast<int>(std::floor(w / fieldWidth)));
         if (end == std::string_view::npos) break;
@@ -141,7 +142,8 @@ using namespace endwin;
 
 // ---- ZEZ1800_BookCorrectDialog ----
 
-std::shared_ptr<ZEZ1800_BookCorrectDialog> ZEZ1800_BookCorrectDialog::initWithSetting(const ZEZ1800_UIScannerInfo* info) {
+std::shared_ptr<ZEZ1800_BookCorrectDialog> ZEZ1800_BookCorrectDialog::initWithSetting(
+    const ZEZ1800_UIScannerInfo* info) {
     auto w = std::make_shared<ZEZ1800_BookCorrectDialog>(ui::Rect(0, 0, 360, 200));
     w->mNoFocusControls = true;
     w->setUp(w.get(), false);
@@ -167,7 +169,8 @@ std::shared_ptr<ZEZ1800_BookCorrectDialog> ZEZ1800_BookCorrectDialog::initWithSe
     w->mImageView = std::make_shared<NoFocusImageViewC1400>(ui::Rect(0, kTextY + h + 10, 360, 200));
     w->mImageView->setImageScaling(ui::ImageScaleNone);
     if (const auto bundle = uim::frameworkBundle())
-        w->mImageView->setImage(ui::imageNamed(*bundle, info && info->isVer1500Later() ? kBookPicture1500 : kBookPicture));
+        w->mImageView->setImage(
+            ui::imageNamed(*bundle, info && info->isVer1500Later() ? kBookPicture1500 : kBookPicture));
     content->addSubview(w->mImageView);
     w->setContentSize(ui::Size{360, h + 312});
     return w;
@@ -201,8 +204,8 @@ std::shared_ptr<ZEZ1800_CheckBoxDialog> ZEZ1800_CheckBoxDialog::build(const std:
     const std::string message = text(key.c_str(), table.c_str());
     w->mMsgTextF = label<NoFocusTextFieldC1400>(ui::Rect(70, kTextY, 310, 0), message);
     const ui::Font font = w->mMsgTextF->font();
-    const double h = rowsForm ? tableTextRows(message, font, 310) * kRowHeight + kRowsMargin
-                              : wrappedHeight(message, font, 310);
+    const double h =
+        rowsForm ? tableTextRows(message, font, 310) * kRowHeight + kRowsMargin : wrappedHeight(message, font, 310);
     w->mMsgTextF->setFrame(ui::Rect(70, kTextY, 310, h));
     content->addSubview(w->mMsgTextF);
     w->mImageView = std::make_shared<NoFocusImageViewC1400>(ui::Rect(10, kTextY + h - 45, 45, 45));

@@ -94,7 +94,7 @@ public:
 private:
     // rowsForm: the field counts display rows (rows x 23 + 10) instead of the wrapped height.
     static std::shared_ptr<ZEZ1800_CheckBoxDialog> build(const std::string& key, const std::string& table,
-                                                        bool rowsForm, std::int32_t focusBtn);
+                                                         bool rowsForm, std::int32_t focusBtn);
     std::shared_ptr<ui::Button> mCancelBtn;
     std::int32_t mFocusBtn = 1;
 };

@@ -90,8 +90,8 @@ TEST_F(uim_notices, ANoticeOpensCentredOnTheScreen) {
 
 TEST_F(uim_notices, TheTableFormCountsDisplayRowsOfEachLine) {
     // The one-line widths of the measured lines, as multiples of the 310-point field.
-    auto metrics = std::make_shared<ui::OverrideMetrics>(std::shared_ptr<ui::TextMetrics>(
-        &ui::TextMetrics::shared(), [](ui::TextMetrics*) {}));
+    auto metrics = std::make_shared<ui::OverrideMetrics>(
+        std::shared_ptr<ui::TextMetrics>(&ui::TextMetrics::shared(), [](ui::TextMetrics*) {}));
     const NoFocusTextFieldC1400 probe;
     metrics->setWidth("NINETEEN", probe.font(), 1.9 * 310);
     metrics->setWidth("TWENTYTWO", probe.font(), 2.2 * 310);
@@ -133,10 +133,11 @@ TEST_F(uim_notices, TheBoxFollowsEveryClickUntilTheRunEnds) {
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.clicks) + " clicks");
         auto dialog = ZEZ1800_CheckBoxDialog::initWithMessageID("1612", "Message", 1);
-        EXPECT_EQ(run<ZEZ1800_CheckBoxDialog>(*dialog, [&r](Driver& d, ZEZ1800_CheckBoxDialog& w) {
-                      for (int i = 0; i < r.clicks; ++i) press(d, w.checkBox());
-                      press(d, w.okButton());
-                  }),
+        EXPECT_EQ(run<ZEZ1800_CheckBoxDialog>(*dialog,
+                                              [&r](Driver& d, ZEZ1800_CheckBoxDialog& w) {
+                                                  for (int i = 0; i < r.clicks; ++i) press(d, w.checkBox());
+                                                  press(d, w.okButton());
+                                              }),
                   1);
         EXPECT_EQ(dialog->isChecked(), r.checked);
         // A click that reaches the window after the run changes nothing.
@@ -149,8 +150,8 @@ TEST_F(uim_notices, TheBoxFollowsEveryClickUntilTheRunEnds) {
 }
 
 TEST_F(uim_notices, TheBookNoticeByGeneration) {
-    const std::string joined =
-        mes::format("%@\r\r%@", {shippedText("CHKBOXDLG_TXT_MSG_BOOKCORRECT_1400"), shippedText("TXT_MSG_BOOKCORRECT_CONT")});
+    const std::string joined = mes::format(
+        "%@\r\r%@", {shippedText("CHKBOXDLG_TXT_MSG_BOOKCORRECT_1400"), shippedText("TXT_MSG_BOOKCORRECT_CONT")});
     struct Row {
         std::vector<const char*> flags;
         std::string text;
@@ -177,10 +178,11 @@ TEST_F(uim_notices, TheBookNoticeByGeneration) {
         EXPECT_EQ(shown->TIFFRepresentation(), ui::imageNamed(*bundle, r.picture)->TIFFRepresentation());
         EXPECT_EQ(dialog->title(), shippedText("WINDOW_CAPTION_1200"));
         // OK is the only way out; Return presses it.
-        EXPECT_EQ(run<ZEZ1800_BookCorrectDialog>(*dialog, [](Driver& d, ZEZ1800_BookCorrectDialog& w) {
-                      press(d, w.checkBox());
-                      d.key("\r", 36);
-                  }),
+        EXPECT_EQ(run<ZEZ1800_BookCorrectDialog>(*dialog,
+                                                 [](Driver& d, ZEZ1800_BookCorrectDialog& w) {
+                                                     press(d, w.checkBox());
+                                                     d.key("\r", 36);
+                                                 }),
                   1);
         EXPECT_TRUE(dialog->isChecked());
     }

@@ -64,13 +64,14 @@ void ZEZ1800_CloseSelectDialog::setUpCloseSelectWindow(const std::string& captio
 
 // The radio part: the matrix and, in the newer layout, a line beside each row.
 void ZEZ1800_CloseSelectDialog::createExitChoice(bool newer, const std::string& caption, const Texts& text) {
-    mRadioBtn = std::make_shared<NoFocusRadioC1400>(ui::Rect(), ui::RadioModeMatrix,
-                                                    [] {
-                                                        auto cell = std::make_shared<ui::ButtonCell>();
-                                                        cell->setButtonType(ui::RadioButton);
-                                                        return cell;
-                                                    },
-                                                    2, 1);
+    mRadioBtn = std::make_shared<NoFocusRadioC1400>(
+        ui::Rect(), ui::RadioModeMatrix,
+        [] {
+            auto cell = std::make_shared<ui::ButtonCell>();
+            cell->setButtonType(ui::RadioButton);
+            return cell;
+        },
+        2, 1);
     const char* titles[2] = {newer ? kRadioClose1400 : kRadioClose, newer ? kRadioNotClose1400 : kRadioNotClose};
     double widest = 0, heights[2] = {0, 0};
     for (int row = 0; row < 2; ++row) {
@@ -120,7 +121,8 @@ void ZEZ1800_CloseSelectDialog::stackControlsFromBottom(const Texts& text) {
     mOkBtn->setTitle(text(kOkTitle));
     std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
     mOkBtn->setAction({"clickOkBtn", [weak](ui::Responder*) {
-                           if (auto self = weak.lock()) static_cast<ZEZ1800_CloseSelectDialog*>(self.get())->clickOkBtn();
+                           if (auto self = weak.lock())
+                               static_cast<ZEZ1800_CloseSelectDialog*>(self.get())->clickOkBtn();
                        }});
     double y = 5 + 32 + 5;
     mSeparator = std::make_shared<ui::Box>(ui::Rect(10, y, W - 20, ui::Box::kSeparatorThickness));

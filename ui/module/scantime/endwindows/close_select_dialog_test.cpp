@@ -38,13 +38,16 @@ Subject closeSelect(const void* module) {
     d->setUIMObject(module);
     d->createDialog(1);
     d->selectAutoExit(1);
-    return {"close-select", d,
+    return {"close-select",
+            d,
             [d](const std::shared_ptr<ui::Window>& p) { d->showDialog(p); },
             [d] { return static_cast<ui::Window*>(d->getWindow()); },
             [d] { return static_cast<ui::View*>(d->okButton()); },
             [d] { d->closeDialog(); },
-            names::kCloseSelectClickButtonPost, names::kCloseSelectMousedownEventPost,
-            names::kCloseSelectMousedownEventPost2, 3};
+            names::kCloseSelectClickButtonPost,
+            names::kCloseSelectMousedownEventPost,
+            names::kCloseSelectMousedownEventPost2,
+            3};
 }
 
 Subject scanResult(const void* module) {
@@ -52,13 +55,16 @@ Subject scanResult(const void* module) {
     d->setUIMObject(module);
     d->createDialog();
     d->setEnableCloseButton(true);
-    return {"scan-result", d,
+    return {"scan-result",
+            d,
             [d](const std::shared_ptr<ui::Window>& p) { d->showDialog(p); },
             [d] { return d->getWindow().get(); },
             [d] { return static_cast<ui::View*>(d->closeButton()); },
             [d] { d->closeDialog(); },
-            names::kClickCloseButtonPost, names::kScanResultMousedownEventPost,
-            names::kScanResultMousedownEventPost2, 2};
+            names::kClickCloseButtonPost,
+            names::kScanResultMousedownEventPost,
+            names::kScanResultMousedownEventPost2,
+            2};
 }
 
 class uim_closeselect : public EndWindowTest {
@@ -192,9 +198,8 @@ TEST_F(uim_closeselect, TheChoiceAndTheBox) {
 // through the formatter, so a stray placeholder stays as written.
 TEST_F(uim_closeselect, LayoutWidthsAndExplanationLines) {
     const std::string wide(90, 'W');
-    dsId = registerDataSource("com.pelva.test.endwin-wide",
-                              {{"SCANENDDLG_RADIO_NOTCLOSE", wide},
-                               {"SCANENDDLG_RADIO_CLOSE_TXT", "(%s closes %d%n%@)"}});
+    dsId = registerDataSource("com.pelva.test.endwin-wide", {{"SCANENDDLG_RADIO_NOTCLOSE", wide},
+                                                             {"SCANENDDLG_RADIO_CLOSE_TXT", "(%s closes %d%n%@)"}});
     auto older = std::make_shared<ZEZ1800_CloseSelectDialog>();
     older->createDialog(0);
     EXPECT_FALSE(older->closeLine());

@@ -9,19 +9,19 @@
 #include "platform/twain/twain.h"
 #include "platform/ui/button.h"
 #include "platform/ui/matrix.h"
+#include "platform/ui/testing/finder.h"
 #include "twain_source/entry/ql_twain.h"
 #include "twain_source/entry/ui_controller.h"
 #include "twain_source/entry/ui_surface.h"
 #include "twain_source/testing/ds_test_fixture.h"
 #include "ui/controls/no_focus_controls.h"
+#include "ui/module/core/scan_modes.h"
 #include "ui/module/core/testing/start_fixture.h"
-#include "platform/ui/testing/finder.h"
 #include "ui/module/core/uim_provider.h"
 #include "ui/module/core/user_interface_module.h"
-#include "ui/module/core/scan_modes.h"
+#include "ui/module/modes/base/testing/call_record.h"
 #include "ui/module/scantime/endwindows/close_select_dialog.h"
 #include "ui/module/scantime/endwindows/end_window_names.h"
-#include "ui/module/modes/base/testing/call_record.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ struct Road {
         ds->myUIController->uiControlMethod(f.settings(f.writeModel({1700})), 5);
         ds->myUIController->uiControlMethod(cf::Dictionary::null(), 1);
         ds->dsAddObserver(1, ds->myUIM.get());
-        ds->mCloseQuilloraUI = 2;        // the host left the choice to the user
-        ds->mControlMainWindow = 1;      // the scan disabled the main window
+        ds->mCloseQuilloraUI = 2;    // the host left the choice to the user
+        ds->mControlMainWindow = 1;  // the scan disabled the main window
         ds->mCurrentState = ds::kStateEnabled;
     }
     ~Road() {
@@ -131,11 +131,12 @@ TEST(uim_closeselect_e2e, TheSourcesWaitPollsOnTheMainThreadUntilTheUserAnswers)
     const auto dialog = road.m->closeSelectDialog();
     ASSERT_TRUE(dialog);
     int polls = 0;
-    ns::NotificationCenter::defaultCenter().addObserver(
-        &polls, endwin::kCloseSelectMousedownEventPost2, nullptr, [&](const ns::Notification&) {
-            // The user answers while the source waits: the click lands between two polls.
-            if (++polls == 3) pressOk(driver, *dialog);
-        });
+    ns::NotificationCenter::defaultCenter().addObserver(&polls, endwin::kCloseSelectMousedownEventPost2, nullptr,
+                                                        [&](const ns::Notification&) {
+                                                            // The user answers while the source waits: the click lands
+                                                            // between two polls.
+                                                            if (++polls == 3) pressOk(driver, *dialog);
+                                                        });
     int posted = 0;
     ns::NotificationCenter::defaultCenter().addObserver(&posted, endwin::kCloseSelectClickButtonPost, nullptr,
                                                         [&](const ns::Notification&) { ++posted; });

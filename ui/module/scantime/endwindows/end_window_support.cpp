@@ -37,8 +37,8 @@ ZEZ1800_progressCancelStatus* statusOfPoll(const ns::Notification& n, bool asObj
 
 void keepAboveParent(ui::Window& window, const ui::Window* parent, int offset) {
     const int level = !ui::App().isActive() ? static_cast<int>(ui::NormalWindowLevel)
-                      : parent             ? parent->level() + offset
-                                           : window.level();
+                      : parent              ? parent->level() + offset
+                                            : window.level();
     if (window.level() != level) window.setLevel(level);
 }
 

@@ -141,11 +141,11 @@ void ZEZ1800_ProcessImageDialog::setProcessImagePercentageNC(const ns::Notificat
     }
     if (n.userInfo) {
         const cf::Value given = n.userInfo.get(kPercentage);
-        if (given.isNumber())
-            v = static_cast<std::int16_t>(std::clamp<std::int64_t>(given.intValue(), 0, 100));
+        if (given.isNumber()) v = static_cast<std::int16_t>(std::clamp<std::int64_t>(given.intValue(), 0, 100));
     } else {
         ++mPosts;
-        v = mSteps.count > 100 ? mSteps.afterPost(mPosts) : static_cast<std::int16_t>(std::min(mPercentage + mIncrementPercentage, 30000));
+        v = mSteps.count > 100 ? mSteps.afterPost(mPosts)
+                               : static_cast<std::int16_t>(std::min(mPercentage + mIncrementPercentage, 30000));
     }
     setProcessImagePercentage(v);
 }

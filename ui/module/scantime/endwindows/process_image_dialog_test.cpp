@@ -45,12 +45,9 @@ TEST_F(uim_processimage, EachPostMovesOneStepAndDrawsAtOnce) {
         std::int16_t step, maximum;
         std::vector<int> shown;  // after each post
     } rows[] = {
-        {3, 33, 99, {33, 66, 100}},
-        {7, 14, 98, {14, 28, 42, 56, 70, 84, 100}},
-        {1, 100, 100, {100}},
-        {0, 100, 100, {100, 100}},
-        {-4, 100, 100, {100}},
-        {100, 1, 100, {1, 2, 3}},
+        {3, 33, 99, {33, 66, 100}}, {7, 14, 98, {14, 28, 42, 56, 70, 84, 100}},
+        {1, 100, 100, {100}},       {0, 100, 100, {100, 100}},
+        {-4, 100, 100, {100}},      {100, 1, 100, {1, 2, 3}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.n) + " items");
@@ -101,7 +98,7 @@ TEST_F(uim_processimage, PercentageIsClampedAndBelowTheMaximumShownAsItIs) {
     struct Row {
         cf::Value given;
         int shown;
-    } rows[] = {{cf::Value(150), 100}, {cf::Value(40), 40}, {cf::Value(99), 100}, {cf::Value(98), 98},
+    } rows[] = {{cf::Value(150), 100}, {cf::Value(40), 40},     {cf::Value(99), 100}, {cf::Value(98), 98},
                 {cf::Value(-5), 0},    {cf::Value(70000), 100}, {cf::Value("40"), 33}};
     for (const Row& r : rows) {
         auto d = shown(3);  // maximum 99

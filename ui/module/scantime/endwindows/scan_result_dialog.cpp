@@ -38,7 +38,7 @@ ZEZ1800_ScanResultImage::ZEZ1800_ScanResultImage() : ui::View(ui::Rect(10, 5, 11
 }
 
 std::shared_ptr<ZEZ1800_ScanResultImage> ZEZ1800_ScanResultImage::initWithNo(std::int32_t n,
-                                                                              std::shared_ptr<ui::Image> picture) {
+                                                                             std::shared_ptr<ui::Image> picture) {
     auto v = std::make_shared<ZEZ1800_ScanResultImage>();
     v->setFrame(ui::Rect(kThumbnailPitch * n - 116, 25, 120, 130));
     v->mImageView->setFrame(ui::Rect(5, 25, 100, 100));
@@ -108,7 +108,8 @@ void ZEZ1800_ScanResultDialog::createDialog() {
     mCloseBtn->setTitle(text(kCloseTitle));
     std::weak_ptr<ui::WindowDelegate> weak = weak_from_this();
     mCloseBtn->setAction({"clickCloseBtn", [weak](ui::Responder*) {
-                              if (auto self = weak.lock()) static_cast<ZEZ1800_ScanResultDialog*>(self.get())->clickCloseBtn();
+                              if (auto self = weak.lock())
+                                  static_cast<ZEZ1800_ScanResultDialog*>(self.get())->clickCloseBtn();
                           }});
     content->addSubview(mCloseBtn);
 

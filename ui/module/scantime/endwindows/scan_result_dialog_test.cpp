@@ -78,9 +78,9 @@ TEST_F(uim_scanresult, PageFilesAreErasedOnlyWhenAskedAndRegular) {
         const char* what;
         std::string path;
         std::int32_t erase;
-        std::size_t added;      // thumbnails added
+        std::size_t added;  // thumbnails added
         bool withPicture;
-        bool kept;              // the path still names something afterwards
+        bool kept;  // the path still names something afterwards
     } rows[] = {
         {"a page, erase 1", page("a.tif"), 1, 1, true, false},
         {"a page, erase 0", page("b.tif"), 0, 1, true, true},
@@ -108,8 +108,8 @@ TEST_F(uim_scanresult, PageFilesAreErasedOnlyWhenAskedAndRegular) {
 TEST_F(uim_scanresult, OnlyTheReductionsAreKept) {
     struct Row {
         int w, h, rw, rh;
-    } rows[] = {{400, 300, 100, 75}, {50, 80, 50, 80}, {1000, 5, 100, 1}, {5, 1000, 1, 100}, {100, 100, 100, 100},
-                {101, 100, 100, 99}};
+    } rows[] = {{400, 300, 100, 75}, {50, 80, 50, 80},     {1000, 5, 100, 1},
+                {5, 1000, 1, 100},   {100, 100, 100, 100}, {101, 100, 100, 99}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
         auto rep = std::make_shared<ui::BitmapImageRep>(r.w, r.h, 8, 3, false);

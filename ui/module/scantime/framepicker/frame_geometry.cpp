@@ -20,7 +20,13 @@ std::optional<double> finiteNumber(const cf::Value& v) {
 // Film-size codes whose frames are turned by their aspect.
 bool turnsByAspect(std::int32_t code) {
     switch (code) {
-    case 21: case 25: case 26: case 27: case 28: case 30: case 31: return true;
+    case 21:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 30:
+    case 31: return true;
     default: return false;
     }
 }
@@ -145,8 +151,12 @@ CropTurn leftRotated(const CropTurn& c, std::int32_t rotation) {
 }
 
 CropTurn cropTurnOf(const ZEZ1800_CropInfo& crop) {
-    return {crop.getPreviewSize_Pixel96(), crop.getVisiblePreviewSize_Pixel96(), crop.getInputRect_Pixel96(),
-            crop.getOutputSize_Pixel96(), crop.getRatio(), crop.getRotation()};
+    return {crop.getPreviewSize_Pixel96(),
+            crop.getVisiblePreviewSize_Pixel96(),
+            crop.getInputRect_Pixel96(),
+            crop.getOutputSize_Pixel96(),
+            crop.getRatio(),
+            crop.getRotation()};
 }
 
 void applyCropTurn(const CropTurn& t, ZEZ1800_CropInfo& crop) {

@@ -55,10 +55,10 @@ TEST(uim_framepicker_geometry, FrameRectangles) {
 TEST(uim_framepicker_geometry, MalformedFramesAreSkippedAndNotCounted) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     cf::Array frames;
-    frames.push_back(frame({point(0, 0), point(9, 0), point(9, 9)}));                    // three points
+    frames.push_back(frame({point(0, 0), point(9, 0), point(9, 9)}));                         // three points
     frames.push_back(frame({point(0, 0), point(9, 0), point(9, 9), point(0, cf::Value())}));  // no Y
-    frames.push_back(frame({point(0, 0), point("9", 0), point(9, 9), point(0, 9)}));     // text X
-    frames.push_back(frame({point(0, 0), point(9, 0), point(nan, 9), point(0, 9)}));     // NaN
+    frames.push_back(frame({point(0, 0), point("9", 0), point(9, 9), point(0, 9)}));          // text X
+    frames.push_back(frame({point(0, 0), point(9, 0), point(nan, 9), point(0, 9)}));          // NaN
     frames.push_back(cf::Value("not a frame"));
     cf::Dictionary noPoints;
     noPoints.set(kPoints, "none");
@@ -92,11 +92,10 @@ TEST(uim_framepicker_geometry, Magnification) {
         std::int32_t m;
         double ow, oh;
     } cases[] = {
-        {0, 200, 300, 100, 200, 300},    // no template width: the frame's own size
-        {600, 200, 300, 300, 600, 900},  // over the shorter side
-        {600, 300, 200, 300, 900, 600},
-        {500, 300, 300, 166, 500, 500},  // truncated magnification, exact output
-        {600, 0, 300, 100, 0, 300},      // a frame without width divides by nothing
+        {0, 200, 300, 100, 200, 300},                                    // no template width: the frame's own size
+        {600, 200, 300, 300, 600, 900},                                  // over the shorter side
+        {600, 300, 200, 300, 900, 600}, {500, 300, 300, 166, 500, 500},  // truncated magnification, exact output
+        {600, 0, 300, 100, 0, 300},                                      // a frame without width divides by nothing
         {600, 200, -5, 100, 200, -5},
     };
     for (const auto& c : cases) {
@@ -294,14 +293,10 @@ TEST(uim_framepicker_geometry, TransformMapsTheCorners) {
         bool mirror;
         ui::Point p[4];
     } cases[] = {
-        {0, false, {{0, 0}, {w, 0}, {w, h}, {0, h}}},
-        {90, false, {{w, 0}, {w, h}, {0, h}, {0, 0}}},
-        {180, false, {{w, h}, {0, h}, {0, 0}, {w, 0}}},
-        {270, false, {{0, h}, {0, 0}, {w, 0}, {w, h}}},
-        {0, true, {{w, 0}, {0, 0}, {0, h}, {w, h}}},
-        {90, true, {{0, 0}, {0, h}, {w, h}, {w, 0}}},
-        {180, true, {{0, h}, {w, h}, {w, 0}, {0, 0}}},
-        {270, true, {{w, h}, {w, 0}, {0, 0}, {0, h}}},
+        {0, false, {{0, 0}, {w, 0}, {w, h}, {0, h}}},   {90, false, {{w, 0}, {w, h}, {0, h}, {0, 0}}},
+        {180, false, {{w, h}, {0, h}, {0, 0}, {w, 0}}}, {270, false, {{0, h}, {0, 0}, {w, 0}, {w, h}}},
+        {0, true, {{w, 0}, {0, 0}, {0, h}, {w, h}}},    {90, true, {{0, 0}, {0, h}, {w, h}, {w, 0}}},
+        {180, true, {{0, h}, {w, h}, {w, 0}, {0, 0}}},  {270, true, {{w, h}, {w, 0}, {0, 0}, {0, h}}},
     };
     for (const auto& c : cases) {
         const ui::AffineTransform t = makeTransform(c.degrees, c.mirror, {w, h});

@@ -48,11 +48,13 @@ FilmRun scanFilm(const ql_testing::InstalledCopy& install, const std::string& sc
     r.work = prefix / ("run-" + tag);
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(r.work / folder);
     const std::string command =
-        "cd '" + r.work.string() + "' && env -u DISPLAY -u QL_UI_BACKEND QL_SIM='model=sim-ccd2;truth=" + (r.work / "truth.plist").string() +
+        "cd '" + r.work.string() +
+        "' && env -u DISPLAY -u QL_UI_BACKEND QL_SIM='model=sim-ccd2;truth=" + (r.work / "truth.plist").string() +
         "' HOME='" + (r.work / "home").string() + "' TMPDIR='" + (r.work / "tmp").string() + "' QL_RMPS_FOLDER='" +
         (r.work / "handover").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
-        (prefix / "bin/twain-scan").string() + "' --no-ui --trace --film negative --sim-scene film-negative --resolution " +
-        std::to_string(kDpi) + (script.empty() ? "" : " --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "'") +
+        (prefix / "bin/twain-scan").string() +
+        "' --no-ui --trace --film negative --sim-scene film-negative --resolution " + std::to_string(kDpi) +
+        (script.empty() ? "" : " --ui-script '" + std::string(QL_TEST_DIR) + "/testdata/" + script + "'") +
         " -o f3.tiff 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -125,7 +127,8 @@ TEST(uim_framepicker_e2e, FrameThreeOfANegativeStrip) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("script line"), std::string::npos) << r.output;
     const std::string golden = std::string(QL_TEST_DIR) + "/testdata/goldens/picker_film_negative.png";
-    if (ui::testing::updatingGoldens()) fs::copy_file(r.work / "picker.png", golden, fs::copy_options::overwrite_existing);
+    if (ui::testing::updatingGoldens())
+        fs::copy_file(r.work / "picker.png", golden, fs::copy_options::overwrite_existing);
     EXPECT_TRUE(ui::testing::matchesGoldenFile((r.work / "picker.png").string(), golden));
     // One crop reached the source.
     EXPECT_NE(r.output.find("UILessMode_Scan crops=1\n"), std::string::npos) << r.output;

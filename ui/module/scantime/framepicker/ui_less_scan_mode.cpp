@@ -137,7 +137,8 @@ void ZEZ1800_UILessScanMode::postRequest(bool preview) {
     }
     const ScanInfo request = carrier->getScanInfoSM();
     const bool documentType = mScannerInfo && mScannerInfo->needsImageDocumentTypeToSM();
-    post(preview ? sm::kPreview_Scan : sm::kUILessMode_Scan, UIM_CreateDictionary_ScanInfoDT(&request, documentType, preview));
+    post(preview ? sm::kPreview_Scan : sm::kUILessMode_Scan,
+         UIM_CreateDictionary_ScanInfoDT(&request, documentType, preview));
 }
 
 void ZEZ1800_UILessScanMode::previewStart() { postRequest(true); }
@@ -205,8 +206,8 @@ bool ZEZ1800_UILessScanMode::windowShouldClose() {
 
 void ZEZ1800_UILessScanMode::updateSelectAllBox() {
     if (!mAllSelectCbx) return;
-    const bool all = !mThumbnailList.empty() &&
-                     std::all_of(mThumbnailList.begin(), mThumbnailList.end(), [](const auto& t) { return t && t->isChecked(); });
+    const bool all = !mThumbnailList.empty() && std::all_of(mThumbnailList.begin(), mThumbnailList.end(),
+                                                            [](const auto& t) { return t && t->isChecked(); });
     mAllSelectCbx->setState(all ? 1 : 0);
 }
 
@@ -271,7 +272,8 @@ void ZEZ1800_UILessScanMode::removeAllThumbnail() {
     auto& center = ns::NotificationCenter::defaultCenter();
     for (const auto& t : mThumbnailList) {
         if (!t) continue;
-        if (t->getFrameView()) center.removeObserver(this, uim::kMouseEventOnThumbnailFramePost, t->getFrameView().get());
+        if (t->getFrameView())
+            center.removeObserver(this, uim::kMouseEventOnThumbnailFramePost, t->getFrameView().get());
         if (t->getPreviewView()) {
             center.removeObserver(this, uim::kMouseEventOnThumbnailPreviewPost, t->getPreviewView().get());
             t->getPreviewView()->removeTrackingRect();

@@ -21,16 +21,15 @@ TEST_F(uim_framepicker_goldens, NewestLayout) {
     EXPECT_TRUE(matches("picker_1400_12"));
     // The second thumbnail zoomed over the whole area.
     const auto& t = picker->getThumbnailList()[1];
-    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost, t->getFrameView().get(),
-                                                 [&] {
-                                                     cf::Dictionary info;
-                                                     ns::Event raw;
-                                                     raw.type = ns::Event::LeftMouseDown;
-                                                     raw.clickCount = 2;
-                                                     info.set(uim::kEventKey, cf::Value::object(std::make_shared<ui::Event>(raw)));
-                                                     info.set(uim::kThumbnailNoKey, 1);
-                                                     return info;
-                                                 }());
+    ns::NotificationCenter::defaultCenter().post(uim::kMouseEventOnThumbnailFramePost, t->getFrameView().get(), [&] {
+        cf::Dictionary info;
+        ns::Event raw;
+        raw.type = ns::Event::LeftMouseDown;
+        raw.clickCount = 2;
+        info.set(uim::kEventKey, cf::Value::object(std::make_shared<ui::Event>(raw)));
+        info.set(uim::kThumbnailNoKey, 1);
+        return info;
+    }());
     ASSERT_TRUE(t->isZoom());
     EXPECT_TRUE(matches("picker_1400_zoomed"));
 }

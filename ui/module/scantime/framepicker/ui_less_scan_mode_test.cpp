@@ -65,8 +65,8 @@ TEST_F(uim_framepicker, HostRequestIntoTheTemplate) {
     }
     // The corrections of the first crop, each only when its key is there.
     t.setUnsharpMask(5);
-    picker->setScanDic(hostRequest({}, {{"Resolution", 300}, {"AutoTone", 1}, {"GrainCorrect", 2}, {"Threshold", 90},
-                                        {"AUTOFINEPHOTO", 1}}));
+    picker->setScanDic(hostRequest(
+        {}, {{"Resolution", 300}, {"AutoTone", 1}, {"GrainCorrect", 2}, {"Threshold", 90}, {"AUTOFINEPHOTO", 1}}));
     EXPECT_EQ(t.getAutoTone(), 1);
     EXPECT_EQ(t.getGrainCorrect(), 2);
     EXPECT_EQ(t.getThreshold(), 90);

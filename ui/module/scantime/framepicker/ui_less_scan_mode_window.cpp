@@ -76,7 +76,9 @@ public:
     bool windowShouldClose(ui::Window*) override { return mOwner->windowShouldClose(); }
     void windowDidResize(ui::Window*) override { mOwner->windowDidResize(); }
     bool windowShouldZoom(ui::Window*, const ui::Rect&) override { return mOwner->windowShouldZoom(); }
-    ui::Size windowWillResize(ui::Window*, const ui::Size& proposed) override { return mOwner->windowWillResize(proposed); }
+    ui::Size windowWillResize(ui::Window*, const ui::Size& proposed) override {
+        return mOwner->windowWillResize(proposed);
+    }
 
 private:
     ZEZ1800_UILessScanMode* mOwner;
@@ -108,8 +110,9 @@ void ZEZ1800_UILessScanMode::createDialog() {
     if (mUserSpaceScaleFactor != 1.0) size = {size.width * mUserSpaceScaleFactor, size.height * mUserSpaceScaleFactor};
     const ui::Rect frame = CUIM_DisplayManagerC1400().getDefaultWindowFrame(size);
     // 3.
-    mWindow = std::make_shared<ui::Window>(frame, ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask,
-                                           ui::BackingStoreBuffered, false);
+    mWindow =
+        std::make_shared<ui::Window>(frame, ui::TitledWindowMask | ui::ClosableWindowMask | ui::ResizableWindowMask,
+                                     ui::BackingStoreBuffered, false);
     mWindow->setReleasedWhenClosed(false);
     mWindow->setTitle(text(kWindowCaption, kUserInterface));
     mWindow->setMinSize(size);
@@ -122,9 +125,12 @@ void ZEZ1800_UILessScanMode::createDialog() {
     mWindow->contentView()->addSubview(mPreviewFrame);
     layoutPreviewFrame();
     // 5.
-    if (mScannerInfo && mScannerInfo->isVer1400Later()) createRightAreaForVer1400();
-    else if (mScannerInfo && mScannerInfo->isVer1300Later()) createRightAreaForVer1300();
-    else createRightAreaForVer1200();
+    if (mScannerInfo && mScannerInfo->isVer1400Later())
+        createRightAreaForVer1400();
+    else if (mScannerInfo && mScannerInfo->isVer1300Later())
+        createRightAreaForVer1300();
+    else
+        createRightAreaForVer1200();
     // 6.
     ns::NotificationCenter::defaultCenter().addObserver(
         this, progress_window::kProgressStatusPost, nullptr, [this](const ns::Notification& n) {
@@ -166,13 +172,15 @@ std::shared_ptr<NoFocusButtonC1400> ZEZ1800_UILessScanMode::selectAllCheckBox(co
 }
 
 std::shared_ptr<NoFocusButtonC1400> ZEZ1800_UILessScanMode::pushButton(const ui::Rect& frame, const std::string& title,
-                                                                     bool next) {
+                                                                       bool next) {
     auto b = std::make_shared<NoFocusButtonC1400>(frame);
     b->setBezelStyle(ui::RoundedBezelStyle);
     b->setTitle(title);
     b->setTarget(this);
-    if (next) b->setAction({"clickNextBtn", [this](ui::Responder*) { clickNextBtn(); }});
-    else b->setAction({"clickBackBtn", [this](ui::Responder*) { clickBackBtn(); }});
+    if (next)
+        b->setAction({"clickNextBtn", [this](ui::Responder*) { clickNextBtn(); }});
+    else
+        b->setAction({"clickBackBtn", [this](ui::Responder*) { clickBackBtn(); }});
     return b;
 }
 
@@ -187,15 +195,17 @@ void ZEZ1800_UILessScanMode::createStepGraphics(const StepGraphics& g) {
     mRightSubView->addSubview(mStepImageView);
 }
 
-std::shared_ptr<NoFocusTextFieldC1400> ZEZ1800_UILessScanMode::stepHeading(const char* key, const ui::Color& colour) const {
+std::shared_ptr<NoFocusTextFieldC1400> ZEZ1800_UILessScanMode::stepHeading(const char* key,
+                                                                           const ui::Color& colour) const {
     auto heading = label(text(key, kUserInterface));
     heading->setFont(ui::Font::boldSystemFontOfSize(12));
     heading->setTextColor(colour);
     return heading;
 }
 
-void ZEZ1800_UILessScanMode::createScanButton(const ui::Rect& frame, const ui::Color& enabled, const ui::Color& disabled,
-                                              const char* enter, const char* exit, const char* down) {
+void ZEZ1800_UILessScanMode::createScanButton(const ui::Rect& frame, const ui::Color& enabled,
+                                              const ui::Color& disabled, const char* enter, const char* exit,
+                                              const char* down) {
     mScanBtn = std::make_shared<ZEZ1800_ColorButton>(frame);
     mScanBtn->setTitle(text(kScanCaption, kUserInterface), enabled, disabled, ui::Font::boldSystemFontOfSize(13));
     mScanBtn->setImage(picture(enter), picture(exit), picture(down), nullptr);
@@ -281,7 +291,8 @@ void ZEZ1800_UILessScanMode::createRightAreaForVer1200() {
     const ui::Size content = mWindow->contentView()->frame().size;
     const ui::Rect area = mPreviewFrame->frame();
     const double panelWidth = content.width - area.size.width - 25;
-    mRightView = std::make_shared<ZEZ1800_UIOffColorView>(ui::Rect(area.maxX() + 10, area.maxY() - 250, panelWidth, 230));
+    mRightView =
+        std::make_shared<ZEZ1800_UIOffColorView>(ui::Rect(area.maxX() + 10, area.maxY() - 250, panelWidth, 230));
     mRightView->setAutoresizingMask(ui::ViewMinXMargin | ui::ViewMinYMargin);
     mWindow->contentView()->addSubview(mRightView);
     mMsgTxtF = label(text(kMessageText, kUserInterface));

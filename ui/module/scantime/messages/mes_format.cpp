@@ -2,8 +2,7 @@
 
 namespace mes {
 
-Args::Args(std::string types, std::initializer_list<Arg> values)
-    : Args(std::move(types), std::vector<Arg>(values)) {}
+Args::Args(std::string types, std::initializer_list<Arg> values) : Args(std::move(types), std::vector<Arg>(values)) {}
 
 Args::Args(std::string types, std::vector<Arg> values) : mTypes(std::move(types)), mValues(std::move(values)) {
     if (mValues.size() > kMaxArgs) mValues.resize(kMaxArgs);
@@ -40,10 +39,14 @@ std::string format(std::string_view text, const std::vector<Arg>& args) {
         const Arg* arg = next < args.size() ? &args[next++] : nullptr;
         const auto* s = arg ? std::get_if<std::string>(arg) : nullptr;
         const auto* n = arg ? std::get_if<std::int32_t>(arg) : nullptr;
-        if (kind == '@' && (s || n)) out += s ? *s : std::to_string(*n);
-        else if (kind == 's' && s) out += *s;
-        else if ((kind == 'd' || kind == 'i') && n) out += std::to_string(*n);
-        else out.append(text.substr(i - 1, 2));
+        if (kind == '@' && (s || n))
+            out += s ? *s : std::to_string(*n);
+        else if (kind == 's' && s)
+            out += *s;
+        else if ((kind == 'd' || kind == 'i') && n)
+            out += std::to_string(*n);
+        else
+            out.append(text.substr(i - 1, 2));
     }
     return out;
 }

@@ -105,13 +105,15 @@ Shown showWithLocks(std::int32_t messageId, bool anyThread, MakeText makeText) {
         const MessageLocks locks(*carrier);
         shown.dsBundle = uim::askDataSourceBundleIdentifier();
         const MessageSettings s = messageSettings(readMessageInfo(), messageId);
-        runner->makeshowmessage(makeText(lookupMessageText(messageId, shown.dsBundle), s), s.cancelButton,
-                                s.alertStyle, s.messageType);
+        runner->makeshowmessage(makeText(lookupMessageText(messageId, shown.dsBundle), s), s.cancelButton, s.alertStyle,
+                                s.messageType);
         shown.result = anyThread ? runner->DoInMainThread() : runner->onMainThread();
     }
     if (ui::Window* main = carrier->getMainWindowObject(); main && sysClass == 4) {
-        if (ns::MainThread::isMainThread()) main->orderFront();
-        else ns::MainThread::performOnMainThread([main] { main->orderFront(); }, false);
+        if (ns::MainThread::isMainThread())
+            main->orderFront();
+        else
+            ns::MainThread::performOnMainThread([main] { main->orderFront(); }, false);
     }
     return shown;
 }
@@ -234,21 +236,24 @@ std::string MES_getMessageString(std::int32_t messageId, const std::optional<std
 namespace {
 
 std::int32_t showMessage(std::int32_t messageId, const std::optional<mes::Args>& args, bool anyThread) {
-    return mes::showWithLocks(messageId, anyThread, [&](std::string text, const mes::MessageSettings& s) {
-               return mes::fitArguments(std::move(text), s.messageType, args);
-           }).result;
+    return mes::showWithLocks(messageId, anyThread,
+                              [&](std::string text, const mes::MessageSettings& s) {
+                                  return mes::fitArguments(std::move(text), s.messageType, args);
+                              })
+        .result;
 }
 
 std::int32_t showMessageAndNumber(std::int32_t messageId, std::int32_t n1, std::int32_t n2, std::int32_t n3,
                                   const std::optional<mes::Args>& args, bool anyThread) {
-    const mes::Shown shown = mes::showWithLocks(messageId, anyThread, [&](std::string text, const mes::MessageSettings&) {
-        if (args) {
-            text = mes::format(text, *args);
-        } else if (!anyThread && messageId == mes::kSelectorNameMessage) {
-            if (const auto name = mes::selectorName()) mes::replaceAll(text, "%s", *name);
-        }
-        return mes::withDetailNumbers(text, n1, n2, n3);
-    });
+    const mes::Shown shown =
+        mes::showWithLocks(messageId, anyThread, [&](std::string text, const mes::MessageSettings&) {
+            if (args) {
+                text = mes::format(text, *args);
+            } else if (!anyThread && messageId == mes::kSelectorNameMessage) {
+                if (const auto name = mes::selectorName()) mes::replaceAll(text, "%s", *name);
+            }
+            return mes::withDetailNumbers(text, n1, n2, n3);
+        });
     if (!anyThread && shown.result == 1 && messageId >= mes::kSelectorMessagesFirst &&
         messageId <= mes::kSelectorMessagesLast)
         return MES_LaunchSelectorEX(2, shown.dsBundle);
@@ -285,7 +290,9 @@ std::int32_t MES_NetworkErrorMessageMainThreadMode(std::int32_t messageId) {
     return mes::networkError(messageId, 0, 0, 0, 1, false, false);
 }
 
-std::int32_t MES_NetworkErrorMessage(std::int32_t messageId) { return mes::networkError(messageId, 0, 0, 0, 1, true, true); }
+std::int32_t MES_NetworkErrorMessage(std::int32_t messageId) {
+    return mes::networkError(messageId, 0, 0, 0, 1, true, true);
+}
 
 std::int32_t MES_LaunchSelectorEX(std::int32_t launchType, const std::optional<std::string>& dsBundleIdentifier) {
     const auto settingPath = mes::selectorSettingPath(mes::readMessageInfo());

@@ -81,7 +81,7 @@ SelectorSettings readSelectorSettings(const std::string& path) {
     s.root = d;
     const bool owned = st.st_uid == ::getuid() || st.st_uid == 0;
     s.state = owned && !(st.st_mode & (S_IWGRP | S_IWOTH)) ? SelectorSettings::State::Read
-                                                            : SelectorSettings::State::Untrusted;
+                                                           : SelectorSettings::State::Untrusted;
     return s;
 }
 

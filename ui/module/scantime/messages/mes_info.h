@@ -25,7 +25,8 @@ inline constexpr const char* kAppPath = "AppPath";
 inline constexpr const char* kAppName = "AppName";
 
 // The built-in selector paths when "launchApp" is missing (system paths).
-inline constexpr const char* kBuiltInSelectorPath = "/Library/Printers/Pelva/VURuvorur/Utilities/Pelva KT Corvanel2.app";
+inline constexpr const char* kBuiltInSelectorPath =
+    "/Library/Printers/Pelva/VURuvorur/Utilities/Pelva KT Corvanel2.app";
 inline constexpr const char* kOlderBuiltInSelectorPath =
     "/Library/Application Support/Pelva/Quillora RM/Utility/Pelva KT Corvanel.app";
 

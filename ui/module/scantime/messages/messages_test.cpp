@@ -30,11 +30,9 @@ TEST_F(uim_messages, TextLookupComposesIdsAndNamesMissingOnes) {
         std::int32_t id;
         std::string text;
     } rows[] = {
-        {500, "First.Second."},
-        {501, "abcSecond."},   // letters stay as written
-        {502, " 0Second."},    // a part that reads 0 too
-        {4711, "MessageID = 4711"},
-        {1001, "First."},
+        {500, "First.Second."},     {501, "abcSecond."},  // letters stay as written
+        {502, " 0Second."},                               // a part that reads 0 too
+        {4711, "MessageID = 4711"}, {1001, "First."},
     };
     for (const auto& r : rows) EXPECT_EQ(MES_getMessageStringMainThreadMode(r.id), r.text) << r.id;
     EXPECT_EQ(MES_getMessageString(500, std::string(kDsId)), "First.Second.");
@@ -62,9 +60,9 @@ TEST_F(uim_messages, EveryPlaceholderTakesOnlyAFittingArgument) {
         {"a %@ b", Args("%d", {7}), "a 7 b"},
         {"%s and %d", Args("%s%d", {std::string("x"), -3}), "x and -3"},
         {"%i", Args("%i", {42}), "42"},
-        {"%s", Args("%d", {5}), "%s"},                        // the other kind stays as written
+        {"%s", Args("%d", {5}), "%s"},  // the other kind stays as written
         {"%n%x%1$@ %%", Args("%@", {std::string("x")}), "%n%x%1$@ %"},
-        {"%s %s", Args("%@", {std::string("x")}), "x %s"},    // too few
+        {"%s %s", Args("%@", {std::string("x")}), "x %s"},                // too few
         {"%s", Args("%@%@", {std::string("x"), std::string("y")}), "x"},  // surplus ignored
         {"100%", Args(), "100%"},
         {"%", Args("%d", {1}), "%"},
@@ -120,7 +118,8 @@ TEST_F(uim_messages, SixtyFivePartsComposeTheFirstSixtyFour) {
     writeFile(scratch() / "Many.plugin/Contents/Resources/Message.strings",
               "\"1001\" = \"A\";\n\"1002\" = \"B\";\n\"77\" = \"" + text + "\";\n");
     cf::Bundle::registerBundle(cf::Bundle::open((scratch() / "Many.plugin").string()));
-    EXPECT_EQ(MES_getMessageStringMainThreadMode(77, std::string("com.pelva.test.many")), std::string(64, 'A') + "%%1002");
+    EXPECT_EQ(MES_getMessageStringMainThreadMode(77, std::string("com.pelva.test.many")),
+              std::string(64, 'A') + "%%1002");
 }
 
 TEST_F(uim_messages, TheButtonTableDecidesButtonsAndKeys) {
@@ -131,11 +130,20 @@ TEST_F(uim_messages, TheButtonTableDecidesButtonsAndKeys) {
         std::int32_t result;  // after the press, or after the OK click that follows a press that did nothing
         bool cancelShown;
     } rows[] = {
-        {0, Return, 1, false},       {0, Escape, 1, false},      {0, ClickOk, 1, false},
-        {1, Return, 1, true},        {1, Escape, 0, true},       {1, ClickCancel, 0, true},
-        {2, Return, 0, true},        {2, Escape, 1, true},       {2, ClickOk, 1, true},
-        {7, Return, 1, true},        {7, Escape, 1, true},       {7, ClickCancel, 0, true},
-        {std::nullopt, Return, 1, false}, {std::nullopt, Escape, 1, false},
+        {0, Return, 1, false},
+        {0, Escape, 1, false},
+        {0, ClickOk, 1, false},
+        {1, Return, 1, true},
+        {1, Escape, 0, true},
+        {1, ClickCancel, 0, true},
+        {2, Return, 0, true},
+        {2, Escape, 1, true},
+        {2, ClickOk, 1, true},
+        {7, Return, 1, true},
+        {7, Escape, 1, true},
+        {7, ClickCancel, 0, true},
+        {std::nullopt, Return, 1, false},
+        {std::nullopt, Escape, 1, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << (r.cancelButton ? *r.cancelButton : -1) << " press " << r.press);
@@ -164,7 +172,8 @@ TEST_F(uim_messages, TheButtonTableDecidesButtonsAndKeys) {
 }
 
 TEST_F(uim_messages, LayoutFollowsTheTextWidth) {
-    auto metrics = std::make_shared<ui::OverrideMetrics>(std::shared_ptr<ui::TextMetrics>(ui::PangoMetrics::create({}, nullptr)));
+    auto metrics =
+        std::make_shared<ui::OverrideMetrics>(std::shared_ptr<ui::TextMetrics>(ui::PangoMetrics::create({}, nullptr)));
     ui::TextMetrics::setShared(metrics);
     const ui::Font font = ui::Font::messageFontOfSize(0);
     const ui::Rect screen(0, 0, 1440, 877);
@@ -187,9 +196,10 @@ TEST_F(uim_messages, LayoutFollowsTheTextWidth) {
     EXPECT_EQ(mes::layoutText("long", 1, ui::Rect()).windowWidth, 420) << "no screen";
     // A text taller than 68: the content is its height plus 77.
     metrics->setLineHeight(font, 30);
-    const mes::TextLayout tall = mes::layoutText("one two three four five six seven eight nine ten eleven twelve "
-                                                 "thirteen fourteen fifteen sixteen seventeen eighteen",
-                                                 0, screen);
+    const mes::TextLayout tall = mes::layoutText(
+        "one two three four five six seven eight nine ten eleven twelve "
+        "thirteen fourteen fifteen sixteen seventeen eighteen",
+        0, screen);
     ASSERT_GE(tall.fieldHeight, 68);
     EXPECT_EQ(tall.contentHeight, tall.fieldHeight + 77);
     ui::TextMetrics::setShared(nullptr);
@@ -237,14 +247,14 @@ struct MainWindowAnswer {
     UIM_Lock endScan{"end-scan"}, message{"message"};
     bool answering = true;
     MainWindowAnswer() {
-        ns::NotificationCenter::defaultCenter().addObserver(this, kSetMainWindowObjectMesPost, nullptr,
-                                                            [this](const ns::Notification& n) {
-            if (!answering) return;
-            auto c = n.userInfo.get(kSetToMN).objectAs<ZEZ1800_getMainWindowObj>();
-            c->setMainWindowObject(window.get());
-            c->setEndScanLockObject(&endScan);
-            c->setMessageLockObject(&message);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, kSetMainWindowObjectMesPost, nullptr, [this](const ns::Notification& n) {
+                if (!answering) return;
+                auto c = n.userInfo.get(kSetToMN).objectAs<ZEZ1800_getMainWindowObj>();
+                c->setMainWindowObject(window.get());
+                c->setEndScanLockObject(&endScan);
+                c->setMessageLockObject(&message);
+            });
     }
     ~MainWindowAnswer() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
 };
@@ -305,10 +315,15 @@ TEST_F(uim_messages, TheTwinsAreAnsweredFromAWorker) {
     auto outer = std::make_shared<ui::Window>(ui::Rect(0, 0, 200, 100), ui::TitledWindowMask);
     std::thread second;
     // The outer session turns in real time until the worker has its answer, then ends.
-    ns::Timer tick = ns::RunLoop::main().addTimer(1.0, true, [&] {
-        if (answer.load() >= 0) ui::App().stopModalWithCode(5);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }, ns::kModalPanelRunLoopMode);
+    ns::Timer tick = ns::RunLoop::main().addTimer(
+        1.0, true,
+        [&] {
+            if (answer.load() >= 0)
+                ui::App().stopModalWithCode(5);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        },
+        ns::kModalPanelRunLoopMode);
     act = [&](ui::testing::Driver& d, ui::Window* w) {
         if (w == outer.get()) {
             second = std::thread([&] { answer = MES_ShowMessageAndNumber(1715, 1, 2, 3); });

@@ -10,8 +10,8 @@
 #include "platform/launch/events.h"
 #include "platform/launch/launch.h"
 #include "platform/ui/testing/golden.h"
-#include "selector/testing/launch_test_support.h"
 #include "platform/ui/text_metrics.h"
+#include "selector/testing/launch_test_support.h"
 #include "ui/module/scantime/messages/net_error_msg_dialog.h"
 #include "ui/module/scantime/messages/testing/messages_fixture.h"
 
@@ -39,7 +39,8 @@ protected:
         launch::setSpawner(spawner);
         selector = programBundle("Selector");
         settings = (scratch() / "PCVSelectorSetting.plist").string();
-        writeSettings("<key>AppPath</key><string>" + selector + "</string><key>AppName</key><string>Corvanel EX</string>");
+        writeSettings("<key>AppPath</key><string>" + selector +
+                      "</string><key>AppName</key><string>Corvanel EX</string>");
         useSettings(settings);
     }
     void TearDown() override {
@@ -48,7 +49,8 @@ protected:
     }
     void writeSettings(const std::string& selectorBody, mode_t mode = 0644) {
         fs::remove(settings);  // a new file: the owner a case gave it goes
-        writeFile(settings, plist("<key>AppInfo</key><dict><key>Selector</key><dict>" + selectorBody + "</dict></dict>"));
+        writeFile(settings,
+                  plist("<key>AppInfo</key><dict><key>Selector</key><dict>" + selectorBody + "</dict></dict>"));
         ::chmod(settings.c_str(), mode);
     }
     void useSettings(const std::string& path, const std::string& more = "") {
@@ -182,7 +184,8 @@ TEST_F(uim_selector_launch, TheScannerSelectionLaunches) {
 }
 
 TEST_F(uim_selector_launch, ALongSelectionTitleWidensThatButtonOnly) {
-    auto metrics = std::make_shared<ui::OverrideMetrics>(std::shared_ptr<ui::TextMetrics>(ui::PangoMetrics::create({}, nullptr)));
+    auto metrics =
+        std::make_shared<ui::OverrideMetrics>(std::shared_ptr<ui::TextMetrics>(ui::PangoMetrics::create({}, nullptr)));
     ui::TextMetrics::setShared(metrics);
     ui::Rect select, finish;
     double width = 0;
@@ -206,7 +209,8 @@ TEST_F(uim_selector_launch, ALongSelectionTitleWidensThatButtonOnly) {
 TEST_F(uim_selector_launch, PictureOfTheNetworkWindow) {
     act = [&](ui::testing::Driver& d, ui::Window* w) {
         EXPECT_TRUE(ui::testing::matchesGolden(
-            d.backend(), *w, std::string(QL_SOURCE_DIR) + "/ui/module/scantime/messages/testdata/goldens/network_error.png"));
+            d.backend(), *w,
+            std::string(QL_SOURCE_DIR) + "/ui/module/scantime/messages/testdata/goldens/network_error.png"));
         click(d, w, "Finish");
     };
     EXPECT_EQ(mes::MES_NetworkErrorMessageAndNumberMainThreadMode(1701, 2, 0, 15), 0);

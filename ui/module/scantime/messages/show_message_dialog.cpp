@@ -66,18 +66,13 @@ std::shared_ptr<ZEZ1800_showMessageDialog> ZEZ1800_showMessageDialog::initMessag
     w->contentView()->addSubview(w->mCancelBtn);
     // The button table: which buttons show and which key presses which.
     switch (cancelButton) {
-    case 0:
-        w->mCancelBtn->setHidden(true);
-        break;
-    case 1:
-        w->mCancelBtn->setKeyEquivalent(kEscape);
-        break;
+    case 0: w->mCancelBtn->setHidden(true); break;
+    case 1: w->mCancelBtn->setKeyEquivalent(kEscape); break;
     case 2:
         w->mOkBtn->setKeyEquivalent("");
         w->mCancelBtn->setKeyEquivalent(kReturn);
         break;
-    default:
-        break;
+    default: break;
     }
     ns::NotificationCenter::defaultCenter().post(kShowMessagePost, w.get());
     w->mResult = -1;

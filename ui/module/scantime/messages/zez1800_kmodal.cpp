@@ -28,8 +28,10 @@ std::int32_t ZEZ1800_KModal::onMainThread() {
 }
 
 std::int32_t ZEZ1800_KModal::DoInMainThread() {
-    if (ns::MainThread::isMainThread()) showModalDialg();
-    else showMessage_ThreadLoop();
+    if (ns::MainThread::isMainThread())
+        showModalDialg();
+    else
+        showMessage_ThreadLoop();
     return mResult.load();
 }
 
@@ -68,4 +70,6 @@ void ZEZ1800_KModal::showMessage_ThreadLoop() {
     while (testInMainDoneFlag.load() != 0) std::this_thread::sleep_for(kDonePoll);
 }
 
-void ZEZ1800_KModal2::showModalDialg() { runWindow(ZEZ1800_netErrorMsgDialog::initNetErrorMsgDlg(mmsgString, mmessageType)); }
+void ZEZ1800_KModal2::showModalDialg() {
+    runWindow(ZEZ1800_netErrorMsgDialog::initNetErrorMsgDlg(mmsgString, mmessageType));
+}

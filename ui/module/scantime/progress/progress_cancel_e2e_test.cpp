@@ -43,12 +43,12 @@ TEST(uim_progress_cancel_e2e, ACancelFromTheProgressWindowEndsTheTransfer) {
     for (const char* folder : {"home", "tmp", "handover"}) fs::create_directories(work / folder);
     const fs::path log = work / "sim.log";
     const std::string script = std::string(QL_TEST_DIR) + "/testdata/cancel.txt";
-    const std::string command = "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;raw=pace:50;log=" + log.string() +
-                                "' HOME='" + (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() +
-                                "' QL_RMPS_FOLDER='" + (work / "handover").string() + "' QL_SIM_LIBRARY='" +
-                                (prefix / "lib/libql_sim.so").string() + "' '" + (prefix / "bin/twain-scan").string() +
-                                "' --no-ui --trace --mode color --resolution 300 --ui-script '" + script +
-                                "' -o page.tiff 2>&1";
+    const std::string command =
+        "cd '" + work.string() + "' && env QL_SIM='model=sim-ccd2;raw=pace:50;log=" + log.string() + "' HOME='" +
+        (work / "home").string() + "' TMPDIR='" + (work / "tmp").string() + "' QL_RMPS_FOLDER='" +
+        (work / "handover").string() + "' QL_SIM_LIBRARY='" + (prefix / "lib/libql_sim.so").string() + "' '" +
+        (prefix / "bin/twain-scan").string() + "' --no-ui --trace --mode color --resolution 300 --ui-script '" +
+        script + "' -o page.tiff 2>&1";
     std::string output;
     FILE* p = popen(command.c_str(), "r");
     ASSERT_TRUE(p);

@@ -19,10 +19,21 @@ namespace {
 using R = SettingRow;
 
 constexpr const char* kRowLabelKeys[kSettingRows] = {
-    "LABEL_SELECT_IMAGE_SOURCE", "LABEL_COLOR_MODE",     "LABEL_OUTPUT_RESOLUTION", "INFODLG_LABEL_DOCCORRECT",
-    "LABEL_IMAGE_ADJUST",        "LABEL_COPYGAMMA",      "LABEL_UNSHARP_MASK",      "LABEL_DESCREEN",
-    "ADV_LABEL_REDUCEDUST",      "ADV_LABEL_REDUCEDUST", "LABEL_REMOVEDUST",        "LABEL_FADING_CORRECTION",
-    "ADV_LABEL_GRAINCORRECT",    "LABEL_BACKLIGHT_CORRECTION", "ADV_LABEL_BOOKSHADOWCORRECT",
+    "LABEL_SELECT_IMAGE_SOURCE",
+    "LABEL_COLOR_MODE",
+    "LABEL_OUTPUT_RESOLUTION",
+    "INFODLG_LABEL_DOCCORRECT",
+    "LABEL_IMAGE_ADJUST",
+    "LABEL_COPYGAMMA",
+    "LABEL_UNSHARP_MASK",
+    "LABEL_DESCREEN",
+    "ADV_LABEL_REDUCEDUST",
+    "ADV_LABEL_REDUCEDUST",
+    "LABEL_REMOVEDUST",
+    "LABEL_FADING_CORRECTION",
+    "ADV_LABEL_GRAINCORRECT",
+    "LABEL_BACKLIGHT_CORRECTION",
+    "ADV_LABEL_BOOKSHADOWCORRECT",
 };
 
 constexpr const char* kImageAdjustKeys[] = {kNone,
@@ -240,8 +251,7 @@ std::int32_t ZEZ1800_ProgressWindowObject::setScanningInfoMainThreadMode(std::in
         line = mes::format(text(kScanPage), {mes::Arg(std::int32_t{now})});
         crop = mCropSetting.at(1);
         break;
-    default:
-        break;
+    default: break;
     }
     if (scanMode == 2 && (imageSourceNum == 5 || imageSourceNum == 6)) crop = mCropSetting.at(0);
     ScanStInfo->setStringValue(line);

@@ -22,8 +22,8 @@ protected:
         w->setScannerDispInfoAutoFineDoc(true);
     }
     void apply(const cf::Dictionary& scan) {
-        w->setInformationDataMainThreadMode(info({{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true},
-                                                  {kDetailInfo, true}, {kScanInfo, scan}}));
+        w->setInformationDataMainThreadMode(info(
+            {{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true}, {kDetailInfo, true}, {kScanInfo, scan}}));
     }
     std::string value(R row) { return w->rowValue(row)->stringValue(); }
 };
@@ -44,16 +44,22 @@ cf::Dictionary withSetting(cf::Dictionary scan, std::int32_t colorSetting, std::
 
 TEST_F(uim_progress_details, TheCropsValuesAndTheDocumentFixHyphens) {
     startWithList(1);
-    apply(request({}, {crop({{"Resolution", 300}, {"UnsharpMask", 1}, {"Descreen", 0}, {"ReduceDust", 4},
-                             {"FadingCorrect", 3}, {"GrainCorrect", 2}, {"BacklightCorrect", 9}, {"RuZE", 4}}),
+    apply(request({}, {crop({{"Resolution", 300},
+                             {"UnsharpMask", 1},
+                             {"Descreen", 0},
+                             {"ReduceDust", 4},
+                             {"FadingCorrect", 3},
+                             {"GrainCorrect", 2},
+                             {"BacklightCorrect", 9},
+                             {"RuZE", 4}}),
                        crop({{"Resolution", 600}, {"UnsharpMask", 1}, {"AUTOFINEDOCUMENT", 1}})}));
     int asked = 0;
-    ns::NotificationCenter::defaultCenter().addObserver(this, kSetScanningInfoImageAdjustPost, nullptr,
-                                                        [&](const ns::Notification& n) {
-        auto* target = static_cast<uim::ScanningImageAdjustTarget*>(const_cast<void*>(n.object));
-        ++asked;
-        target->setImageAdjustNum(target->getCropNow() == 0 ? 2 : 3);
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, kSetScanningInfoImageAdjustPost, nullptr, [&](const ns::Notification& n) {
+            auto* target = static_cast<uim::ScanningImageAdjustTarget*>(const_cast<void*>(n.object));
+            ++asked;
+            target->setImageAdjustNum(target->getCropNow() == 0 ? 2 : 3);
+        });
     w->setScanningInfoMainThreadMode(0, 2, 1);
     EXPECT_EQ(w->scanningLine()->stringValue(), "Area 0 of 2");
     EXPECT_EQ(value(R::ImageSource), "Platen");
@@ -134,12 +140,8 @@ TEST_F(uim_progress_details, TheRemainingTime) {
         std::string text;
         bool label;
     } steps[] = {
-        {-1, tableText(kProcessImage), false},
-        {0, tableText(kScanOneMinute), true},
-        {5, "About 5 min.", true},
-        {61, "Over an hour (61 min.)", true},
-        {-1, tableText(kProcessImage), false},
-        {5, "About 5 min.", true},
+        {-1, tableText(kProcessImage), false}, {0, tableText(kScanOneMinute), true},  {5, "About 5 min.", true},
+        {61, "Over an hour (61 min.)", true},  {-1, tableText(kProcessImage), false}, {5, "About 5 min.", true},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.minutes);

@@ -21,8 +21,8 @@ protected:
         crop.set("Resolution", 300);
         crop.set("UnsharpMask", 1);
         crop.set("ReduceDust", 3);
-        cf::Dictionary d = info({{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true},
-                                 {kScanInfo, request({}, {crop, crop})}});
+        cf::Dictionary d = info(
+            {{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true}, {kScanInfo, request({}, {crop, crop})}});
         for (const auto& [k, v] : more) d.set(k, v);
         w->setInformationDataMainThreadMode(d);
         w->setPercentageMainThreadMode(45);

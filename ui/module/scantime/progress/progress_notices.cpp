@@ -46,8 +46,8 @@ std::shared_ptr<ui::Window> noticeWindow(const ui::Rect& content) {
 void ZEZ1800_ProgressWindowObject::displayScannerConnectWindowMainThreadMode() {
     // A second display replaces the first instead of losing it on the screen.
     closeScannerConnectWindowwMainThreadMode();
-    scannerConnectWindow =
-        std::make_shared<ZEZ1800_ScannerConnectWindow>(ui::Rect(0, 0, kConnectWidth, kConnectHeight), ui::TitledWindowMask);
+    scannerConnectWindow = std::make_shared<ZEZ1800_ScannerConnectWindow>(ui::Rect(0, 0, kConnectWidth, kConnectHeight),
+                                                                          ui::TitledWindowMask);
     ZEZ1800_ScannerConnectWindow& w = *scannerConnectWindow;
     w.setStopEvent(false);
     w.setReleasedWhenClosed(false);
@@ -143,12 +143,13 @@ void ZEZ1800_ProgressWindowObject::closeCalibrationProcWindowMainThreadMode() {
 
 // ---- quiet time ----
 
-void ZEZ1800_ProgressWindowObject::displaySilentTimeWindowMainThreadModeWithTitle(const std::optional<std::string>& title,
-                                                                                 std::int32_t type) {
+void ZEZ1800_ProgressWindowObject::displaySilentTimeWindowMainThreadModeWithTitle(
+    const std::optional<std::string>& title, std::int32_t type) {
     closeSilentTimeWindowMainThreadMode();
     mSilentTimeWindow = noticeWindow(ui::Rect(0, 0, kQuietWidth, kQuietHeight));
     if (title) mSilentTimeWindow->setTitle(*title);
-    mSilentTimeMessageTxtF = std::make_shared<NoFocusTextFieldC1400>(ui::Rect(30, 25, kQuietWidth - 60, kQuietHeight - 50));
+    mSilentTimeMessageTxtF =
+        std::make_shared<NoFocusTextFieldC1400>(ui::Rect(30, 25, kQuietWidth - 60, kQuietHeight - 50));
     setTextFieldInfo(mSilentTimeMessageTxtF.get(), 0, std::nullopt);
     mSilentTimeMessageTxtF->textFieldCell()->setWraps(true);
     const char* key = type == 0 ? kQuietReadMessage : kQuietWriteMessage;
@@ -160,7 +161,8 @@ void ZEZ1800_ProgressWindowObject::displaySilentTimeWindowMainThreadModeWithTitl
     double widest = 0;
     for (const ui::TextLine& line : metrics.wrap(message, font, kMeasureBounds)) widest = std::max(widest, line.width);
     // The field's own margins come on top, so that it shows the lines as measured.
-    const ui::Rect inner = mSilentTimeMessageTxtF->textFieldCell()->titleRectForBounds(ui::Rect(0, 0, kMeasureBounds, kMeasureBounds));
+    const ui::Rect inner =
+        mSilentTimeMessageTxtF->textFieldCell()->titleRectForBounds(ui::Rect(0, 0, kMeasureBounds, kMeasureBounds));
     const double w = std::ceil(std::min(widest, kMeasureBounds) + kMeasureBounds - inner.size.width);
     const double h = std::ceil(std::min(metrics.wrappedSize(message, font, kMeasureBounds).height, kMeasureBounds) +
                                kMeasureBounds - inner.size.height);

@@ -1,7 +1,6 @@
 // The connect, calibration and quiet-time notices.
 #include "ui/module/scantime/progress/testing/progress_fixture.h"
 
-
 namespace {
 
 using namespace progress_window;
@@ -78,7 +77,8 @@ TEST_F(uim_progress_notices, ASecondConnectDisplayLeavesOneWindow) {
 
 TEST_F(uim_progress_notices, TheQuietTimeWindowFitsItsText) {
     // The shipped text is too long for the narrowest window: a data source with a short one.
-    registerDataSource("short-quiet", {{"Reading the quiet mode setting from the scanner. Please wait.", "Reading..."}});
+    registerDataSource("short-quiet",
+                       {{"Reading the quiet mode setting from the scanner. Please wait.", "Reading..."}});
     dsId = "short-quiet";
     auto quiet = ZEZ1800_ProgressWindowObject::make();
     quiet->displaySilentTimeWindowMainThreadModeWithTitle(std::string("SIM-CCD2"), 0);

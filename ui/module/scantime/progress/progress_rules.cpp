@@ -31,8 +31,7 @@ std::int32_t strictMessageId(const cf::Value& value) {
         const auto [end, ec] = std::from_chars(first, last, v);
         return ec == std::errc() && end == last && first != last ? v : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -137,8 +136,8 @@ constexpr Condition kNever{any, any, any, false, false};
 constexpr Accept P12 = values({1, 2});
 constexpr Accept V1 = values({1});
 constexpr Accept V2 = values({2});
-constexpr std::array<Condition, 3> kPlatenMfp = {
-    Condition{V1, P12, V1, true}, Condition{V2, P12, P12, true}, Condition{V1, P12, V2, false}};
+constexpr std::array<Condition, 3> kPlatenMfp = {Condition{V1, P12, V1, true}, Condition{V2, P12, P12, true},
+                                                 Condition{V1, P12, V2, false}};
 constexpr std::array<Condition, 3> kFilm = {Condition{P12, V1, any, true}, kNever, kNever};
 constexpr std::array<Condition, 3> kFeederMfp = {Condition{P12, P12, V2, true}, kNever, kNever};
 
@@ -165,7 +164,8 @@ ForcedBarAndCancel forcedBarAndCancel(const RequestKeys& k) {
         out.rule = rule.name;
         for (const Condition& c : rule.conditions) {
             // The film rules do not look at the multi-page key.
-            if (c.used && accepts(c.pullPush, k.PULLPUSH) && accepts(c.rawJpeg, k.RawJpeg) && accepts(c.multiPdf, k.MultiPDF)) {
+            if (c.used && accepts(c.pullPush, k.PULLPUSH) && accepts(c.rawJpeg, k.RawJpeg) &&
+                accepts(c.multiPdf, k.MultiPDF)) {
                 out.forced = true;
                 out.cancelShown = c.cancelShown;
                 break;
@@ -202,10 +202,9 @@ struct RowRule {
 const RowRule kRowRules[] = {
     {"colour setting 1 or 2", [](const RowInputs& i) { return i.colorSetting == 1 || i.colorSetting == 2; },
      rows({R::Backlight, R::Fading, R::CopyGamma, R::ImageAdjust, R::AutoFineDoc})},
-    {"automatic colour setting in grey", [](const RowInputs& i) { return i.colorSetting == 0 && in(i.colorModeNum, 1, 2); },
-     rows({R::Fading})},
-    {"black and white",
-     [](const RowInputs& i) { return i.colorModeNum == 0; },
+    {"automatic colour setting in grey",
+     [](const RowInputs& i) { return i.colorSetting == 0 && in(i.colorModeNum, 1, 2); }, rows({R::Fading})},
+    {"black and white", [](const RowInputs& i) { return i.colorModeNum == 0; },
      rows({R::Unsharp, R::Descreen, R::ReduceDust, R::Fading, R::Grain, R::Backlight, R::CopyGamma, R::ImageAdjust})},
     {"basic: platen, feeder and others",
      [](const RowInputs& i) { return i.scanMode == 0 && (in(i.imageSourceNum, 0, 3) || in(i.imageSourceNum, 6, 12)); },
@@ -243,10 +242,12 @@ RowMask visibleSettingRows(RowInputs& in) {
         if (rule.applies(in)) shown &= ~rule.hides;
     const DisplayFlags& f = in.flags;
     const std::pair<SettingRow, bool> byFlag[] = {
-        {R::Unsharp, f.unsharp},     {R::Descreen, f.descreen},   {R::ReduceDust, f.reduceDust},
-        {R::Dust, f.lune},           {R::Fading, f.fading},       {R::Grain, f.grain},
-        {R::Backlight, f.backlight}, {R::Gutter, f.book},         {R::SoftDust, f.softLune},
-        {R::CopyGamma, f.copyGamma}, {R::ImageAdjust, f.imageAdjust}, {R::AutoFineDoc, f.autoFineDoc},
+        {R::Unsharp, f.unsharp},         {R::Descreen, f.descreen},
+        {R::ReduceDust, f.reduceDust},   {R::Dust, f.lune},
+        {R::Fading, f.fading},           {R::Grain, f.grain},
+        {R::Backlight, f.backlight},     {R::Gutter, f.book},
+        {R::SoftDust, f.softLune},       {R::CopyGamma, f.copyGamma},
+        {R::ImageAdjust, f.imageAdjust}, {R::AutoFineDoc, f.autoFineDoc},
     };
     for (const auto& [row, on] : byFlag)
         if (!on) shown &= ~rowBit(row);

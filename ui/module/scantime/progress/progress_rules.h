@@ -63,8 +63,21 @@ ForcedBarAndCancel forcedBarAndCancel(const RequestKeys& keys);
 
 // The settings rows, top to bottom. The first three always show.
 enum class SettingRow : int {
-    ImageSource, ColorMode, Resolution, AutoFineDoc, ImageAdjust, CopyGamma, Unsharp, Descreen, ReduceDust,
-    SoftDust, Dust, Fading, Grain, Backlight, Gutter,
+    ImageSource,
+    ColorMode,
+    Resolution,
+    AutoFineDoc,
+    ImageAdjust,
+    CopyGamma,
+    Unsharp,
+    Descreen,
+    ReduceDust,
+    SoftDust,
+    Dust,
+    Fading,
+    Grain,
+    Backlight,
+    Gutter,
 };
 inline constexpr int kSettingRows = 15;
 using RowMask = std::uint32_t;

@@ -17,28 +17,19 @@ TEST(uim_progress_rules, BarAndCancelByRequest) {
     };
     // Source 1 platen / 2 feeder / 3 film; 1 multifunction / 2 scanner only; 1 USB / 2 network.
     const Row rows[] = {
-        {1, 1, 1, 1, 2, 2, true, false},   // platen, MFP, USB: bar shown, Cancel hidden
-        {1, 1, 1, 1, 1, 2, true, false},
-        {1, 1, 1, 1, 2, 1, true, true},
-        {1, 1, 1, 2, 2, 2, true, true},
-        {1, 1, 1, 2, 1, 1, true, true},
-        {1, 1, 1, 3, 1, 1, false, false},  // no such pull-push
-        {1, 1, 1, 1, 0, 1, false, false},
-        {1, 1, 2, 1, 2, 2, true, false},   // the same over the network
-        {1, 1, 2, 2, 1, 2, true, true},
-        {2, 1, 1, 1, 2, 2, true, true},    // the feeder shows both
-        {2, 1, 1, 1, 2, 1, false, false},
-        {2, 1, 2, 2, 1, 2, true, true},
-        {2, 2, 1, 1, 1, 2, true, true},
-        {2, 2, 1, 1, 2, 2, false, false},
-        {1, 2, 1, 1, 1, 2, true, true},    // scanner only on USB
-        {1, 2, 1, 1, 2, 1, false, false},
-        {3, 1, 1, 2, 1, 0, true, true},    // film ignores the multi-page key
-        {3, 2, 1, 1, 2, 0, false, false},
-        {3, 1, 2, 1, 1, 2, true, true},
-        {1, 2, 2, 1, 1, 1, false, false},  // scanner only on the network: nothing
-        {2, 2, 2, 1, 1, 2, false, false},
-        {0, 0, 0, 1, 1, 1, false, false},  // keys missing
+        {1, 1, 1, 1, 2, 2, true, false},  // platen, MFP, USB: bar shown, Cancel hidden
+        {1, 1, 1, 1, 1, 2, true, false},  {1, 1, 1, 1, 2, 1, true, true},
+        {1, 1, 1, 2, 2, 2, true, true},   {1, 1, 1, 2, 1, 1, true, true},
+        {1, 1, 1, 3, 1, 1, false, false},                                   // no such pull-push
+        {1, 1, 1, 1, 0, 1, false, false}, {1, 1, 2, 1, 2, 2, true, false},  // the same over the network
+        {1, 1, 2, 2, 1, 2, true, true},   {2, 1, 1, 1, 2, 2, true, true},   // the feeder shows both
+        {2, 1, 1, 1, 2, 1, false, false}, {2, 1, 2, 2, 1, 2, true, true},
+        {2, 2, 1, 1, 1, 2, true, true},   {2, 2, 1, 1, 2, 2, false, false},
+        {1, 2, 1, 1, 1, 2, true, true},                                    // scanner only on USB
+        {1, 2, 1, 1, 2, 1, false, false}, {3, 1, 1, 2, 1, 0, true, true},  // film ignores the multi-page key
+        {3, 2, 1, 1, 2, 0, false, false}, {3, 1, 2, 1, 1, 2, true, true},
+        {1, 2, 2, 1, 1, 1, false, false},                                    // scanner only on the network: nothing
+        {2, 2, 2, 1, 1, 2, false, false}, {0, 0, 0, 1, 1, 1, false, false},  // keys missing
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.baf << r.mfp << r.net << " " << r.pp << r.raw << r.pdf);
@@ -54,11 +45,21 @@ TEST(uim_progress_rules, BarAndCancelByRequest) {
 
 TEST(uim_progress_rules, MessageIdIsReadStrictly) {
     const std::pair<cf::Value, std::int32_t> cases[] = {
-        {cf::Value(1325), 1325},     {cf::Value(-1), -1},         {cf::Value("1313"), 1313},
-        {cf::Value("+12"), 12},      {cf::Value("-7"), -7},        {cf::Value("12abc"), 0},
-        {cf::Value(""), 0},          {cf::Value(" 5"), 0},         {cf::Value("2147483648"), 0},
-        {cf::Value(std::int64_t{1} << 40), 0}, {cf::Value(106.9), 106}, {cf::Value(1e300), 0},
-        {cf::Value(std::numeric_limits<double>::quiet_NaN()), 0}, {cf::Value(true), 0}, {cf::Value(), 0},
+        {cf::Value(1325), 1325},
+        {cf::Value(-1), -1},
+        {cf::Value("1313"), 1313},
+        {cf::Value("+12"), 12},
+        {cf::Value("-7"), -7},
+        {cf::Value("12abc"), 0},
+        {cf::Value(""), 0},
+        {cf::Value(" 5"), 0},
+        {cf::Value("2147483648"), 0},
+        {cf::Value(std::int64_t{1} << 40), 0},
+        {cf::Value(106.9), 106},
+        {cf::Value(1e300), 0},
+        {cf::Value(std::numeric_limits<double>::quiet_NaN()), 0},
+        {cf::Value(true), 0},
+        {cf::Value(), 0},
     };
     for (const auto& [value, id] : cases) EXPECT_EQ(strictMessageId(value), id);
 }
@@ -81,15 +82,15 @@ TEST(uim_progress_rules, SettingsRowsByModeSourceAndColour) {
     };
     const Row rows[] = {
         {"basic platen colour", 0, 1, 0, 3, true, true,
-         mask({R::AutoFineDoc, R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Fading, R::Grain, R::Backlight,
-               R::Gutter})},
+         mask({R::AutoFineDoc, R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Fading, R::Grain,
+               R::Backlight, R::Gutter})},
         {"basic film", 0, 4, 0, 3, true, true,
          mask({R::ImageAdjust, R::Unsharp, R::SoftDust, R::Dust, R::Fading, R::Grain, R::Backlight})},
         {"basic feeder", 0, 6, 0, 3, true, true,
          mask({R::AutoFineDoc, R::ImageAdjust, R::CopyGamma, R::Unsharp, R::Descreen, R::ReduceDust, R::Grain})},
         {"basic source 12", 0, 12, 0, 3, true, true,
-         mask({R::AutoFineDoc, R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Fading, R::Grain, R::Backlight,
-               R::Gutter})},
+         mask({R::AutoFineDoc, R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Fading, R::Grain,
+               R::Backlight, R::Gutter})},
         {"advanced platen", 1, 0, 0, 3, true, true,
          mask({R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Fading, R::Grain, R::Backlight, R::Gutter})},
         {"advanced positive film", 1, 2, 0, 3, true, true,
@@ -100,10 +101,12 @@ TEST(uim_progress_rules, SettingsRowsByModeSourceAndColour) {
          mask({R::ImageAdjust, R::CopyGamma, R::Unsharp, R::Descreen, R::ReduceDust, R::Grain})},
         {"multi-scan", 2, 1, 0, 3, true, true,
          mask({R::ImageAdjust, R::CopyGamma, R::Unsharp, R::Fading, R::Grain, R::Backlight})},
-        {"colour matching", 0, 1, 1, 3, true, true, mask({R::Unsharp, R::Descreen, R::ReduceDust, R::Grain, R::Gutter})},
+        {"colour matching", 0, 1, 1, 3, true, true,
+         mask({R::Unsharp, R::Descreen, R::ReduceDust, R::Grain, R::Gutter})},
         {"no colour setting", 1, 5, 2, 3, true, true, mask({R::Unsharp, R::Descreen, R::ReduceDust, R::Grain})},
         {"automatic grey", 0, 1, 0, 1, true, true,
-         mask({R::AutoFineDoc, R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Grain, R::Backlight, R::Gutter})},
+         mask({R::AutoFineDoc, R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Grain, R::Backlight,
+               R::Gutter})},
         {"black and white", 0, 1, 0, 0, true, true, mask({R::AutoFineDoc, R::Gutter})},
         {"before 1700", 0, 1, 0, 3, true, false,
          mask({R::ImageAdjust, R::Unsharp, R::Descreen, R::ReduceDust, R::Fading, R::Grain, R::Backlight, R::Gutter})},

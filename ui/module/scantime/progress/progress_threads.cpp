@@ -11,8 +11,18 @@ using namespace progress_window;
 namespace {
 
 enum Step : std::int32_t {
-    kStepCreate = 0, kStepShow = 1, kStepClose = 2, kStepRelease = 3, kStepActivate = 4, kStepPercentage = 5, kStepInformation = 6,
-    kStepScanningInfo = 7, kStepMessageField = 8, kStepRemainingTime = 9, kStepCancelNotice = 10, kStepCalibrationShow = 11,
+    kStepCreate = 0,
+    kStepShow = 1,
+    kStepClose = 2,
+    kStepRelease = 3,
+    kStepActivate = 4,
+    kStepPercentage = 5,
+    kStepInformation = 6,
+    kStepScanningInfo = 7,
+    kStepMessageField = 8,
+    kStepRemainingTime = 9,
+    kStepCancelNotice = 10,
+    kStepCalibrationShow = 11,
     kStepCalibrationClose = 12,
 };
 
@@ -32,7 +42,8 @@ void ZEZ1800_ProgressWindowObject::performSelectorOnMainThread_retain(bool regis
     ns::NotificationCenter::defaultCenter().post(registered ? kPerformRegisterPost : kPerformExecutePost);
 }
 
-void ZEZ1800_ProgressWindowObject::performSelectorOnMainThread_Register(std::int32_t type, const cf::Dictionary& object) {
+void ZEZ1800_ProgressWindowObject::performSelectorOnMainThread_Register(std::int32_t type,
+                                                                        const cf::Dictionary& object) {
     if (type < kStepCreate || type > kStepCalibrationClose) return;
     performSelectorOnMainThread_retain(true);
     // The step holds the object until it has run; the object for types 5 to 9 only.
@@ -87,7 +98,9 @@ void ZEZ1800_ProgressWindowObject::runStepBody(std::int32_t type, const cf::Dict
 
 void ZEZ1800_ProgressWindowObject::createProgressWindow() { performSelectorOnMainThread_Register(kStepCreate, {}); }
 void ZEZ1800_ProgressWindowObject::showProgressWindow() { performSelectorOnMainThread_Register(kStepShow, {}); }
-void ZEZ1800_ProgressWindowObject::closeProgressWindowThreadMode() { performSelectorOnMainThread_Register(kStepClose, {}); }
+void ZEZ1800_ProgressWindowObject::closeProgressWindowThreadMode() {
+    performSelectorOnMainThread_Register(kStepClose, {});
+}
 void ZEZ1800_ProgressWindowObject::doCloseProgressThreadCall() { performSelectorOnMainThread_Register(kStepClose, {}); }
 
 void ZEZ1800_ProgressWindowObject::activateProgressWindow() {

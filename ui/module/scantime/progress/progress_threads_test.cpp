@@ -49,10 +49,10 @@ TEST_F(uim_progress_threads, TheCancelTable) {
     };
     const std::vector<std::string> notices = {kProgressStatusPost, kCancelScan};
     const Row rows[] = {
-        {"fresh", true, notices, -1, -1, false},  {"fresh", false, {}, 0, 0, true},
-        {"attached", true, {}, 1, -1, true},      {"attached", false, {}, 0, 0, true},
-        {"notified", true, {}, 0, -1, false},     {"notified", false, {}, 0, -1, false},
-        {"pending", true, {}, 1, -1, true},       {"pending", false, {}, 1, -1, true},
+        {"fresh", true, notices, -1, -1, false}, {"fresh", false, {}, 0, 0, true},
+        {"attached", true, {}, 1, -1, true},     {"attached", false, {}, 0, 0, true},
+        {"notified", true, {}, 0, -1, false},    {"notified", false, {}, 0, -1, false},
+        {"pending", true, {}, 1, -1, true},      {"pending", false, {}, 1, -1, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << r.state << (r.click ? " click" : " poll"));
@@ -119,8 +119,11 @@ TEST_F(uim_progress_threads, TheNoticesCarryTheWindowAndThePollTwinIsChecked) {
 
 TEST_F(uim_progress_threads, CancelledCallsAreDroppedAndTheCloseStillWorks) {
     start(1);
-    w->setInformationDataMainThreadMode(info({{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true},
-                                              {kDetailInfo, true}, {kRemainTimeInfo, true}}));
+    w->setInformationDataMainThreadMode(info({{kMessageID, 1325},
+                                              {kProgressBar, true},
+                                              {kCancelButton, true},
+                                              {kDetailInfo, true},
+                                              {kRemainTimeInfo, true}}));
     w->setPercentageMainThreadMode(10);
     click(w->cancelButton());
     const double height = frameHeight();
@@ -288,11 +291,17 @@ TEST_F(uim_progress_source, AWorkerDrivesAScanAndAModalRunHoldsTheSteps) {
     crop2.set("Resolution", 600);
     std::atomic<bool> queued{false};
     std::thread worker([&] {
-        const auto call = [&](const cf::Dictionary& request, std::int32_t kind) { controller.uiControlMethod(request, kind); };
+        const auto call = [&](const cf::Dictionary& request, std::int32_t kind) {
+            controller.uiControlMethod(request, kind);
+        };
         call(cf::Dictionary(), 100);
         call(cf::Dictionary(), 101);
-        call(d({{kMessageID, 1325}, {kProgressBar, true}, {kCancelButton, true}, {kDetailInfo, true},
-                {kRemainTimeInfo, true}, {kScanInfo, request({}, {crop1, crop2})}}),
+        call(d({{kMessageID, 1325},
+                {kProgressBar, true},
+                {kCancelButton, true},
+                {kDetailInfo, true},
+                {kRemainTimeInfo, true},
+                {kScanInfo, request({}, {crop1, crop2})}}),
              105);
         for (int p = 1; p <= 50; ++p) call(d({{"PercentVal", p * 2}}), 106);
         call(d({{"NowVal", 1}, {"TotalVal", 2}, {"SourceVal", 1}}), 107);
@@ -307,13 +316,14 @@ TEST_F(uim_progress_source, AWorkerDrivesAScanAndAModalRunHoldsTheSteps) {
     // A modal message up meanwhile: no step runs inside it.
     auto modal = std::make_shared<ui::Window>(ui::Rect(0, 0, 200, 100), ui::TitledWindowMask);
     bool ranInside = false;
-    driver.onModal([&](ui::Window* win) { return win == modal.get(); }, [&](ui::testing::Driver&) {
-        while (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        // The modal session's turns run the modal-panel mode only.
-        ns::RunLoop::main().runPending(ns::kModalPanelRunLoopMode);
-        ranInside = progress->window() != nullptr;
-        ui::App().stopModalWithCode(0);
-    });
+    driver.onModal([&](ui::Window* win) { return win == modal.get(); },
+                   [&](ui::testing::Driver&) {
+                       while (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       // The modal session's turns run the modal-panel mode only.
+                       ns::RunLoop::main().runPending(ns::kModalPanelRunLoopMode);
+                       ranInside = progress->window() != nullptr;
+                       ui::App().stopModalWithCode(0);
+                   });
     ui::App().runModalForWindow(modal.get());
     worker.join();
     EXPECT_FALSE(ranInside);

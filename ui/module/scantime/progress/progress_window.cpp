@@ -74,8 +74,8 @@ void ZEZ1800_ProgressWindowObject::init() {
         live().insert(sender());
     }
     mDelegate = std::make_shared<Delegate>(this);
-    ns::NotificationCenter::defaultCenter().addObserver(
-        this, kProgressMousedownEventPost, nullptr, [this](const ns::Notification& n) { attachMousedownEvent(n); });
+    ns::NotificationCenter::defaultCenter().addObserver(this, kProgressMousedownEventPost, nullptr,
+                                                        [this](const ns::Notification& n) { attachMousedownEvent(n); });
     mBundleStr = uim::askDataSourceBundleIdentifier();
     mPLSobj = std::make_unique<ZEZ1800_QLLocalizedString>(mBundleStr.value_or(""));
     ZEZ1800_Os10xPluginManager manager;
@@ -98,8 +98,7 @@ ZEZ1800_ProgressWindowObject::~ZEZ1800_ProgressWindowObject() {
 ZEZ1800_ProgressWindowObject* ZEZ1800_ProgressWindowObject::fromSender(const void* sender) {
     std::lock_guard<std::mutex> hold(gLiveLock);
     if (!sender || !live().count(sender)) return nullptr;
-    return static_cast<ZEZ1800_ProgressWindowObject*>(
-        static_cast<ZEZ1800_ProgressWindow*>(const_cast<void*>(sender)));
+    return static_cast<ZEZ1800_ProgressWindowObject*>(static_cast<ZEZ1800_ProgressWindow*>(const_cast<void*>(sender)));
 }
 
 std::string ZEZ1800_ProgressWindowObject::text(const std::string& key) const {
@@ -124,7 +123,7 @@ void ZEZ1800_ProgressWindowObject::setTextFieldInfo(ui::TextField* field, std::i
     field->setBezeled(false);
     field->setDrawsBackground(false);
     field->setBordered(false);
-    field->setAlignment(alignment == 1 ? ui::RightTextAlignment
+    field->setAlignment(alignment == 1   ? ui::RightTextAlignment
                         : alignment == 2 ? ui::CenterTextAlignment
                                          : ui::LeftTextAlignment);
     field->setStringValue(key ? text(*key) : std::string());
@@ -172,9 +171,10 @@ void ZEZ1800_ProgressWindowObject::buildWindow() {
     const Layout& l = layoutOf(layoutType);
     pWindow = std::make_shared<ui::Window>(ui::Rect(0, 0, l.width, kCreationHeight), ui::TitledWindowMask,
                                            ui::BackingStoreBuffered, true);
-    std::string caption = mPLSobj ? mPLSobj->ls_localizedStringForKey(kCaption, kCaptionFallback, kUserInterface)
-                                        .value_or(kCaptionFallback)
-                                  : std::string(kCaptionFallback);
+    std::string caption =
+        mPLSobj
+            ? mPLSobj->ls_localizedStringForKey(kCaption, kCaptionFallback, kUserInterface).value_or(kCaptionFallback)
+            : std::string(kCaptionFallback);
     pWindow->setTitle(caption);
     pWindow->setHasShadow(true);
     pWindow->setReleasedWhenClosed(false);
@@ -299,9 +299,9 @@ std::int32_t ZEZ1800_ProgressWindowObject::setPercentageMainThreadMode(std::int1
 }
 
 std::optional<std::string> ZEZ1800_ProgressWindowObject::messageFieldText(std::int32_t messageId,
-                                                                          const std::string& format,
-                                                                          std::int32_t count, std::int32_t p1,
-                                                                          std::int32_t p2, std::int32_t p3) const {
+                                                                          const std::string& format, std::int32_t count,
+                                                                          std::int32_t p1, std::int32_t p2,
+                                                                          std::int32_t p3) const {
     const std::string text = messageText(messageId);
     if (format.empty()) return text;
     std::vector<mes::Arg> args;

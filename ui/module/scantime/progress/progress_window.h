@@ -28,8 +28,8 @@
 #include "ui/controls/no_focus_controls.h"
 #include "ui/module/base/localized_string.h"
 #include "ui/module/base/progress_window_texts.h"
-#include "ui/module/core/preview_info.h"
 #include "ui/module/base/uim_surface.h"
+#include "ui/module/core/preview_info.h"
 #include "ui/module/scantime/messages/mes_carriers.h"
 #include "ui/module/scantime/progress/progress_rules.h"
 

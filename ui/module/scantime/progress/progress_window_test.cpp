@@ -3,7 +3,6 @@
 #include "platform/sys/screen_scale.h"
 #include "ui/module/scantime/progress/testing/progress_fixture.h"
 
-
 namespace {
 
 using namespace progress_window;
@@ -33,10 +32,10 @@ TEST_F(uim_progress_window, OverTheMainWindowItIsCentredThreeLevelsAbove) {
     auto main = std::make_shared<ui::Window>(ui::Rect(100, 100, 801, 601), ui::TitledWindowMask);
     main->setLevel(4);
     main->orderFront();
-    ns::NotificationCenter::defaultCenter().addObserver(this, kSetMainWindowObjectPost, nullptr,
-                                                        [&](const ns::Notification& n) {
-        static_cast<ZEZ1800_getMainWindowObj*>(const_cast<void*>(n.object))->setMainWindowObject(main.get());
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, kSetMainWindowObjectPost, nullptr, [&](const ns::Notification& n) {
+            static_cast<ZEZ1800_getMainWindowObj*>(const_cast<void*>(n.object))->setMainWindowObject(main.get());
+        });
     start(1);
     EXPECT_EQ(w->resultProgressWindow(), 2);
     EXPECT_EQ(w->window()->level(), 7);
@@ -102,12 +101,12 @@ TEST_F(uim_progress_window, ThePercentageOnlyMovesForwardAndStopsAtTheWhole) {
 }
 
 TEST_F(uim_progress_window, TheRequestForcesTheBarAndCancelInTheNewerLayoutOnly) {
-    const cf::Dictionary platen = request({{"BAF", 1}, {"MfpSfs", 1}, {"UsbNetwork", 1}, {"PULLPUSH", 1},
-                                           {"RawJpeg", 2}, {"MultiPDF", 2}});
-    const cf::Dictionary feeder = request({{"BAF", 2}, {"MfpSfs", 1}, {"UsbNetwork", 1}, {"PULLPUSH", 1},
-                                           {"RawJpeg", 2}, {"MultiPDF", 2}});
-    const cf::Dictionary sfsNetwork = request({{"BAF", 1}, {"MfpSfs", 2}, {"UsbNetwork", 2}, {"PULLPUSH", 1},
-                                               {"RawJpeg", 1}, {"MultiPDF", 1}});
+    const cf::Dictionary platen =
+        request({{"BAF", 1}, {"MfpSfs", 1}, {"UsbNetwork", 1}, {"PULLPUSH", 1}, {"RawJpeg", 2}, {"MultiPDF", 2}});
+    const cf::Dictionary feeder =
+        request({{"BAF", 2}, {"MfpSfs", 1}, {"UsbNetwork", 1}, {"PULLPUSH", 1}, {"RawJpeg", 2}, {"MultiPDF", 2}});
+    const cf::Dictionary sfsNetwork =
+        request({{"BAF", 1}, {"MfpSfs", 2}, {"UsbNetwork", 2}, {"PULLPUSH", 1}, {"RawJpeg", 1}, {"MultiPDF", 1}});
     struct Case {
         int layout;
         cf::Dictionary scan;

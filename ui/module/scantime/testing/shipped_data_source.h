@@ -26,8 +26,10 @@ inline void registerShippedDataSource(const std::filesystem::path& folder, const
     if (cf::Bundle::bundleWithIdentifier(id)) return;
     const std::filesystem::path shipped = std::filesystem::path(QL_SOURCE_DIR) / "resources/twain_source/en.lproj";
     const std::filesystem::path root = folder / (id + ".plugin");
-    std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>CFBundleIdentifier</key><string>" + id + "</string>";
+    std::string info =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>CFBundleIdentifier</key><string>" +
+        id + "</string>";
     if (!name.empty()) info += "<key>CFBundleName</key><string>" + name + "</string>";
     ql_testing::writeFile(root / "Contents/Info.plist", info + "</dict></plist>\n");
     for (const char* table : tables) {

@@ -85,14 +85,14 @@ void DeviceDouble::waitingWindow() {
 }
 
 ModeDouble::ModeDouble(const Identities& ids) : mIds(ids) {
-    ns::NotificationCenter::defaultCenter().addObserver(this, kPreferenceCalibrationStartPost, nullptr,
-                                                        [this](const ns::Notification& n) {
-        ++asked;
-        if (!confirm) return;
-        cf::Dictionary request;
-        request.set(kCalibrationMode, n.userInfo ? n.userInfo.get(kCalibrationMode).intValue(1) : 1);
-        ns::NotificationCenter::defaultCenter().post("ExecuteCalibrationPost", &mIds.module, request);
-    });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, kPreferenceCalibrationStartPost, nullptr, [this](const ns::Notification& n) {
+            ++asked;
+            if (!confirm) return;
+            cf::Dictionary request;
+            request.set(kCalibrationMode, n.userInfo ? n.userInfo.get(kCalibrationMode).intValue(1) : 1);
+            ns::NotificationCenter::defaultCenter().post("ExecuteCalibrationPost", &mIds.module, request);
+        });
 }
 
 ModeDouble::~ModeDouble() { ns::NotificationCenter::defaultCenter().removeObserver(this); }

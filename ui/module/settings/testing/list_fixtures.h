@@ -61,7 +61,8 @@ inline void registerDataSource() {
     const fs::path root = scratch() / "ListsDS.plugin";
     writeFile(root / "Contents/Info.plist",
               std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>"
-                          "CFBundleIdentifier</key><string>") + kDsId + "</string></dict></plist>\n");
+                          "CFBundleIdentifier</key><string>") +
+                  kDsId + "</string></dict></plist>\n");
     for (const char* table : {"UserInterface", "ToolTips", "Message"})
         writeFile(root / "Contents/Resources" / (std::string(table) + ".strings"),
                   readFile(shipped / (std::string(table) + ".strings")));
@@ -173,11 +174,9 @@ protected:
             if (carrier) carrier->setLocalizedBundleStr(std::string(kDsId));
         });
         // Every modal window but the dialogs under test (which their openers' scripts drive).
-        driver.onModal([this](ui::Window* w) {
-            return w && w != dialogWindow && !dynamic_cast<namedlist::ClosingWindow*>(w);
-        }, [this](ui::testing::Driver& d) {
-            answerModal(d);
-        });
+        driver.onModal(
+            [this](ui::Window* w) { return w && w != dialogWindow && !dynamic_cast<namedlist::ClosingWindow*>(w); },
+            [this](ui::testing::Driver& d) { answerModal(d); });
         folder = scratch() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder);

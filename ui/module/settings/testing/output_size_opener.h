@@ -54,12 +54,12 @@ inline std::vector<ZEZ1800_OutputSize> readEntries(const std::string& path) {
 }
 
 struct Opening {
-    std::int32_t mode = 1;            // 1 advanced, 0 basic
-    std::string folder;               // the settings folder, ending with "/"
-    std::int32_t destination = 0;     // the mode's destination
+    std::int32_t mode = 1;              // 1 advanced, 0 basic
+    std::string folder;                 // the settings folder, ending with "/"
+    std::int32_t destination = 0;       // the mode's destination
     std::vector<std::string> reserved;  // the built-in names: "Flexible", "Add/Delete", the menus' sizes
-    std::vector<std::int32_t> used;   // output sizes the crops use (emptied from generation 1300, as the modes do)
-    std::int32_t unit = 0;            // the locale unit: 1 centimetres
+    std::vector<std::int32_t> used;     // output sizes the crops use (emptied from generation 1300, as the modes do)
+    std::int32_t unit = 0;              // the locale unit: 1 centimetres
     std::shared_ptr<ZEZ1800_UIScannerInfo> scanner;
 };
 

@@ -48,8 +48,8 @@ const std::vector<std::string>& userInterfaceKeys() {
         "PREF_RADIO_ADF_ORDER_LINE", "PREF_FULLAUTO_LABEL", "PREF_FULLAUTO_ONESIDE", "PREF_FULLAUTO_BISIDE",
         "PREF_CAPTION_COLOR", "PREF_RADIO_AUTO_COLORMATCH", "PREF_RADIO_GAER_COLORMATCH_1200",
         "PREF_RADIO_NONE_COLORMATCH", "PREF_LABEL_INPUTPROFILE", "PREF_LABEL_OUTPUTPROFILE", "PREF_CHK_MONITOR",
-        "DEFAULTS_BTN", "PREF_CHK_AUTOTONE", "PREF_LABEL_GAMMA", "PREF_CAPTION_SCANNER", "PAPERSIZE_33",
-        "PAPERSIZE_1", "PAPERSIZE_2", "PAPERSIZE_1300_1", "PAPERSIZE_1300_2", "PAPERSIZE_1500_1", "PAPERSIZE_1500_2",
+        "DEFAULTS_BTN", "PREF_CHK_AUTOTONE", "PREF_LABEL_GAMMA", "PREF_CAPTION_SCANNER", "PAPERSIZE_33", "PAPERSIZE_1",
+        "PAPERSIZE_2", "PAPERSIZE_1300_1", "PAPERSIZE_1300_2", "PAPERSIZE_1500_1", "PAPERSIZE_1500_2",
         "PAPERSIZE_1600_1", "PAPERSIZE_1600_2",
         // The Scanner tab, the pickers, the self-test and the quiet-time dialog.
         "PREF_TXT_ENERGYSAVE", "PREF_LABEL_LAMPOFFSWITCH", "PREF_TXT_LAMPOFF_MINUTE", "PREF_CHK_SILENT",
@@ -65,21 +65,55 @@ const std::vector<std::string>& userInterfaceKeys() {
 }
 
 const std::vector<std::string>& toolTipKeys() {
-    static const std::vector<std::string> keys = {
-        "TT_PGPREF_AUTOPREVIEW_QL", "TT_PGPREF_SAVEPREVIEW_QL", "TT_PGPREF_NONE_QL", "TT_PGPREF_EXE_AUTOCROP",
-        "TT_PGPREF_BFR_CROP", "TT_PGPREF_NONE_CROP", "TT_PGPREF_THUMB_SIZE_LARGE", "TT_PGPREF_THUMB_SIZE_NORMAL",
-        "TT_PGPREF_THUMB_SIZE_SMALL", "TT_PGPREF_HIDEFINITION", "TT_PGPREF_THUMB_FILM_CHK", "TT_PGPREF_ENABLE16BIT",
-        "TT_PGPREF_ENABLE_LARGESIZE", "TT_PGPREF_AUTOCLOSE_TV", "TT_PGPREF_AUTOCLOSE_TV_1400", "TT_PGPREF_AUTOCLOSE_NO",
-        "TT_PGPREF_AUTOCLOSE_NO_1400", "TT_PGPREF_AUTOCLOSE_SELECT", "TT_PGPREF_ADF_SPEED_NORMAL",
-        "TT_PGPREF_ADF_SPEED_HIGHSPEED", "TT_PGPREF_ADF_ORDER_HIGHSPEED", "TT_PGPREF_ADF_ORDER_LINE",
-        "TT_PGPREF_ADF_ONESIDE_CMB", "TT_PGPREF_ADF_BISIDE_CMB", "TT_PGPREF_AUTO_COLORMATCH",
-        "TT_PGPREF_GEAR_COLORMATCH", "TT_PGPREF_NONE_COLORMATCH", "TT_PGGM_MONITOR_G_EDT", "TT_PGGM_MONITOR_RESET",
-        "TT_PGPREF_AUTOTONE", "TT_PGPREF_SOURCE_CMB", "TT_PGPREF_TARGET_CMB", "TT_PGPREF_CHK_MONITOR",
-        "TT_PGGM_COLORMATCHING_RESET", "TT_PGPREF_LAMPOFF_TIME_EDIT", "TT_PGPREF_SILENT_CHK",
-        "TT_PGPREF_SILENT_SETTING", "TT_PGPREF_REFERENCE", "TT_SOUNDLG_NOTIFY_WITH_SOUND", "TT_SOUNDLG_REFER_SOUND",
-        "TT_PGADV_CALIB_BTN_1400", "TT_PGPREF_CALIBFILM_BTN", "TT_PGADV_CALIB_BFR_SCAN_CMB",
-        "TT_PGPREF_SCANNERTEST_UNDER", "TT_SILENT_OFF_RADIO", "TT_SILENT_ON_RADIO", "TT_SILENT_TIME_RADIO",
-        "TT_SILENT_STARTTIME", "TT_SILENT_ENDTIME"};
+    static const std::vector<std::string> keys = {"TT_PGPREF_AUTOPREVIEW_QL",
+                                                  "TT_PGPREF_SAVEPREVIEW_QL",
+                                                  "TT_PGPREF_NONE_QL",
+                                                  "TT_PGPREF_EXE_AUTOCROP",
+                                                  "TT_PGPREF_BFR_CROP",
+                                                  "TT_PGPREF_NONE_CROP",
+                                                  "TT_PGPREF_THUMB_SIZE_LARGE",
+                                                  "TT_PGPREF_THUMB_SIZE_NORMAL",
+                                                  "TT_PGPREF_THUMB_SIZE_SMALL",
+                                                  "TT_PGPREF_HIDEFINITION",
+                                                  "TT_PGPREF_THUMB_FILM_CHK",
+                                                  "TT_PGPREF_ENABLE16BIT",
+                                                  "TT_PGPREF_ENABLE_LARGESIZE",
+                                                  "TT_PGPREF_AUTOCLOSE_TV",
+                                                  "TT_PGPREF_AUTOCLOSE_TV_1400",
+                                                  "TT_PGPREF_AUTOCLOSE_NO",
+                                                  "TT_PGPREF_AUTOCLOSE_NO_1400",
+                                                  "TT_PGPREF_AUTOCLOSE_SELECT",
+                                                  "TT_PGPREF_ADF_SPEED_NORMAL",
+                                                  "TT_PGPREF_ADF_SPEED_HIGHSPEED",
+                                                  "TT_PGPREF_ADF_ORDER_HIGHSPEED",
+                                                  "TT_PGPREF_ADF_ORDER_LINE",
+                                                  "TT_PGPREF_ADF_ONESIDE_CMB",
+                                                  "TT_PGPREF_ADF_BISIDE_CMB",
+                                                  "TT_PGPREF_AUTO_COLORMATCH",
+                                                  "TT_PGPREF_GEAR_COLORMATCH",
+                                                  "TT_PGPREF_NONE_COLORMATCH",
+                                                  "TT_PGGM_MONITOR_G_EDT",
+                                                  "TT_PGGM_MONITOR_RESET",
+                                                  "TT_PGPREF_AUTOTONE",
+                                                  "TT_PGPREF_SOURCE_CMB",
+                                                  "TT_PGPREF_TARGET_CMB",
+                                                  "TT_PGPREF_CHK_MONITOR",
+                                                  "TT_PGGM_COLORMATCHING_RESET",
+                                                  "TT_PGPREF_LAMPOFF_TIME_EDIT",
+                                                  "TT_PGPREF_SILENT_CHK",
+                                                  "TT_PGPREF_SILENT_SETTING",
+                                                  "TT_PGPREF_REFERENCE",
+                                                  "TT_SOUNDLG_NOTIFY_WITH_SOUND",
+                                                  "TT_SOUNDLG_REFER_SOUND",
+                                                  "TT_PGADV_CALIB_BTN_1400",
+                                                  "TT_PGPREF_CALIBFILM_BTN",
+                                                  "TT_PGADV_CALIB_BFR_SCAN_CMB",
+                                                  "TT_PGPREF_SCANNERTEST_UNDER",
+                                                  "TT_SILENT_OFF_RADIO",
+                                                  "TT_SILENT_ON_RADIO",
+                                                  "TT_SILENT_TIME_RADIO",
+                                                  "TT_SILENT_STARTTIME",
+                                                  "TT_SILENT_ENDTIME"};
     return keys;
 }
 
@@ -163,8 +197,16 @@ std::string registerRealBundle() {
 }
 
 const std::vector<int>& knownMessages() {
-    static const std::vector<int> ids = {kMessageGammaOutOfRange, kMessageLeaveRecommended, kMessageLargeScan,
-                                         kMessageLampOffTime, kMessageTempFolder, 1640, 1209, 1630, 1720, 1721,
+    static const std::vector<int> ids = {kMessageGammaOutOfRange,
+                                         kMessageLeaveRecommended,
+                                         kMessageLargeScan,
+                                         kMessageLampOffTime,
+                                         kMessageTempFolder,
+                                         1640,
+                                         1209,
+                                         1630,
+                                         1720,
+                                         1721,
                                          kCalibrationFailureId};
     return ids;
 }
@@ -173,12 +215,21 @@ const std::vector<int>& knownMessages() {
 
 std::string Model::name() const {
     std::string n = "gen" + std::to_string(generation);
-    const std::pair<bool, const char*> flags[] = {{fau, "_fau"}, {adf, "_adf"}, {twoSided, "_duplex"}, {cis, "_cis"},
-                                                   {mfp, "_mfp"}, {platenThumbnail, "_platenthumb"}, {bit16, "_16bit"},
-                                                   {largeScan, "_large"}, {colorDocument, "_colordoc"},
-                                                   {!closeSelect, "_nocloseselect"}, {adfSpeed, "_speed"},
-                                                   {adfOrder, "_order"}, {!sizes1.empty(), "_size1"},
-                                                   {!sizes2.empty(), "_size2"}, {!alwaysAutoTone, "_noautotone"}};
+    const std::pair<bool, const char*> flags[] = {{fau, "_fau"},
+                                                  {adf, "_adf"},
+                                                  {twoSided, "_duplex"},
+                                                  {cis, "_cis"},
+                                                  {mfp, "_mfp"},
+                                                  {platenThumbnail, "_platenthumb"},
+                                                  {bit16, "_16bit"},
+                                                  {largeScan, "_large"},
+                                                  {colorDocument, "_colordoc"},
+                                                  {!closeSelect, "_nocloseselect"},
+                                                  {adfSpeed, "_speed"},
+                                                  {adfOrder, "_order"},
+                                                  {!sizes1.empty(), "_size1"},
+                                                  {!sizes2.empty(), "_size2"},
+                                                  {!alwaysAutoTone, "_noautotone"}};
     for (const auto& [on, suffix] : flags)
         if (on) n += suffix;
     return n;
@@ -187,7 +238,8 @@ std::string Model::name() const {
 cf::Dictionary scannerInfoDictionary(const Model& m) {
     cf::Dictionary d;
     d.set("Ver310", m.generation == 310);
-    for (int g = 1200; g <= 1800; g += 100) d.set("Ver" + std::to_string(g) + "Later", m.generation != 310 && g <= m.generation);
+    for (int g = 1200; g <= 1800; g += 100)
+        d.set("Ver" + std::to_string(g) + "Later", m.generation != 310 && g <= m.generation);
     d.set("FAU", m.fau);
     d.set("ADF", m.adf);
     d.set("TwoSidedADF", m.twoSided);
@@ -251,9 +303,10 @@ std::shared_ptr<ZEZ1800_ProfileCMList> profileFixture() {
         entry(true, "Scanner A", "/icc/scanner-a.icc", 0, true), entry(true, "Twin", "/icc/twin-1.icc", 0, true),
         entry(true, "Twin", "/icc/twin-2.icc", 0, false), entry(true, "Film N", "/icc/film-n.icc", 1, true),
         entry(true, "No Default", "/icc/none.icc", 2, false)});
-    list->setOutputProfileList(ZEZ1800_ProfileCMArray{
-        entry(false, "Display", "/icc/display.icc", -1, false), entry(false, "Twin Out", "/icc/twin-out-1.icc", -1, true),
-        entry(false, "Twin Out", "/icc/twin-out-2.icc", -1, true), entry(false, "Plain", "/icc/plain.icc", -1, false)});
+    list->setOutputProfileList(ZEZ1800_ProfileCMArray{entry(false, "Display", "/icc/display.icc", -1, false),
+                                                      entry(false, "Twin Out", "/icc/twin-out-1.icc", -1, true),
+                                                      entry(false, "Twin Out", "/icc/twin-out-2.icc", -1, true),
+                                                      entry(false, "Plain", "/icc/plain.icc", -1, false)});
     return list;
 }
 
@@ -302,7 +355,8 @@ void PrefsTest::SetUp() {
                        std::size_t best = 0;
                        for (int candidate : knownMessages()) {
                            const std::string known = MES_getMessageStringMainThreadMode(candidate);
-                           if (text.compare(0, known.size(), known) == 0 && known.size() > best) id = candidate, best = known.size();
+                           if (text.compare(0, known.size(), known) == 0 && known.size() > best)
+                               id = candidate, best = known.size();
                        }
                        messages.push_back(id);
                        messageTexts.push_back(text);
@@ -343,9 +397,11 @@ void PrefsTest::TearDown() {
 void PrefsTest::later() {
     if (script.empty()) return;
     const int run = mRun;
-    ns::performAfterDelay([this, run] {
-        if (run == mRun) runNext();
-    }, kStepSeconds, ns::kModalPanelRunLoopMode);
+    ns::performAfterDelay(
+        [this, run] {
+            if (run == mRun) runNext();
+        },
+        kStepSeconds, ns::kModalPanelRunLoopMode);
 }
 
 void PrefsTest::runNext() {

@@ -43,7 +43,9 @@ public:
     }
     static ui::Window* modal() { return ui::App().modalWindow(); }
     template <class T>
-    static T* modalAs() { return dynamic_cast<T*>(modal()); }
+    static T* modalAs() {
+        return dynamic_cast<T*>(modal());
+    }
     void clickIn(ui::Window* w, const std::string& id) {
         ui::View* v = w ? ui::testing::Finder::byIdentifier(w, id) : nullptr;
         ASSERT_TRUE(v) << "no " << id;

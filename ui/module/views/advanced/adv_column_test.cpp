@@ -63,7 +63,8 @@ struct AdvColumn {
         favourite.setPopupBTRect(160, 720, 190, 24);
         favourite.ZEZ1800_UI_PopupButton::addPopupItemWithTitle("Current Setting", 0);
         favourite.selectAtRepresentedNumber(0);
-        for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{favourite.getTitleTxt(), favourite.getPopupBT()}) {
+        for (const auto& v :
+             std::initializer_list<std::shared_ptr<ui::View>>{favourite.getTitleTxt(), favourite.getPopupBT()}) {
             content.addSubview(v);
         }
 
@@ -128,7 +129,8 @@ struct AdvColumn {
         settings.setTitleTxtRect(10, 500, 200, 17);
         settings.setViewRect(0, 0, 320, 330);
         int y = 300;
-        for (ZEZ1800_UI_PopupButton* p : std::initializer_list<ZEZ1800_UI_PopupButton*>{&autoTone, &colorAdjust, &showThrough, &removeDust}) {
+        for (ZEZ1800_UI_PopupButton* p :
+             std::initializer_list<ZEZ1800_UI_PopupButton*>{&autoTone, &colorAdjust, &showThrough, &removeDust}) {
             p->ZEZ1800_UI_PopupButton::addPopupItemWithTitle("Off", 0);
             p->ZEZ1800_UI_PopupButton::addPopupItemWithTitle("On", 1);
             p->selectAtRepresentedNumber(1);

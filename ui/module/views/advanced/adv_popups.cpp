@@ -48,9 +48,8 @@ ZEZ1800_UI_Adv_ColorModePopup::ZEZ1800_UI_Adv_ColorModePopup() : ZEZ1800_UI_Adv_
 void ZEZ1800_UI_Adv_ColorModePopup::show(bool film, bool bitEnabled) {
     mFilmMode = film;
     mBitEnabled = bitEnabled;
-    rebuild(film, [bitEnabled](int n) {
-        return bitEnabled || (n != kColorMode16BitGray && n != kColorMode48BitColor);
-    });
+    rebuild(film,
+            [bitEnabled](int n) { return bitEnabled || (n != kColorMode16BitGray && n != kColorMode48BitColor); });
 }
 
 void ZEZ1800_UI_Adv_ColorModePopup::setPlatenModeMenu(bool bitEnabled) { show(false, bitEnabled); }

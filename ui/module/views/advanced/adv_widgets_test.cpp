@@ -50,7 +50,8 @@ struct uim_adv_widgets : ViewFixture {
         window->setFrame(Rect(40, 40, 420, 300), false);
         auto& center = ns::NotificationCenter::defaultCenter();
         for (const char* name : kAllNames) {
-            center.addObserver(this, name, nullptr, [this](const ns::Notification& n) { posts.emplace_back(n.name, n.object); });
+            center.addObserver(this, name, nullptr,
+                               [this](const ns::Notification& n) { posts.emplace_back(n.name, n.object); });
         }
     }
 
@@ -139,16 +140,22 @@ TEST_F(uim_adv_widgets, EachUserActionPostsExactlyOneNotificationWithTheInnerCon
         };
     };
     const std::vector<Row> rows = {
-        {"favourite choose", popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_FavoritePopup>(); }, kAdvFavoriteChangePost)},
-        {"paper size choose", popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_PaperSizePopup>(); }, kAdvPaperSizeChangePost)},
-        {"film size choose", popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_FilmSizePopup>(); }, kAdvFilmSizeChangePost)},
-        {"colour mode choose", popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_ColorModePopup>(); }, kAdvColorModeChangePost)},
-        {"auto tone choose", popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_AutoTonePopup>(); }, kAdvAutoToneChangePost)},
-        {"colour adjustment choose",
-         popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_ColorAdjustmentPopup>(); }, kAdvColorAdjustmentChangePost)},
+        {"favourite choose",
+         popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_FavoritePopup>(); }, kAdvFavoriteChangePost)},
+        {"paper size choose",
+         popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_PaperSizePopup>(); }, kAdvPaperSizeChangePost)},
+        {"film size choose",
+         popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_FilmSizePopup>(); }, kAdvFilmSizeChangePost)},
+        {"colour mode choose",
+         popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_ColorModePopup>(); }, kAdvColorModeChangePost)},
+        {"auto tone choose",
+         popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_AutoTonePopup>(); }, kAdvAutoToneChangePost)},
+        {"colour adjustment choose", popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_ColorAdjustmentPopup>(); },
+                                              kAdvColorAdjustmentChangePost)},
         {"show-through choose",
          popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_ShowThroughPopup>(); }, kAdvShowThroughChangePost)},
-        {"remove dust choose", popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_RemoveDustPopup>(); }, kAdvRemoveDustChangePost)},
+        {"remove dust choose",
+         popupRow([] { return std::make_shared<ZEZ1800_UI_Adv_RemoveDustPopup>(); }, kAdvRemoveDustChangePost)},
         {"orientation click",
          [this](std::shared_ptr<void>& holder) -> Post {
              auto w = std::make_shared<ZEZ1800_UI_Adv_OrientationButton>();
@@ -158,8 +165,10 @@ TEST_F(uim_adv_widgets, EachUserActionPostsExactlyOneNotificationWithTheInnerCon
              clickOn(*w->getPushBT());
              return {kAdvOrientationButtonPost, w->getPushBT().get()};
          }},
-        {"input width Return", sizeRow([] { return std::make_shared<ZEZ1800_UI_Adv_InputSizeWidth>(); }, kAdvInputWidthChangePost, "\r")},
-        {"input height Tab", sizeRow([] { return std::make_shared<ZEZ1800_UI_Adv_InputSizeHeight>(); }, kAdvInputHeightChangePost, "\t")},
+        {"input width Return",
+         sizeRow([] { return std::make_shared<ZEZ1800_UI_Adv_InputSizeWidth>(); }, kAdvInputWidthChangePost, "\r")},
+        {"input height Tab",
+         sizeRow([] { return std::make_shared<ZEZ1800_UI_Adv_InputSizeHeight>(); }, kAdvInputHeightChangePost, "\t")},
         {"output width Return",
          sizeRow([] { return std::make_shared<ZEZ1800_UI_Adv_OutputSizeWidth>(); }, kAdvOutputWidthChangePost, "\r")},
         {"output height Tab",
@@ -323,7 +332,8 @@ TEST_F(uim_adv_widgets, EachUserActionPostsExactlyOneNotificationWithTheInnerCon
              clickOn(*w->getResetBT());
              return {kAdvExposureResetPost, w->getResetBT().get()};
          }},
-        {"exposure open click", openRow([] { return std::make_shared<ZEZ1800_UI_Adv_ExposureOpenButton>(); }, kAdvExposureOpenPost)},
+        {"exposure open click",
+         openRow([] { return std::make_shared<ZEZ1800_UI_Adv_ExposureOpenButton>(); }, kAdvExposureOpenPost)},
         {"scan setting open click",
          openRow([] { return std::make_shared<ZEZ1800_UI_Adv_ScanSettingOpenButton>(); }, kAdvScanSettingOpenPost)},
         {"calibration open click",
@@ -533,13 +543,18 @@ TEST_F(uim_adv_widgets, TheResolutionMenusComeFromTheListThatApplies) {
         std::vector<int> numbers;
     };
     const std::vector<Case> cases = {
-        {"platen", false, &ZEZ1800_UI_Adv_ResComboBox::setPlatenModeMenu, {75, 100, 150, 200, 300, 400, 600, 1200, 2400}},
+        {"platen",
+         false,
+         &ZEZ1800_UI_Adv_ResComboBox::setPlatenModeMenu,
+         {75, 100, 150, 200, 300, 400, 600, 1200, 2400}},
         {"platen MFP", true, &ZEZ1800_UI_Adv_ResComboBox::setPlatenModeMenu, {75, 150, 300, 600, 1200, 2400}},
         {"feeder", false, &ZEZ1800_UI_Adv_ResComboBox::setADFModeMenu, {75, 100, 150, 200, 300, 400, 600}},
         {"feeder MFP", true, &ZEZ1800_UI_Adv_ResComboBox::setADFModeMenu, {75, 150, 300, 600}},
         {"multi-crop", false, &ZEZ1800_UI_Adv_ResComboBox::setMultiCropMenu, {75, 100, 150, 200, 300, 400, 600}},
         {"multi-crop MFP", true, &ZEZ1800_UI_Adv_ResComboBox::setMultiCropMenu, {75, 150, 300, 600}},
-        {"film", false, &ZEZ1800_UI_Adv_ResComboBox::setFilmModeMenu,
+        {"film",
+         false,
+         &ZEZ1800_UI_Adv_ResComboBox::setFilmModeMenu,
          {75, 100, 150, 200, 300, 400, 600, 1200, 2400, 4800, 9600}},
         {"film MFP", true, &ZEZ1800_UI_Adv_ResComboBox::setFilmModeMenu, {300, 400, 600, 1200, 2400, 4800, 9600}},
     };
@@ -627,8 +642,9 @@ TEST_F(uim_adv_widgets, TheMagnificationStopsAtItsEndsAndPostsAfterTheFieldShows
     mag.setStepperRect(72, 8, 15, 27);
     put({mag.getNumberTxtF(), mag.getStepper(), mag.getUnitTxt()});
     std::vector<std::string> seen;
-    ns::NotificationCenter::defaultCenter().addObserver(this, kAdvMagnificationStepperPost, mag.getStepper().get(),
-                                                        [&](const ns::Notification&) { seen.push_back(mag.getStringValue()); });
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, kAdvMagnificationStepperPost, mag.getStepper().get(),
+        [&](const ns::Notification&) { seen.push_back(mag.getStringValue()); });
     mag.setIntValue(300);
     EXPECT_EQ(mag.getStringValue(), "300");
     EXPECT_EQ(mag.getStepper()->intValue(), 300);
@@ -645,8 +661,10 @@ TEST_F(uim_adv_widgets, TheMagnificationStopsAtItsEndsAndPostsAfterTheFieldShows
                                            {1000, 26, false, 25}}) {
         mag.setMaxValue(c.max);
         mag.setIntValue(c.start);
-        if (c.up) stepUp(*mag.getStepper());
-        else stepDown(*mag.getStepper());
+        if (c.up)
+            stepUp(*mag.getStepper());
+        else
+            stepDown(*mag.getStepper());
         EXPECT_EQ(mag.getIntValue(), c.after) << c.start;
         EXPECT_EQ(seen.back(), std::to_string(c.after)) << "the field showed it at the post";
     }
@@ -696,12 +714,9 @@ TEST_F(uim_adv_widgets, ExposureButtonsShowAndEnableTheButtonThatCanAct) {
         bool applyShown, applyEnabled, resetShown, resetEnabled;
     };
     const std::vector<Case> cases = {
-        {false, false, true, false, false, true, true},
-        {false, false, false, true, true, false, false},
-        {true, false, true, true, false, true, true},
-        {true, false, false, true, true, true, false},
-        {false, true, true, false, false, false, true},
-        {false, true, false, false, true, false, false},
+        {false, false, true, false, false, true, true}, {false, false, false, true, true, false, false},
+        {true, false, true, true, false, true, true},   {true, false, false, true, true, true, false},
+        {false, true, true, false, false, false, true}, {false, true, false, false, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.two) + std::to_string(c.hidden) + std::to_string(c.on));

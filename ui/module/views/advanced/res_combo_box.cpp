@@ -101,7 +101,9 @@ void ZEZ1800_UI_Adv_ResComboBox::setPlatenMenuNumList(const std::optional<cf::Ar
 void ZEZ1800_UI_Adv_ResComboBox::setMultiCropMenuNumList(const std::optional<cf::Array>& l) {
     keepList(mMultiCropMenuNumList, l);
 }
-void ZEZ1800_UI_Adv_ResComboBox::setFilmMenuNumList(const std::optional<cf::Array>& l) { keepList(mFilmMenuNumList, l); }
+void ZEZ1800_UI_Adv_ResComboBox::setFilmMenuNumList(const std::optional<cf::Array>& l) {
+    keepList(mFilmMenuNumList, l);
+}
 void ZEZ1800_UI_Adv_ResComboBox::setADFMenuNumList(const std::optional<cf::Array>& l) { keepList(mADFMenuNumList, l); }
 
 bool ZEZ1800_UI_Adv_ResComboBox::passPlatenGeneral(const ZEZ1800_UI_Adv_ResComboBox& self, int value) {
@@ -140,9 +142,9 @@ void ZEZ1800_UI_Adv_ResComboBox::setPlatenModeMenu() {
 }
 
 void ZEZ1800_UI_Adv_ResComboBox::setMultiCropMenu() {
-    switchTo(Menu::MultiCrop, {{&mMultiCropMenuNumList, passAll},
-                               {&mPlatenMenuNumList, passFallback},
-                               {&mAllMenuNumList, passFallback}});
+    switchTo(
+        Menu::MultiCrop,
+        {{&mMultiCropMenuNumList, passAll}, {&mPlatenMenuNumList, passFallback}, {&mAllMenuNumList, passFallback}});
 }
 
 void ZEZ1800_UI_Adv_ResComboBox::setFilmModeMenu() {
@@ -150,5 +152,6 @@ void ZEZ1800_UI_Adv_ResComboBox::setFilmModeMenu() {
 }
 
 void ZEZ1800_UI_Adv_ResComboBox::setADFModeMenu() {
-    switchTo(Menu::ADF, {{&mADFMenuNumList, passAll}, {&mPlatenMenuNumList, passFallback}, {&mAllMenuNumList, passFallback}});
+    switchTo(Menu::ADF,
+             {{&mADFMenuNumList, passAll}, {&mPlatenMenuNumList, passFallback}, {&mAllMenuNumList, passFallback}});
 }

@@ -70,7 +70,8 @@ void ZEZ1800_UI_Adv_OpenButton::openBTAction() {
     post(mPostName, getPushBT().get());
 }
 
-ZEZ1800_UI_Adv_ExposureOpenButton::ZEZ1800_UI_Adv_ExposureOpenButton() : ZEZ1800_UI_Adv_OpenButton(kAdvExposureOpenPost) {}
+ZEZ1800_UI_Adv_ExposureOpenButton::ZEZ1800_UI_Adv_ExposureOpenButton()
+    : ZEZ1800_UI_Adv_OpenButton(kAdvExposureOpenPost) {}
 ZEZ1800_UI_Adv_ScanSettingOpenButton::ZEZ1800_UI_Adv_ScanSettingOpenButton()
     : ZEZ1800_UI_Adv_OpenButton(kAdvScanSettingOpenPost) {}
 ZEZ1800_UI_Adv_CalibrationOpenButton::ZEZ1800_UI_Adv_CalibrationOpenButton()
@@ -79,8 +80,7 @@ ZEZ1800_UI_Adv_CalibrationOpenButton::ZEZ1800_UI_Adv_CalibrationOpenButton()
 // ---- scroll view ----
 
 ZEZ1800_UI_Adv_ScrollView::ZEZ1800_UI_Adv_ScrollView(double x, double y, double width, double height)
-    : mTitleTxt(std::make_shared<ui::TextField>()),
-      mView(std::make_shared<ui::View>(ui::Rect(x, y, width, height))),
+    : mTitleTxt(std::make_shared<ui::TextField>()), mView(std::make_shared<ui::View>(ui::Rect(x, y, width, height))),
       mScrollView(std::make_shared<ui::ScrollView>(ui::Rect(x, y, width, height))) {
     mTitleTxt->setDrawsBackground(false);
     mTitleTxt->setBezeled(false);

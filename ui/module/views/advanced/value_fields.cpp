@@ -101,10 +101,8 @@ void ZEZ1800_UI_Adv_Magnifications::StepperAction() {
 // ---- exposure ----
 
 ZEZ1800_UI_Adv_ExposureField::ZEZ1800_UI_Adv_ExposureField()
-    : mNumberTxtF(numberField(4)),
-      mStepper(std::make_shared<NoFocusStepperC1400>()),
-      mStepperCell(std::make_shared<ZEZ1800_ExposureStepperCell>()),
-      mUnitTxt(unitText()) {
+    : mNumberTxtF(numberField(4)), mStepper(std::make_shared<NoFocusStepperC1400>()),
+      mStepperCell(std::make_shared<ZEZ1800_ExposureStepperCell>()), mUnitTxt(unitText()) {
     mNumberTxtF->sendActionOn(ui::AnyEventMask);
     mNumberTxtF->setTarget(this);
     mNumberTxtF->setAction({"NumberFieldAction", [this](ui::Responder*) { NumberFieldAction(); }});
@@ -158,8 +156,7 @@ void ZEZ1800_UI_Adv_ExposureField::StepperAction() { mNumberTxtF->setStringValue
 // ---- exposure buttons ----
 
 ZEZ1800_UI_Adv_ExposureButtons::ZEZ1800_UI_Adv_ExposureButtons()
-    : mTitleTxt(unitText()),
-      mApplyBT(std::make_shared<NoFocusButtonC1400>(rect(10, 10, 30, 25))),
+    : mTitleTxt(unitText()), mApplyBT(std::make_shared<NoFocusButtonC1400>(rect(10, 10, 30, 25))),
       mResetBT(std::make_shared<NoFocusButtonC1400>(rect(10, 10, 30, 25))) {
     for (const auto& bt : {mApplyBT, mResetBT}) {
         bt->setBezelStyle(ui::RoundedBezelStyle);

@@ -199,7 +199,8 @@ void ZEZ1800_UI_HelpControl::openInstallPage() {
 std::vector<std::string> ZEZ1800_UI_HelpControl::allowedFolders() const {
     std::vector<std::string> folders;
     if (const auto bundle = mdsBundleURL ? cf::Bundle::bundleWithIdentifier(*mdsBundleURL) : nullptr) {
-        if (const auto path = canonicalExisting(bundle->path())) folders.push_back(fs::path(*path).parent_path().string());
+        if (const auto path = canonicalExisting(bundle->path()))
+            folders.push_back(fs::path(*path).parent_path().string());
     }
     if (const auto list = canonicalExisting(mManualInfoFilePath.value_or("")))
         folders.push_back(fs::path(*list).parent_path().string());

@@ -62,5 +62,4 @@ private:
     // The folders a program and document of the manual-information list may lie in.
     std::vector<std::string> allowedFolders() const;
     void showFailure();
-
 };

@@ -63,9 +63,11 @@ struct uim_help : ::testing::Test {
         book = folder / "Scanner Help";
         writeFile(fs::path(book) / "Contents/Info.plist",
                   infoPlist("<key>CFBundleIdentifier</key><string>com.example.help</string>"));
-        writeFile(fs::path(book) / "Contents/Resources/InfoPlist.strings", "\"CFBundleHelpBookName\" = \"Scanner Help\";\n");
+        writeFile(fs::path(book) / "Contents/Resources/InfoPlist.strings",
+                  "\"CFBundleHelpBookName\" = \"Scanner Help\";\n");
         control.setSettingHelpFilePath(book, std::string("HELP_TITLE"), std::string(uim::testing::kDataSourceId));
-        control.setHelpAnchorName(std::string("SET"), std::string("AUTO"), std::string("BASIC"), std::string("ADVANCED"));
+        control.setHelpAnchorName(std::string("SET"), std::string("AUTO"), std::string("BASIC"),
+                                  std::string("ADVANCED"));
     }
     void TearDown() override {
         launch::setSpawner(nullptr);
@@ -128,8 +130,9 @@ TEST_F(uim_help, WithoutAManualListRouteOneIsNeverTaken) {
     EXPECT_TRUE(spawner->requests.empty());
     // Route 2 locates the book by its path, not by the identifier, and looks up the mode's anchor.
     const std::string resolved = fs::canonical(book).string();
-    EXPECT_EQ(help->calls, (std::vector<Call>{{"register", std::nullopt, resolved, std::nullopt},
-                                              {"anchor", std::string("Scanner Help"), std::nullopt, std::string("SET")}}));
+    EXPECT_EQ(help->calls,
+              (std::vector<Call>{{"register", std::nullopt, resolved, std::nullopt},
+                                 {"anchor", std::string("Scanner Help"), std::nullopt, std::string("SET")}}));
     help->calls.clear();
     ask(std::nullopt);
     EXPECT_EQ(help->calls.back(), (Call{"goto", std::string("Scanner Help"), std::nullopt, std::nullopt}))
@@ -148,9 +151,9 @@ TEST_F(uim_help, ARelativeBookPathLiesInTheDataSourcesResources) {
     const cf::Bundle* resources = cf::Bundle::bundleWithIdentifier(uim::testing::kDataSourceId).get();
     ASSERT_TRUE(resources);
     const std::string book = fs::canonical(fs::path(resources->resourcesPath()) / "QLHelp.help").string();
-    EXPECT_EQ(help->calls, (std::vector<Call>{{"register", std::nullopt, book, std::nullopt},
-                                              {"anchor", std::string("Quillora Scanner Help"), std::nullopt,
-                                               std::string("BASIC")}}));
+    EXPECT_EQ(help->calls, (std::vector<Call>{
+                               {"register", std::nullopt, book, std::nullopt},
+                               {"anchor", std::string("Quillora Scanner Help"), std::nullopt, std::string("BASIC")}}));
     // A relative path out of the Resources folder is no book: the (absent) installation page.
     for (const char* outside : {"../models", "..", ".", "missing.help"}) {
         help->calls.clear();
@@ -169,14 +172,16 @@ TEST_F(uim_help, RouteThreeOpensTheStartPageOfTheTablesBook) {
 }
 
 TEST_F(uim_help, AMissingBookShowsTheInstallationPageOnlyFromInsideTheBundle) {
-    control.setSettingHelpFilePath(folder / "missing", std::string("HELP_TITLE"), std::string(uim::testing::kDataSourceId));
+    control.setSettingHelpFilePath(folder / "missing", std::string("HELP_TITLE"),
+                                   std::string(uim::testing::kDataSourceId));
     ask(3);
     EXPECT_TRUE(help->calls.empty()) << "the data source's bundle has no installation page: nothing visible";
     EXPECT_TRUE(answers.texts().empty());
 
     // A bundle with the page, and one whose page is a link out of it.
     const fs::path withPage = folder / "WithPage.plugin", linked = folder / "Linked.plugin";
-    for (const auto& [bundle, id] : {std::pair{withPage, "com.example.help-ds-page"}, {linked, "com.example.help-ds-link"}})
+    for (const auto& [bundle, id] :
+         {std::pair{withPage, "com.example.help-ds-page"}, {linked, "com.example.help-ds-link"}})
         writeFile(bundle / "Contents/Info.plist",
                   infoPlist(std::string("<key>CFBundleIdentifier</key><string>") + id + "</string>"));
     writeFile(withPage / "Contents/Resources/Install_msg.htm", "<html></html>");
@@ -190,7 +195,8 @@ TEST_F(uim_help, AMissingBookShowsTheInstallationPageOnlyFromInsideTheBundle) {
     ASSERT_EQ(help->calls.size(), 1u);
     EXPECT_EQ(help->calls[0].what, "goto");
     EXPECT_FALSE(help->calls[0].book);
-    EXPECT_EQ(help->calls[0].path, launch::fileURLOfPath(fs::canonical(withPage / "Contents/Resources/Install_msg.htm")));
+    EXPECT_EQ(help->calls[0].path,
+              launch::fileURLOfPath(fs::canonical(withPage / "Contents/Resources/Install_msg.htm")));
     help->calls.clear();
     control.setSettingHelpFilePath(folder / "missing", std::nullopt, std::string("com.example.help-ds-link"));
     ask(3);
@@ -215,9 +221,12 @@ TEST_F(uim_help, UntrustedListPathsShowTheMessageAndStartNothing) {
              ::chmod(writable.c_str(), 0777);
              writeList(writable, document);
          }},
-        {"a viewer through ..", [&] { writeList(folder.path() + "/../" + fs::path(folder.path()).filename().string() +
-                                                    "/../elsewhere/Manual Viewer.app",
-                                                document); }},
+        {"a viewer through ..",
+         [&] {
+             writeList(folder.path() + "/../" + fs::path(folder.path()).filename().string() +
+                           "/../elsewhere/Manual Viewer.app",
+                       document);
+         }},
         {"an unreadable list", [&] { std::ofstream(list) << "not a list"; }},
     };
     for (const Case& c : cases) {

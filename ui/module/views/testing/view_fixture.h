@@ -55,8 +55,7 @@ inline bool showsPicture(const ui::Image* image, const std::string& name) {
     if (!image || !expected || !image->bestRepresentation() || !expected->bestRepresentation()) return false;
     const ui::BitmapImageRep& a = *image->bestRepresentation();
     const ui::BitmapImageRep& b = *expected->bestRepresentation();
-    return a.byteCount() == b.byteCount() &&
-           std::equal(a.bitmapData(), a.bitmapData() + a.byteCount(), b.bitmapData());
+    return a.byteCount() == b.byteCount() && std::equal(a.bitmapData(), a.bitmapData() + a.byteCount(), b.bitmapData());
 }
 
 inline std::string golden(const std::string& name) {

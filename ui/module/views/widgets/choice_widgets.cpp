@@ -8,8 +8,8 @@ using namespace zez1800::widgets;
 // ---- ZEZ1800_UI_RadioButton ----
 
 ZEZ1800_UI_RadioButton::ZEZ1800_UI_RadioButton()
-    : mRadioBT(std::make_shared<NoFocusRadioC1400>(ui::Rect(), ui::RadioModeMatrix,
-                                                   [] { return std::make_shared<ui::ButtonCell>(); }, 0, 1)),
+    : mRadioBT(std::make_shared<NoFocusRadioC1400>(
+          ui::Rect(), ui::RadioModeMatrix, [] { return std::make_shared<ui::ButtonCell>(); }, 0, 1)),
       mTitleTxt(plainLabel()) {}
 
 ZEZ1800_UI_RadioButton::~ZEZ1800_UI_RadioButton() { release(*mRadioBT); }
@@ -56,8 +56,7 @@ void ZEZ1800_UI_PREF_RadioButton::RadioBTAction() { post(mActionPostName, mRadio
 // ---- ZEZ1800_UI_CheckBox ----
 
 ZEZ1800_UI_CheckBox::ZEZ1800_UI_CheckBox(Init variant)
-    : mCheckBox(std::make_shared<NoFocusButtonC1400>(rect(10, 10, 30, 25))),
-      mCheckBoxTitleTxt(plainLabel()),
+    : mCheckBox(std::make_shared<NoFocusButtonC1400>(rect(10, 10, 30, 25))), mCheckBoxTitleTxt(plainLabel()),
       mTitleTxt(plainLabel()) {
     mCheckBox->setButtonType(ui::SwitchButton);
     mCheckBox->setTitle("");

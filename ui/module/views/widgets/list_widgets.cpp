@@ -24,8 +24,10 @@ void ZEZ1800_UI_Box::setTitleTxtRect(double x, double y, double width, double he
 
 void ZEZ1800_UI_Box::setItem(const std::shared_ptr<ui::View>& view) {
     if (!view) return;
-    if (ui::View* content = mBox->contentView()) content->addSubview(view);
-    else mBox->addSubview(view);
+    if (ui::View* content = mBox->contentView())
+        content->addSubview(view);
+    else
+        mBox->addSubview(view);
 }
 
 // ---- ZEZ1800_UI_ScrollView ----
@@ -33,8 +35,7 @@ void ZEZ1800_UI_Box::setItem(const std::shared_ptr<ui::View>& view) {
 ZEZ1800_UI_ScrollView::ZEZ1800_UI_ScrollView(double x, double y, double width, double height)
     : mScrollView(std::make_shared<ScrollViewC1400>(rect(x, y, width, height))),
       mTableView(std::make_shared<ZEZ1800_TableView>(rect(x, y, width, height))),
-      mTableColumn(std::make_shared<ui::TableColumn>("column1")),
-      mTitleTxt(std::make_shared<ui::TextField>()) {
+      mTableColumn(std::make_shared<ui::TableColumn>("column1")), mTitleTxt(std::make_shared<ui::TextField>()) {
     mTableView->setHeaderView(nullptr);
     mTableColumn->setEditable(false);
     mTableView->addTableColumn(mTableColumn);

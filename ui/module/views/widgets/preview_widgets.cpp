@@ -33,8 +33,7 @@ void ZEZ1800_UI_PreviewFrame::addView(const std::shared_ptr<ui::View>& view, con
 
 ZEZ1800_UI_Preview::ZEZ1800_UI_Preview(Init variant)
     : mScrollView(std::make_shared<ZEZ1800_PreviewScrollView>()),
-      mShadowView(std::make_shared<ZEZ1800_PreviewShadowView>()),
-      mTempView(std::make_shared<ui::View>()),
+      mShadowView(std::make_shared<ZEZ1800_PreviewShadowView>()), mTempView(std::make_shared<ui::View>()),
       mPreView(variant == Init::initForStandardMode ? ZEZ1800_PreviewView::initForStandardMode()
                                                     : ZEZ1800_PreviewView::initForExtendMode()),
       mTitleTxt(plainLabel()) {
@@ -64,8 +63,8 @@ ZEZ1800_UI_Preview::~ZEZ1800_UI_Preview() = default;
 
 void ZEZ1800_UI_Preview::setScrollViewRect(const ui::Rect& frame) {
     mScrollView->setFrame(frame);
-    mShadowView->setFrame(rect(frame.origin.x + kShadowOffset, frame.origin.y - kShadowOffset, frame.size.width,
-                               frame.size.height));
+    mShadowView->setFrame(
+        rect(frame.origin.x + kShadowOffset, frame.origin.y - kShadowOffset, frame.size.width, frame.size.height));
 }
 
 void ZEZ1800_UI_Preview::setScrollViewRect(double x, double y, double width, double height) {

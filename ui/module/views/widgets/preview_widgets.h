@@ -112,10 +112,14 @@ public:
     void setBackBTImage(const std::string& enter, const std::string& exit, const std::string& down,
                         const std::string& disabled);
     void setNextBTRect(const ui::Rect& frame) { mNextBT->setFrame(frame); }
-    void setNextBTRect(double x, double y, double width, double height) { mNextBT->setFrame(ui::Rect(x, y, width, height)); }
+    void setNextBTRect(double x, double y, double width, double height) {
+        mNextBT->setFrame(ui::Rect(x, y, width, height));
+    }
     ui::Rect getNextBTRect() const { return mNextBT->frame(); }
     void setBackBTRect(const ui::Rect& frame) { mBackBT->setFrame(frame); }
-    void setBackBTRect(double x, double y, double width, double height) { mBackBT->setFrame(ui::Rect(x, y, width, height)); }
+    void setBackBTRect(double x, double y, double width, double height) {
+        mBackBT->setFrame(ui::Rect(x, y, width, height));
+    }
     ui::Rect getBackBTRect() const { return mBackBT->frame(); }
     void setHidden(bool hidden);
     void setEnabled(bool enabled);

@@ -49,7 +49,7 @@ ZEZ1800_UI_DestinationPopup::ZEZ1800_UI_DestinationPopup() {
 }
 
 void ZEZ1800_UI_DestinationPopup::addPopupItemWithTitle_number_isFilm(const std::string& title, std::int32_t number,
-                                                                     bool isFilm) {
+                                                                      bool isFilm) {
     (isFilm ? mFilmItemList : mPlatenItemList).push_back({title, number});
 }
 
@@ -186,14 +186,18 @@ void ZEZ1800_UI_STD_CheckBox::showStatePicture(bool checked) {
 
 void ZEZ1800_UI_STD_CheckBox::check(bool on) {
     ZEZ1800_UI_CheckBox::check(on);
-    if (mImageView->isEnabled()) showStatePicture(on);
-    else if (mDisableImage) mImageView->setImage(mDisableImage);
+    if (mImageView->isEnabled())
+        showStatePicture(on);
+    else if (mDisableImage)
+        mImageView->setImage(mDisableImage);
 }
 
 void ZEZ1800_UI_STD_CheckBox::setEnabled(bool enabled) {
     mImageView->setEnabled(enabled);
-    if (enabled) showStatePicture(isChecked());
-    else if (mDisableImage) mImageView->setImage(mDisableImage);
+    if (enabled)
+        showStatePicture(isChecked());
+    else if (mDisableImage)
+        mImageView->setImage(mDisableImage);
     ZEZ1800_UI_CheckBox::setEnabled(enabled);
 }
 
@@ -220,8 +224,7 @@ ZEZ1800_UI_ImageCorrectText::ZEZ1800_UI_ImageCorrectText() {
     mTxtF->setChangeCursor(false);
 }
 
-ZEZ1800_UI_AdjustCropText::ZEZ1800_UI_AdjustCropText()
-    : mImageView(stepImageView()), mTitleTxt(plainLabel(bold12())) {
+ZEZ1800_UI_AdjustCropText::ZEZ1800_UI_AdjustCropText() : mImageView(stepImageView()), mTitleTxt(plainLabel(bold12())) {
     mTitleTxt->setAutoresizingMask(kAnchorTop);
 }
 
@@ -247,9 +250,9 @@ void ZEZ1800_UI_AdjustCropText::setHidden(bool hidden) {
 
 ZEZ1800_UI_StepImageView::ZEZ1800_UI_StepImageView() : mView(std::make_shared<NoFocusViewC1400>()) {
     mView->setAutoresizingMask(kAnchorTop);
-    for (ImageView* v : {&mLineView, &mSrcView, &mPrevView, &mDstView, &mSizeView, &mCropView, &mImgView, &mScanView,
-                         &mSrcDotView, &mPrevDotView, &mDstDotView, &mSizeDotView, &mCropDotView, &mImgDotView,
-                         &mScanDotView}) {
+    for (ImageView* v :
+         {&mLineView, &mSrcView, &mPrevView, &mDstView, &mSizeView, &mCropView, &mImgView, &mScanView, &mSrcDotView,
+          &mPrevDotView, &mDstDotView, &mSizeDotView, &mCropDotView, &mImgDotView, &mScanDotView}) {
         *v = std::make_shared<NoFocusImageViewC1400>();
         (*v)->setAutoresizingMask(kAnchorTop);
     }

@@ -157,35 +157,65 @@ public:
 
     // Each loads the picture, shows it in its view with the view's frame and adds the view to the
     // container; the ...Rect form only moves the view. The line and the dots scale to fit.
-    void setLineView(const std::string& name, double x, double y, double w, double h) { load(mLineView, mLineImage, name, x, y, w, h, true); }
+    void setLineView(const std::string& name, double x, double y, double w, double h) {
+        load(mLineView, mLineImage, name, x, y, w, h, true);
+    }
     void setLineViewRect(double x, double y, double w, double h) { move(*mLineView, x, y, w, h); }
-    void setSrcView(const std::string& name, double x, double y, double w, double h) { load(mSrcView, mSrcImage, name, x, y, w, h, false); }
+    void setSrcView(const std::string& name, double x, double y, double w, double h) {
+        load(mSrcView, mSrcImage, name, x, y, w, h, false);
+    }
     void setSrcViewRect(double x, double y, double w, double h) { move(*mSrcView, x, y, w, h); }
-    void setSrcDotView(const std::string& name, double x, double y, double w, double h) { load(mSrcDotView, mSrcDotImage, name, x, y, w, h, true); }
+    void setSrcDotView(const std::string& name, double x, double y, double w, double h) {
+        load(mSrcDotView, mSrcDotImage, name, x, y, w, h, true);
+    }
     void setSrcDotViewRect(double x, double y, double w, double h) { move(*mSrcDotView, x, y, w, h); }
-    void setPrevView(const std::string& name, double x, double y, double w, double h) { load(mPrevView, mPrevImage, name, x, y, w, h, false); }
+    void setPrevView(const std::string& name, double x, double y, double w, double h) {
+        load(mPrevView, mPrevImage, name, x, y, w, h, false);
+    }
     void setPrevViewRect(double x, double y, double w, double h) { move(*mPrevView, x, y, w, h); }
-    void setPrevDotView(const std::string& name, double x, double y, double w, double h) { load(mPrevDotView, mPrevDotImage, name, x, y, w, h, true); }
+    void setPrevDotView(const std::string& name, double x, double y, double w, double h) {
+        load(mPrevDotView, mPrevDotImage, name, x, y, w, h, true);
+    }
     void setPrevDotViewRect(double x, double y, double w, double h) { move(*mPrevDotView, x, y, w, h); }
-    void setDstView(const std::string& name, double x, double y, double w, double h) { load(mDstView, mDstImage, name, x, y, w, h, false); }
+    void setDstView(const std::string& name, double x, double y, double w, double h) {
+        load(mDstView, mDstImage, name, x, y, w, h, false);
+    }
     void setDstViewRect(double x, double y, double w, double h) { move(*mDstView, x, y, w, h); }
-    void setDstDotView(const std::string& name, double x, double y, double w, double h) { load(mDstDotView, mDstDotImage, name, x, y, w, h, true); }
+    void setDstDotView(const std::string& name, double x, double y, double w, double h) {
+        load(mDstDotView, mDstDotImage, name, x, y, w, h, true);
+    }
     void setDstDotViewRect(double x, double y, double w, double h) { move(*mDstDotView, x, y, w, h); }
-    void setSizeView(const std::string& name, double x, double y, double w, double h) { load(mSizeView, mSizeImage, name, x, y, w, h, false); }
+    void setSizeView(const std::string& name, double x, double y, double w, double h) {
+        load(mSizeView, mSizeImage, name, x, y, w, h, false);
+    }
     void setSizeViewRect(double x, double y, double w, double h) { move(*mSizeView, x, y, w, h); }
-    void setSizeDotView(const std::string& name, double x, double y, double w, double h) { load(mSizeDotView, mSizeDotImage, name, x, y, w, h, true); }
+    void setSizeDotView(const std::string& name, double x, double y, double w, double h) {
+        load(mSizeDotView, mSizeDotImage, name, x, y, w, h, true);
+    }
     void setSizeDotViewRect(double x, double y, double w, double h) { move(*mSizeDotView, x, y, w, h); }
-    void setCropView(const std::string& name, double x, double y, double w, double h) { load(mCropView, mCropImage, name, x, y, w, h, false); }
+    void setCropView(const std::string& name, double x, double y, double w, double h) {
+        load(mCropView, mCropImage, name, x, y, w, h, false);
+    }
     void setCropViewRect(double x, double y, double w, double h) { move(*mCropView, x, y, w, h); }
-    void setCropDotView(const std::string& name, double x, double y, double w, double h) { load(mCropDotView, mCropDotImage, name, x, y, w, h, true); }
+    void setCropDotView(const std::string& name, double x, double y, double w, double h) {
+        load(mCropDotView, mCropDotImage, name, x, y, w, h, true);
+    }
     void setCropDotViewRect(double x, double y, double w, double h) { move(*mCropDotView, x, y, w, h); }
-    void setImgView(const std::string& name, double x, double y, double w, double h) { load(mImgView, mImgImage, name, x, y, w, h, false); }
+    void setImgView(const std::string& name, double x, double y, double w, double h) {
+        load(mImgView, mImgImage, name, x, y, w, h, false);
+    }
     void setImgViewRect(double x, double y, double w, double h) { move(*mImgView, x, y, w, h); }
-    void setImgDotView(const std::string& name, double x, double y, double w, double h) { load(mImgDotView, mImgDotImage, name, x, y, w, h, true); }
+    void setImgDotView(const std::string& name, double x, double y, double w, double h) {
+        load(mImgDotView, mImgDotImage, name, x, y, w, h, true);
+    }
     void setImgDotViewRect(double x, double y, double w, double h) { move(*mImgDotView, x, y, w, h); }
-    void setScanView(const std::string& name, double x, double y, double w, double h) { load(mScanView, mScanImage, name, x, y, w, h, false); }
+    void setScanView(const std::string& name, double x, double y, double w, double h) {
+        load(mScanView, mScanImage, name, x, y, w, h, false);
+    }
     void setScanViewRect(double x, double y, double w, double h) { move(*mScanView, x, y, w, h); }
-    void setScanDotView(const std::string& name, double x, double y, double w, double h) { load(mScanDotView, mScanDotImage, name, x, y, w, h, true); }
+    void setScanDotView(const std::string& name, double x, double y, double w, double h) {
+        load(mScanDotView, mScanDotImage, name, x, y, w, h, true);
+    }
     void setScanDotViewRect(double x, double y, double w, double h) { move(*mScanDotView, x, y, w, h); }
 
 private:

@@ -25,9 +25,9 @@ std::optional<int> fixedPrecisionOf(const std::string& format) {
 
 std::string formatDouble(double value, std::optional<int> decimals) {
     char text[512];
-    const std::to_chars_result r = decimals
-                                       ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, *decimals)
-                                       : std::to_chars(text, text + sizeof text, value);
+    const std::to_chars_result r =
+        decimals ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, *decimals)
+                 : std::to_chars(text, text + sizeof text, value);
     return r.ec == std::errc() ? std::string(text, r.ptr) : std::string();
 }
 
@@ -93,8 +93,7 @@ void ZEZ1800_UI_TextField::setEnabled(bool enabled) {
 // ---- ZEZ1800_UI_NumberTextField ----
 
 ZEZ1800_UI_NumberTextField::ZEZ1800_UI_NumberTextField()
-    : mNumberTxtF(std::make_shared<NumberFieldC1400>(rect(20, 70, 150, 25))),
-      mTitleTxt(plainLabel()),
+    : mNumberTxtF(std::make_shared<NumberFieldC1400>(rect(20, 70, 150, 25))), mTitleTxt(plainLabel()),
       mImageView(std::make_shared<NoFocusImageViewC1400>()) {
     mNumberTxtF->setStringValue("");
     mNumberTxtF->setEditable(true);

@@ -24,7 +24,8 @@ void ZEZ1800_UI_ToolbarView::setItem(const std::shared_ptr<ui::View>& view) {
 
 // ---- the tool buttons ----
 
-ZEZ1800_UI_ToolButtonBase::ZEZ1800_UI_ToolButtonBase() : mToolBT(std::make_shared<ZEZ1800_ToolButton>(rect(10, 10, 23, 23))) {
+ZEZ1800_UI_ToolButtonBase::ZEZ1800_UI_ToolButtonBase()
+    : mToolBT(std::make_shared<ZEZ1800_ToolButton>(rect(10, 10, 23, 23))) {
     mToolBT->setTarget(this);
 }
 
@@ -81,8 +82,10 @@ void ZEZ1800_UI_Tool_ThumbnailButton::setThumbnailOffImage(const std::string& en
 
 void ZEZ1800_UI_Tool_ThumbnailButton::setThumbnailMode(bool on) {
     mIsThumbnail = on;
-    if (on) mToolBT->setImage(mEnterOnImage, mExitOnImage, mDisableOnImage);
-    else mToolBT->setImage(mEnterOffImage, mExitOffImage, mDisableOffImage);
+    if (on)
+        mToolBT->setImage(mEnterOnImage, mExitOnImage, mDisableOnImage);
+    else
+        mToolBT->setImage(mEnterOffImage, mExitOffImage, mDisableOffImage);
     mToolBT->setNeedsDisplay(true);
 }
 

@@ -16,7 +16,8 @@ TEST_F(uim_widgets_goldens, BaseWidgetFormEnabledAndDisabledAndItsTree) {
     zez1800::testing::WidgetForm form;
     show(form.view);
     EXPECT_TRUE(matches("widget_form_enabled"));
-    EXPECT_TRUE(ui::testing::matchesGoldenDump(form.view.get(), zez1800::testing::formGolden("widget_form_tree", ".json")));
+    EXPECT_TRUE(
+        ui::testing::matchesGoldenDump(form.view.get(), zez1800::testing::formGolden("widget_form_tree", ".json")));
     form.setEnabled(false);
     EXPECT_TRUE(matches("widget_form_disabled"));
 }

@@ -17,8 +17,8 @@
 #include "platform/ui/window.h"
 #include "ui/module/base/localized_string.h"
 #include "ui/module/base/uim_bundle.h"
-#include "ui/module/views/widgets/base_widgets.h"
 #include "ui/module/views/view_names.h"
+#include "ui/module/views/widgets/base_widgets.h"
 #include "ui/module/views/widgets/widget_names.h"
 
 namespace {
@@ -86,7 +86,9 @@ struct Posting {
 using Build = std::function<Posting(uim_widgets&)>;
 
 template <class W>
-std::shared_ptr<W> keep(std::shared_ptr<W> w) { return w; }
+std::shared_ptr<W> keep(std::shared_ptr<W> w) {
+    return w;
+}
 
 std::function<void(uim_widgets&)> clickOn(ui::View* v) {
     return [v](uim_widgets& t) { t.click(v); };
@@ -105,8 +107,9 @@ Posting popupRow(uim_widgets& t, std::shared_ptr<W> w, const char* fixed) {
     w->addPopupItemWithTitle("Two", 2);
     t.place(w->getPopupBT(), Rect(10, 300, 160, 26));
     auto* p = w->getPopupBT().get();
-    Posting row{w, p, chooseSecond(p), names::kPopupDown, [p] { p->setMenuOnOff(false); }, fixed ? fixed : kTestPost, {},
-                clickOn(p)};
+    Posting row{
+        w,  p,         chooseSecond(p), names::kPopupDown, [p] { p->setMenuOnOff(false); }, fixed ? fixed : kTestPost,
+        {}, clickOn(p)};
     if (!fixed) row.setName = [w](const std::string& n) { w->setPupupBTActionPostNtf(n); };
     return row;
 }
@@ -115,7 +118,8 @@ template <class W>
 Posting colourRow(uim_widgets& t, std::shared_ptr<W> w, const char* fixed) {
     t.place(w->getColorPushBT(), Rect(10, 300, 100, 28));
     auto* b = w->getColorPushBT().get();
-    return Posting(w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, fixed);
+    return Posting(
+        w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, fixed);
 }
 
 template <class W>
@@ -131,7 +135,8 @@ template <class W>
 Posting toolRow(uim_widgets& t, std::shared_ptr<W> w, const char* fixed) {
     t.place(w->getToolBT(), Rect(10, 300, 23, 23));
     auto* b = w->getToolBT().get();
-    return Posting(w, b, clickOn(b), zez1800::kToolButtonDown, [b] { b->setDownOnOff(false); }, fixed);
+    return Posting(
+        w, b, clickOn(b), zez1800::kToolButtonDown, [b] { b->setDownOnOff(false); }, fixed);
 }
 
 struct PostingCase {
@@ -149,21 +154,30 @@ std::vector<PostingCase> postingCases() {
              w->selectItemAtIndex(0);
              t.place(w->getRadioBT(), Rect(10, 300, 120, 40));
              auto* m = w->getRadioBT().get();
-             return Posting{w, m,
-                            [m](uim_widgets& u) {
-                                u.driver.advance(1.0);
-                                const Rect cell = m->cellFrameAtRow(1, 0);
-                                u.driver.click(u.window.get(), m->convertPointToView({cell.midX(), cell.midY()}, nullptr));
-                            },
-                            names::kRadioDown, [m] { m->setDownOnOff(false); }, kTestPost,
-                            [w](const std::string& n) { w->setRadioBTActionPostNtf(n); }};
+             return Posting{
+                 w,
+                 m,
+                 [m](uim_widgets& u) {
+                     u.driver.advance(1.0);
+                     const Rect cell = m->cellFrameAtRow(1, 0);
+                     u.driver.click(u.window.get(), m->convertPointToView({cell.midX(), cell.midY()}, nullptr));
+                 },
+                 names::kRadioDown,
+                 [m] { m->setDownOnOff(false); },
+                 kTestPost,
+                 [w](const std::string& n) { w->setRadioBTActionPostNtf(n); }};
          }},
         {"CheckBox",
          [](uim_widgets& t) {
              auto w = std::make_shared<ZEZ1800_UI_CheckBox>();
              t.place(w->getCheckBox(), Rect(10, 300, 22, 22));
              auto* b = w->getCheckBox().get();
-             return Posting{w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, kTestPost,
+             return Posting{w,
+                            b,
+                            clickOn(b),
+                            names::kButtonDown,
+                            [b] { b->setDownOnOff(false); },
+                            kTestPost,
                             [w](const std::string& n) { w->setCheckBoxActionPostNtf(n); }};
          }},
         {"STD_CheckBox",
@@ -171,17 +185,28 @@ std::vector<PostingCase> postingCases() {
              auto w = std::make_shared<ZEZ1800_UI_STD_CheckBox>();
              t.place(w->getCheckBox(), Rect(10, 300, 22, 22));
              auto* b = w->getCheckBox().get();
-             return Posting{w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, kTestPost,
+             return Posting{w,
+                            b,
+                            clickOn(b),
+                            names::kButtonDown,
+                            [b] { b->setDownOnOff(false); },
+                            kTestPost,
                             [w](const std::string& n) { w->setCheckBoxActionPostNtf(n); }};
          }},
-        {"PopupButton", [](uim_widgets& t) { return popupRow(t, std::make_shared<ZEZ1800_UI_PopupButton>(), nullptr); }},
+        {"PopupButton",
+         [](uim_widgets& t) { return popupRow(t, std::make_shared<ZEZ1800_UI_PopupButton>(), nullptr); }},
         {"PushButton", [](uim_widgets& t) { return pushRow(t, std::make_shared<ZEZ1800_UI_PushButton>(), nullptr); }},
         {"IconBezelCGButton",
          [](uim_widgets& t) {
              auto w = std::make_shared<ZEZ1800_UI_IconBezelCGButton>();
              t.place(w->getIconCGBT(), Rect(10, 300, 24, 24));
              auto* b = w->getIconCGBT().get();
-             return Posting{w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, kTestPost,
+             return Posting{w,
+                            b,
+                            clickOn(b),
+                            names::kButtonDown,
+                            [b] { b->setDownOnOff(false); },
+                            kTestPost,
                             [w](const std::string& n) { w->setIconBezelCGBTActionPostNtf(n); }};
          }},
         {"NextThumbnailButton next",
@@ -189,16 +214,16 @@ std::vector<PostingCase> postingCases() {
              auto w = std::make_shared<ZEZ1800_UI_NextThumbnailButton>();
              t.place(w->getNextBT(), Rect(10, 300, 24, 24));
              auto* b = w->getNextBT().get();
-             return Posting{w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); },
-                            names::kNextThumbnailPost, {}};
+             return Posting{
+                 w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, names::kNextThumbnailPost, {}};
          }},
         {"NextThumbnailButton back",
          [](uim_widgets& t) {
              auto w = std::make_shared<ZEZ1800_UI_NextThumbnailButton>();
              t.place(w->getBackBT(), Rect(10, 300, 24, 24));
              auto* b = w->getBackBT().get();
-             return Posting{w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); },
-                            names::kBackThumbnailPost, {}};
+             return Posting{
+                 w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, names::kBackThumbnailPost, {}};
          }},
         {"ToolButton",
          [](uim_widgets& t) {
@@ -207,29 +232,38 @@ std::vector<PostingCase> postingCases() {
              row.setName = [w](const std::string& n) { w->setToolbarBTActionPostNtf(n); };
              return row;
          }},
-        {"Tool_ThumbnailButton", [](uim_widgets& t) {
+        {"Tool_ThumbnailButton",
+         [](uim_widgets& t) {
              return toolRow(t, std::make_shared<ZEZ1800_UI_Tool_ThumbnailButton>(), names::kToolThumbnailButtonPost);
          }},
-        {"Tool_AllCropPushButton", [](uim_widgets& t) {
-             return pushRow(t, std::make_shared<ZEZ1800_UI_Tool_AllCropPushButton>(), names::kToolSelectAllCropButtonPost);
+        {"Tool_AllCropPushButton",
+         [](uim_widgets& t) {
+             return pushRow(t, std::make_shared<ZEZ1800_UI_Tool_AllCropPushButton>(),
+                            names::kToolSelectAllCropButtonPost);
          }},
-        {"Tool_AllFramePushButton", [](uim_widgets& t) {
+        {"Tool_AllFramePushButton",
+         [](uim_widgets& t) {
              return pushRow(t, std::make_shared<ZEZ1800_UI_Tool_AllFramePushButton>(),
                             names::kToolSelectAllFrameButtonPost);
          }},
-        {"Tool_MultiCropButton", [](uim_widgets& t) {
+        {"Tool_MultiCropButton",
+         [](uim_widgets& t) {
              return pushRow(t, std::make_shared<ZEZ1800_UI_Tool_MultiCropButton>(), names::kToolMultiCropButtonPost);
          }},
-        {"ImageSourcePopup", [](uim_widgets& t) {
+        {"ImageSourcePopup",
+         [](uim_widgets& t) {
              return popupRow(t, std::make_shared<ZEZ1800_UI_ImageSourcePopup>(), names::kImageSourceChangePost);
          }},
-        {"DestinationPopup", [](uim_widgets& t) {
+        {"DestinationPopup",
+         [](uim_widgets& t) {
              return popupRow(t, std::make_shared<ZEZ1800_UI_DestinationPopup>(), names::kDestinationChangePost);
          }},
-        {"OutputSizePopup", [](uim_widgets& t) {
+        {"OutputSizePopup",
+         [](uim_widgets& t) {
              return popupRow(t, std::make_shared<ZEZ1800_UI_OutputSizePopup>(), names::kOutputSizeChangePost);
          }},
-        {"PreviewButton", [](uim_widgets& t) {
+        {"PreviewButton",
+         [](uim_widgets& t) {
              return colourRow(t, std::make_shared<ZEZ1800_UI_PreviewButton>(), names::kPreviewStartPost);
          }},
         {"ScanButton",
@@ -239,10 +273,12 @@ std::vector<PostingCase> postingCases() {
              auto w = std::make_shared<ZEZ1800_UI_DirectionButton>();
              t.place(w->getIconBT(), Rect(10, 300, 24, 24));
              auto* b = w->getIconBT().get();
-             return Posting{w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); },
-                            names::kDirectionChangePost, {}};
+             return Posting{
+                 w, b, clickOn(b), names::kButtonDown, [b] { b->setDownOnOff(false); }, names::kDirectionChangePost,
+                 {}};
          }},
-        {"ColorPatternButton", [](uim_widgets& t) {
+        {"ColorPatternButton",
+         [](uim_widgets& t) {
              return pushRow(t, std::make_shared<ZEZ1800_UI_ColorPatternButton>(), names::kColorPatternOpenPost);
          }},
     };
@@ -267,10 +303,9 @@ TEST_F(uim_widgets, EveryPostingWidgetPostsOnceAfterItsControlsAnnouncementAndHo
 
         // A handler of the announcement closes the gate: the click is swallowed, the next one posts.
         int closings = 0;
-        ns::NotificationCenter::defaultCenter().addObserver(this, row.down, row.control,
-                                                            [&](const ns::Notification&) {
-                                                                if (closings++ == 0) row.closeGate();
-                                                            });
+        ns::NotificationCenter::defaultCenter().addObserver(this, row.down, row.control, [&](const ns::Notification&) {
+            if (closings++ == 0) row.closeGate();
+        });
         (row.swallowed ? row.swallowed : row.act)(*this);
         EXPECT_EQ(take(), (std::vector<std::string>{row.down, names::kControlYes}));
         row.act(*this);
@@ -316,12 +351,14 @@ TEST_F(uim_widgets, DisabledPreviewScanAndPatternButtonsPostNothing) {
     place(pattern.getPushBT(), Rect(10, 200, 100, 28));
     int posts = 0;
     for (const char* name : {names::kPreviewStartPost, names::kScanStartPost, names::kColorPatternOpenPost})
-        ns::NotificationCenter::defaultCenter().addObserver(this, name, nullptr, [&](const ns::Notification&) { ++posts; });
+        ns::NotificationCenter::defaultCenter().addObserver(this, name, nullptr,
+                                                            [&](const ns::Notification&) { ++posts; });
     preview.setEnabled(false);
     scan.setEnabled(false);
     pattern.setEnabled(false);
-    for (ui::View* v : {static_cast<ui::View*>(preview.getColorPushBT().get()),
-                        static_cast<ui::View*>(scan.getColorPushBT().get()), static_cast<ui::View*>(pattern.getPushBT().get())})
+    for (ui::View* v :
+         {static_cast<ui::View*>(preview.getColorPushBT().get()), static_cast<ui::View*>(scan.getColorPushBT().get()),
+          static_cast<ui::View*>(pattern.getPushBT().get())})
         click(v);
     // The actions themselves check too (a disabled button reached another way).
     preview.PreviewBTAction();
@@ -411,13 +448,23 @@ TEST_F(uim_widgets, NumberFieldRoundDownAndFormats) {
         const char* shown;
     };
     const Case cases[] = {
-        {2.19, "%.1f", true, "2.1"},    {2.19, "%.1f", false, "2.2"},  {-1.25, "%.1f", true, "-1.3"},
-        {2.999, "%.3f", true, "2.999"}, {0.29, "%.2f", true, "0.29"},  {0.57, "%.2f", true, "0.57"},
-        {1.005, "%.2f", true, "1.00"},     {7.0, "%.0f", true, "7"},      {1.5, "%.10f", false, "1.5000000000"},
-        {2.5, "%s", false, "2.5"},      {2.5, "%n", true, "2.5"},      {2.5, "%.99f", false, "2.5"},
-        {2.3, "%.2f", true, "2.30"},    {-0.29, "%.2f", true, "-0.29"},
+        {2.19, "%.1f", true, "2.1"},
+        {2.19, "%.1f", false, "2.2"},
+        {-1.25, "%.1f", true, "-1.3"},
+        {2.999, "%.3f", true, "2.999"},
+        {0.29, "%.2f", true, "0.29"},
+        {0.57, "%.2f", true, "0.57"},
+        {1.005, "%.2f", true, "1.00"},
+        {7.0, "%.0f", true, "7"},
+        {1.5, "%.10f", false, "1.5000000000"},
+        {2.5, "%s", false, "2.5"},
+        {2.5, "%n", true, "2.5"},
+        {2.5, "%.99f", false, "2.5"},
+        {2.3, "%.2f", true, "2.30"},
+        {-0.29, "%.2f", true, "-0.29"},
         {0.3 - 0.1 - 0.2, "%.2f", true, "0.00"},  // a trace below zero is no unit less
-        {0.1, "%d%s%s", false, "0.1"},  {2.5, "", true, "2.5"},
+        {0.1, "%d%s%s", false, "0.1"},
+        {2.5, "", true, "2.5"},
     };
     ZEZ1800_UI_NumberTextField w;
     for (const Case& c : cases) {
@@ -609,9 +656,9 @@ TEST_F(uim_widgets, ToolButtonStatesInsideAndAfterTheirHandlers) {
     place(stayOn.getToolBT(), Rect(40, 300, 23, 23));
     place(thumbnail.getToolBT(), Rect(70, 300, 23, 23));
     std::vector<std::string> inHandler;
-    for (auto [name, w] : {std::pair{"MomentaryPost", momentary.getToolBT().get()},
-                           std::pair{"StayOnPost", stayOn.getToolBT().get()},
-                           std::pair{names::kToolThumbnailButtonPost, thumbnail.getToolBT().get()}}) {
+    for (auto [name, w] :
+         {std::pair{"MomentaryPost", momentary.getToolBT().get()}, std::pair{"StayOnPost", stayOn.getToolBT().get()},
+          std::pair{names::kToolThumbnailButtonPost, thumbnail.getToolBT().get()}}) {
         ZEZ1800_ToolButton* b = w;
         ns::NotificationCenter::defaultCenter().addObserver(this, name, b, [&inHandler, b](const ns::Notification& n) {
             inHandler.push_back(n.name + (b->state() == 1 ? " on" : " off"));
@@ -637,9 +684,7 @@ TEST_F(uim_widgets, ToolButtonPicturesSlotsAndSets) {
         static const std::shared_ptr<ui::Image>& exit(const ZEZ1800_ToolButton& t) {
             return t.*(&Probe::mExitImage);  // no downcast: t is no Probe
         }
-        static const std::shared_ptr<ui::Image>& enter(const ZEZ1800_ToolButton& t) {
-            return t.*(&Probe::mEnterImage);
-        }
+        static const std::shared_ptr<ui::Image>& enter(const ZEZ1800_ToolButton& t) { return t.*(&Probe::mEnterImage); }
     };
     const auto helpExit = Probe::exit(*b);
     ASSERT_NE(helpExit, nullptr);

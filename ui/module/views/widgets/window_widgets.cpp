@@ -15,8 +15,8 @@ const ui::Rect kTabFrame(460, 0, 340, 800);
 // ---- ZEZ1800_UI_MainWindow ----
 
 ZEZ1800_UI_MainWindow::ZEZ1800_UI_MainWindow()
-    : window(std::make_shared<ZEZ1800_MainWindow>(rect(100, 300, 800, 800), kMainWindowStyle,
-                                                  ui::BackingStoreBuffered, false)),
+    : window(std::make_shared<ZEZ1800_MainWindow>(rect(100, 300, 800, 800), kMainWindowStyle, ui::BackingStoreBuffered,
+                                                  false)),
       contoroller(std::make_shared<ui::WindowController>(window)) {
     window->setMinSize(ui::Size{850, 638});
     window->setAcceptsMouseMovedEvents(true);

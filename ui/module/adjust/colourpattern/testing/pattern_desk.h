@@ -44,7 +44,8 @@ struct PatternDesk : ::testing::Test {
     void clickView(ui::View* v) { driver.click(v->window(), ui::testing::Finder::centre(v)); }
     ::testing::AssertionResult matchesGolden(ui::Window& w, const std::string& name) {
         w.display();
-        return ui::testing::matchesGolden(driver.backend(), w, std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
+        return ui::testing::matchesGolden(driver.backend(), w,
+                                          std::string(QL_TEST_DIR) + "/testdata/goldens/" + name + ".png");
     }
 };
 

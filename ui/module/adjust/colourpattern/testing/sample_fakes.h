@@ -81,7 +81,8 @@ public:
             std::memcpy(f.line.data(), line, f.line.size());
             // The output rows whose nearest input row is this one.
             std::int32_t n = 0;
-            while (f.nextOut + n < f.dst.height && std::int64_t{f.nextOut + n} * f.src.height / f.dst.height == f.row) ++n;
+            while (f.nextOut + n < f.dst.height && std::int64_t{f.nextOut + n} * f.src.height / f.dst.height == f.row)
+                ++n;
             ++f.row;
             if (f.row == f.src.height) n += f.zoomExtraLines;
             *ready = n;
@@ -110,7 +111,7 @@ public:
         return [this](const cf::Value& entry) -> PlugInInfoPtr {
             const std::string which = entry.dictionary() ? entry.dictionary().get("Plugin").stringValue() : "";
             ++loads;
-            void* object = which == "hsl" && !hslMissing ? static_cast<void*>(&hslObject)
+            void* object = which == "hsl" && !hslMissing     ? static_cast<void*>(&hslObject)
                            : which == "zoom" && !zoomMissing ? static_cast<void*>(&zoomObject)
                                                              : nullptr;
             if (!object) return nullptr;
@@ -214,8 +215,8 @@ private:
         std::uint8_t* dst = covering(n.userInfo, sm::kDstBitmap, r.dstW, r.dstH);
         if (!src || !dst) return;
         for (std::int32_t y = 0; y < r.dstH; ++y)
-            sampledLine(src + (std::int64_t{y} * r.srcH / r.dstH) * r.srcW * 3, r.srcW, dst + std::int64_t{y} * r.dstW * 3,
-                        r.dstW);
+            sampledLine(src + (std::int64_t{y} * r.srcH / r.dstH) * r.srcW * 3, r.srcW,
+                        dst + std::int64_t{y} * r.dstW * 3, r.dstW);
     }
     void hsl(const ns::Notification& n) {
         ++hsls;

@@ -145,9 +145,8 @@ inline ::testing::AssertionResult nearRect(const SRectDouble& a, const SRectDoub
     if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
         std::fabs(a.width - b.width) <= tolerance && std::fabs(a.height - b.height) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height
-                                         << ") vs (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height
-                                         << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.width << ", " << a.height << ") vs ("
+                                         << b.x << ", " << b.y << ", " << b.width << ", " << b.height << ")";
 }
 inline ::testing::AssertionResult nearRect(const ui::Rect& a, const SRectDouble& b, double tolerance) {
     return nearRect(SRectDouble{a.origin.x, a.origin.y, a.size.width, a.size.height}, b, tolerance);

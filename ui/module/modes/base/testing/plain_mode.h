@@ -28,7 +28,9 @@ public:
         log("createToolBarItem");
         mToolbar = std::move(toolbar);
     }
-    void setEnabledAllControl(bool enabled) override { log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0"); }
+    void setEnabledAllControl(bool enabled) override {
+        log(enabled ? "setEnabledAllControl:1" : "setEnabledAllControl:0");
+    }
     void endPreviewClearImage() override {
         log("endPreviewClearImage");
         mHasPreview = false;

@@ -12,11 +12,11 @@
 #include "ui/module/models/crop_info.h"
 #include "ui/module/modes/base/base_scan_mode.h"
 #include "ui/module/modes/base/testing/base_mode_fixture.h"
-#include "ui/module/views/preview_views.h"
+#include "ui/module/modes/base/testing/plain_mode.h"
 #include "ui/module/views/main_window.h"
+#include "ui/module/views/preview_views.h"
 #include "ui/module/views/widgets/preview_widgets.h"
 #include "ui/module/views/widgets/window_widgets.h"
-#include "ui/module/modes/base/testing/plain_mode.h"
 
 namespace uim::modes::testing {
 

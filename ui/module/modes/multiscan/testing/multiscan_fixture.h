@@ -13,9 +13,9 @@
 #include "platform/ui/testing/driver.h"
 #include "ui/module/base/localized_string.h"
 #include "ui/module/core/testing/module_fixture.h"
-#include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/models/preference_info.h"
 #include "ui/module/models/scanner_info.h"
+#include "ui/module/modes/base/testing/base_mode_fixture.h"
 #include "ui/module/modes/multiscan/multiscan_mode.h"
 #include "ui/module/views/main_window.h"
 #include "ui/module/views/widgets/base_widgets.h"
@@ -27,8 +27,7 @@ namespace uim::multiscan::testing {
 inline cf::Dictionary scanner(int generation, const std::vector<std::string>& features = {}) {
     cf::Dictionary d;
     d.set("ScannerName", "TEST");
-    for (int g : {1200, 1300, 1400, 1500, 1600, 1700})
-        d.set("Ver" + std::to_string(g) + "Later", generation >= g);
+    for (int g : {1200, 1300, 1400, 1500, 1600, 1700}) d.set("Ver" + std::to_string(g) + "Later", generation >= g);
     for (const std::string& f : features) d.set(f, true);
     return d;
 }

@@ -31,12 +31,12 @@ public:
     explicit Answers(ui::testing::Driver& driver) {
         driver.onModal([](ui::Window* w) { return w != nullptr; }, [this](ui::testing::Driver& d) { answer(d); });
         // The module's answer to the notices that ask it for the data source's texts.
-        ns::NotificationCenter::defaultCenter().addObserver(this, uim::kGetDSBundleLocalizePost, nullptr,
-                                                            [](const ns::Notification& n) {
-            if (!n.userInfo) return;
-            if (auto carrier = n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>())
-                carrier->setLocalizedBundleStr(std::string(uim::testing::kDataSourceId));
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, uim::kGetDSBundleLocalizePost, nullptr, [](const ns::Notification& n) {
+                if (!n.userInfo) return;
+                if (auto carrier = n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>())
+                    carrier->setLocalizedBundleStr(std::string(uim::testing::kDataSourceId));
+            });
     }
     ~Answers() { ns::NotificationCenter::defaultCenter().removeObserver(this); }
     Answers(const Answers&) = delete;

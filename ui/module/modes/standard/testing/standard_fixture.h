@@ -48,7 +48,8 @@ class AnsweredStandardMode final : public ZEZ1800_StandardMode {
 public:
     std::function<std::int32_t(ZEZ1800_ColorPatternDialog&, ui::Window*)> runColorPattern;
     std::int32_t runColorPatternDialog(ZEZ1800_ColorPatternDialog& dialog, ui::Window* parent) override {
-        return runColorPattern ? runColorPattern(dialog, parent) : ZEZ1800_StandardMode::runColorPatternDialog(dialog, parent);
+        return runColorPattern ? runColorPattern(dialog, parent)
+                               : ZEZ1800_StandardMode::runColorPatternDialog(dialog, parent);
     }
 };
 

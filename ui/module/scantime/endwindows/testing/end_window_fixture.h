@@ -50,10 +50,11 @@ inline std::string registerDataSource(const std::string& id = kDsId,
                                       const std::string& messages = {}) {
     scantime_testing::registerShippedDataSource(scratch(), id, "", {"UserInterface", "Message"},
                                                 [&](std::string_view table, std::string text) {
-        if (table == "Message") return text + messages;
-        for (const auto& [key, value] : texts) text += "\n\"" + key + "\" = \"" + value + "\";\n";
-        return text;
-    });
+                                                    if (table == "Message") return text + messages;
+                                                    for (const auto& [key, value] : texts)
+                                                        text += "\n\"" + key + "\" = \"" + value + "\";\n";
+                                                    return text;
+                                                });
     return id;
 }
 
@@ -78,8 +79,8 @@ protected:
             if (auto carrier = n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>())
                 carrier->setLocalizedBundleStr(dsId);
         });
-        for (const char* name : {kCloseSelectClickButtonPost, kClickCloseButtonPost, kSetResultShowStatusPost,
-                                 kSetResultCloseStatusPost})
+        for (const char* name :
+             {kCloseSelectClickButtonPost, kClickCloseButtonPost, kSetResultShowStatusPost, kSetResultCloseStatusPost})
             center.addObserver(this, name, nullptr, [this](const ns::Notification& n) {
                 posts.push_back({n.name, n.object, n.userInfo});
             });

@@ -86,18 +86,20 @@ protected:
             if (auto carrier = n.userInfo.get(uim::kSetToLC).objectAs<ZEZ1800_QLLocalizedBundle>())
                 carrier->setLocalizedBundleStr(std::string(kDsId));
         });
-        for (const char* name : {"Preview_Scan", "UILessMode_Scan", "UILessMode_CancelClosePost",
-                                 "removeThumbnailImagePost"})
-            center.addObserver(this, name, nullptr,
-                               [this](const ns::Notification& n) { posts.push_back({n.name, n.object, n.userInfo}); });
-        driver.onModal([](ui::Window* w) { return w != nullptr; }, [this](ui::testing::Driver& d) {
-            ui::Window* w = ui::App().modalWindow();
-            ++messagesShown;
-            d.clock().advance(ns::toDuration(1.0));
-            ui::View* button = ui::testing::Finder::byTitle(w, answer == 1 ? "OK" : "Cancel");
-            ASSERT_TRUE(button);
-            d.click(w, ui::testing::Finder::centre(button));
-        });
+        for (const char* name :
+             {"Preview_Scan", "UILessMode_Scan", "UILessMode_CancelClosePost", "removeThumbnailImagePost"})
+            center.addObserver(this, name, nullptr, [this](const ns::Notification& n) {
+                posts.push_back({n.name, n.object, n.userInfo});
+            });
+        driver.onModal([](ui::Window* w) { return w != nullptr; },
+                       [this](ui::testing::Driver& d) {
+                           ui::Window* w = ui::App().modalWindow();
+                           ++messagesShown;
+                           d.clock().advance(ns::toDuration(1.0));
+                           ui::View* button = ui::testing::Finder::byTitle(w, answer == 1 ? "OK" : "Cancel");
+                           ASSERT_TRUE(button);
+                           d.click(w, ui::testing::Finder::centre(button));
+                       });
     }
     void TearDown() override {
         picker.reset();

@@ -55,9 +55,8 @@ inline const char* kMessages =
 inline std::string dataSourceBundle() {
     const fs::path root = scratch() / "DS.plugin";
     if (fs::exists(root)) return root.string();
-    writeFile(root / "Contents/Info.plist",
-              plist(std::string("<key>CFBundleIdentifier</key><string>") + kDsId +
-                    "</string><key>CFBundleName</key><string>" + kDsName + "</string>"));
+    writeFile(root / "Contents/Info.plist", plist(std::string("<key>CFBundleIdentifier</key><string>") + kDsId +
+                                                  "</string><key>CFBundleName</key><string>" + kDsName + "</string>"));
     writeFile(root / "Contents/Resources/Message.strings", kMessages);
     writeFile(root / "Contents/Resources/UserInterface.strings",
               "\"PREF_BTN_OK\" = \"OK\";\n\"CANCEL_BTN\" = \"Cancel\";\n\"NET_EXIT\" = \"Finish\";\n"
@@ -69,20 +68,21 @@ class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!cf::Bundle::bundleWithIdentifier(kDsId)) cf::Bundle::registerBundle(cf::Bundle::open(dataSourceBundle()));
-        ns::NotificationCenter::defaultCenter().addObserver(this, uim::kUIDSBundleIDPost, nullptr,
-                                                            [](const ns::Notification& n) {
-            if (!n.userInfo) return;
-            auto carrier = n.userInfo.get("object").objectAs<ZEZ1800_QLLocalizedBundle>();
-            if (carrier && carrier.get() == n.object) carrier->setLocalizedBundleStr(std::string(kDsId));
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            this, uim::kUIDSBundleIDPost, nullptr, [](const ns::Notification& n) {
+                if (!n.userInfo) return;
+                auto carrier = n.userInfo.get("object").objectAs<ZEZ1800_QLLocalizedBundle>();
+                if (carrier && carrier.get() == n.object) carrier->setLocalizedBundleStr(std::string(kDsId));
+            });
         writeInfo("");
-        driver.onModal([](ui::Window* w) { return w != nullptr; }, [this](ui::testing::Driver& d) {
-            ui::Window* w = ui::App().modalWindow();
-            ++shown;
-            // A click of the last window at the same place must not count as a double click.
-            pause(d);
-            if (act) act(d, w);
-        });
+        driver.onModal([](ui::Window* w) { return w != nullptr; },
+                       [this](ui::testing::Driver& d) {
+                           ui::Window* w = ui::App().modalWindow();
+                           ++shown;
+                           // A click of the last window at the same place must not count as a double click.
+                           pause(d);
+                           if (act) act(d, w);
+                       });
     }
     void TearDown() override {
         ns::NotificationCenter::defaultCenter().removeObserver(this);

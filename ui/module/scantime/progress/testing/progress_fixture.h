@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
-#include <utility>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cf/bundle.h"
@@ -51,12 +51,12 @@ inline void registerDataSource(const std::string& id = kDsId,
                                const std::vector<std::pair<std::string, std::string>>& replace = {}) {
     scantime_testing::registerShippedDataSource(scratch(), id, "Progress Source", {"UserInterface", "Message"},
                                                 [&](std::string_view, std::string text) {
-        for (const auto& [from, to] : replace) {
-            const std::size_t at = text.find(from);
-            if (at != std::string::npos) text.replace(at, from.size(), to);
-        }
-        return text;
-    });
+                                                    for (const auto& [from, to] : replace) {
+                                                        const std::size_t at = text.find(from);
+                                                        if (at != std::string::npos) text.replace(at, from.size(), to);
+                                                    }
+                                                    return text;
+                                                });
 }
 
 // The text of a key of the shipped tables.
@@ -70,7 +70,8 @@ inline std::string message(int id) { return MES_getMessageStringMainThreadMode(i
 
 // A model file with the generation flags (1500: the newer layout).
 inline std::string modelFile(bool ver1500, bool ver1600 = false, bool ver1700 = false) {
-    const std::string name = std::string("model-") + (ver1500 ? "5" : "x") + (ver1600 ? "6" : "x") + (ver1700 ? "7" : "x");
+    const std::string name =
+        std::string("model-") + (ver1500 ? "5" : "x") + (ver1600 ? "6" : "x") + (ver1700 ? "7" : "x");
     const fs::path path = scratch() / (name + ".xml");
     if (!fs::exists(path)) {
         const auto flag = [](const char* key, bool on) {

@@ -112,8 +112,13 @@ Row stepperRow(uim_dialog_widgets& t, std::shared_ptr<Input> w) {
     w->setStringValue(std::string("5"));
     w->getSlider()->takeIntValueFrom(w->getNumberTxtF().get());
     auto* s = w->getStepper().get();
-    return {w, [&t, s] { t.click(t.in(*s, {7, 20})); },
-            {{qlcommon::kStepperDown, s}, {zez1800::kStepperPost, s}, {zez1800::kStepperCellStopTrackingPost, w->getStepperCell().get()}}};
+    return {w,
+            [&t, s] {
+                t.click(t.in(*s, {7, 20}));
+            },
+            {{qlcommon::kStepperDown, s},
+             {zez1800::kStepperPost, s},
+             {zez1800::kStepperCellStopTrackingPost, w->getStepperCell().get()}}};
 }
 
 template <class Input>
@@ -169,9 +174,15 @@ Row listRow(uim_dialog_widgets& t, std::shared_ptr<List> w, std::function<void(L
     w->selectRow(0, false);  // the dialog's own selection
     t.place(w->getScrollView(), Rect(10, 60, 150, 80));
     auto* tv = w->getTableView().get();
-    return {std::shared_ptr<void>(w.get(), [w](void*) mutable { w->setDataSource(nullptr); w.reset(); }),
-            [&t, tv] { const Rect r0 = tv->rectOfRow(0);
-                t.click(t.in(*tv, {r0.minX() + 20, r0.midY()})); },
+    return {std::shared_ptr<void>(w.get(),
+                                  [w](void*) mutable {
+                                      w->setDataSource(nullptr);
+                                      w.reset();
+                                  }),
+            [&t, tv] {
+                const Rect r0 = tv->rectOfRow(0);
+                t.click(t.in(*tv, {r0.minX() + 20, r0.midY()}));
+            },
             {{name, tv}}};
 }
 
@@ -205,19 +216,24 @@ TEST_F(uim_dialog_widgets, EveryPostingWidgetPostsExactlyItsNamesInOrderWithTheI
         {"ToneBCGraph", [&] { return graphRow(*this, std::make_shared<ZEZ1800_UI_ToneBCGraph>()); }},
         {"HistogramGraph", [&] { return graphRow(*this, std::make_shared<ZEZ1800_UI_HistogramGraph>()); }},
         {"FinalReviewGraph", [&] { return graphRow(*this, std::make_shared<ZEZ1800_UI_FinalReviewGraph>()); }},
-        {"ToneBCChannel", [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_ToneBCChannel>(), kChannelChangePost); }},
-        {"HistoChannel", [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_HistoChannel>(), kChannelChangePost); }},
-        {"FinalChannel", [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_FinalChannel>(), kChannelChangePost); }},
+        {"ToneBCChannel",
+         [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_ToneBCChannel>(), kChannelChangePost); }},
+        {"HistoChannel",
+         [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_HistoChannel>(), kChannelChangePost); }},
+        {"FinalChannel",
+         [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_FinalChannel>(), kChannelChangePost); }},
         {"ToneCrvPopup",
          [&] {
              auto w = std::make_shared<ZEZ1800_UI_ToneCrvPopup>();
              Row row = channelRow(*this, w, kToneCrvChangePost);
-             row.expected.insert(row.expected.begin() + 2, {{kRemakeCropFromCorrectionDlgPost, w.get()}, {kDrawHistgram, w.get()}});
+             row.expected.insert(row.expected.begin() + 2,
+                                 {{kRemakeCropFromCorrectionDlgPost, w.get()}, {kDrawHistgram, w.get()}});
              return row;
          }},
         {"OUT_DestinationPopup",
          [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_OUT_DestinationPopup>(), kDestChangePost); }},
-        {"OUT_UnitPopup", [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_OUT_UnitPopup>(), kUnitChangePost); }},
+        {"OUT_UnitPopup",
+         [&] { return channelRow(*this, std::make_shared<ZEZ1800_UI_OUT_UnitPopup>(), kUnitChangePost); }},
         {"OUT_OutputSizeWidth",
          [&] { return numberFieldRow(*this, std::make_shared<ZEZ1800_UI_OUT_OutputSizeWidth>(), kWidthChangePost); }},
         {"OUT_OutputSizeHeight",
@@ -235,19 +251,28 @@ TEST_F(uim_dialog_widgets, EveryPostingWidgetPostsExactlyItsNamesInOrderWithTheI
                  [](ZEZ1800_UI_OUT_ScrenDispView& l) { l.setScreenDispListAction(); }, kScreenDispListSelectPost);
          }},
         {"PREF_ADFDocSizePopUp",
-         [&] { return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_ADFDocSizePopUp>(), kPrefADFDocSizeChangePost); }},
+         [&] {
+             return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_ADFDocSizePopUp>(), kPrefADFDocSizeChangePost);
+         }},
         {"PREF_ADFDocSizeDuplexPopUp",
          [&] {
              return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_ADFDocSizeDuplexPopUp>(),
                                  kPrefADFDocSizeDuplexChangePost);
          }},
         {"PREF_InputPopupButton",
-         [&] { return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_InputPopupButton>(), kPrefInputProfileChangePost); }},
+         [&] {
+             return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_InputPopupButton>(),
+                                 kPrefInputProfileChangePost);
+         }},
         {"PREF_OutputPopupButton",
-         [&] { return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_OutputPopupButton>(), kPrefOutputProfileChangePost); }},
+         [&] {
+             return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_OutputPopupButton>(),
+                                 kPrefOutputProfileChangePost);
+         }},
         {"PREF_CalibrationPopupButton",
          [&] {
-             return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_CalibrationPopupButton>(), kPrefCalibrationChangePost);
+             return prefPopupRow(*this, std::make_shared<ZEZ1800_UI_PREF_CalibrationPopupButton>(),
+                                 kPrefCalibrationChangePost);
          }},
         {"PREF_ColorSetting",
          [&] {
@@ -258,20 +283,37 @@ TEST_F(uim_dialog_widgets, EveryPostingWidgetPostsExactlyItsNamesInOrderWithTheI
              w->selectItemAtIndex(0);
              for (const auto& c : {w->getRecommend(), w->getColorSync(), w->getNone()}) place(c);
              auto* c = w->getColorSync().get();
-             return Row{w, [this, c] { click(in(*c, {8, 9})); }, {{qlcommon::kRadioDown, c}, {kPrefColorSettingChangePost, w.get()}}};
+             return Row{w,
+                        [this, c] {
+                            click(in(*c, {8, 9}));
+                        },
+                        {{qlcommon::kRadioDown, c}, {kPrefColorSettingChangePost, w.get()}}};
          }},
         {"PREF_MonitorGammaTextF stepper",
-         [&] { return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_MonitorGammaTextF>(), true, kPrefMonitorGanmaStepperPost); }},
+         [&] {
+             return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_MonitorGammaTextF>(), true,
+                             kPrefMonitorGanmaStepperPost);
+         }},
         {"PREF_MonitorGammaTextF field",
-         [&] { return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_MonitorGammaTextF>(), false, kPrefMonitorGanmaTextFPost); }},
+         [&] {
+             return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_MonitorGammaTextF>(), false,
+                             kPrefMonitorGanmaTextFPost);
+         }},
         {"PREF_LampOffTimeTextF stepper",
-         [&] { return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_LampOffTimeTextF>(), true, kPrefLampOffTimeStepperPost); }},
+         [&] {
+             return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_LampOffTimeTextF>(), true,
+                             kPrefLampOffTimeStepperPost);
+         }},
         {"PREF_LampOffTimeTextF field",
-         [&] { return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_LampOffTimeTextF>(), false, kPrefLampOffTimeChangePost); }},
+         [&] {
+             return gammaRow(*this, std::make_shared<ZEZ1800_UI_PREF_LampOffTimeTextF>(), false,
+                             kPrefLampOffTimeChangePost);
+         }},
     };
     for (const auto& [name, build] : cases) {
         SCOPED_TRACE(name);
-        for (const auto& v : std::vector<std::shared_ptr<ui::View>>(window->contentView()->subviews())) v->removeFromSuperview();
+        for (const auto& v : std::vector<std::shared_ptr<ui::View>>(window->contentView()->subviews()))
+            v->removeFromSuperview();
         window->makeFirstResponder(nullptr);
         Row row = build();
         int sliderActions = 0;
@@ -292,7 +334,8 @@ TEST_F(uim_dialog_widgets, EveryPostingWidgetPostsExactlyItsNamesInOrderWithTheI
             // each; the cell ends its tracking before the release's action.
             EXPECT_GE(sliderActions, 3);
             for (int i = 0; i + 1 < sliderActions; ++i) expected.emplace_back(zez1800::kSliderPost, row.slider);
-            expected.emplace_back(zez1800::kSliderCellStopTrackingPost, static_cast<const ui::Slider*>(row.slider)->cell());
+            expected.emplace_back(zez1800::kSliderCellStopTrackingPost,
+                                  static_cast<const ui::Slider*>(row.slider)->cell());
             expected.emplace_back(zez1800::kSliderPost, row.slider);
         }
         EXPECT_EQ(take(), expected);
@@ -325,9 +368,12 @@ struct uim_dialog_widgets_threshold : uim_dialog_widgets {
         graph.getGraphView()->display();
         Drawn d;
         for (const ui::DrawOp& op : rec.ops()) {
-            if (op.kind == "fill" && op.color == ui::Color::colorWithCalibratedWhite(0, 0.5)) d.shading.push_back(op);
-            else if (op.kind == "stroke" && op.color == ui::Color::redColor()) d.marker.push_back(op);
-            else if (op.kind == "stroke" && op.color == ui::Color::blackColor() && op.lineWidth == 1) d.bars.push_back(op);
+            if (op.kind == "fill" && op.color == ui::Color::colorWithCalibratedWhite(0, 0.5))
+                d.shading.push_back(op);
+            else if (op.kind == "stroke" && op.color == ui::Color::redColor())
+                d.marker.push_back(op);
+            else if (op.kind == "stroke" && op.color == ui::Color::blackColor() && op.lineWidth == 1)
+                d.bars.push_back(op);
         }
         return d;
     }
@@ -359,7 +405,8 @@ TEST_F(uim_dialog_widgets_threshold, TheMarkerStaysWithinLevels3To253AndTheShadi
 TEST_F(uim_dialog_widgets_threshold, BarsOnlyWithAPreviewScaledByAFiftiethOfThePixels) {
     // One shared first byte, the other two bytes all different: one level, one line cut at the top.
     std::vector<std::uint8_t> px;
-    for (int i = 0; i < 400; ++i) px.insert(px.end(), {200, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i)});
+    for (int i = 0; i < 400; ++i)
+        px.insert(px.end(), {200, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i)});
     graph.setImgData(20, 20, px.data(), px.size());
     const std::vector<std::int32_t> shared = counts();
     EXPECT_EQ(shared[200], 400);
@@ -412,7 +459,8 @@ TEST(uim_dialog_widgets_count, FirstBytesCountAsAPlainLoopOnRandomPixels) {
     std::uint32_t seed = 99;
     for (auto& b : px) b = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
     std::fill(px.begin() + 300, px.begin() + 3000, std::uint8_t{77});  // a run of one level
-    for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{10007}}) {
+    for (std::size_t n :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{10007}}) {
         SCOPED_TRACE(n);
         std::uint64_t got[256] = {}, want[256] = {};
         d::countFirstBytes(px.data(), n, got);
@@ -427,7 +475,8 @@ TEST_F(uim_dialog_widgets, ThresholdInputStopsAt0And255AndItsFieldTakesThreeDigi
     w.setNumberTxtFRect(10, 100, 40, 22);
     w.setStepperRect(52, 98, 15, 27);
     w.setSliderRect(72, 100, 110, 21);
-    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{w.getNumberTxtF(), w.getStepper(), w.getSlider()}) place(v);
+    for (const auto& v : std::vector<std::shared_ptr<ui::View>>{w.getNumberTxtF(), w.getStepper(), w.getSlider()})
+        place(v);
     const Point up = in(*w.getStepper(), {7, 20}), down = in(*w.getStepper(), {7, 5});
     w.setStringValue(std::string("254"));
     for (int i = 0; i < 3; ++i) click(up);
@@ -470,8 +519,8 @@ TEST_F(uim_dialog_widgets, ChannelPopupsSelectOnlyTheirItemsAndAddAtTheEnd) {
         gray.select(i);
         EXPECT_EQ(gray.selected(), 0) << i;
     }
-    for (auto* colour : std::initializer_list<d::ChannelPopup*>{new ZEZ1800_UI_ToneBCChannel, new ZEZ1800_UI_HistoChannel,
-                                                               new ZEZ1800_UI_FinalChannel}) {
+    for (auto* colour : std::initializer_list<d::ChannelPopup*>{
+             new ZEZ1800_UI_ToneBCChannel, new ZEZ1800_UI_HistoChannel, new ZEZ1800_UI_FinalChannel}) {
         std::unique_ptr<d::ChannelPopup> keep(colour);
         for (const char* t : {"Master", "Red", "Green", "Blue"}) colour->addPopupItem(t);
         colour->select(3);
@@ -663,7 +712,8 @@ std::vector<std::string> tabOrder(std::int32_t preview, std::int32_t scan, std::
     tabs.setScannerTabViewLabel("scanner");
     tabs.setTabViewItemIndex(preview, scan, colour, scanner);
     std::vector<std::string> out;
-    for (int i = 0; i < tabs.getTabView()->numberOfTabViewItems(); ++i) out.push_back(tabs.getTabView()->tabViewItemAtIndex(i)->label());
+    for (int i = 0; i < tabs.getTabView()->numberOfTabViewItems(); ++i)
+        out.push_back(tabs.getTabView()->tabViewItemAtIndex(i)->label());
     return out;
 }
 

@@ -30,10 +30,18 @@ template <class GraphView>
 class PointGraphWidget : public GraphWidget<GraphView> {
 public:
     void setChannel(std::int32_t channel) { this->mView->setChannel(channel); }
-    void setBlackPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setBlackPoint(m, r, g, b); }
-    void setMidPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setMidPoint(m, r, g, b); }
-    void setWhitePoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setWhitePoint(m, r, g, b); }
-    void setGrayPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { this->mView->setGrayPoint(m, r, g, b); }
+    void setBlackPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
+        this->mView->setBlackPoint(m, r, g, b);
+    }
+    void setMidPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
+        this->mView->setMidPoint(m, r, g, b);
+    }
+    void setWhitePoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
+        this->mView->setWhitePoint(m, r, g, b);
+    }
+    void setGrayPoint(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
+        this->mView->setGrayPoint(m, r, g, b);
+    }
     void setImgData(std::int32_t w, std::int32_t h, const std::uint8_t* pixels, std::size_t length) {
         this->mView->setImgData(w, h, pixels, length);
     }
@@ -50,7 +58,9 @@ public:
 class ZEZ1800_UI_FinalReviewGraph : public zez1800::dialogs::PointGraphWidget<ZEZ1800_FinalReviewGraph> {
 public:
     void setColor(std::int32_t mode) { mView->setColor(mode); }
-    void setBrightness(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setBrightness(m, r, g, b); }
+    void setBrightness(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
+        mView->setBrightness(m, r, g, b);
+    }
     void setContrast(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setContrast(m, r, g, b); }
     void setToneSelectTable(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
         mView->setToneSelectTable(m, r, g, b);

@@ -57,7 +57,8 @@ void PixelValueFields::buildFinalReview(double afterTitleX, double afterValueX) 
     };
     const bool colour = mColor == 0;
     const double headerY = colour ? 60 : 20;
-    const Row before[] = {{&mRedTitle, &mRedValue, 40}, {&mGreenTitle, &mGreenValue, 23}, {&mBlueTitle, &mBlueValue, 6}};
+    const Row before[] = {
+        {&mRedTitle, &mRedValue, 40}, {&mGreenTitle, &mGreenValue, 23}, {&mBlueTitle, &mBlueValue, 6}};
     const Row after[] = {{&mAfterRedTitle, &mAfterRedValue, 40},
                          {&mAfterGreenTitle, &mAfterGreenValue, 23},
                          {&mAfterBlueTitle, &mAfterBlueValue, 6}};
@@ -69,11 +70,15 @@ void PixelValueFields::buildFinalReview(double afterTitleX, double afterValueX) 
         }
     };
     mOriginTitle = make(0, headerY, 55, kHeaderH);
-    if (colour) rows(before, 3, 0, kValueDX);
-    else rows(&grayBefore, 1, 0, kValueDX);
+    if (colour)
+        rows(before, 3, 0, kValueDX);
+    else
+        rows(&grayBefore, 1, 0, kValueDX);
     mCurrentTitle = make(afterTitleX, headerY, 53, kHeaderH);
-    if (colour) rows(after, 3, afterTitleX, afterValueX);
-    else rows(&grayAfter, 1, afterTitleX, afterValueX);
+    if (colour)
+        rows(after, 3, afterTitleX, afterValueX);
+    else
+        rows(&grayAfter, 1, afterTitleX, afterValueX);
 }
 
 void PixelValueFields::buildHistogram() {
@@ -94,8 +99,10 @@ void PixelValueFields::buildHistogram() {
 
 ZEZ1800_FRPixelValueView::ZEZ1800_FRPixelValueView(const ui::Rect& frame, std::int32_t mode, std::int32_t color)
     : PixelValueFields(frame, color), mMode(mode) {
-    if (mMode != 0) createControlForFinalReview();
-    else createControlForHistogram();
+    if (mMode != 0)
+        createControlForFinalReview();
+    else
+        createControlForHistogram();
 }
 
 UIM360_FRPixelValueView::UIM360_FRPixelValueView(const ui::Rect& frame, std::int32_t color)

@@ -65,7 +65,8 @@ protected:
 // (final-review dialog). Colour 0: red, green and blue; any other: gray.
 class ZEZ1800_FRPixelValueView : public zez1800::dialogs::PixelValueFields {
 public:
-    ZEZ1800_FRPixelValueView(const ui::Rect& frame, std::int32_t mode, std::int32_t color);  // initWithFrame:mode:color:
+    ZEZ1800_FRPixelValueView(const ui::Rect& frame, std::int32_t mode,
+                             std::int32_t color);  // initWithFrame:mode:color:
     void createControlForFinalReview() { buildFinalReview(53, 73); }
     void createControlForHistogram() { buildHistogram(); }
 

@@ -36,14 +36,10 @@ void prefLabel(ui::TextField& field) {
 // ---- tab view ----
 
 ZEZ1800_UI_PREF_TabView::ZEZ1800_UI_PREF_TabView(const ui::Rect& frame)
-    : _tabView(std::make_shared<NoFocusTabViewC1400>(frame)),
-      _previewTabItem(std::make_shared<TabViewItemC1400>()),
-      _scanTabItem(std::make_shared<TabViewItemC1400>()),
-      _colorSettingTabItem(std::make_shared<TabViewItemC1400>()),
-      _scannerTabItem(std::make_shared<TabViewItemC1400>()),
-      _previewView(std::make_shared<ui::View>(frame)),
-      _scanView(std::make_shared<ui::View>(frame)),
-      _colorSettingView(std::make_shared<ui::View>(frame)),
+    : _tabView(std::make_shared<NoFocusTabViewC1400>(frame)), _previewTabItem(std::make_shared<TabViewItemC1400>()),
+      _scanTabItem(std::make_shared<TabViewItemC1400>()), _colorSettingTabItem(std::make_shared<TabViewItemC1400>()),
+      _scannerTabItem(std::make_shared<TabViewItemC1400>()), _previewView(std::make_shared<ui::View>(frame)),
+      _scanView(std::make_shared<ui::View>(frame)), _colorSettingView(std::make_shared<ui::View>(frame)),
       _scannerView(std::make_shared<ui::View>(frame)) {
     _previewTabItem->setLabel("Preview");
     _scanTabItem->setLabel("Scan");
@@ -55,8 +51,10 @@ ZEZ1800_UI_PREF_TabView::ZEZ1800_UI_PREF_TabView(const ui::Rect& frame)
 // colour setting, scanner. A position outside 0 ... 3 leaves its tab out.
 void ZEZ1800_UI_PREF_TabView::setTabViewItemIndex(std::int32_t preview, std::int32_t scan, std::int32_t colorSetting,
                                                   std::int32_t scanner) {
-    const std::pair<std::int32_t, std::shared_ptr<TabViewItemC1400>*> tabs[] = {
-        {preview, &_previewTabItem}, {scan, &_scanTabItem}, {colorSetting, &_colorSettingTabItem}, {scanner, &_scannerTabItem}};
+    const std::pair<std::int32_t, std::shared_ptr<TabViewItemC1400>*> tabs[] = {{preview, &_previewTabItem},
+                                                                                {scan, &_scanTabItem},
+                                                                                {colorSetting, &_colorSettingTabItem},
+                                                                                {scanner, &_scannerTabItem}};
     for (std::int32_t position = 0; position < 4; ++position) {
         for (const auto& [at, item] : tabs) {
             if (at == position) _tabView->addTabViewItem(*item);
@@ -134,8 +132,8 @@ std::shared_ptr<NoFocusRadioC1400>& ZEZ1800_UI_PREF_ColorSetting::control(std::i
 void ZEZ1800_UI_PREF_ColorSetting::make(std::shared_ptr<NoFocusRadioC1400>& c, const std::string& title,
                                         const ui::Rect& frame) {
     if (c) zez1800::widgets::release(*c);
-    c = std::make_shared<NoFocusRadioC1400>(frame, ui::RadioModeMatrix,
-                                            [] { return std::make_shared<ui::ButtonCell>(); }, 1, 1);
+    c = std::make_shared<NoFocusRadioC1400>(
+        frame, ui::RadioModeMatrix, [] { return std::make_shared<ui::ButtonCell>(); }, 1, 1);
     if (auto* cell = dynamic_cast<ui::ButtonCell*>(c->cellAtRow(0, 0))) {
         cell->setButtonType(ui::RadioButton);
         cell->setTitle(title);
@@ -165,8 +163,12 @@ void ZEZ1800_UI_PREF_ColorSetting::setColorSyncRect(double x, double y, double w
 void ZEZ1800_UI_PREF_ColorSetting::setNoneRect(double x, double y, double w, double h) {
     if (NoneBT) NoneBT->setFrame(rect(x, y, w, h));
 }
-ui::Rect ZEZ1800_UI_PREF_ColorSetting::getRecommendRect() const { return RecommendBT ? RecommendBT->frame() : ui::Rect(); }
-ui::Rect ZEZ1800_UI_PREF_ColorSetting::getColorSyncRect() const { return ColorSyncBT ? ColorSyncBT->frame() : ui::Rect(); }
+ui::Rect ZEZ1800_UI_PREF_ColorSetting::getRecommendRect() const {
+    return RecommendBT ? RecommendBT->frame() : ui::Rect();
+}
+ui::Rect ZEZ1800_UI_PREF_ColorSetting::getColorSyncRect() const {
+    return ColorSyncBT ? ColorSyncBT->frame() : ui::Rect();
+}
 ui::Rect ZEZ1800_UI_PREF_ColorSetting::getNoneRect() const { return NoneBT ? NoneBT->frame() : ui::Rect(); }
 
 void ZEZ1800_UI_PREF_ColorSetting::selectItemAtIndex(std::int32_t index) {
@@ -174,8 +176,10 @@ void ZEZ1800_UI_PREF_ColorSetting::selectItemAtIndex(std::int32_t index) {
     for (int i = 0; i < 3; ++i) {
         const std::shared_ptr<NoFocusRadioC1400>& c = control(i);
         if (!c) continue;
-        if (i == chosen) c->selectCellAtRow(0, 0);
-        else c->deselectAllCells();
+        if (i == chosen)
+            c->selectCellAtRow(0, 0);
+        else
+            c->deselectAllCells();
     }
 }
 
@@ -212,10 +216,8 @@ void ZEZ1800_UI_PREF_ColorSetting::RadioBTAction(ui::Responder* sender) {
 namespace zez1800::dialogs {
 
 FieldStepper::FieldStepper(std::shared_ptr<ui::TextField> title, const Setup& setup)
-    : Title(std::move(title)),
-      TextF(std::make_shared<NumberFieldC1400>()),
-      Stepper(std::make_shared<NoFocusStepperC1400>()),
-      mStepperPost(setup.stepperPost) {
+    : Title(std::move(title)), TextF(std::make_shared<NumberFieldC1400>()),
+      Stepper(std::make_shared<NoFocusStepperC1400>()), mStepperPost(setup.stepperPost) {
     prefLabel(*Title);
     TextF->setEditable(true);
     TextF->setBezeled(true);
@@ -243,7 +245,9 @@ void FieldStepper::setTitle(const std::string& text, double x, double y, double 
     Title->setFrame(rect(x, y, width, height));
     Title->setStringValue(text);
 }
-void FieldStepper::setTitleRect(double x, double y, double width, double height) { Title->setFrame(rect(x, y, width, height)); }
+void FieldStepper::setTitleRect(double x, double y, double width, double height) {
+    Title->setFrame(rect(x, y, width, height));
+}
 void FieldStepper::setNumberFieldRect(double x, double y, double width, double height) {
     TextF->setFrame(rect(x, y, width, height));
 }
@@ -265,8 +269,8 @@ void FieldStepper::StepperAction() {
 }  // namespace zez1800::dialogs
 
 ZEZ1800_UI_PREF_MonitorGammaTextF::ZEZ1800_UI_PREF_MonitorGammaTextF()
-    : FieldStepper(std::make_shared<ui::TextField>(),
-                   {true, 5, 0.1, 10.0, 0.01, "TextFieldAction", kPrefMonitorGanmaTextFPost, kPrefMonitorGanmaStepperPost}) {}
+    : FieldStepper(std::make_shared<ui::TextField>(), {true, 5, 0.1, 10.0, 0.01, "TextFieldAction",
+                                                       kPrefMonitorGanmaTextFPost, kPrefMonitorGanmaStepperPost}) {}
 
 void ZEZ1800_UI_PREF_MonitorGammaTextF::setDoubleValue(double value) {
     TextF->setStringValue(zez1800::widgets::formatDouble(value, 2));
@@ -309,7 +313,8 @@ void ZEZ1800_UI_PREF_LampOffTimeTextF::setHidden(bool hidden) {
     Unit->setHidden(hidden);
 }
 
-void ZEZ1800_UI_PREF_LampOffTimeTextF::setUnit(const std::string& text, double x, double y, double width, double height) {
+void ZEZ1800_UI_PREF_LampOffTimeTextF::setUnit(const std::string& text, double x, double y, double width,
+                                               double height) {
     Unit->setFrame(rect(x, y, width, height));
     Unit->setStringValue(text);
 }

@@ -55,8 +55,8 @@ void ZEZ1800_ThresholdGraph::setImgData(std::int32_t w, std::int32_t h, const st
     std::uint64_t counts[256] = {};
     zez1800::dialogs::countFirstBytes(pixels, std::min(asked, length / 3), counts);
     for (int v = 0; v < 256; ++v) {
-        grayHistogram[v] = static_cast<std::int32_t>(
-            std::min<std::uint64_t>(counts[v], std::numeric_limits<std::int32_t>::max()));
+        grayHistogram[v] =
+            static_cast<std::int32_t>(std::min<std::uint64_t>(counts[v], std::numeric_limits<std::int32_t>::max()));
     }
 }
 

@@ -38,7 +38,9 @@ class ZEZ1800_UI_ToneBCGraph : public zez1800::dialogs::GraphWidget<ZEZ1800_Tone
 public:
     void setHidden(bool hidden) { mView->setHidden(hidden); }
     void setChannel(std::int32_t channel) { mView->setChannel(channel); }
-    void setBrightness(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setBrightness(m, r, g, b); }
+    void setBrightness(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) {
+        mView->setBrightness(m, r, g, b);
+    }
     void setContrast(std::int32_t m, std::int32_t r, std::int32_t g, std::int32_t b) { mView->setContrast(m, r, g, b); }
 };
 

@@ -49,9 +49,8 @@ TEST(uim_multiscan_widgets, ButtonsPostTheirNamesWithTheInnerControl) {
     std::vector<std::pair<std::string, const void*>> posts;
     int observer = 0;
     for (const char* name : {"MsShowHowToPutPost", "MsShowHelpPost", "MsScanStartPost"})
-        ns::NotificationCenter::defaultCenter().addObserver(&observer, name, nullptr, [&](const ns::Notification& n) {
-            posts.emplace_back(n.name, n.object);
-        });
+        ns::NotificationCenter::defaultCenter().addObserver(
+            &observer, name, nullptr, [&](const ns::Notification& n) { posts.emplace_back(n.name, n.object); });
     howTo.HowToPutBTAction();
     help.HelpBTAction();
     scan.ScanBTAction();

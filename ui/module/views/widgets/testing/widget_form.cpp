@@ -108,12 +108,30 @@ WidgetForm::WidgetForm() : view(formView(kWidth, kHeight)) {
     onOff.setIconBTOffImage("BT_LOCK_OFF_S.tiff", "BT_LOCK_OFF_N.tiff", "BT_LOCK_OFF_G.tiff");
     onOff.setOnState(true);
 
-    add(*view, {radio.getTitleTxt(), radio.getRadioBT(), prefRadio.getTitleTxt(), prefRadio.getRadioBT(),
-                checkBox.getTitleTxt(), checkBox.getCheckBox(), checkBox.getCheckBoxTitleTxt(), box.getTitleTxt(),
-                box.getBox(), list.getTitleTxt(), list.getScrollView(), text.getTextF(), popup.getTitleTxt(),
-                popup.getPopupBT(), push.getPushBT(), colour.getColorPushBT(), icon.getIconBT(), icon.getTitleTxt(),
-                iconCG.getIconCGBT(), number.getTitleTxt(), number.getNumberTxtF(), number.getImageView(),
-                separator.getSeparator(), onOff.getIconOnOffBT()});
+    add(*view, {radio.getTitleTxt(),
+                radio.getRadioBT(),
+                prefRadio.getTitleTxt(),
+                prefRadio.getRadioBT(),
+                checkBox.getTitleTxt(),
+                checkBox.getCheckBox(),
+                checkBox.getCheckBoxTitleTxt(),
+                box.getTitleTxt(),
+                box.getBox(),
+                list.getTitleTxt(),
+                list.getScrollView(),
+                text.getTextF(),
+                popup.getTitleTxt(),
+                popup.getPopupBT(),
+                push.getPushBT(),
+                colour.getColorPushBT(),
+                icon.getIconBT(),
+                icon.getTitleTxt(),
+                iconCG.getIconCGBT(),
+                number.getTitleTxt(),
+                number.getNumberTxtF(),
+                number.getImageView(),
+                separator.getSeparator(),
+                onOff.getIconOnOffBT()});
     list.setScrollViewRect(210, 200, 200, 100);
 }
 
@@ -179,14 +197,16 @@ StepForm::StepForm() : view(formView(kWidth, kHeight)) {
 
     backlight.setCheckBoxActionPostNtf("LightCorrectCheckPost");
     backlight.setCheckBoxRect(10, 106, 20, 20);
-    backlight.setImage(std::string("BACKLIGHT_ON.tiff"), std::string("BACKLIGHT_N.tiff"), std::string("BACKLIGHT_G.tiff"));
+    backlight.setImage(std::string("BACKLIGHT_ON.tiff"), std::string("BACKLIGHT_N.tiff"),
+                       std::string("BACKLIGHT_G.tiff"));
     backlight.setImageViewRect(34, 104, 24, 24);
     backlight.setCheckBoxTitle("Backlight Correction");
     backlight.setCheckBoxTitleTxtRect(62, 108, 200, 17);
 
     gutter.setCheckBoxActionPostNtf("BookCorrectCheckPost");
     gutter.setCheckBoxRect(10, 76, 20, 20);
-    gutter.setImage(std::string("BOOKSHADOW_ON.tiff"), std::string("BOOKSHADOW_N.tiff"), std::string("BOOKSHADOW_G.tiff"));
+    gutter.setImage(std::string("BOOKSHADOW_ON.tiff"), std::string("BOOKSHADOW_N.tiff"),
+                    std::string("BOOKSHADOW_G.tiff"));
     gutter.setImageViewRect(34, 74, 24, 24);
     gutter.setCheckBoxTitle("Gutter Shadow Correction");
     gutter.setCheckBoxTitleTxtRect(62, 78, 200, 17);
@@ -202,12 +222,17 @@ StepForm::StepForm() : view(formView(kWidth, kHeight)) {
     scan.setColorPushBTRect(190, 8, 100, 28);
     scan.setImage("ScanButton_In.tiff", "ScanButton_Out.tiff", "ScanButton_Down.tiff", "AdvScanBtn_d.tiff");
 
-    add(*view, {source.getTitleTxt(), source.getPopupBT(), preview.getTitleTxt(), preview.getColorPushBT(),
-                destination.getTitleTxt(), destination.getPopupBT(), outputSize.getTitleTxt(), outputSize.getPopupBT(),
-                direction.getIconBT(), direction.getTitleTxt(), adjustCrop.getImageView(), adjustCrop.getTitleTxt(),
-                correctTitle.getTextF(), backlight.getCheckBox(), backlight.getImageView(),
-                backlight.getCheckBoxTitleTxt(), gutter.getCheckBox(), gutter.getImageView(),
-                gutter.getCheckBoxTitleTxt(), pattern.getPushBT(), pattern.getImageView(), scan.getTitleTxt(),
+    add(*view, {source.getTitleTxt(),         source.getPopupBT(),
+                preview.getTitleTxt(),        preview.getColorPushBT(),
+                destination.getTitleTxt(),    destination.getPopupBT(),
+                outputSize.getTitleTxt(),     outputSize.getPopupBT(),
+                direction.getIconBT(),        direction.getTitleTxt(),
+                adjustCrop.getImageView(),    adjustCrop.getTitleTxt(),
+                correctTitle.getTextF(),      backlight.getCheckBox(),
+                backlight.getImageView(),     backlight.getCheckBoxTitleTxt(),
+                gutter.getCheckBox(),         gutter.getImageView(),
+                gutter.getCheckBoxTitleTxt(), pattern.getPushBT(),
+                pattern.getImageView(),       scan.getTitleTxt(),
                 scan.getColorPushBT()});
 }
 
@@ -264,9 +289,9 @@ ToolbarStrip::ToolbarStrip() : view(formView(kWidth, kHeight)) {
     multiCrop.setPushBTRect(0, 4, 90, 22);
     multiCrop.setPushBTOriginX(350);
     multiCrop.setPushBTTitle("Apply");
-    for (ZEZ1800_UI_PushButton* b : {static_cast<ZEZ1800_UI_PushButton*>(&allCrop),
-                                     static_cast<ZEZ1800_UI_PushButton*>(&allFrame),
-                                     static_cast<ZEZ1800_UI_PushButton*>(&multiCrop)}) {
+    for (ZEZ1800_UI_PushButton* b :
+         {static_cast<ZEZ1800_UI_PushButton*>(&allCrop), static_cast<ZEZ1800_UI_PushButton*>(&allFrame),
+          static_cast<ZEZ1800_UI_PushButton*>(&multiCrop)}) {
         toolbar.setItem(b->getPushBT());
     }
     view->addSubview(toolbar.getToolView());

@@ -180,11 +180,14 @@ HistogramForm::HistogramForm(bool colour) : view(formView(kWidth, kHeight)), pix
     finalReview.setBrightness(20, 0, 0, 0);
     finalReview.setContrast(10, 0, 0, 0);
     finalReview.setMonitorGamma(1.0f);
-    auto patch = std::make_shared<std::vector<std::uint8_t>>(pixels.begin(), pixels.begin() + ZEZ1800_FRZoomView::kPatchBytes);
+    auto patch =
+        std::make_shared<std::vector<std::uint8_t>>(pixels.begin(), pixels.begin() + ZEZ1800_FRZoomView::kPatchBytes);
     zoom.setZoomViewRect(10, 140, 63, 63);
     zoom.getZoomViewData(patch);
-    if (colour) zoom.setRGB(201, 96, 33);
-    else zoom.setGray(140);
+    if (colour)
+        zoom.setRGB(201, 96, 33);
+    else
+        zoom.setGray(140);
     zoom.setHidden(true);  // the dialog shows it while the mouse is over the preview
     finalValues = colour ? std::make_shared<ZEZ1800_FRPixelValueView>(Rect(220, 0, 122, 80), 1, 0)
                          : std::make_shared<ZEZ1800_FRPixelValueView>(Rect(220, 0, 122, 40), 1, 1);
@@ -248,10 +251,10 @@ OutputSizeForm::OutputSizeForm() : view(formView(kWidth, kHeight)) {
     printList.reloadData();
     screenList.reloadData();
     printList.selectRow(0, false);
-    add(*view, {destination.getTitleTxt(), destination.getPopupBT(), name.getTextF(), width.getTitleTxt(),
-                width.getNumberTxtF(), height.getTitleTxt(), height.getNumberTxtF(), unit.getTitleTxt(),
-                unit.getPopupBT(), printList.getTitleTxt(), printList.getScrollView(), screenList.getTitleTxt(),
-                screenList.getScrollView()});
+    add(*view,
+        {destination.getTitleTxt(), destination.getPopupBT(), name.getTextF(), width.getTitleTxt(),
+         width.getNumberTxtF(), height.getTitleTxt(), height.getNumberTxtF(), unit.getTitleTxt(), unit.getPopupBT(),
+         printList.getTitleTxt(), printList.getScrollView(), screenList.getTitleTxt(), screenList.getScrollView()});
     printList.setScrollViewRect(10, 20, 190, 120);
     screenList.setScrollViewRect(220, 20, 190, 120);
 }
