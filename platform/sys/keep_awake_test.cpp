@@ -90,6 +90,7 @@ TEST_F(KeepAwake, LogindHoldsOneInhibitorFromTheFirstRequestToTheLast) {
 
     // The next job takes a new one.
     sys::beginKeepAwake();
+    EXPECT_EQ(sys::keepAwakeHolder(), KeepAwakeHolder::logind);
     EXPECT_EQ(logind_.held(), 1);
     EXPECT_EQ(logind_.taken(), 2);
     sys::endKeepAwake();
@@ -105,8 +106,52 @@ TEST_F(KeepAwake, TheScreenSaverServiceHoldsItWhereLogindIsNot) {
         EXPECT_EQ(screenSaver_.taken(), 1);
         EXPECT_FALSE(screenSaver_.lastWho().empty());
     }
-    EXPECT_EQ(screenSaver_.held(), 0) << "UnInhibit is answered before the end returns";
     EXPECT_EQ(sys::keepAwakeCount(), 0);
+    EXPECT_EQ(sys::keepAwakeHolder(), KeepAwakeHolder::none);
+    EXPECT_EQ(screenSaver_.held(), 0) << "UnInhibit is answered once the end has reached the bus";
+}
+
+// A desktop's bus may be slow to answer: neither the begin nor the end of a job waits for it, and
+// the release still follows the acquisition it undoes, whichever service holds the inhibitor.
+TEST_F(KeepAwake, AJobDoesNotWaitForASlowBus) {
+    const struct {
+        const char* what;
+        bool logind;
+        InhibitService* service;
+        KeepAwakeHolder holder;
+    } rows[] = {
+        {"logind", true, &logind_, KeepAwakeHolder::logind},
+        {"ScreenSaver", false, &screenSaver_, KeepAwakeHolder::screenSaver},
+    };
+    for (const auto& row : rows) {
+        if (row.logind) startLogind();
+        else startScreenSaver();
+        row.service->holdAnswers(true);
+
+        // A job that ends before the bus has answered its start.
+        sys::beginKeepAwake();
+        EXPECT_TRUE(waitUntil([&] { return row.service->asked() == 1; })) << row.what << ": asked";
+        sys::endKeepAwake();
+        EXPECT_EQ(row.service->taken(), 0) << row.what << ": the begin and the end returned unanswered";
+        row.service->holdAnswers(false);
+        EXPECT_EQ(sys::keepAwakeHolder(), KeepAwakeHolder::none) << row.what;
+        EXPECT_TRUE(waitUntil([&] { return row.service->taken() == 1 && row.service->held() == 0; }))
+            << row.what << ": taken, then released";
+
+        // A job that runs on past the answer holds the inhibitor until its end.
+        row.service->holdAnswers(true);
+        sys::beginKeepAwake();
+        EXPECT_TRUE(waitUntil([&] { return row.service->asked() == 2; })) << row.what;
+        EXPECT_EQ(sys::keepAwakeCount(), 1) << row.what;
+        row.service->holdAnswers(false);
+        EXPECT_EQ(sys::keepAwakeHolder(), row.holder) << row.what;
+        EXPECT_EQ(row.service->held(), 1) << row.what;
+        sys::endKeepAwake();
+        EXPECT_EQ(sys::keepAwakeHolder(), KeepAwakeHolder::none) << row.what;
+        EXPECT_TRUE(waitUntil([&] { return row.service->held() == 0; })) << row.what;
+        EXPECT_EQ(row.service->mostHeld(), 1) << row.what;
+        row.service->stop();
+    }
 }
 
 TEST_F(KeepAwake, WithoutEitherServiceTheRequestsOnlyCount) {
