@@ -7,12 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 
@@ -251,20 +250,16 @@ Inhibitor acquire() {
     return held;
 }
 
-// The requests and the one thread that makes their bus calls. A job never waits for the bus (a
-// desktop's bus may be slow to answer, and its round trip would land on every scan's start): the
-// first begin and the last end queue an acquisition and a release, which the thread makes one at a
-// time in that order, so that a release never overtakes the acquisition it undoes. Never
-// destroyed: the thread may still be at a call when the process ends, which releases what it
-// holds anyway.
+// The requests, and the inhibitor they hold. The first begin acquires it on a thread of its own,
+// so that a job never waits for the bus to answer (a desktop's bus may be slow, and its round
+// trip would land on every scan's start); the last end waits for that acquisition, if it still
+// runs, and releases what it took, so that a release never overtakes the acquisition it undoes
+// and no thread outlives the requests. Never destroyed: a process may end while a request is open.
 struct KeepAwakeState {
     std::mutex lock;
-    std::condition_variable changed;
     int requests = 0;
-    std::deque<bool> queued;  // true: acquire, false: release
-    bool working = false;     // the thread is at a bus call
-    bool started = false;
-    KeepAwakeHolder holder = KeepAwakeHolder::none;
+    Inhibitor inhibitor;   // written by `acquiring` until it is joined
+    std::thread acquiring;
 };
 
 KeepAwakeState& state() {
@@ -272,35 +267,17 @@ KeepAwakeState& state() {
     return *s;
 }
 
-bool settled(const KeepAwakeState& s) { return !s.working && s.queued.empty(); }
-
-void serveKeepAwake() {
-    KeepAwakeState& s = state();
-    Inhibitor inhibitor;
-    std::unique_lock<std::mutex> guard(s.lock);
-    for (;;) {
-        s.changed.wait(guard, [&] { return !s.queued.empty(); });
-        const bool take = s.queued.front();
-        s.queued.pop_front();
-        s.working = true;
-        guard.unlock();
-        if (take) inhibitor = acquire();
-        else release(inhibitor);
-        guard.lock();
-        s.working = false;
-        s.holder = inhibitor.holder;
-        s.changed.notify_all();
-    }
+// The caller holds the lock. Afterwards `inhibitor` is what the last acquisition took.
+void finishAcquiring(KeepAwakeState& s) {
+    if (s.acquiring.joinable()) s.acquiring.join();
 }
 
-// The caller holds the lock.
-void queue(KeepAwakeState& s, bool take) {
-    if (!s.started) {
-        s.started = true;
-        std::thread(serveKeepAwake).detach();
+void startAcquiring(KeepAwakeState& s) {
+    try {
+        s.acquiring = std::thread([&s] { s.inhibitor = acquire(); });
+    } catch (const std::system_error&) {
+        s.inhibitor = acquire();  // no thread to be had: the job waits for the bus instead
     }
-    s.queued.push_back(take);
-    s.changed.notify_all();
 }
 
 }  // namespace
@@ -308,14 +285,16 @@ void queue(KeepAwakeState& s, bool take) {
 void beginKeepAwake() {
     KeepAwakeState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.requests++ == 0) queue(s, true);
+    if (s.requests++ == 0) startAcquiring(s);
 }
 
 void endKeepAwake() {
     KeepAwakeState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.requests == 0) return;
-    if (--s.requests == 0) queue(s, false);
+    if (--s.requests > 0) return;
+    finishAcquiring(s);
+    release(s.inhibitor);
 }
 
 int keepAwakeCount() {
@@ -326,19 +305,19 @@ int keepAwakeCount() {
 
 KeepAwakeHolder keepAwakeHolder() {
     KeepAwakeState& s = state();
-    std::unique_lock<std::mutex> guard(s.lock);
-    s.changed.wait(guard, [&] { return settled(s); });
-    return s.holder;
+    std::lock_guard<std::mutex> guard(s.lock);
+    finishAcquiring(s);
+    return s.inhibitor.holder;
 }
 
 namespace testing {
 
 void resetKeepAwake() {
     KeepAwakeState& s = state();
-    std::unique_lock<std::mutex> guard(s.lock);
-    if (s.requests > 0) queue(s, false);
+    std::lock_guard<std::mutex> guard(s.lock);
     s.requests = 0;
-    s.changed.wait(guard, [&] { return settled(s); });
+    finishAcquiring(s);
+    release(s.inhibitor);
 }
 
 }  // namespace testing

@@ -96,7 +96,6 @@ TEST_F(KeepAwakeJobs, APreviewHoldsItWhileItsChunksCome) {
 TEST_F(KeepAwakeJobs, ACalibrationHoldsItForItsLength) {
     ScanInterface_5& m = start();
     post("ExecuteCalibrationPost");
-    EXPECT_EQ(sys::keepAwakeHolder(), sys::KeepAwakeHolder::none) << "the bus has had the job's requests";
     EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; }));
     EXPECT_EQ(logind_.taken(), 1) << "the calibration asked for one";
     EXPECT_EQ(sys::keepAwakeCount(), 0);
