@@ -65,20 +65,20 @@ std::string busAddress(DBusBusType type) {
 // computer awake, or a machine without a bus, maps neither it nor the libraries it brings. The
 // calls below run only once a connection, and so the library, exists.
 struct BusCalls {
-    decltype(&dbus_error_init) error_init = nullptr;
-    decltype(&dbus_error_free) error_free = nullptr;
-    decltype(&dbus_error_is_set) error_is_set = nullptr;
-    decltype(&dbus_connection_open_private) connection_open_private = nullptr;
-    decltype(&dbus_connection_set_exit_on_disconnect) connection_set_exit_on_disconnect = nullptr;
-    decltype(&dbus_bus_register) bus_register = nullptr;
-    decltype(&dbus_connection_close) connection_close = nullptr;
-    decltype(&dbus_connection_unref) connection_unref = nullptr;
-    decltype(&dbus_connection_send_with_reply_and_block) connection_send_with_reply_and_block = nullptr;
-    decltype(&dbus_message_unref) message_unref = nullptr;
-    decltype(&dbus_message_new_method_call) message_new_method_call = nullptr;
-    decltype(&dbus_message_append_args) message_append_args = nullptr;
-    decltype(&dbus_message_get_args) message_get_args = nullptr;
-    decltype(&dbus_threads_init_default) threads_init_default = nullptr;
+    decltype(&dbus_error_init) errorInit = nullptr;
+    decltype(&dbus_error_free) errorFree = nullptr;
+    decltype(&dbus_error_is_set) errorIsSet = nullptr;
+    decltype(&dbus_connection_open_private) connectionOpenPrivate = nullptr;
+    decltype(&dbus_connection_set_exit_on_disconnect) connectionSetExitOnDisconnect = nullptr;
+    decltype(&dbus_bus_register) busRegister = nullptr;
+    decltype(&dbus_connection_close) connectionClose = nullptr;
+    decltype(&dbus_connection_unref) connectionUnref = nullptr;
+    decltype(&dbus_connection_send_with_reply_and_block) connectionSendWithReplyAndBlock = nullptr;
+    decltype(&dbus_message_unref) messageUnref = nullptr;
+    decltype(&dbus_message_new_method_call) messageNewMethodCall = nullptr;
+    decltype(&dbus_message_append_args) messageAppendArgs = nullptr;
+    decltype(&dbus_message_get_args) messageGetArgs = nullptr;
+    decltype(&dbus_threads_init_default) threadsInitDefault = nullptr;
 };
 
 // Null when the library or one of its calls is missing; it stays loaded for the process.
@@ -92,22 +92,22 @@ const BusCalls* busLibrary() {
             slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
             all = all && slot;
         };
-        take(c.error_init, "dbus_error_init");
-        take(c.error_free, "dbus_error_free");
-        take(c.error_is_set, "dbus_error_is_set");
-        take(c.connection_open_private, "dbus_connection_open_private");
-        take(c.connection_set_exit_on_disconnect, "dbus_connection_set_exit_on_disconnect");
-        take(c.bus_register, "dbus_bus_register");
-        take(c.connection_close, "dbus_connection_close");
-        take(c.connection_unref, "dbus_connection_unref");
-        take(c.connection_send_with_reply_and_block, "dbus_connection_send_with_reply_and_block");
-        take(c.message_unref, "dbus_message_unref");
-        take(c.message_new_method_call, "dbus_message_new_method_call");
-        take(c.message_append_args, "dbus_message_append_args");
-        take(c.message_get_args, "dbus_message_get_args");
-        take(c.threads_init_default, "dbus_threads_init_default");
+        take(c.errorInit, "dbus_error_init");
+        take(c.errorFree, "dbus_error_free");
+        take(c.errorIsSet, "dbus_error_is_set");
+        take(c.connectionOpenPrivate, "dbus_connection_open_private");
+        take(c.connectionSetExitOnDisconnect, "dbus_connection_set_exit_on_disconnect");
+        take(c.busRegister, "dbus_bus_register");
+        take(c.connectionClose, "dbus_connection_close");
+        take(c.connectionUnref, "dbus_connection_unref");
+        take(c.connectionSendWithReplyAndBlock, "dbus_connection_send_with_reply_and_block");
+        take(c.messageUnref, "dbus_message_unref");
+        take(c.messageNewMethodCall, "dbus_message_new_method_call");
+        take(c.messageAppendArgs, "dbus_message_append_args");
+        take(c.messageGetArgs, "dbus_message_get_args");
+        take(c.threadsInitDefault, "dbus_threads_init_default");
         if (!all) return nullptr;
-        c.threads_init_default();
+        c.threadsInitDefault();
         return &c;
     }();
     return calls;
@@ -117,15 +117,15 @@ const BusCalls& bus() { return *busLibrary(); }
 
 struct ErrorText {
     DBusError error;
-    ErrorText() { bus().error_init(&error); }
-    ~ErrorText() { bus().error_free(&error); }
-    std::string text() const { return bus().error_is_set(&error) ? std::string(error.message ? error.message : error.name) : ""; }
+    ErrorText() { bus().errorInit(&error); }
+    ~ErrorText() { bus().errorFree(&error); }
+    std::string text() const { return bus().errorIsSet(&error) ? std::string(error.message ? error.message : error.name) : ""; }
 };
 
 void closeConnection(DBusConnection* c) {
     if (c == nullptr) return;
-    bus().connection_close(c);
-    bus().connection_unref(c);
+    bus().connectionClose(c);
+    bus().connectionUnref(c);
 }
 
 DBusConnection* connectTo(DBusBusType type, std::string* why) {
@@ -139,13 +139,13 @@ DBusConnection* connectTo(DBusBusType type, std::string* why) {
         return nullptr;
     }
     ErrorText e;
-    DBusConnection* c = bus().connection_open_private(address.c_str(), &e.error);
+    DBusConnection* c = bus().connectionOpenPrivate(address.c_str(), &e.error);
     if (c == nullptr) {
         *why = e.text();
         return nullptr;
     }
-    bus().connection_set_exit_on_disconnect(c, FALSE);
-    if (!bus().bus_register(c, &e.error)) {
+    bus().connectionSetExitOnDisconnect(c, FALSE);
+    if (!bus().busRegister(c, &e.error)) {
         *why = e.text();
         closeConnection(c);
         return nullptr;
@@ -157,8 +157,8 @@ DBusConnection* connectTo(DBusBusType type, std::string* why) {
 DBusMessage* call(DBusConnection* c, DBusMessage* message, std::string* why) {
     ErrorText e;
     DBusMessage* reply =
-        message ? bus().connection_send_with_reply_and_block(c, message, kCallTimeoutMs, &e.error) : nullptr;
-    if (message) bus().message_unref(message);
+        message ? bus().connectionSendWithReplyAndBlock(c, message, kCallTimeoutMs, &e.error) : nullptr;
+    if (message) bus().messageUnref(message);
     if (reply == nullptr) *why = message ? e.text() : "no memory";
     return reply;
 }
@@ -173,20 +173,20 @@ struct Inhibitor {
 bool inhibitThroughLogind(Inhibitor& held, std::string* why) {
     DBusConnection* c = connectTo(DBUS_BUS_SYSTEM, why);
     if (c == nullptr) return false;
-    DBusMessage* m = bus().message_new_method_call(kLogindName, kLogindPath, kLogindInterface, "Inhibit");
+    DBusMessage* m = bus().messageNewMethodCall(kLogindName, kLogindPath, kLogindInterface, "Inhibit");
     const std::string name = who();
     const char* args[] = {kWhat, name.c_str(), kWhy, "block"};
-    if (m && !bus().message_append_args(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_STRING,
+    if (m && !bus().messageAppendArgs(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_STRING,
                                        &args[2], DBUS_TYPE_STRING, &args[3], DBUS_TYPE_INVALID)) {
-        bus().message_unref(m);
+        bus().messageUnref(m);
         m = nullptr;
     }
     DBusMessage* reply = call(c, m, why);
     int fd = -1;
     if (reply) {
         ErrorText e;
-        if (!bus().message_get_args(reply, &e.error, DBUS_TYPE_UNIX_FD, &fd, DBUS_TYPE_INVALID)) *why = e.text();
-        bus().message_unref(reply);
+        if (!bus().messageGetArgs(reply, &e.error, DBUS_TYPE_UNIX_FD, &fd, DBUS_TYPE_INVALID)) *why = e.text();
+        bus().messageUnref(reply);
     }
     // The inhibitor belongs to the descriptor, not to the connection.
     closeConnection(c);
@@ -200,20 +200,20 @@ bool inhibitThroughLogind(Inhibitor& held, std::string* why) {
 bool inhibitThroughScreenSaver(Inhibitor& held, std::string* why) {
     DBusConnection* c = connectTo(DBUS_BUS_SESSION, why);
     if (c == nullptr) return false;
-    DBusMessage* m = bus().message_new_method_call(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "Inhibit");
+    DBusMessage* m = bus().messageNewMethodCall(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "Inhibit");
     const std::string name = who();
     const char* args[] = {name.c_str(), kWhy};
-    if (m && !bus().message_append_args(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_INVALID)) {
-        bus().message_unref(m);
+    if (m && !bus().messageAppendArgs(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_INVALID)) {
+        bus().messageUnref(m);
         m = nullptr;
     }
     DBusMessage* reply = call(c, m, why);
     bool ok = false;
     if (reply) {
         ErrorText e;
-        ok = bus().message_get_args(reply, &e.error, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID);
+        ok = bus().messageGetArgs(reply, &e.error, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID);
         if (!ok) *why = e.text();
-        bus().message_unref(reply);
+        bus().messageUnref(reply);
     }
     if (!ok) {
         closeConnection(c);
@@ -228,13 +228,13 @@ bool inhibitThroughScreenSaver(Inhibitor& held, std::string* why) {
 void release(Inhibitor& held) {
     if (held.fd >= 0) ::close(held.fd);
     if (held.session != nullptr) {
-        DBusMessage* m = bus().message_new_method_call(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "UnInhibit");
-        if (m && bus().message_append_args(m, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID)) {
+        DBusMessage* m = bus().messageNewMethodCall(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "UnInhibit");
+        if (m && bus().messageAppendArgs(m, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID)) {
             std::string why;
-            if (DBusMessage* reply = call(held.session, m, &why)) bus().message_unref(reply);
+            if (DBusMessage* reply = call(held.session, m, &why)) bus().messageUnref(reply);
             else debugLog("keep-awake: UnInhibit failed: " + why);
         } else if (m) {
-            bus().message_unref(m);
+            bus().messageUnref(m);
         }
         closeConnection(held.session);
     }
