@@ -38,8 +38,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (before_) ::setenv(name_, before_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (before_)
+            ::setenv(name_, before_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -60,8 +62,9 @@ protected:
 
     // twain-scan of the build, window-less; its pid.
     pid_t startScan(const std::string& frame) {
-        const std::vector<std::string> args = {QL_TWAIN_SCAN, "--no-ui", "--transfer", "memory", "--resolution",
-                                               "600", "--mode", "color", "--frame", frame, "-o", folder_ / "page.tiff"};
+        const std::vector<std::string> args = {QL_TWAIN_SCAN,  "--no-ui", "--transfer", "memory",
+                                               "--resolution", "600",     "--mode",     "color",
+                                               "--frame",      frame,     "-o",         folder_ / "page.tiff"};
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -39,13 +39,13 @@
 #include "platform/cf/plist.h"
 #include "platform/testing/installed_copy.h"
 #include "platform/testing/pnm_file.h"
+#include "platform/twain/twain.h"
 #include "platform/ui/testing/golden.h"
-#include "sim/scene/scene.h"
-#include "sim/sim_scene_page.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/sm_param.h"
+#include "sim/scene/scene.h"
+#include "sim/sim_scene_page.h"
 #include "twain_source/events/ds_events.h"
-#include "platform/twain/twain.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ std::uint16_t wideSample(const Tiff& page, std::uint32_t y, std::uint32_t x, std
 enum class Mode { BW, Gray, Color };
 
 struct ToneRoad {
-    double scanGamma;  // the device's tone table and the driver's widening
-    double userGamma;  // the user tone stage
+    double scanGamma;                                       // the device's tone table and the driver's widening
+    double userGamma;                                       // the user tone stage
     const std::vector<std::uint32_t>* copyGamma = nullptr;  // the gamma plug-in's 16-bit table, if any
 };
 
@@ -145,9 +145,9 @@ struct Frame {
                                              << ref.channels << " of " << 8 * ref.bytesPerSample << " bits";
     const std::uint32_t refWidth = (page.width + xStep - 1) / xStep;
     if (dx < 0 || dy < 0 || dx + refWidth > ref.width || dy + page.length > ref.height)
-        return ::testing::AssertionFailure() << "the page " << page.width << " x " << page.length << " at " << dx
-                                             << ", " << dy << " lies outside the reference " << ref.width << " x "
-                                             << ref.height;
+        return ::testing::AssertionFailure()
+               << "the page " << page.width << " x " << page.length << " at " << dx << ", " << dy
+               << " lies outside the reference " << ref.width << " x " << ref.height;
     constexpr int kSpread = 256;
     std::vector<std::map<std::uint16_t, std::pair<std::uint16_t, std::uint16_t>>> seen(page.samples);
     for (std::uint32_t y = 0; y < page.length; ++y)
@@ -169,9 +169,9 @@ struct Frame {
                 it->second.first = std::min(it->second.first, v);
                 it->second.second = std::max(it->second.second, v);
                 if (it->second.second - it->second.first > kSpread)
-                    return ::testing::AssertionFailure() << "reference value " << r << " of channel " << c
-                                                         << " came back as " << it->second.first << " and "
-                                                         << it->second.second << " (at " << x << ", " << y << ")";
+                    return ::testing::AssertionFailure()
+                           << "reference value " << r << " of channel " << c << " came back as " << it->second.first
+                           << " and " << it->second.second << " (at " << x << ", " << y << ")";
             }
     for (std::uint32_t c = 0; c < page.samples; ++c) {
         if (seen[c].size() < 16)
@@ -181,8 +181,7 @@ struct Frame {
         for (const auto& [r, range] : seen[c]) {
             if (range.second + kSpread < below)
                 return ::testing::AssertionFailure() << "channel " << c << ": reference " << r << " came back as "
-                                                     << range.second << ", below " << below << " of reference "
-                                                     << last;
+                                                     << range.second << ", below " << below << " of reference " << last;
             below = std::max<int>(below, range.first);
             last = r;
         }
@@ -191,7 +190,6 @@ struct Frame {
     }
     return ::testing::AssertionSuccess();
 }
-
 
 // sim-ccd4's 24-bit colour road, whose parameter list asks for the scan module's 3D colour tables:
 // the driver widens each reference sample (v / 255)^scan gamma to 16 bits and runs it through its
@@ -236,7 +234,8 @@ std::vector<std::uint8_t> latticeRoadPage(const Reference& ref, std::int64_t dx,
             page.clear();
             break;
         }
-        for (std::size_t i = 0; i < line.size(); ++i) page[y * line.size() + i] = static_cast<std::uint8_t>(user[line[i]] >> 8);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            page[y * line.size() + i] = static_cast<std::uint8_t>(user[line[i]] >> 8);
     }
     FSHFree(&conversion);
     return page;
@@ -287,9 +286,9 @@ std::optional<Window> deviceWindow(const std::string& trace) {
                                              << ref.channels << " samples in the reference";
     const std::uint32_t refWidth = (page.width + xStep - 1) / xStep;
     if (dx < 0 || dy < 0 || dx + refWidth > ref.width || dy + page.length > ref.height)
-        return ::testing::AssertionFailure() << "the page " << page.width << " x " << page.length << " at " << dx
-                                             << ", " << dy << " lies outside the reference " << ref.width << " x "
-                                             << ref.height;
+        return ::testing::AssertionFailure()
+               << "the page " << page.width << " x " << page.length << " at " << dx << ", " << dy
+               << " lies outside the reference " << ref.width << " x " << ref.height;
     const std::array<std::uint16_t, 256> table = roadTable(road);
     std::uint64_t sum = 0, agree = 0;
     int worst = 0;
@@ -331,8 +330,8 @@ std::optional<Window> deviceWindow(const std::string& trace) {
     }
     const double mean = sum / (pixels * page.samples);
     if (mean > 1.0 || worst > 4)
-        return ::testing::AssertionFailure() << "mean difference " << mean << ", " << worst << " levels at " << worstX
-                                             << ", " << worstY;
+        return ::testing::AssertionFailure()
+               << "mean difference " << mean << ", " << worst << " levels at " << worstX << ", " << worstY;
     return ::testing::AssertionSuccess();
 }
 
@@ -382,9 +381,9 @@ protected:
     ScanRun scan(const std::string& args, const std::string& sim = "",
                  const std::function<void(const std::string&)>& seen = {}, const std::string& environment = "") const {
         const std::string simSetting = sim.empty() ? "env -u QL_SIM" : "env QL_SIM='" + sim + "'";
-        const std::string command = "cd '" + work_.string() + "' && " + simSetting + " " + environment + " HOME='" + (work_ / "home").string() +
-                                    "' TMPDIR='" + (work_ / "tmp").string() + "' QL_RMPS_FOLDER='" +
-                                    (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
+        const std::string command = "cd '" + work_.string() + "' && " + simSetting + " " + environment + " HOME='" +
+                                    (work_ / "home").string() + "' TMPDIR='" + (work_ / "tmp").string() +
+                                    "' QL_RMPS_FOLDER='" + (work_ / "handover").string() + "' QL_SIM_LIBRARY='" +
                                     (prefix_ / "lib/libql_sim.so").string() + "' '" +
                                     (prefix_ / "bin/twain-scan").string() + "' " + args + " 2>&1";
         ScanRun run;
@@ -424,15 +423,13 @@ protected:
         const std::string v = "<integer>" + std::to_string(ms) + "</integer>";
         std::ofstream(prefix_ / "bundles/qlusb_09.plugin/Contents/Resources/CustomSetting.plist", std::ios::trunc)
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>ReadPipeTo_noDataTimeout</key>" << v << "<key>ReadPipeTo_completionTimeout</key>" << v
-            << "<key>WritePipeTo_noDataTimeout</key>" << v << "<key>WritePipeTo_completionTimeout</key>" << v
-            << "</dict></plist>\n";
+               "<key>ReadPipeTo_noDataTimeout</key>"
+            << v << "<key>ReadPipeTo_completionTimeout</key>" << v << "<key>WritePipeTo_noDataTimeout</key>" << v
+            << "<key>WritePipeTo_completionTimeout</key>" << v << "</dict></plist>\n";
     }
 
     // The monitor gamma of a new user's preferences and the source's black-and-white threshold.
-    static double monitorGamma() {
-        return plist(resources() / "Preference.xml").get("MonitorGammma").realValue(0);
-    }
+    static double monitorGamma() { return plist(resources() / "Preference.xml").get("MonitorGammma").realValue(0); }
     static std::uint32_t threshold() {
         return static_cast<std::uint32_t>(plist(resources() / "PelvaDevice.QL1").get("Threshold").intValue(0));
     }
@@ -639,12 +636,31 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
     const DeepCase cases[] = {
         {"colour 1200", "sim-ccd2", "--mode color --resolution 1200", Mode::Color, 1200, {1, 1, 2, 2}, 2, 8},
         {"gray 1200", "sim-ccd2", "--mode gray --resolution 1200", Mode::Gray, 1200, {1, 1.5, 2.25, 2.5}, 2, 8},
-        {"colour 24-bit 300", "sim-ccd4", ccd4 + "--mode color --resolution 300", Mode::Color, 300, {1, 1, 3, 3}, 1, 8,
+        {"colour 24-bit 300",
+         "sim-ccd4",
+         ccd4 + "--mode color --resolution 300",
+         Mode::Color,
+         300,
+         {1, 1, 3, 3},
+         1,
+         8,
          true},
-        {"colour 48-bit 300", "sim-ccd4", ccd4 + "--mode color --depth 16 --resolution 300", Mode::Color, 300,
-         {1, 1, 3, 3}, 1, 16},
-        {"colour 48-bit 600", "sim-ccd4", ccd4 + "--mode color --depth 16 --resolution 600", Mode::Color, 600,
-         {2, 1, 3, 2.5}, 2, 16},
+        {"colour 48-bit 300",
+         "sim-ccd4",
+         ccd4 + "--mode color --depth 16 --resolution 300",
+         Mode::Color,
+         300,
+         {1, 1, 3, 3},
+         1,
+         16},
+        {"colour 48-bit 600",
+         "sim-ccd4",
+         ccd4 + "--mode color --depth 16 --resolution 600",
+         Mode::Color,
+         600,
+         {2, 1, 3, 2.5},
+         2,
+         16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -681,7 +697,8 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
             int worst = 0;
             for (std::uint32_t y = 0; y < page->length; ++y)
                 for (std::uint32_t i = 0; i < page->width * 3; ++i) {
-                    const int d = std::abs(int(page->pixels[y * page->rowBytes + i]) - expected[y * page->width * 3 + i]);
+                    const int d =
+                        std::abs(int(page->pixels[y * page->rowBytes + i]) - expected[y * page->width * 3 + i]);
                     same += d == 0;
                     worst = std::max(worst, d);
                 }
@@ -701,11 +718,13 @@ TEST_F(Road, HighResolutionAndDeepPagesAreTheSimulatedPage) {
 // The red copy-gamma table of variant 0 as sim-ccd2's container source computes it.
 std::vector<std::uint32_t> copyGammaOfSource() {
     std::string error;
-    const auto root = cf::readPlistFile(std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/sim-ccd2.ipp.plist", &error);
+    const auto root =
+        cf::readPlistFile(std::string(QL_SOURCE_DIR) + "/resources/models/sim-ccd2/sim-ccd2.ipp.plist", &error);
     if (!root) return {};
     for (const cf::Value& m : root->dictionary().get("Modules").array()) {
         if (m.dictionary().get("Id").stringValue() != "0x10E00") continue;
-        const cf::Dictionary sub = m.dictionary().get("Products").array().at(0).dictionary().get("SubBlock").dictionary();
+        const cf::Dictionary sub =
+            m.dictionary().get("Products").array().at(0).dictionary().get("SubBlock").dictionary();
         for (const cf::Value& t : sub.get("Tables").array())
             if (t.dictionary().get("Letter").stringValue() == "R" && t.dictionary().get("Variant").intValue() == 0)
                 return racs::gammaTableFromSource(t.dictionary(), 65536, 65535);
@@ -805,8 +824,8 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
         int dpi;
         double levels;  // how near the paper the gutter comes
         int level = 2;  // CCAP_RUZE
-    } cases[] = {{"sim-ccd4", 75, 6}, {"sim-cis", 75, 6}, {"sim-ccd4", 300, 6}, {"sim-cis", 300, 12},
-                 {"sim-ccd2", 75, 12, 1}};
+    } cases[] = {
+        {"sim-ccd4", 75, 6}, {"sim-cis", 75, 6}, {"sim-ccd4", 300, 6}, {"sim-cis", 300, 12}, {"sim-ccd2", 75, 12, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " at " + std::to_string(c.dpi));
         // The lines across the middle of the spread, well inside its pages.
@@ -817,7 +836,8 @@ TEST_F(Road, TheGutterComesOutAtThePapersLevelOnEachGeneration) {
             std::vector<std::uint8_t> v;
             for (std::uint32_t x = 0; x < t.width; ++x) {
                 v.clear();
-                for (std::uint32_t y = top; y < bottom && y < t.length; ++y) v.push_back(t.pixels[y * t.rowBytes + 3 * x + 1]);
+                for (std::uint32_t y = top; y < bottom && y < t.length; ++y)
+                    v.push_back(t.pixels[y * t.rowBytes + 3 * x + 1]);
                 std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
                 median[x] = v[v.size() / 2];
             }
@@ -905,7 +925,8 @@ TEST_F(Road, ABookOnTheWholePlatenIsLeftAsItIsAndTheHostSaysWhy) {
 TEST_F(Road, TheDocumentFixWhitensCreamPaper) {
     ASSERT_TRUE(fs::exists(prefix_ / "bundles/tdg_filter.plugin/Contents/Info.plist"));
     ASSERT_TRUE(fs::exists(resources() / "sim-ccd2.tdg"));
-    const std::string common = "--no-ui --resolution 300 --mode color --frame 0.5,0.5,3.5,3.5 --sim-scene text-page-cream";
+    const std::string common =
+        "--no-ui --resolution 300 --mode color --frame 0.5,0.5,3.5,3.5 --sim-scene text-page-cream";
     const ScanRun plain = scan(common + " -o plain.tiff", "model=sim-ccd2");
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
     const ScanRun fixed = scan(common + " --cap CCAP_AUTOIMAGEPROCESS=2 -o fixed.tiff", "model=sim-ccd2");
@@ -937,7 +958,8 @@ TEST_F(Road, TheDocumentFixWhitensCreamPaper) {
         EXPECT_GE(paper[c] / paperCount, 250.0) << "channel " << c << ", plain " << paperBefore[c] / paperCount;
         EXPECT_LT(paperBefore[c] / paperCount, 250.0) << "the plain scan shows the cream";
     }
-    EXPECT_LE(inkAfter, inkBefore) << "ink " << double(inkAfter) / inkCount << " against " << double(inkBefore) / inkCount;
+    EXPECT_LE(inkAfter, inkBefore) << "ink " << double(inkAfter) / inkCount << " against "
+                                   << double(inkBefore) / inkCount;
 }
 
 // The power of a 256 x 256 patch's channels at the halftone screen's frequency (an annulus around
@@ -1060,7 +1082,8 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
     ASSERT_EQ(fixed.exitCode, 0) << fixed.output;
     std::vector<std::string> types;
     const std::regex type("sourcetype (0x[0-9a-f]+)\n");
-    for (auto it = std::sregex_iterator(fixed.output.begin(), fixed.output.end(), type); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(fixed.output.begin(), fixed.output.end(), type); it != std::sregex_iterator();
+         ++it)
         types.push_back((*it)[1]);
     ASSERT_EQ(types.size(), 2u) << fixed.output.substr(0, 4000);
     EXPECT_EQ(types[0], "0x102") << "the portrait's drawn people";
@@ -1084,22 +1107,24 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
                 clippedAfter += a[0] == 255 || a[1] == 255 || a[2] == 255;
             }
         EXPECT_LE(clippedAfter - clippedBefore, std::int64_t{after->width} * after->length / 200);
-        if (page != 1)
-            continue;
+        if (page != 1) continue;
         // The page shows the whole platen: truth inches at the page's own resolution.
         const double dpi = after->width / sim::kPlatenWidthInches;
         const auto faces = truth.withPrefix("face.");
         // The window's share: its box without the people before it.
         const auto inFace = [&](std::uint32_t x, std::uint32_t y) {
             for (const sim::scene::TruthBox* f : faces)
-                if (x >= f->x * dpi && x < (f->x + f->w) * dpi && y >= f->y * dpi && y < (f->y + f->h) * dpi) return true;
+                if (x >= f->x * dpi && x < (f->x + f->w) * dpi && y >= f->y * dpi && y < (f->y + f->h) * dpi)
+                    return true;
             return false;
         };
         const auto meanY = [&](const Tiff& t, const sim::scene::TruthBox& box, bool withoutFaces = false) {
             double sum = 0;
             std::int64_t n = 0;
-            const auto y0 = std::uint32_t(std::max(0.0, box.y * dpi)), y1 = std::uint32_t(std::min<double>(t.length, (box.y + box.h) * dpi));
-            const auto x0 = std::uint32_t(std::max(0.0, box.x * dpi)), x1 = std::uint32_t(std::min<double>(t.width, (box.x + box.w) * dpi));
+            const auto y0 = std::uint32_t(std::max(0.0, box.y * dpi)),
+                       y1 = std::uint32_t(std::min<double>(t.length, (box.y + box.h) * dpi));
+            const auto x0 = std::uint32_t(std::max(0.0, box.x * dpi)),
+                       x1 = std::uint32_t(std::min<double>(t.width, (box.x + box.w) * dpi));
             for (std::uint32_t y = y0; y < y1; ++y)
                 for (std::uint32_t x = x0; x < x1; ++x) {
                     if (withoutFaces && inFace(x, y)) continue;
@@ -1113,7 +1138,8 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
         const sim::scene::TruthBox* window = truth.find("window");
         ASSERT_TRUE(face && window);
         // The subject is the face's middle: the box's corners show the room behind the head.
-        const sim::scene::TruthBox middle{"subject", face->x + face->w / 4, face->y + face->h / 4, face->w / 2, face->h / 2, 0, {}};
+        const sim::scene::TruthBox middle{
+            "subject", face->x + face->w / 4, face->y + face->h / 4, face->w / 2, face->h / 2, 0, {}};
         const sim::scene::TruthBox* subject = &middle;
         const double lift = meanY(*after, *subject) - meanY(*before, *subject);
         const double windowChange = meanY(*after, *window, true) - meanY(*before, *window, true);
@@ -1131,7 +1157,8 @@ TEST_F(Road, ThePhotoFixLiftsThePortraitsSubjectAndKeepsItsWindow) {
 fs::path lastReference(const fs::path& path) {
     fs::path last = fs::exists(path) ? path : fs::path();
     for (int n = 2;; ++n) {
-        const fs::path next = path.parent_path() / (path.stem().string() + "-" + std::to_string(n) + path.extension().string());
+        const fs::path next =
+            path.parent_path() / (path.stem().string() + "-" + std::to_string(n) + path.extension().string());
         if (!fs::exists(next)) return last;
         last = next;
     }
@@ -1141,8 +1168,9 @@ fs::path lastReference(const fs::path& path) {
 // plug-in recognises the text and stretches the page from its ink to its paper.
 TEST_F(Road, ADullTextPageScannedWithAutomaticToneIsStretchedFromInkToPaper) {
     const fs::path reference = out("text-reference.pnm");
-    const ScanRun run = scan("--no-ui --trace --resolution 300 --mode color --sim-scene text --cap 0x841c=1 -o text.tiff",
-                             "model=sim-ccd2;reference=" + reference.string());
+    const ScanRun run =
+        scan("--no-ui --trace --resolution 300 --mode color --sim-scene text --cap 0x841c=1 -o text.tiff",
+             "model=sim-ccd2;reference=" + reference.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto page = readTiff(out("text.tiff"));
     ASSERT_TRUE(page);
@@ -1180,9 +1208,10 @@ TEST_F(Road, ADullTextPageScannedWithAutomaticToneIsStretchedFromInkToPaper) {
 TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
     constexpr int kDpi = 300;
     const fs::path reference = out("platen.pnm");
-    const ScanRun run = scan("--no-ui --trace --resolution 300 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 "
-                             "--pages -1 -o photo%d.tiff",
-                             "model=sim-ccd2;reference=" + reference.string());
+    const ScanRun run = scan(
+        "--no-ui --trace --resolution 300 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 "
+        "--pages -1 -o photo%d.tiff",
+        "model=sim-ccd2;reference=" + reference.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto scene = sim::scene::makeScene("photos", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
     ASSERT_TRUE(scene);
@@ -1219,7 +1248,8 @@ TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
         const auto at = [&](std::int64_t x, std::int64_t y) {
             return double(table[ref.data[(std::size_t(y) * ref.width + std::size_t(x)) * 3 + c]] >> 8);
         };
-        return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) + fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+        return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+               fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
     };
     for (std::size_t i = 0; i < prints.size(); ++i) {
         const sim::scene::TruthBox& t = *prints[i];
@@ -1240,7 +1270,8 @@ TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
             for (std::uint32_t v = page->length / 4; v < page->length * 3 / 4; v += step)
                 for (std::uint32_t u = page->width / 4; u < page->width * 3 / 4; u += step) {
                     const double du = u + 0.5 - W / 2 + ox, dv = v + 0.5 - H / 2 + oy;
-                    const double px = t.centreX() * kDpi + du * ca - dv * sa, py = t.centreY() * kDpi + du * sa + dv * ca;
+                    const double px = t.centreX() * kDpi + du * ca - dv * sa,
+                                 py = t.centreY() * kDpi + du * sa + dv * ca;
                     for (int c = 0; c < 3; ++c) {
                         const double e = expected(px, py, c);
                         if (e < 0) return 1e9;
@@ -1257,7 +1288,8 @@ TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
         const double cx = bx, cy = by;
         for (int oy = -3; oy <= 3; ++oy)
             for (int ox = -3; ox <= 3; ++ox)
-                if (const double d = meanDifference(cx + ox, cy + oy, 3); d < best) best = d, bx = cx + ox, by = cy + oy;
+                if (const double d = meanDifference(cx + ox, cy + oy, 3); d < best)
+                    best = d, bx = cx + ox, by = cy + oy;
         EXPECT_LE(meanDifference(bx, by, 1), 4.0) << "at an offset of " << bx << ", " << by;
     }
     EXPECT_FALSE(fs::exists(out("photo" + std::to_string(prints.size() + 1) + ".tiff"))) << "one page per print";
@@ -1266,8 +1298,9 @@ TEST_F(Road, EachPhotoOnTheLidComesOutUprightOnAPageOfItsOwn) {
 // The issue's user: an automatic scan of the photographs into one name. Each print is a page of
 // its own, numbered after the name, said once; nothing written is taken back.
 TEST_F(Road, AnAutomaticScanIntoOneNameNumbersItsPages) {
-    const ScanRun run = scan("--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 -o multi.tiff",
-                             "model=sim-ccd2");
+    const ScanRun run =
+        scan("--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 -o multi.tiff",
+             "model=sim-ccd2");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto scene = sim::scene::makeScene("photos", sim::kPlatenWidthInches, sim::kPlatenHeightInches);
     ASSERT_TRUE(scene);
@@ -1289,9 +1322,10 @@ TEST_F(Road, AnAutomaticScanIntoOneNameNumbersItsPages) {
     EXPECT_EQ(told, 1u) << run.output;
 
     // --multipage: the same prints as the pages of one file.
-    const ScanRun one = scan("--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 --multipage "
-                             "-o all.tiff",
-                             "model=sim-ccd2");
+    const ScanRun one = scan(
+        "--no-ui --resolution 75 --mode color --sim-scene photos --cap CCAP_AUTOSCAN=1 --multipage "
+        "-o all.tiff",
+        "model=sim-ccd2");
     ASSERT_EQ(one.exitCode, 0) << one.output;
     TIFF* t = TIFFOpen(out("all.tiff").c_str(), "r");
     ASSERT_TRUE(t);
@@ -1315,8 +1349,9 @@ TEST_F(Road, TheSimulatedModelsOwnSourceOpensWithoutSource) {
     }
     const ScanRun none = scan("--no-ui -o none.tiff", "model=sim-test");
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_EQ(none.output, "twain-scan: no data source for the simulated model sim-test: " + (prefix_ / "bundles").string() +
-                               " has no twain_source-sim-test.plugin (name a data source with --source)\n");
+    EXPECT_EQ(none.output,
+              "twain-scan: no data source for the simulated model sim-test: " + (prefix_ / "bundles").string() +
+                  " has no twain_source-sim-test.plugin (name a data source with --source)\n");
 }
 
 // Every bit depth and mode a model's source accepts scans, and so do the ends of its resolution
@@ -1332,13 +1367,15 @@ TEST_F(Road, EveryAcceptedDepthModeAndResolutionScans) {
             "--source '" + (prefix_ / ("bundles/twain_source-" + std::string(model) + ".plugin")).string() + "' ";
         const auto run = [&](const std::string& args) {
             // A fifth of an inch: the source takes no area job below 0.16 inch a side.
-            return scan(source + "--no-ui --frame 1,1,1.2,1.2 " + args + " -o walk.tiff", std::string("model=") + model);
+            return scan(source + "--no-ui --frame 1,1,1.2,1.2 " + args + " -o walk.tiff",
+                        std::string("model=") + model);
         };
         int scanned = 0;
         for (const auto& k : kinds) {
             SCOPED_TRACE(std::string(model) + " " + k.mode + " " + std::to_string(k.depth));
             fs::remove(out("walk.tiff"));
-            const ScanRun r = run(std::string("--resolution 75 --mode ") + k.mode + " --depth " + std::to_string(k.depth));
+            const ScanRun r =
+                run(std::string("--resolution 75 --mode ") + k.mode + " --depth " + std::to_string(k.depth));
             if (r.exitCode == 0) {
                 const auto page = readTiff(out("walk.tiff"));
                 ASSERT_TRUE(page);
@@ -1347,8 +1384,10 @@ TEST_F(Road, EveryAcceptedDepthModeAndResolutionScans) {
                 continue;
             }
             // A refusal comes at the set, before any scan.
-            EXPECT_NE(r.output.find("twain-scan: the bit depth failed: TWRC_FAILURE cc=" + std::to_string(TWCC_BADVALUE)),
-                      std::string::npos) << r.output;
+            EXPECT_NE(
+                r.output.find("twain-scan: the bit depth failed: TWRC_FAILURE cc=" + std::to_string(TWCC_BADVALUE)),
+                std::string::npos)
+                << r.output;
             EXPECT_FALSE(fs::exists(out("walk.tiff")));
         }
         EXPECT_GE(scanned, 3) << model << ": black and white, gray and colour at 8 bits at least";
@@ -1420,8 +1459,7 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
         EXPECT_NE(run.exitCode, 0) << run.output;
         // The page had begun: the failure is the transfer's, not the open's.
         EXPECT_NE(run.output.find("DAT_IMAGEMEMXFER/MSG_GET -> TWRC_FAILURE"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("DAT_USERINTERFACE/MSG_DISABLEDS -> TWRC_SUCCESS"), std::string::npos)
-            << run.output;
+        EXPECT_NE(run.output.find("DAT_USERINTERFACE/MSG_DISABLEDS -> TWRC_SUCCESS"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
         EXPECT_FALSE(fs::exists(out("failed.tiff")));
         for (const auto& f : filesIn(work_)) EXPECT_EQ(f.find(".part-"), std::string::npos) << f;
@@ -1448,9 +1486,8 @@ TEST_F(Road, AWindowLessScanLoadsNoWindowFramework) {
                              "model=sim-ccd2", {}, "LD_DEBUG=files");
     ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
     EXPECT_NE(run.output.find("twain_source.ds"), std::string::npos) << "the source was loaded";
-    for (const char* library :
-         {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4", "libxml2.so", "libdns_sd.so",
-          "liblcms2.so"})
+    for (const char* library : {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4", "libxml2.so",
+                                "libdns_sd.so", "liblcms2.so"})
         EXPECT_EQ(run.output.find(library), std::string::npos) << library;
     EXPECT_TRUE(fs::exists(out("tiny.tiff")));
 }
@@ -1466,8 +1503,10 @@ TEST_F(Road, AWindowLessScriptAnswersTheSourcesMessage) {
     EXPECT_EQ(run.output.find("the source's message"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("stalled"), std::string::npos) << run.output;
-    const std::string golden = std::string(QL_SOURCE_DIR) + "/ui/module/scantime/messages/testdata/goldens/message_1205.png";
-    if (ui::testing::updatingGoldens()) fs::copy_file(out("message_1205.png"), golden, fs::copy_options::overwrite_existing);
+    const std::string golden =
+        std::string(QL_SOURCE_DIR) + "/ui/module/scantime/messages/testdata/goldens/message_1205.png";
+    if (ui::testing::updatingGoldens())
+        fs::copy_file(out("message_1205.png"), golden, fs::copy_options::overwrite_existing);
     EXPECT_TRUE(ui::testing::matchesGoldenFile(out("message_1205.png").string(), golden));
     EXPECT_FALSE(fs::exists(out("failed.tiff")));
 }
@@ -1504,8 +1543,7 @@ TEST_F(Road, ASilentScannerIsGivenUpInBoundedTime) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    const ScanRun run = scan("--no-ui --trace -o silent.tiff",
-                             "model=sim-ccd2;raw=mute:100;log=" + log.string(),
+    const ScanRun run = scan("--no-ui --trace -o silent.tiff", "model=sim-ccd2;raw=mute:100;log=" + log.string(),
                              [&](const std::string& line) {
                                  if (line.find("the source's message") != std::string::npos) done = true;
                              });
@@ -1514,7 +1552,8 @@ TEST_F(Road, ASilentScannerIsGivenUpInBoundedTime) {
     watcher.join();
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("the memory transfer failed: TWRC_FAILURE cc=5: the source's message 1205 (156.0.0)"),
-              std::string::npos) << run.output;
+              std::string::npos)
+        << run.output;
     EXPECT_FALSE(fs::exists(out("silent.tiff")));
     ASSERT_GE(firstTimeoutMs.load(), 0) << run.output;
     EXPECT_LE(toldMs - firstTimeoutMs.load(), 2 * kTimeoutMs + 15000) << run.output;
@@ -1636,7 +1675,8 @@ TEST_F(Road, ScaledAndTurnedPagesFollowThePageAtTheDevicesResolution) {
             }
     EXPECT_LE(worst, 1) << "the largest difference from the area-reduced reference";
 
-    const ScanRun turned = scan("--no-ui " + frame + " --resolution 300 --orientation 90 -o turned.tiff", "model=sim-ccd2");
+    const ScanRun turned =
+        scan("--no-ui " + frame + " --resolution 300 --orientation 90 -o turned.tiff", "model=sim-ccd2");
     ASSERT_EQ(turned.exitCode, 0) << turned.output;
     const auto rotated = readTiff(out("turned.tiff"));
     ASSERT_TRUE(rotated);
@@ -1837,9 +1877,12 @@ double greyAt(const Tiff& page, std::uint32_t x, std::uint32_t y) {
 // The centre of the ink (levels below 160) in a box of the page, in pixels.
 std::optional<std::pair<double, double>> inkCentre(const Tiff& page, double x0, double y0, double x1, double y1) {
     double sum = 0, sx = 0, sy = 0;
-    for (auto y = static_cast<std::int64_t>(std::max(0.0, y0)); y < std::min<std::int64_t>(page.length, std::llround(y1)); ++y)
-        for (auto x = static_cast<std::int64_t>(std::max(0.0, x0)); x < std::min<std::int64_t>(page.width, std::llround(x1)); ++x) {
-            const double ink = std::max(0.0, 160 - greyAt(page, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+    for (auto y = static_cast<std::int64_t>(std::max(0.0, y0));
+         y < std::min<std::int64_t>(page.length, std::llround(y1)); ++y)
+        for (auto x = static_cast<std::int64_t>(std::max(0.0, x0));
+             x < std::min<std::int64_t>(page.width, std::llround(x1)); ++x) {
+            const double ink =
+                std::max(0.0, 160 - greyAt(page, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
             sum += ink;
             sx += ink * static_cast<double>(x);
             sy += ink * static_cast<double>(y);
@@ -1891,8 +1934,8 @@ TEST_F(Road, ThePreviewAndTheScanOfTheChartShowTheSameDocument) {
     const int dpis[2] = {75, 300};
     for (int i = 0; i < 2; ++i) {
         const std::string name = "page" + std::to_string(dpis[i]) + ".tiff";
-        const ScanRun run = scan("--no-ui --transfer memory --mode color --resolution " + std::to_string(dpis[i]) + " " +
-                                     frame + " -o " + name,
+        const ScanRun run = scan("--no-ui --transfer memory --mode color --resolution " + std::to_string(dpis[i]) +
+                                     " " + frame + " -o " + name,
                                  "model=sim-ccd2;scene=chart;truth=" + truthFile.string());
         ASSERT_EQ(run.exitCode, 0) << run.output;
         pages[i] = readTiff(out(name));
@@ -1949,7 +1992,8 @@ TEST_F(Road, TheFeederGivesThePagesOfTheLetter) {
         ASSERT_EQ(ref.channels, 3u);
         sim::scene::Options options;
         options.variant = k - 1;
-        const auto letter = sim::scene::makeScene("document", sim::kPlatenWidthInches, sim::kPlatenHeightInches, options);
+        const auto letter =
+            sim::scene::makeScene("document", sim::kPlatenWidthInches, sim::kPlatenHeightInches, options);
         ASSERT_TRUE(letter);
         std::vector<std::uint8_t> drawn(std::size_t{ref.width} * ref.height * 3);
         ASSERT_TRUE(sim::scene::renderRows(*letter,
@@ -2001,7 +2045,8 @@ TEST_F(Road, TheScriptsScanShowsTheGreyRampAndThePatches) {
             int n = 0;
             for (auto y = std::llround(cy - half); y <= std::llround(cy + half); ++y)
                 for (auto x = std::llround(cx - half); x <= std::llround(cx + half); ++x) {
-                    sum += page->pixels[static_cast<std::size_t>(y) * page->rowBytes + static_cast<std::size_t>(x) * 3 + c];
+                    sum += page->pixels[static_cast<std::size_t>(y) * page->rowBytes + static_cast<std::size_t>(x) * 3 +
+                                        c];
                     ++n;
                 }
             EXPECT_NEAR(sum / n, expected, 3.0) << patch->name << " channel " << c;
@@ -2063,13 +2108,15 @@ TEST_F(Road, AHomeTheSourceCannotWriteToStillScans) {
         fs::permissions(home, fs::perms::owner_all);
         fs::remove_all(home);
         fs::create_directories(home);
-        if (h.libraryIsAFile) std::ofstream(home / "Library") << "not a folder\n";
-        else fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+        if (h.libraryIsAFile)
+            std::ofstream(home / "Library") << "not a folder\n";
+        else
+            fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
         for (const char* transfer : {"memory", "native"}) {
             SCOPED_TRACE(transfer);
             const fs::path page = out(std::string("page-") + transfer + ".tiff");
-            const ScanRun run = scan(std::string("--no-ui --transfer ") + transfer + " -o '" + page.string() + "'",
-                                     "model=sim-ccd2");
+            const ScanRun run =
+                scan(std::string("--no-ui --transfer ") + transfer + " -o '" + page.string() + "'", "model=sim-ccd2");
             EXPECT_EQ(run.output.find("not enough memory"), std::string::npos) << run.output;
             ASSERT_EQ(run.exitCode, 0) << run.output;
             EXPECT_GT(fs::file_size(page), 0u);
@@ -2089,8 +2136,10 @@ TEST_F(Road, AFileTransferIsATiffEqualToTheMemoryTransfersPage) {
     for (const char* mode : {"color", "gray"}) {
         SCOPED_TRACE(mode);
         // The same host for both: the file transfer's host gets the file transfer.
-        const std::string args = std::string("--host-identity 'Maker/Family/Dravensholme EX YX' --no-ui --resolution 75 "
-                                             "--frame 0,0,2,1 --mode ") + mode;
+        const std::string args = std::string(
+                                     "--host-identity 'Maker/Family/Dravensholme EX YX' --no-ui --resolution 75 "
+                                     "--frame 0,0,2,1 --mode ") +
+                                 mode;
         const fs::path memory = out(std::string("memory-") + mode + ".tiff");
         const fs::path file = out(std::string("file-") + mode + ".tiff");
         const ScanRun byMemory = scan(args + " --transfer memory -o '" + memory.string() + "'", "model=sim-ccd2");
@@ -2107,7 +2156,8 @@ TEST_F(Road, AFileTransferIsATiffEqualToTheMemoryTransfersPage) {
         EXPECT_EQ(b->bits, a->bits);
         EXPECT_EQ(b->photometric, a->photometric);
         std::size_t differ = 0;
-        for (std::size_t i = 0; i < std::min(a->pixels.size(), b->pixels.size()); ++i) differ += a->pixels[i] != b->pixels[i];
+        for (std::size_t i = 0; i < std::min(a->pixels.size(), b->pixels.size()); ++i)
+            differ += a->pixels[i] != b->pixels[i];
         EXPECT_EQ(differ, 0u) << "bytes that differ of " << a->pixels.size();
         EXPECT_EQ(b->pixels.size(), a->pixels.size());
         for (const auto& f : filesIn(work_ / "tmp")) ADD_FAILURE() << f << " is left";
@@ -2127,7 +2177,6 @@ TEST_F(Road, TheDriversWindowOpensAndClosesByItsCloseButton) {
         out("main.png").string(),
         std::string(QL_SOURCE_DIR) + "/ui/module/modes/standard/testdata/goldens/basic_e2e_sim-ccd2.png"));
 }
-
 
 // The main window's place lives in "InitSetting.xml" beside "Preference.xml": a drag moves it, and
 // the next session opens where the last one closed (a small move: a window pushed past the screen's
@@ -2228,9 +2277,17 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
 #endif
     // 4 x 4 squares of an inch at the preview's 600 dpi, colours that any tone curve keeps.
     constexpr int kSquare = 600, kSquares = 4;
-    const std::array<std::array<std::uint8_t, 3>, 8> colours{{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255},
-                                                              {255, 0, 255}, {255, 255, 0}, {0, 0, 0}, {255, 255, 255}}};
-    const auto colourOf = [&](int bx, int by) { return colours[static_cast<std::size_t>(bx + by * kSquares + by) % 8]; };
+    const std::array<std::array<std::uint8_t, 3>, 8> colours{{{255, 0, 0},
+                                                              {0, 255, 0},
+                                                              {0, 0, 255},
+                                                              {0, 255, 255},
+                                                              {255, 0, 255},
+                                                              {255, 255, 0},
+                                                              {0, 0, 0},
+                                                              {255, 255, 255}}};
+    const auto colourOf = [&](int bx, int by) {
+        return colours[static_cast<std::size_t>(bx + by * kSquares + by) % 8];
+    };
     const fs::path image = out("squares.pnm");
     {
         std::ofstream pnm(image, std::ios::binary);
@@ -2250,8 +2307,8 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
     const fs::path script = out("preview_snapshot.ui");
     std::ofstream(script) << "wait window Quillora Scan\nclick title Preview\nwait done\nsnapshot " << picture.string()
                           << "\nclick title Close\n";
-    const ScanRun run = scan("--trace --ui-script '" + script.string() + "' --sim-model sim-ccd2 --sim-image '" +
-                             image.string() + "'");
+    const ScanRun run =
+        scan("--trace --ui-script '" + script.string() + "' --sim-model sim-ccd2 --sim-image '" + image.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("MSG_CLOSEDSREQ"), std::string::npos) << run.output;
     std::ifstream in(picture, std::ios::binary);
@@ -2293,7 +2350,8 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
     ASSERT_GT(bottom, top + 100) << top << " " << bottom;
     const double viewW = right - left - 1, viewH = bottom - top - 1, previewW = 5104, previewH = 7134;
     const auto shown = [&](double px, double py) {
-        return pixel(left + 1 + static_cast<int>(px * viewW / previewW), top + 1 + static_cast<int>(py * viewH / previewH));
+        return pixel(left + 1 + static_cast<int>(px * viewW / previewW),
+                     top + 1 + static_cast<int>(py * viewH / previewH));
     };
     const auto near = [](const std::array<int, 3>& got, const std::array<std::uint8_t, 3>& want) {
         for (int k = 0; k < 3; ++k)
@@ -2308,7 +2366,6 @@ TEST_F(Road, TheBasicTabShowsThePreviewTheSimulatorScanned) {
         }
     EXPECT_TRUE(near(shown(4200, 6000), {255, 255, 255})) << "the lid beyond the squares";
 }
-
 
 // The monitor gamma set in the preferences dialog reaches the scan: the dialog's 2.2 gives the tone
 // table (0xEE) that a user whose "Preference.xml" starts with 2.2 gets, a cancelled dialog keeps
@@ -2361,7 +2418,8 @@ TEST_F(Road, ThePreferencesDialogsGammaReachesTheScansToneTable) {
         ui.close();
         const fs::path log = out(name + "-sim.log");
         fs::remove(log);
-        const ScanRun r = scan("--ui-script '" + script.string() + "' -o " + name + ".tiff", "model=sim-ccd2;log=" + log.string());
+        const ScanRun r =
+            scan("--ui-script '" + script.string() + "' -o " + name + ".tiff", "model=sim-ccd2;log=" + log.string());
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return toneTables(log);
     };

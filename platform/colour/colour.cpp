@@ -9,10 +9,10 @@
 
 #include "platform/cf/utf16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <new>

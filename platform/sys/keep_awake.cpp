@@ -119,7 +119,9 @@ struct ErrorText {
     DBusError error;
     ErrorText() { bus().errorInit(&error); }
     ~ErrorText() { bus().errorFree(&error); }
-    std::string text() const { return bus().errorIsSet(&error) ? std::string(error.message ? error.message : error.name) : ""; }
+    std::string text() const {
+        return bus().errorIsSet(&error) ? std::string(error.message ? error.message : error.name) : "";
+    }
 };
 
 void closeConnection(DBusConnection* c) {
@@ -165,8 +167,8 @@ DBusMessage* call(DBusConnection* c, DBusMessage* message, std::string* why) {
 
 struct Inhibitor {
     KeepAwakeHolder holder = KeepAwakeHolder::none;
-    int fd = -1;                          // logind: the inhibitor lasts while this is open
-    DBusConnection* session = nullptr;    // ScreenSaver: the cookie lasts while this is open
+    int fd = -1;                        // logind: the inhibitor lasts while this is open
+    DBusConnection* session = nullptr;  // ScreenSaver: the cookie lasts while this is open
     dbus_uint32_t cookie = 0;
 };
 
@@ -177,7 +179,7 @@ bool inhibitThroughLogind(Inhibitor& held, std::string* why) {
     const std::string name = who();
     const char* args[] = {kWhat, name.c_str(), kWhy, "block"};
     if (m && !bus().messageAppendArgs(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_STRING,
-                                       &args[2], DBUS_TYPE_STRING, &args[3], DBUS_TYPE_INVALID)) {
+                                      &args[2], DBUS_TYPE_STRING, &args[3], DBUS_TYPE_INVALID)) {
         bus().messageUnref(m);
         m = nullptr;
     }
@@ -231,8 +233,10 @@ void release(Inhibitor& held) {
         DBusMessage* m = bus().messageNewMethodCall(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "UnInhibit");
         if (m && bus().messageAppendArgs(m, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID)) {
             std::string why;
-            if (DBusMessage* reply = call(held.session, m, &why)) bus().messageUnref(reply);
-            else debugLog("keep-awake: UnInhibit failed: " + why);
+            if (DBusMessage* reply = call(held.session, m, &why))
+                bus().messageUnref(reply);
+            else
+                debugLog("keep-awake: UnInhibit failed: " + why);
         } else if (m) {
             bus().messageUnref(m);
         }
@@ -258,7 +262,7 @@ Inhibitor acquire() {
 struct KeepAwakeState {
     std::mutex lock;
     int requests = 0;
-    Inhibitor inhibitor;   // written by `acquiring` until it is joined
+    Inhibitor inhibitor;  // written by `acquiring` until it is joined
     std::thread acquiring;
 };
 

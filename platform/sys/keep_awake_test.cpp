@@ -1,8 +1,8 @@
 // The keep-awake requests against stand-ins of logind and of the ScreenSaver service, each on a
 // bus of the test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,8 +32,10 @@ public:
         if (const char* v = std::getenv(name)) saved_ = v;
     }
     ~ScopedEnv() {
-        if (saved_) ::setenv(name_, saved_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (saved_)
+            ::setenv(name_, saved_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
     void set(const std::string& value) { ::setenv(name_, value.c_str(), 1); }
 
@@ -124,8 +126,10 @@ TEST_F(KeepAwake, AJobDoesNotWaitForASlowBus) {
         {"ScreenSaver", false, &screenSaver_, KeepAwakeHolder::screenSaver},
     };
     for (const auto& row : rows) {
-        if (row.logind) startLogind();
-        else startScreenSaver();
+        if (row.logind)
+            startLogind();
+        else
+            startScreenSaver();
         row.service->holdAnswers(true);
 
         // A job that runs on past the answer holds the inhibitor until its end.

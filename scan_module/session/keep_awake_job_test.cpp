@@ -28,14 +28,17 @@ protected:
         std::string why;
         ASSERT_TRUE(bus_.start(busFolder_.path(), "system", &why)) << why;
         ASSERT_TRUE(logind_.start(bus_.address(), InhibitService::Role::login1, &why)) << why;
-        saved_ = std::getenv("DBUS_SYSTEM_BUS_ADDRESS") ? std::optional<std::string>(std::getenv("DBUS_SYSTEM_BUS_ADDRESS"))
-                                                         : std::nullopt;
+        saved_ = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")
+                     ? std::optional<std::string>(std::getenv("DBUS_SYSTEM_BUS_ADDRESS"))
+                     : std::nullopt;
         ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus_.address().c_str(), 1);
     }
     void TearDown() override {
         JobTest::TearDown();
-        if (saved_) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", saved_->c_str(), 1);
-        else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        if (saved_)
+            ::setenv("DBUS_SYSTEM_BUS_ADDRESS", saved_->c_str(), 1);
+        else
+            ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
     ql_testing::TempFolder busFolder_{"sm-keep-awake"};
     sys::testing::PrivateBus bus_;
