@@ -157,7 +157,8 @@ TEST_F(KeepAwakeRoad, ACancelInTheMiddleOfThePageReleasesTheInhibitor) {
     mem.Memory.Length = static_cast<TW_UINT32>(buffer.size());
     mem.Memory.TheMem = buffer.data();
     ASSERT_EQ(harness.ds(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mem), TWRC_SUCCESS);
-    EXPECT_EQ(logind_.held(), 1) << "the job holds it while the page comes";
+    // The job asks for it without waiting for the bus.
+    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 1; })) << "the job holds it while the page comes";
     TW_PENDINGXFERS pending{};
     ASSERT_EQ(harness.ds(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_CANCEL);
     EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "nothing held after the cancel";

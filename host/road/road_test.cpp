@@ -1477,7 +1477,8 @@ TEST_F(Road, AFailedPageLeavesNoOutput) {
 // A window-less scan without indicators asks for no window and loads none of the user-interface
 // frameworks: the source loads them from their own bundle only when a window is to be shown. Nor
 // does it load the usage log's XML library or the network lookup's discovery library, which a scan
-// of a local device writes and asks nothing of.
+// of a local device writes and asks nothing of, nor the colour-matching library, which a scan that
+// matches no colours never calls.
 // (With indicators on, whether a short scan shows its window depends on how long it runs: the
 // on-demand window's own test holds that, on a replaced clock.)
 TEST_F(Road, AWindowLessScanLoadsNoWindowFramework) {
@@ -1485,8 +1486,8 @@ TEST_F(Road, AWindowLessScanLoadsNoWindowFramework) {
                              "model=sim-ccd2", {}, "LD_DEBUG=files");
     ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
     EXPECT_NE(run.output.find("twain_source.ds"), std::string::npos) << "the source was loaded";
-    for (const char* library :
-         {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4", "libxml2.so", "libdns_sd.so"})
+    for (const char* library : {"twain_source_ui.so", "libQLUIM_10", "libQLCommon_08_4", "libTonvel_08_4", "libxml2.so",
+                                "libdns_sd.so", "liblcms2.so"})
         EXPECT_EQ(run.output.find(library), std::string::npos) << library;
     EXPECT_TRUE(fs::exists(out("tiny.tiff")));
 }

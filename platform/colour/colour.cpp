@@ -1,5 +1,6 @@
 #include "platform/colour/colour.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,20 +17,74 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+// LittleCMS, opened on the first profile: a scan that matches no colours maps none of it. Every
+// call below but the two that make a profile runs on a profile, so on the opened library.
+namespace colour {
+namespace {
+
+struct LcmsCalls {
+    decltype(&cmsCloseProfile) closeProfile = nullptr;
+    decltype(&cmsDeleteTransform) deleteTransform = nullptr;
+    decltype(&cmsOpenProfileFromMem) openProfileFromMem = nullptr;
+    decltype(&cmsCreate_sRGBProfile) createSRGBProfile = nullptr;
+    decltype(&cmsSaveProfileToMem) saveProfileToMem = nullptr;
+    decltype(&cmsGetColorSpace) getColorSpace = nullptr;
+    decltype(&cmsCreateTransform) createTransform = nullptr;
+    decltype(&cmsDoTransform) doTransform = nullptr;
+    decltype(&cmsReadTag) readTag = nullptr;
+    decltype(&cmsMLUgetWide) mluGetWide = nullptr;
+    decltype(&cmsGetEncodedICCversion) getEncodedIccVersion = nullptr;
+    decltype(&cmsGetDeviceClass) getDeviceClass = nullptr;
+};
+
+// Null when the library or one of its calls is missing; it stays loaded for the process.
+const LcmsCalls* lcmsLibrary() {
+    static const LcmsCalls* const calls = []() -> const LcmsCalls* {
+        void* library = dlopen("liblcms2.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static LcmsCalls c;
+        bool all = true;
+        const auto take = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+            all = all && slot;
+        };
+        take(c.closeProfile, "cmsCloseProfile");
+        take(c.deleteTransform, "cmsDeleteTransform");
+        take(c.openProfileFromMem, "cmsOpenProfileFromMem");
+        take(c.createSRGBProfile, "cmsCreate_sRGBProfile");
+        take(c.saveProfileToMem, "cmsSaveProfileToMem");
+        take(c.getColorSpace, "cmsGetColorSpace");
+        take(c.createTransform, "cmsCreateTransform");
+        take(c.doTransform, "cmsDoTransform");
+        take(c.readTag, "cmsReadTag");
+        take(c.mluGetWide, "cmsMLUgetWide");
+        take(c.getEncodedIccVersion, "cmsGetEncodedICCversion");
+        take(c.getDeviceClass, "cmsGetDeviceClass");
+        return all ? &c : nullptr;
+    }();
+    return calls;
+}
+
+const LcmsCalls& lcms() { return *lcmsLibrary(); }
+
+}  // namespace
+}  // namespace colour
 
 struct colour::OpaqueCMProfileRef {
     cmsHPROFILE profile = nullptr;
     CMProfileLocation location;
     ~OpaqueCMProfileRef() {
-        if (profile) cmsCloseProfile(profile);
+        if (profile) colour::lcms().closeProfile(profile);
     }
 };
 
 struct colour::OpaqueCMWorldRef {
     cmsHTRANSFORM transform = nullptr;
     ~OpaqueCMWorldRef() {
-        if (transform) cmsDeleteTransform(transform);
+        if (transform) colour::lcms().deleteTransform(transform);
     }
 };
 
@@ -88,7 +143,8 @@ CMError openFromFile(const char* path, cmsHPROFILE* out) {
     const std::uint32_t declared = bigEndian32(bytes.data());
     if (declared < kIccMinimumBytes || declared > bytes.size() || std::memcmp(bytes.data() + 36, "acsp", 4) != 0)
         return cmProfileError;
-    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), declared);
+    if (!lcmsLibrary()) return cmProfileError;
+    cmsHPROFILE profile = lcms().openProfileFromMem(bytes.data(), declared);
     if (!profile) return cmProfileError;
     *out = profile;
     return cmNoErr;
@@ -110,21 +166,22 @@ std::unique_ptr<OpaqueCMProfileRef> newProfile() {
 // rounding as any sRGB file written by LittleCMS, so that matching such a file against the display
 // profile is recognised as the identity.
 cmsHPROFILE createSRGB() {
-    cmsHPROFILE made = cmsCreate_sRGBProfile();
+    if (!lcmsLibrary()) return nullptr;
+    cmsHPROFILE made = lcms().createSRGBProfile();
     if (!made) return nullptr;
     cmsUInt32Number bytes = 0;
     std::vector<std::uint8_t> block;
     cmsHPROFILE read = nullptr;
-    if (cmsSaveProfileToMem(made, nullptr, &bytes) && bytes > 0) {
+    if (lcms().saveProfileToMem(made, nullptr, &bytes) && bytes > 0) {
         try {
             block.resize(bytes);
         } catch (const std::bad_alloc&) {
             bytes = 0;
         }
-        if (bytes > 0 && cmsSaveProfileToMem(made, block.data(), &bytes))
-            read = cmsOpenProfileFromMem(block.data(), bytes);
+        if (bytes > 0 && lcms().saveProfileToMem(made, block.data(), &bytes))
+            read = lcms().openProfileFromMem(block.data(), bytes);
     }
-    cmsCloseProfile(made);
+    lcms().closeProfile(made);
     return read;
 }
 
@@ -201,11 +258,11 @@ CMError NCWNewColorWorld(CMWorldRef* world, CMProfileRef src, CMProfileRef dst) 
     std::unique_ptr<OpaqueCMProfileRef> displayOwner(display);
     const cmsHPROFILE from = (src ? src : display)->profile;
     const cmsHPROFILE to = (dst ? dst : display)->profile;
-    if (cmsGetColorSpace(from) != cmsSigRgbData || cmsGetColorSpace(to) != cmsSigRgbData) return cmMethodError;
+    if (lcms().getColorSpace(from) != cmsSigRgbData || lcms().getColorSpace(to) != cmsSigRgbData) return cmMethodError;
 
     auto ref = std::unique_ptr<OpaqueCMWorldRef>(new (std::nothrow) OpaqueCMWorldRef);
     if (!ref) return cmMemFullErr;
-    ref->transform = cmsCreateTransform(from, TYPE_RGB_16, to, TYPE_RGB_16, INTENT_PERCEPTUAL, 0);
+    ref->transform = lcms().createTransform(from, TYPE_RGB_16, to, TYPE_RGB_16, INTENT_PERCEPTUAL, 0);
     if (!ref->transform) return cmMethodError;
     *world = ref.release();
     return cmNoErr;
@@ -221,7 +278,7 @@ CMError CWMatchBitmap(CMWorldRef world, CMBitmap* bitmap) {
     char* row = bitmap->image;
     // Input and output have the same pixel size, so LittleCMS may write each pixel over itself.
     for (std::size_t y = 0; y < bitmap->height; ++y, row += bitmap->rowBytes)
-        cmsDoTransform(world->transform, row, row, pixels);
+        lcms().doTransform(world->transform, row, row, pixels);
     return cmNoErr;
 }
 
@@ -233,12 +290,12 @@ constexpr cmsUInt32Number kMaxDescriptionBytes = 64 * 1024;
 
 // The description tag's text of the first language, as 32-bit characters; empty when absent.
 std::u32string descriptionOf(cmsHPROFILE profile, cmsTagSignature tag) {
-    const auto* mlu = static_cast<const cmsMLU*>(cmsReadTag(profile, tag));
+    const auto* mlu = static_cast<const cmsMLU*>(lcms().readTag(profile, tag));
     if (!mlu) return {};
-    const cmsUInt32Number bytes = cmsMLUgetWide(mlu, cmsNoLanguage, cmsNoCountry, nullptr, 0);
+    const cmsUInt32Number bytes = lcms().mluGetWide(mlu, cmsNoLanguage, cmsNoCountry, nullptr, 0);
     if (bytes < sizeof(wchar_t) || bytes > kMaxDescriptionBytes) return {};
     std::vector<wchar_t> wide(bytes / sizeof(wchar_t) + 1, 0);
-    cmsMLUgetWide(mlu, cmsNoLanguage, cmsNoCountry, wide.data(), bytes);
+    lcms().mluGetWide(mlu, cmsNoLanguage, cmsNoCountry, wide.data(), bytes);
     std::u32string out;
     for (wchar_t c : wide) {
         if (c == 0) break;
@@ -322,9 +379,9 @@ CMError CMIterateColorSyncFolder(CMProfileIterateProcPtr proc, std::uint32_t* se
         CMProfileRef prof = nullptr;
         if (CMOpenProfile(&prof, &data.location) != cmNoErr) continue;
         std::unique_ptr<OpaqueCMProfileRef> owner(prof);
-        data.header.profileVersion = cmsGetEncodedICCversion(prof->profile);
-        data.header.profileClass = static_cast<OSType>(cmsGetDeviceClass(prof->profile));
-        data.header.dataColorSpace = static_cast<OSType>(cmsGetColorSpace(prof->profile));
+        data.header.profileVersion = lcms().getEncodedIccVersion(prof->profile);
+        data.header.profileClass = static_cast<OSType>(lcms().getDeviceClass(prof->profile));
+        data.header.dataColorSpace = static_cast<OSType>(lcms().getColorSpace(prof->profile));
         const std::u32string description = descriptionOf(prof->profile, cmsSigProfileDescriptionTag);
         const std::u16string uni = utf16Of(description);
         std::string script = utf8Of(description);

@@ -1,6 +1,7 @@
 // Keeping the computer awake: an idle and sleep inhibitor of logind on the system bus, else of the
 // session's ScreenSaver service, held from the first request to the last.
 #include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 #include "platform/sys/sys.h"
 #include "platform/sys/testing/sys_testing.h"
@@ -57,19 +61,73 @@ std::string busAddress(DBusBusType type) {
     return isSocket(bus) ? "unix:path=" + bus : std::string();
 }
 
+// The bus library, opened when there is a bus to call: a process that never asks to keep the
+// computer awake, or a machine without a bus, maps neither it nor the libraries it brings. The
+// calls below run only once a connection, and so the library, exists.
+struct BusCalls {
+    decltype(&dbus_error_init) errorInit = nullptr;
+    decltype(&dbus_error_free) errorFree = nullptr;
+    decltype(&dbus_error_is_set) errorIsSet = nullptr;
+    decltype(&dbus_connection_open_private) connectionOpenPrivate = nullptr;
+    decltype(&dbus_connection_set_exit_on_disconnect) connectionSetExitOnDisconnect = nullptr;
+    decltype(&dbus_bus_register) busRegister = nullptr;
+    decltype(&dbus_connection_close) connectionClose = nullptr;
+    decltype(&dbus_connection_unref) connectionUnref = nullptr;
+    decltype(&dbus_connection_send_with_reply_and_block) connectionSendWithReplyAndBlock = nullptr;
+    decltype(&dbus_message_unref) messageUnref = nullptr;
+    decltype(&dbus_message_new_method_call) messageNewMethodCall = nullptr;
+    decltype(&dbus_message_append_args) messageAppendArgs = nullptr;
+    decltype(&dbus_message_get_args) messageGetArgs = nullptr;
+    decltype(&dbus_threads_init_default) threadsInitDefault = nullptr;
+};
+
+// Null when the library or one of its calls is missing; it stays loaded for the process.
+const BusCalls* busLibrary() {
+    static const BusCalls* const calls = []() -> const BusCalls* {
+        void* library = dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static BusCalls c;
+        bool all = true;
+        const auto take = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+            all = all && slot;
+        };
+        take(c.errorInit, "dbus_error_init");
+        take(c.errorFree, "dbus_error_free");
+        take(c.errorIsSet, "dbus_error_is_set");
+        take(c.connectionOpenPrivate, "dbus_connection_open_private");
+        take(c.connectionSetExitOnDisconnect, "dbus_connection_set_exit_on_disconnect");
+        take(c.busRegister, "dbus_bus_register");
+        take(c.connectionClose, "dbus_connection_close");
+        take(c.connectionUnref, "dbus_connection_unref");
+        take(c.connectionSendWithReplyAndBlock, "dbus_connection_send_with_reply_and_block");
+        take(c.messageUnref, "dbus_message_unref");
+        take(c.messageNewMethodCall, "dbus_message_new_method_call");
+        take(c.messageAppendArgs, "dbus_message_append_args");
+        take(c.messageGetArgs, "dbus_message_get_args");
+        take(c.threadsInitDefault, "dbus_threads_init_default");
+        if (!all) return nullptr;
+        c.threadsInitDefault();
+        return &c;
+    }();
+    return calls;
+}
+
+const BusCalls& bus() { return *busLibrary(); }
+
 struct ErrorText {
     DBusError error;
-    ErrorText() { dbus_error_init(&error); }
-    ~ErrorText() { dbus_error_free(&error); }
+    ErrorText() { bus().errorInit(&error); }
+    ~ErrorText() { bus().errorFree(&error); }
     std::string text() const {
-        return dbus_error_is_set(&error) ? std::string(error.message ? error.message : error.name) : "";
+        return bus().errorIsSet(&error) ? std::string(error.message ? error.message : error.name) : "";
     }
 };
 
 void closeConnection(DBusConnection* c) {
     if (c == nullptr) return;
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
+    bus().connectionClose(c);
+    bus().connectionUnref(c);
 }
 
 DBusConnection* connectTo(DBusBusType type, std::string* why) {
@@ -78,14 +136,18 @@ DBusConnection* connectTo(DBusBusType type, std::string* why) {
         *why = "no bus";
         return nullptr;
     }
+    if (busLibrary() == nullptr) {
+        *why = "no bus library";
+        return nullptr;
+    }
     ErrorText e;
-    DBusConnection* c = dbus_connection_open_private(address.c_str(), &e.error);
+    DBusConnection* c = bus().connectionOpenPrivate(address.c_str(), &e.error);
     if (c == nullptr) {
         *why = e.text();
         return nullptr;
     }
-    dbus_connection_set_exit_on_disconnect(c, FALSE);
-    if (!dbus_bus_register(c, &e.error)) {
+    bus().connectionSetExitOnDisconnect(c, FALSE);
+    if (!bus().busRegister(c, &e.error)) {
         *why = e.text();
         closeConnection(c);
         return nullptr;
@@ -97,8 +159,8 @@ DBusConnection* connectTo(DBusBusType type, std::string* why) {
 DBusMessage* call(DBusConnection* c, DBusMessage* message, std::string* why) {
     ErrorText e;
     DBusMessage* reply =
-        message ? dbus_connection_send_with_reply_and_block(c, message, kCallTimeoutMs, &e.error) : nullptr;
-    if (message) dbus_message_unref(message);
+        message ? bus().connectionSendWithReplyAndBlock(c, message, kCallTimeoutMs, &e.error) : nullptr;
+    if (message) bus().messageUnref(message);
     if (reply == nullptr) *why = message ? e.text() : "no memory";
     return reply;
 }
@@ -113,20 +175,20 @@ struct Inhibitor {
 bool inhibitThroughLogind(Inhibitor& held, std::string* why) {
     DBusConnection* c = connectTo(DBUS_BUS_SYSTEM, why);
     if (c == nullptr) return false;
-    DBusMessage* m = dbus_message_new_method_call(kLogindName, kLogindPath, kLogindInterface, "Inhibit");
+    DBusMessage* m = bus().messageNewMethodCall(kLogindName, kLogindPath, kLogindInterface, "Inhibit");
     const std::string name = who();
     const char* args[] = {kWhat, name.c_str(), kWhy, "block"};
-    if (m && !dbus_message_append_args(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_STRING,
-                                       &args[2], DBUS_TYPE_STRING, &args[3], DBUS_TYPE_INVALID)) {
-        dbus_message_unref(m);
+    if (m && !bus().messageAppendArgs(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_STRING,
+                                      &args[2], DBUS_TYPE_STRING, &args[3], DBUS_TYPE_INVALID)) {
+        bus().messageUnref(m);
         m = nullptr;
     }
     DBusMessage* reply = call(c, m, why);
     int fd = -1;
     if (reply) {
         ErrorText e;
-        if (!dbus_message_get_args(reply, &e.error, DBUS_TYPE_UNIX_FD, &fd, DBUS_TYPE_INVALID)) *why = e.text();
-        dbus_message_unref(reply);
+        if (!bus().messageGetArgs(reply, &e.error, DBUS_TYPE_UNIX_FD, &fd, DBUS_TYPE_INVALID)) *why = e.text();
+        bus().messageUnref(reply);
     }
     // The inhibitor belongs to the descriptor, not to the connection.
     closeConnection(c);
@@ -140,20 +202,20 @@ bool inhibitThroughLogind(Inhibitor& held, std::string* why) {
 bool inhibitThroughScreenSaver(Inhibitor& held, std::string* why) {
     DBusConnection* c = connectTo(DBUS_BUS_SESSION, why);
     if (c == nullptr) return false;
-    DBusMessage* m = dbus_message_new_method_call(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "Inhibit");
+    DBusMessage* m = bus().messageNewMethodCall(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "Inhibit");
     const std::string name = who();
     const char* args[] = {name.c_str(), kWhy};
-    if (m && !dbus_message_append_args(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_INVALID)) {
-        dbus_message_unref(m);
+    if (m && !bus().messageAppendArgs(m, DBUS_TYPE_STRING, &args[0], DBUS_TYPE_STRING, &args[1], DBUS_TYPE_INVALID)) {
+        bus().messageUnref(m);
         m = nullptr;
     }
     DBusMessage* reply = call(c, m, why);
     bool ok = false;
     if (reply) {
         ErrorText e;
-        ok = dbus_message_get_args(reply, &e.error, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID);
+        ok = bus().messageGetArgs(reply, &e.error, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID);
         if (!ok) *why = e.text();
-        dbus_message_unref(reply);
+        bus().messageUnref(reply);
     }
     if (!ok) {
         closeConnection(c);
@@ -168,16 +230,15 @@ bool inhibitThroughScreenSaver(Inhibitor& held, std::string* why) {
 void release(Inhibitor& held) {
     if (held.fd >= 0) ::close(held.fd);
     if (held.session != nullptr) {
-        DBusMessage* m =
-            dbus_message_new_method_call(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "UnInhibit");
-        if (m && dbus_message_append_args(m, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID)) {
+        DBusMessage* m = bus().messageNewMethodCall(kScreenSaverName, kScreenSaverPath, kScreenSaverName, "UnInhibit");
+        if (m && bus().messageAppendArgs(m, DBUS_TYPE_UINT32, &held.cookie, DBUS_TYPE_INVALID)) {
             std::string why;
             if (DBusMessage* reply = call(held.session, m, &why))
-                dbus_message_unref(reply);
+                bus().messageUnref(reply);
             else
                 debugLog("keep-awake: UnInhibit failed: " + why);
         } else if (m) {
-            dbus_message_unref(m);
+            bus().messageUnref(m);
         }
         closeConnection(held.session);
     }
@@ -185,7 +246,6 @@ void release(Inhibitor& held) {
 }
 
 Inhibitor acquire() {
-    dbus_threads_init_default();
     Inhibitor held;
     std::string systemWhy, sessionWhy;
     if (inhibitThroughLogind(held, &systemWhy) || inhibitThroughScreenSaver(held, &sessionWhy)) return held;
@@ -194,41 +254,74 @@ Inhibitor acquire() {
     return held;
 }
 
-// One owner of the requests and the inhibitor they hold; the bus calls run under its lock, so
-// that a release never overtakes the acquisition it undoes.
-std::mutex keepAwakeLock;
-int keepAwakeRequests = 0;
-Inhibitor inhibitor;
+// The requests, and the inhibitor they hold. The first begin acquires it on a thread of its own,
+// so that a job never waits for the bus to answer (a desktop's bus may be slow, and its round
+// trip would land on every scan's start); the last end waits for that acquisition, if it still
+// runs, and releases what it took, so that a release never overtakes the acquisition it undoes
+// and no thread outlives the requests. Never destroyed: a process may end while a request is open.
+struct KeepAwakeState {
+    std::mutex lock;
+    int requests = 0;
+    Inhibitor inhibitor;  // written by `acquiring` until it is joined
+    std::thread acquiring;
+};
+
+KeepAwakeState& state() {
+    static KeepAwakeState* const s = new KeepAwakeState;
+    return *s;
+}
+
+// The caller holds the lock. Afterwards `inhibitor` is what the last acquisition took.
+void finishAcquiring(KeepAwakeState& s) {
+    if (s.acquiring.joinable()) s.acquiring.join();
+}
+
+void startAcquiring(KeepAwakeState& s) {
+    try {
+        s.acquiring = std::thread([&s] { s.inhibitor = acquire(); });
+    } catch (const std::system_error&) {
+        s.inhibitor = acquire();  // no thread to be had: the job waits for the bus instead
+    }
+}
 
 }  // namespace
 
 void beginKeepAwake() {
-    std::lock_guard<std::mutex> guard(keepAwakeLock);
-    if (keepAwakeRequests++ == 0) inhibitor = acquire();
+    KeepAwakeState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.requests++ == 0) startAcquiring(s);
 }
 
 void endKeepAwake() {
-    std::lock_guard<std::mutex> guard(keepAwakeLock);
-    if (keepAwakeRequests == 0) return;
-    if (--keepAwakeRequests == 0) release(inhibitor);
+    KeepAwakeState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.requests == 0) return;
+    if (--s.requests > 0) return;
+    finishAcquiring(s);
+    release(s.inhibitor);
 }
 
 int keepAwakeCount() {
-    std::lock_guard<std::mutex> guard(keepAwakeLock);
-    return keepAwakeRequests;
+    KeepAwakeState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.requests;
 }
 
 KeepAwakeHolder keepAwakeHolder() {
-    std::lock_guard<std::mutex> guard(keepAwakeLock);
-    return inhibitor.holder;
+    KeepAwakeState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    finishAcquiring(s);
+    return s.inhibitor.holder;
 }
 
 namespace testing {
 
 void resetKeepAwake() {
-    std::lock_guard<std::mutex> guard(keepAwakeLock);
-    keepAwakeRequests = 0;
-    release(inhibitor);
+    KeepAwakeState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.requests = 0;
+    finishAcquiring(s);
+    release(s.inhibitor);
 }
 
 }  // namespace testing

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/sys/sys.h"
 #include "platform/sys/testing/inhibit_service.h"
@@ -92,6 +93,7 @@ TEST_F(KeepAwake, LogindHoldsOneInhibitorFromTheFirstRequestToTheLast) {
 
     // The next job takes a new one.
     sys::beginKeepAwake();
+    EXPECT_EQ(sys::keepAwakeHolder(), KeepAwakeHolder::logind);
     EXPECT_EQ(logind_.held(), 1);
     EXPECT_EQ(logind_.taken(), 2);
     sys::endKeepAwake();
@@ -109,6 +111,51 @@ TEST_F(KeepAwake, TheScreenSaverServiceHoldsItWhereLogindIsNot) {
     }
     EXPECT_EQ(screenSaver_.held(), 0) << "UnInhibit is answered before the end returns";
     EXPECT_EQ(sys::keepAwakeCount(), 0);
+}
+
+// A desktop's bus may be slow to answer: a job's begin does not wait for it, and an end that comes
+// before the answer waits for it and then releases what it took, whichever service holds it.
+TEST_F(KeepAwake, AJobDoesNotWaitForASlowBus) {
+    const struct {
+        const char* what;
+        bool logind;
+        InhibitService* service;
+        KeepAwakeHolder holder;
+    } rows[] = {
+        {"logind", true, &logind_, KeepAwakeHolder::logind},
+        {"ScreenSaver", false, &screenSaver_, KeepAwakeHolder::screenSaver},
+    };
+    for (const auto& row : rows) {
+        if (row.logind)
+            startLogind();
+        else
+            startScreenSaver();
+        row.service->holdAnswers(true);
+
+        // A job that runs on past the answer holds the inhibitor until its end.
+        sys::beginKeepAwake();
+        EXPECT_TRUE(waitUntil([&] { return row.service->asked() == 1; })) << row.what << ": asked";
+        EXPECT_EQ(sys::keepAwakeCount(), 1) << row.what;
+        EXPECT_EQ(row.service->taken(), 0) << row.what << ": the begin returned unanswered";
+        row.service->holdAnswers(false);
+        EXPECT_EQ(sys::keepAwakeHolder(), row.holder) << row.what;
+        EXPECT_EQ(row.service->held(), 1) << row.what;
+        sys::endKeepAwake();
+        EXPECT_TRUE(waitUntil([&] { return row.service->held() == 0; })) << row.what;
+
+        // A job that ends before the bus has answered its start.
+        row.service->holdAnswers(true);
+        sys::beginKeepAwake();
+        EXPECT_TRUE(waitUntil([&] { return row.service->asked() == 2; })) << row.what;
+        std::thread end([] { sys::endKeepAwake(); });
+        row.service->holdAnswers(false);
+        end.join();
+        EXPECT_EQ(sys::keepAwakeHolder(), KeepAwakeHolder::none) << row.what;
+        EXPECT_EQ(row.service->taken(), 2) << row.what << ": the answer came";
+        EXPECT_TRUE(waitUntil([&] { return row.service->held() == 0; })) << row.what << ": and was released";
+        EXPECT_EQ(row.service->mostHeld(), 1) << row.what;
+        row.service->stop();
+    }
 }
 
 TEST_F(KeepAwake, WithoutEitherServiceTheRequestsOnlyCount) {

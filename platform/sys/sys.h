@@ -37,14 +37,15 @@ namespace sys {
 // first begin takes an idle and sleep inhibitor, of logind on the system bus when it is there,
 // else of the session's ScreenSaver service; the last end releases it. The process's end releases
 // it too (logind closes with the descriptor, ScreenSaver with the bus connection). Without either
-// service the requests only count (with QL_DEBUG set, a line on stderr says why). May block for a
-// bus call; safe from any thread.
+// service the requests only count (with QL_DEBUG set, a line on stderr says why). The first begin
+// returns at once and acquires the inhibitor on a thread of its own; the last end waits for that
+// acquisition to finish, if it still runs, then releases it. Safe from any thread.
 void beginKeepAwake();
 void endKeepAwake();
 int keepAwakeCount();
 
 enum class KeepAwakeHolder { none, logind, screenSaver };
-// Who holds the inhibitor now.
+// Who holds the inhibitor once the last acquisition has had its answer from the bus (waits for it).
 KeepAwakeHolder keepAwakeHolder();
 
 // A request for the length of a scope.

@@ -65,6 +65,7 @@ TEST_F(KeepAwakeJobs, ACancelledScanLetsGo) {
     ASSERT_TRUE(log.waitFor("SM_IMAGEINFO"));
     EXPECT_EQ(m.smStartScan(), 0);
     ASSERT_TRUE(log.waitFor("SM_PAGE_START_OBJECT"));
+    EXPECT_EQ(sys::keepAwakeHolder(), sys::KeepAwakeHolder::logind);
     EXPECT_EQ(logind_.held(), 1) << "held while the job runs";
     post("Cancel_Scan");
     m.smEndScan(0);
@@ -84,7 +85,8 @@ TEST_F(KeepAwakeJobs, APreviewHoldsItWhileItsChunksCome) {
     EventLog log(&m, kJobEvents, [&](const ns::Notification& n) {
         if (n.name != "setPreviewDataPost") return;
         ++chunks;
-        if (logind_.held() == 1) ++heldDuringChunks;
+        // The job does not wait for the bus; once its request has the answer, it holds one.
+        if (sys::keepAwakeHolder() == sys::KeepAwakeHolder::logind && logind_.held() == 1) ++heldDuringChunks;
     });
     post("Preview_Scan", CreateDictionary_ScanInfo(identityRequest(150, 150, 150)));
     ASSERT_TRUE(log.waitFor("endPreviewPost"));

@@ -73,6 +73,19 @@ void InhibitService::stop() {
     for (int fd : descriptors_) ::close(fd);
     descriptors_.clear();
     cookies_.clear();
+    for (DBusMessage* m : waiting_) dbus_message_unref(m);
+    waiting_.clear();
+    holdAnswers_ = false;
+}
+
+int InhibitService::asked() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return asked_;
+}
+
+void InhibitService::holdAnswers(bool hold) {
+    std::lock_guard<std::mutex> guard(lock_);
+    holdAnswers_ = hold;
 }
 
 int InhibitService::held() const {
@@ -108,6 +121,7 @@ std::string InhibitService::lastWho() const {
 void InhibitService::serve() {
     while (!stopping_) {
         if (!dbus_connection_read_write(connection_, 10)) break;
+        answerHeld();
         while (DBusMessage* m = dbus_connection_pop_message(connection_)) {
             handle(m);
             dbus_message_unref(m);
@@ -128,6 +142,31 @@ void InhibitService::handle(DBusMessage* m) {
         return;
     }
     if (dbus_message_get_type(m) != DBUS_MESSAGE_TYPE_METHOD_CALL) return;
+    if (dbus_message_has_member(m, "Inhibit")) {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++asked_;
+        if (holdAnswers_ || !waiting_.empty()) {
+            waiting_.push_back(dbus_message_ref(m));
+            return;
+        }
+    }
+    answer(m);
+}
+
+void InhibitService::answerHeld() {
+    std::vector<DBusMessage*> due;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (holdAnswers_) return;
+        due.swap(waiting_);
+    }
+    for (DBusMessage* m : due) {
+        answer(m);
+        dbus_message_unref(m);
+    }
+}
+
+void InhibitService::answer(DBusMessage* m) {
     if (role_ == Role::login1 && dbus_message_is_method_call(m, kLogin1Interface, "Inhibit")) return answerLogin1(m);
     if (role_ == Role::screenSaver && dbus_message_is_method_call(m, kScreenSaverName, "Inhibit"))
         return answerScreenSaver(m, true);

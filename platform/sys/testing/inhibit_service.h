@@ -34,6 +34,10 @@ public:
     int taken() const;
     // The most held at once since the start.
     int mostHeld() const;
+    // Inhibit requests that have come, answered or not.
+    int asked() const;
+    // While held, Inhibit requests wait unanswered (a slow bus); letting go answers them in order.
+    void holdAnswers(bool hold);
     // The "what" and "mode" of the last login1 request, the application name of the last one.
     std::string lastWhat() const;
     std::string lastMode() const;
@@ -42,9 +46,11 @@ public:
 private:
     void serve();
     void handle(DBusMessage* message);
+    void answer(DBusMessage* message);
     void answerLogin1(DBusMessage* message);
     void answerScreenSaver(DBusMessage* message, bool inhibit);
     void dropClosedDescriptors();
+    void answerHeld();
 
     Role role_ = Role::login1;
     DBusConnection* connection_ = nullptr;
@@ -54,7 +60,9 @@ private:
     std::vector<int> descriptors_;                  // login1: our ends of the handed-out pipes
     std::map<dbus_uint32_t, std::string> cookies_;  // ScreenSaver: cookie -> the caller's name
     dbus_uint32_t nextCookie_ = 1;
-    int taken_ = 0, mostHeld_ = 0;
+    int taken_ = 0, mostHeld_ = 0, asked_ = 0;
+    bool holdAnswers_ = false;
+    std::vector<DBusMessage*> waiting_;  // held Inhibit requests, owned
     std::string lastWhat_, lastMode_, lastWho_;
 };
 
