@@ -34,6 +34,7 @@
 #include "platform/ns/notification_center.h"
 #include "platform/ns/run_loop.h"
 #include "platform/sys/sys.h"
+#include "platform/testing/thread_count.h"
 #include "platform/twain/handles.h"
 #include "platform/twain/twain_memory.h"
 
@@ -743,22 +744,12 @@ private:
 };
 
 // The process's threads other than the calling one.
-std::size_t threadsOfTheProcess() {
-    std::error_code ec;
-    std::size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
-         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
-        ++n;
-    return n;
-}
+std::size_t threadsOfTheProcess() { return ql_testing::threadCount(); }
 
 // The threads before the session: this one, and a sanitizer runtime's helper, which starts with
-// the first thread the process makes (one is made and joined here for it).
+// the first thread the process makes (one is made, joined and waited out for it).
 std::size_t threadsBeforeTheSession() {
-    static const std::size_t before = [] {
-        std::thread([] {}).join();
-        return threadsOfTheProcess();
-    }();
+    static const std::size_t before = ql_testing::threadCountAtRest();
     return before;
 }
 

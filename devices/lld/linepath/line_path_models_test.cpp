@@ -31,6 +31,7 @@
 #include "platform/ns/clock.h"
 #include "platform/testing/pnm_file.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/thread_count.h"
 
 namespace fs = std::filesystem;
 
@@ -421,21 +422,14 @@ TEST_F(LinePathModels, EveryLayoutReturnsThePage) {
     }
 }
 
-// Threads of this process.
-std::size_t threadCount() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
-    return n;
-}
-
 // The threads of this process once those that are ending have gone: a joined thread leaves
 // /proc/self/task a moment after its join returns, longer on a loaded machine.
 std::size_t settledThreadCount(std::size_t expected) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::size_t n = threadCount();
+    std::size_t n = ql_testing::threadCount();
     while (n != expected && std::chrono::steady_clock::now() < give_up) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        n = threadCount();
+        n = ql_testing::threadCount();
     }
     return n;
 }
@@ -448,9 +442,7 @@ TEST_F(LinePathModels, ACutOrSilentDeviceFailsThePageAndLeavesNoThread) {
         const char* raw;
         bool stopFirst;  // StopScanEx before TerminateScanner, else TerminateScanner alone
     } cases[] = {{"cut:20", true}, {"cut:20", false}, {"mute:20", true}, {"mute:20", false}};
-    // A sanitizer's runtime starts a thread of its own with the first thread: count from there.
-    std::thread([] {}).join();
-    const std::size_t threads = threadCount();
+    const std::size_t threads = ql_testing::threadCountAtRest();
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.raw) + (k.stopFirst ? ", stopped" : ", terminated"));
         Row r = row("sim-ccd2", "sim-ccd2", 300, 24);

@@ -14,6 +14,7 @@
 
 #include "platform/net/interface_list.h"
 #include "platform/net/testing/interface_table.h"
+#include "platform/testing/thread_count.h"
 
 namespace discovery_testing {
 
@@ -27,14 +28,11 @@ inline int countEntries(const char* folder) {
     return n - 1;  // the directory's own descriptor while it is read
 }
 inline int openDescriptors() { return countEntries("/proc/self/fd"); }
-// The threads of the process. A sanitizer's runtime starts a helper thread of its own with the
-// first thread the process makes: one is made and joined first, so that counts taken before and
-// after the code under test differ only by that code's threads.
+// The threads of the process, counted once a sanitizer runtime's helper is up and the thread that
+// started it has gone (ql_testing::threadCountAtRest), so that counts taken before and after the
+// code under test differ only by that code's threads.
 inline int threadCount() {
-    [[maybe_unused]] static const bool runtimeThreadsUp = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
+    [[maybe_unused]] static const bool runtimeThreadsUp = (ql_testing::threadCountAtRest(), true);
     return countEntries("/proc/self/task") + 1;
 }
 
