@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,12 @@ protected:
         else
             ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
+    // The job has taken an inhibitor, ended its request and the bus has its release. A job starts
+    // after the post that asks for it, and makes its request on a thread of its own: waiting for no
+    // inhibitor held alone could pass before the job had asked for one.
+    std::function<bool()> jobLetGo = [this] {
+        return logind_.taken() > 0 && sys::keepAwakeCount() == 0 && logind_.held() == 0;
+    };
     ql_testing::TempFolder busFolder_{"sm-keep-awake"};
     sys::testing::PrivateBus bus_;
     InhibitService logind_;
@@ -52,7 +59,7 @@ TEST_F(KeepAwakeJobs, AWindowLessScanHoldsOneInhibitorUntilItsEnd) {
     DataSourceDouble ds(m);
     scan(identityRequest(W, H, 600), "UILessMode_Scan");
     ASSERT_TRUE(log.waitFor("SM_DOCUMENT_END"));
-    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "released at the job's end";
+    EXPECT_TRUE(waitUntil(jobLetGo)) << "released at the job's end";
     EXPECT_EQ(logind_.taken(), 1) << "one for the job";
     EXPECT_EQ(logind_.mostHeld(), 1);
 }
@@ -70,7 +77,7 @@ TEST_F(KeepAwakeJobs, ACancelledScanLetsGo) {
     post("Cancel_Scan");
     m.smEndScan(0);
     ASSERT_TRUE(log.waitFor("SM_DOCUMENT_END"));
-    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "released after the cancel";
+    EXPECT_TRUE(waitUntil(jobLetGo)) << "released after the cancel";
     EXPECT_EQ(logind_.taken(), 1);
 }
 
@@ -92,14 +99,14 @@ TEST_F(KeepAwakeJobs, APreviewHoldsItWhileItsChunksCome) {
     ASSERT_TRUE(log.waitFor("endPreviewPost"));
     EXPECT_GT(chunks.load(), 0);
     EXPECT_EQ(heldDuringChunks.load(), chunks.load());
-    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; })) << "released after the preview";
+    EXPECT_TRUE(waitUntil(jobLetGo)) << "released after the preview";
     EXPECT_EQ(logind_.taken(), 1);
 }
 
 TEST_F(KeepAwakeJobs, ACalibrationHoldsItForItsLength) {
     ScanInterface_5& m = start();
     post("ExecuteCalibrationPost");
-    EXPECT_TRUE(waitUntil([&] { return logind_.held() == 0; }));
+    EXPECT_TRUE(waitUntil(jobLetGo));
     EXPECT_EQ(logind_.taken(), 1) << "the calibration asked for one";
     EXPECT_EQ(sys::keepAwakeCount(), 0);
     m.Terminate();
