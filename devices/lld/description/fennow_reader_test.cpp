@@ -279,11 +279,7 @@ TEST(ParameterFiles, LoadingAndItsCodes) {
 
 TEST(Buttons, CountedFromTheStringCategoryOfTheLineKind) {
     Context c = newContext(modelTable("sim-ccd2"), "VS-LLD");
-    char* name = getFennowTblName(c.get());
-    char* folder = getFennowTblDir(c.get());
-    ASSERT_EQ(TV_Initialize(c.get(), name, folder), 1);
-    std::free(name);
-    std::free(folder);
+    ASSERT_TRUE(initializeTables(c.get()));
     FENNOWINFO* r = c->tableReader.get();
     std::uint8_t count = 99;
     EXPECT_EQ(getButtonNumber(r, 1, &count), 1);
@@ -305,11 +301,7 @@ TEST(Queries, AQuestionAskedAgainGetsTheFirstAnswerFromTheReader) {
     const std::string path = t.write();
     ASSERT_FALSE(path.empty());
     Context c = newContext(path, "VS-LLD");
-    char* name = getFennowTblName(c.get());
-    char* folder = getFennowTblDir(c.get());
-    ASSERT_EQ(TV_Initialize(c.get(), name, folder), 1);
-    std::free(name);
-    std::free(folder);
+    ASSERT_TRUE(initializeTables(c.get()));
     FENNOWINFO* r = c->tableReader.get();
     const auto numbers = [r](std::int32_t n) {
         return std::vector<tagTVCommonV>(r->categoryValues, r->categoryValues + n);

@@ -488,12 +488,7 @@ TEST_P(ModelOpen, OpenSequenceFillsTheRecordsOfTheSource) {
 TEST_P(ModelOpen, AreasBeforeTheGenerationTwoAreas) {
     const Expected& e = GetParam();
     Context c = newContext(modelTable(e.model), "VS-LLD");
-    char* name = getFennowTblName(c.get());
-    char* folder = getFennowTblDir(c.get());
-    ASSERT_TRUE(name && folder);
-    ASSERT_EQ(TV_Initialize(c.get(), name, folder), 1);
-    std::free(name);
-    std::free(folder);
+    ASSERT_TRUE(initializeTables(c.get()));
     ASSERT_EQ(TV_GetData(c.get()), 1) << std::hex << lastStatusCode(c.get());
     const SCANNERABILITYXP& a = *c->abilities;
     const std::string model = e.model;

@@ -16,6 +16,7 @@
 #include "platform/cf/plugin.h"
 #include "platform/cf/uuid.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/thread_count.h"
 
 namespace fs = std::filesystem;
 
@@ -26,12 +27,6 @@ const cf::Uuid kUsbFactory = *cf::Uuid::parse(kIOMUSBFactoryID);
 
 std::string listPath(const std::string& model) {
     return (std::string(QL_SOURCE_DIR) + "/resources/models/") + model + "/LLDParam.plist";
-}
-
-std::size_t threadCount() {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task")) ++n;
-    return n;
 }
 
 std::string statusText(LLDContext* c) {
@@ -80,7 +75,7 @@ TEST_F(Opening, EachModelOpensThroughTheUsbModuleAndEndsWithNothingLeft) {
         for (const bool asDictionary : {false, true}) {
             SCOPED_TRACE(std::string(k.model) + (asDictionary ? " as dictionary" : " as path"));
             setenv("QL_SIM", (std::string("model=") + k.model).c_str(), 1);
-            const std::size_t threadsBefore = threadCount();
+            const std::size_t threadsBefore = ql_testing::threadCount();
             const std::string path = listPath(k.model);
             const cf::Dictionary list = listOf(k.model);
             const LLDParameterObject p =
@@ -103,7 +98,7 @@ TEST_F(Opening, EachModelOpensThroughTheUsbModuleAndEndsWithNothingLeft) {
             EXPECT_EQ(TerminateScanner(&handle), 1);
             EXPECT_EQ(handle, nullptr);
             EXPECT_EQ(cf::PlugIn::instanceCount(kUsbFactory), 0u);
-            EXPECT_EQ(threadCount(), threadsBefore);
+            EXPECT_EQ(ql_testing::threadCount(), threadsBefore);
         }
 }
 

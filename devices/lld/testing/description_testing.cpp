@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "devices/lld/description/fennow_reader.h"
 #include "devices/tables/writer/tv_source.h"
 #include "platform/cf/plist.h"
 
@@ -28,6 +29,15 @@ Context newContext(const std::string& tablePath, const char* deviceName) {
     c->tablePath = tablePath;
     std::snprintf(c->deviceName, sizeof c->deviceName, "%s", deviceName);
     return c;
+}
+
+bool initializeTables(LLDContext* c) {
+    char* name = getFennowTblName(c);
+    char* folder = getFennowTblDir(c);
+    const bool taken = name && folder && TV_Initialize(c, name, folder) == 1;
+    std::free(name);
+    std::free(folder);
+    return taken;
 }
 
 EditedTable::EditedTable(const std::string& model) {

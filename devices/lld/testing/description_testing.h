@@ -22,6 +22,10 @@ using Context = std::unique_ptr<LLDContext, ContextFree>;
 // A context with its sub-records, reading the tables at tablePath.
 Context newContext(const std::string& tablePath, const char* deviceName = "SIM");
 
+// Opens the context's table reader on its table path's folder and name, as the device's opening
+// does: true when the reader took the table.
+bool initializeTables(LLDContext* c);
+
 // A model's source, to be edited and written as a table file into a folder of its own.
 class EditedTable {
 public:
