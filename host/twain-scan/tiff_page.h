@@ -47,8 +47,8 @@ public:
     TiffPageWriter& operator=(const TiffPageWriter&) = delete;
 
     std::optional<std::string> open(const std::string& path, const Page& geometry);
-    // `rows` holds count rows of the geometry's bytesPerRow; libtiff may change them in place.
-    std::optional<std::string> writeRows(std::uint8_t* rows, std::uint32_t count);
+    // `rows` holds count rows of the geometry's bytesPerRow; they are read only while the call lasts.
+    std::optional<std::string> writeRows(const std::uint8_t* rows, std::uint32_t count);
     std::optional<std::string> finish();
     std::uint32_t rowsWritten() const { return next_; }
 
@@ -58,7 +58,10 @@ private:
     std::string path_;
     std::uint32_t length_ = 0;
     std::uint32_t bytesPerRow_ = 0;
+    std::uint32_t scanlineBytes_ = 0;  // of a row in the file
+    std::uint32_t rowsPerStrip_ = 0;
     std::uint32_t next_ = 0;
+    std::vector<std::uint8_t> partial_;  // the rows of a strip not yet whole
 };
 
 // Adds the single page of the TIFF `page` to the end of the multi-page TIFF `multi` as one more

@@ -492,6 +492,105 @@ std::vector<std::uint8_t> fileBytes(const std::string& path) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The page as libtiff writes it a scanline at a time, with the writer's tags: the file the page
+// writer's strips must match byte for byte.
+void writeByScanlines(const std::string& path, const Page& page) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, page.bitsPerSample);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.samplesPerPixel == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(page.xResolution));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(page.yResolution));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    std::vector<std::uint8_t> row(page.bytesPerRow);
+    for (std::uint32_t y = 0; y < page.length; ++y) {
+        std::copy_n(page.pixels.begin() + std::ptrdiff_t{y} * page.bytesPerRow, page.bytesPerRow, row.begin());
+        ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+    }
+    TIFFClose(t);
+}
+
+// Rows handed over in runs of any size, strips of one row or of many, rows with padding or not:
+// the file is libtiff's own scanline file, byte for byte, and the rows handed over are unchanged.
+TEST(TwainScanPages, RunsOfRowsMakeTheScanlineFile) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, length;
+        std::uint16_t samples, bits;
+        std::uint32_t padding;            // bytes after each row
+        std::vector<std::uint32_t> runs;  // rows a call, repeated to the end
+    };
+    const Case cases[] = {
+        {"colour rows wider than a strip, a row a call", 3000, 7, 3, 8, 0, {1}},
+        {"colour rows wider than a strip, odd runs", 3000, 9, 3, 8, 0, {4, 1, 3}},
+        {"colour 16-bit, the page at once", 1500, 5, 3, 16, 0, {5}},
+        {"grey strips of many rows, runs across them", 300, 100, 1, 8, 0, {7, 30, 1}},
+        {"grey strips of many rows, whole strips", 300, 81, 1, 8, 0, {27}},
+        {"grey 16-bit, padded rows", 301, 40, 1, 16, 2, {3, 11}},
+        {"black and white, odd width", 1001, 300, 1, 1, 0, {64, 5}},
+        {"black and white, padded rows", 13, 20, 1, 1, 3, {2}},
+        {"colour, padded rows wider than a strip", 3001, 4, 3, 8, 1, {3}},
+    };
+    const std::string reference = std::string(QL_BINARY_DIR) + "/twain-scan-scanlines.tiff";
+    const std::string written = std::string(QL_BINARY_DIR) + "/twain-scan-runs.tiff";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        page.width = c.width;
+        page.length = c.length;
+        page.samplesPerPixel = c.samples;
+        page.bitsPerSample = c.bits;
+        page.bytesPerRow = (c.width * c.samples * c.bits + 7) / 8 + c.padding;
+        page.xResolution = 600;
+        page.yResolution = 300;
+        page.pixels.resize(std::size_t{page.length} * page.bytesPerRow);
+        for (std::size_t i = 0; i < page.pixels.size(); ++i) page.pixels[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+        writeByScanlines(reference, page);
+
+        // Each run comes in one reused buffer, as a transfer's strips do, spoilt after the call.
+        TiffPageWriter writer;
+        ASSERT_FALSE(writer.open(written, page));
+        std::vector<std::uint8_t> buffer;
+        std::uint32_t y = 0;
+        for (std::size_t k = 0; y < page.length; ++k) {
+            const std::uint32_t rows = std::min(c.runs[k % c.runs.size()], page.length - y);
+            const auto from = page.pixels.begin() + std::ptrdiff_t{y} * page.bytesPerRow;
+            buffer.assign(from, from + std::ptrdiff_t{rows} * page.bytesPerRow);
+            ASSERT_FALSE(writer.writeRows(buffer.data(), rows));
+            EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), from));
+            std::fill(buffer.begin(), buffer.end(), 0xA5);
+            y += rows;
+            EXPECT_EQ(writer.rowsWritten(), y);
+        }
+        ASSERT_FALSE(writer.finish());
+        EXPECT_EQ(fileBytes(written), fileBytes(reference));
+        // The whole page at once makes the same file.
+        ASSERT_FALSE(writeTiffPage(written, page));
+        EXPECT_EQ(fileBytes(written), fileBytes(reference));
+    }
+    // A page left unfinished says so, and a file that cannot be made is named.
+    Page page;
+    page.width = page.length = page.bytesPerRow = 4;
+    page.samplesPerPixel = 1;
+    page.bitsPerSample = 8;
+    page.pixels.assign(16, 1);
+    TiffPageWriter writer;
+    ASSERT_FALSE(writer.open(written, page));
+    ASSERT_FALSE(writer.writeRows(page.pixels.data(), 3));
+    EXPECT_EQ(writer.writeRows(page.pixels.data(), 2), "more rows than the page has for " + written);
+    EXPECT_EQ(writer.finish(), "the page ended after 3 of its rows");
+    EXPECT_EQ(writeTiffPage("/nonexistent-folder/p.tiff", page), "cannot create /nonexistent-folder/p.tiff");
+    std::remove(reference.c_str());
+    std::remove(written.c_str());
+}
+
 // The native transfer's file is written from the bitmap's rows where they lie: byte for byte the
 // file of the same page held whole, for every depth a bitmap carries and rows padded or not.
 TEST(TwainScanPages, ABitmapsRowsInPlaceMakeThePagesFile) {
