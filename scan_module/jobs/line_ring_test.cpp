@@ -101,7 +101,7 @@ TEST_F(LineRing, ReaderGetsEveryLineInOrderAndItsSlotStaysUntilTheNextCall) {
     EXPECT_EQ(module.smReadScanLength(), 0);
 }
 
-TEST_F(LineRing, FullRingHoldsTheWriterUntilARead) {
+TEST_F(LineRing, FullRingHoldsTheWriterUntilTheReaderHasTakenHalf) {
     ns::ManualClock clock;
     ns::ScopedClock scoped(clock);
     for (std::int64_t n = 0; n < 14; ++n) write(n);
@@ -110,12 +110,18 @@ TEST_F(LineRing, FullRingHoldsTheWriterUntilARead) {
         write(14);
         written = true;
     });
-    // However long the writer waits, it does not pass the reader.
-    while (clock.elapsed() < std::chrono::seconds(3)) std::this_thread::yield();
-    EXPECT_FALSE(written.load());
+    // However long the writer waits, it does not pass the reader, nor go on for every line taken.
+    for (int taken = 0; taken < 7; ++taken) {
+        const auto since = clock.elapsed();
+        while (clock.elapsed() < since + std::chrono::seconds(3)) std::this_thread::yield();
+        EXPECT_FALSE(written.load()) << taken << " lines taken";
+        if (taken < 6) {
+            ASSERT_NE(module.smReadScan(), nullptr);
+        }
+    }
     ASSERT_NE(module.smReadScan(), nullptr);
     writer.join();
-    EXPECT_EQ(unread(), 14);
+    EXPECT_EQ(unread(), 8);
 }
 
 TEST_F(LineRing, CancelFreesAWaitingWriter) {
