@@ -247,8 +247,9 @@ std::optional<std::string> writeTiffPage(const std::string& path, const Page& pa
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& geometry, const PageRowSource& row) {
     TiffPageWriter writer;
     if (auto why = writer.open(path, geometry)) return why;
-    // Rows are gathered into runs of about a megabyte, so that the file takes a write a run.
-    constexpr std::uint32_t kRunBytes = 1u << 20;
+    // Rows are gathered into runs, so that the file takes a write a run; a run small enough to
+    // be still in the cache when it is written.
+    constexpr std::uint32_t kRunBytes = 256 << 10;
     const std::uint32_t runRows = std::clamp<std::uint32_t>(kRunBytes / geometry.bytesPerRow, 1, geometry.length);
     std::vector<std::uint8_t> buffer(std::uint64_t{runRows} * geometry.bytesPerRow);
     for (std::uint32_t y = 0; y < geometry.length;) {

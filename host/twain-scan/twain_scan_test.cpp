@@ -1,5 +1,6 @@
 // twain-scan: its command line, and the program run on the bundles of the build.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <tiffio.h>
 
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -587,6 +589,31 @@ TEST(TwainScanPages, RunsOfRowsMakeTheScanlineFile) {
     EXPECT_EQ(writer.writeRows(page.pixels.data(), 2), "more rows than the page has for " + written);
     EXPECT_EQ(writer.finish(), "the page ended after 3 of its rows");
     EXPECT_EQ(writeTiffPage("/nonexistent-folder/p.tiff", page), "cannot create /nonexistent-folder/p.tiff");
+
+    // A file that stops growing midway (a full disk) fails the page, though its strips are written
+    // after the call that hands them over has taken them.
+    Page big;
+    big.width = 4000;
+    big.length = 40;
+    big.samplesPerPixel = 3;
+    big.bitsPerSample = 8;
+    big.bytesPerRow = 12000;
+    big.pixels.assign(std::size_t{big.length} * big.bytesPerRow, 7);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::optional<std::string> why;
+    TiffPageWriter limited;
+    why = limited.open(written, big);
+    for (std::uint32_t y = 0; !why && y < big.length; y += 10)
+        why = limited.writeRows(big.pixels.data() + std::size_t{y} * big.bytesPerRow, 10);
+    if (!why) why = limited.finish();
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(why, "cannot write " + written);
     std::remove(reference.c_str());
     std::remove(written.c_str());
 }
