@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 namespace twain_scan {
@@ -96,7 +97,9 @@ struct TiffPageWriter::File {
     tmsize_t write(const std::uint8_t* data, tmsize_t n) {
         if (failed || n < 0) return -1;
         const auto bytes = static_cast<std::uint64_t>(n);
-        const bool lent = data >= lentBegin && data + bytes <= lentEnd;
+        const auto at = reinterpret_cast<std::uintptr_t>(data);
+        const bool lent = at >= reinterpret_cast<std::uintptr_t>(lentBegin) &&
+                          at + bytes <= reinterpret_cast<std::uintptr_t>(lentEnd);
         const bool follows = runLength > 0 && data == run + runLength && offset == runAt + runLength;
         if (lent && follows) {
             runLength += bytes;
@@ -139,8 +142,8 @@ struct TiffPageWriter::File {
             [](thandle_t h, void* into, tmsize_t n) { return of(h).read(static_cast<std::uint8_t*>(into), n); },
             [](thandle_t h, void* data, tmsize_t n) { return of(h).write(static_cast<const std::uint8_t*>(data), n); },
             [](thandle_t h, toff_t to, int whence) { return of(h).seek(to, whence); }, [](thandle_t) { return 0; },
-            [](thandle_t h) { return static_cast<toff_t>(of(h).size); },
-            [](thandle_t, void**, toff_t*) { return 0; }, [](thandle_t, void*, toff_t) {}));
+            [](thandle_t h) { return static_cast<toff_t>(of(h).size); }, [](thandle_t, void**, toff_t*) { return 0; },
+            [](thandle_t, void*, toff_t) {}));
         return tiff != nullptr;
     }
 };

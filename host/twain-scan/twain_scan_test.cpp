@@ -553,7 +553,8 @@ TEST(TwainScanPages, RunsOfRowsMakeTheScanlineFile) {
         page.xResolution = 600;
         page.yResolution = 300;
         page.pixels.resize(std::size_t{page.length} * page.bytesPerRow);
-        for (std::size_t i = 0; i < page.pixels.size(); ++i) page.pixels[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+        for (std::size_t i = 0; i < page.pixels.size(); ++i)
+            page.pixels[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
         writeByScanlines(reference, page);
 
         // Each run comes in one reused buffer, as a transfer's strips do, spoilt after the call.
