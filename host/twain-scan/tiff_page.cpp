@@ -291,10 +291,27 @@ std::optional<std::string> appendTiffPage(const std::string& pagePath, const std
     TIFF* t = out.get();
     TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     setPageTags(t, page);
-    std::vector<std::uint8_t> line(page.bytesPerRow);
-    for (std::uint32_t y = 0; y < page.length; ++y) {
-        if (TIFFReadScanline(in.get(), line.data(), y, 0) < 0) return "cannot read " + pagePath;
-        if (TIFFWriteScanline(t, line.data(), y, 0) < 0) return "cannot add a page to " + multiPath;
+    // The page's strips go over as they lie in its file when both files cut the rows alike (the
+    // page file was written by this writer); else row by row.
+    std::uint32_t inRows = 0, outRows = 0;
+    std::uint16_t compression = 0;
+    TIFFGetField(in.get(), TIFFTAG_ROWSPERSTRIP, &inRows);
+    TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &outRows);
+    TIFFGetFieldDefaulted(in.get(), TIFFTAG_COMPRESSION, &compression);
+    if (inRows == outRows && compression == COMPRESSION_NONE && TIFFNumberOfStrips(in.get()) > 0) {
+        std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(in.get())));
+        for (std::uint32_t s = 0; s < TIFFNumberOfStrips(in.get()); ++s) {
+            const std::uint32_t rows = std::min(inRows, page.length - s * inRows);
+            const tmsize_t bytes = static_cast<tmsize_t>(std::uint64_t{rows} * page.bytesPerRow);
+            if (TIFFReadRawStrip(in.get(), s, strip.data(), bytes) != bytes) return "cannot read " + pagePath;
+            if (TIFFWriteRawStrip(t, s, strip.data(), bytes) < 0) return "cannot add a page to " + multiPath;
+        }
+    } else {
+        std::vector<std::uint8_t> line(page.bytesPerRow);
+        for (std::uint32_t y = 0; y < page.length; ++y) {
+            if (TIFFReadScanline(in.get(), line.data(), y, 0) < 0) return "cannot read " + pagePath;
+            if (TIFFWriteScanline(t, line.data(), y, 0) < 0) return "cannot add a page to " + multiPath;
+        }
     }
     if (!TIFFWriteDirectory(t)) return "cannot add a page to " + multiPath;
     return std::nullopt;
