@@ -1,9 +1,6 @@
 // The line ring between the line pump (writer) and the data source's memory transfer (reader).
 // Line n of a page lives in slot n mod 16. The writer runs at most 14 lines ahead, so it never
 // touches the slot that the reader took last, which stays valid until the reader's next call.
-// A writer that found the ring full goes on once the reader has taken half of it: woken for
-// every line taken, the two threads would take turns a line at a time, two context switches a
-// line.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -15,7 +12,6 @@
 namespace {
 constexpr std::int64_t kRingSlots = 16;
 constexpr std::int64_t kRingMaxUnread = 14;
-constexpr std::int64_t kRingRefill = kRingMaxUnread / 2;  // unread lines at which a held writer goes on
 constexpr std::int32_t kRingOutOfMemory = 0x10010000;
 constexpr auto kOneSecond = std::chrono::seconds(1);
 }  // namespace
@@ -83,7 +79,7 @@ std::uint8_t* ScanInterface_5::LineRingWrite(std::int32_t length) {
     if (unread() >= kRingMaxUnread) {
         // The condition's mutex before LineModeLock, never the other way round.
         std::unique_lock<std::mutex> lock(read_cond->mutex);
-        while (!read_cond->waitOnce(lock, kOneSecond, [&] { return unread() <= kRingRefill || CancelFlag(); })) {
+        while (!read_cond->waitOnce(lock, kOneSecond, [&] { return unread() < kRingMaxUnread || CancelFlag(); })) {
         }
     }
     std::uint8_t* next = nullptr;
@@ -104,7 +100,6 @@ std::uint8_t* ScanInterface_5::smReadScan() {
     if (!LineModeLock || !write_cond) return nullptr;
     std::uint8_t* line = nullptr;
     std::int32_t length = 0;
-    std::int64_t unread = 0;
     {
         std::unique_lock<std::mutex> lock(write_cond->mutex);
         auto ready = [this] {
@@ -123,11 +118,10 @@ std::uint8_t* ScanInterface_5::smReadScan() {
         line = rw_line_buffer[slot].get();
         length = rw_line_length[slot];
         ++LineModeReadLines;
-        unread = LineModeWriteLines - LineModeReadLines;
     }
     if (!line) return nullptr;
     rw_read_length = length;
-    if (unread <= kRingRefill) read_cond->signal();
+    read_cond->signal();
     return line;
 }
 
