@@ -90,12 +90,10 @@ FENNOW_EXPORT int32_t TVGetTableFormatTypeOfImage(TVTableImage* image);
 FENNOW_EXPORT int32_t TVGetMainInfoOfImage(TVTableImage* image, tagTVCommonS* strings, tagTVCommonV* numbers,
                                            uint16_t* stringCount, uint16_t* numberCount, int32_t stringCapacity,
                                            int32_t numberCapacity);
-FENNOW_EXPORT int32_t TVGetCategoryInfoVOfImage(TVTableImage* image, int32_t categoryId,
-                                                const tagTVCommonV* conditions, tagTVCommonV* entries,
-                                                int32_t conditionCount, int32_t entryCapacity);
-FENNOW_EXPORT int32_t TVGetCategoryInfoSOfImage(TVTableImage* image, int32_t categoryId,
-                                                const tagTVCommonV* conditions, tagTVCommonS* entries,
-                                                int32_t conditionCount, int32_t entryCapacity);
+FENNOW_EXPORT int32_t TVGetCategoryInfoVOfImage(TVTableImage* image, int32_t categoryId, const tagTVCommonV* conditions,
+                                                tagTVCommonV* entries, int32_t conditionCount, int32_t entryCapacity);
+FENNOW_EXPORT int32_t TVGetCategoryInfoSOfImage(TVTableImage* image, int32_t categoryId, const tagTVCommonV* conditions,
+                                                tagTVCommonS* entries, int32_t conditionCount, int32_t entryCapacity);
 
 #ifdef __cplusplus
 }  // extern "C"

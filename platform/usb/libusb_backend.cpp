@@ -231,7 +231,7 @@ public:
         const std::uint16_t length = size > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(size);
         const int r =
             lib().control_transfer(handle_, request.bmRequestType, request.bRequest, request.wValue, request.wIndex,
-                                    static_cast<unsigned char*>(buffer), length, kControlTimeoutMs);
+                                   static_cast<unsigned char*>(buffer), length, kControlTimeoutMs);
         if (r < 0) {
             size = 0;
             return fromLibusb(r);

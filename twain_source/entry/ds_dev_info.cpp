@@ -127,8 +127,8 @@ std::optional<std::string> resolved(const std::optional<std::string>& value, con
     return folder + "/" + *value;
 }
 
-std::optional<std::string> pathOf(DSDevInfo_KV582N_180100::Kept* kept, const std::string& path,
-                                  std::string_view group, std::string_view k) {
+std::optional<std::string> pathOf(DSDevInfo_KV582N_180100::Kept* kept, const std::string& path, std::string_view group,
+                                  std::string_view k) {
     auto list = load(kept, path);
     if (!list) return std::nullopt;
     cf::Dictionary d = list->root.get(group).dictionary();

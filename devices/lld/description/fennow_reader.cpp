@@ -311,10 +311,9 @@ std::uint8_t TV_Initialize(LLDContext* c, const char* name, const char* folder) 
     copyText(r->tableFolder, kFennowFolderSize - 1, folder, kFennowFolderSize);
 
     std::uint16_t strings = 0, values = 0;
-    const std::int32_t result =
-        TVGetMainInfoOfImage(r->image, r->mainStrings, r->mainValues, &strings, &values,
-                             static_cast<std::int32_t>(kFennowStringEntries),
-                             static_cast<std::int32_t>(kFennowValueEntries));
+    const std::int32_t result = TVGetMainInfoOfImage(r->image, r->mainStrings, r->mainValues, &strings, &values,
+                                                     static_cast<std::int32_t>(kFennowStringEntries),
+                                                     static_cast<std::int32_t>(kFennowValueEntries));
     if (result != 0) {
         failWithCode(c, convErrToLLD(result));
         deallocFennowParam(c->tableReader);
