@@ -1,5 +1,6 @@
 #include "platform/cf/bundle.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,6 +124,17 @@ private:
         if (s_[i_] == '\n') ++line_;
         ++i_;
     }
+    // Moves over the next n characters at once (a table is mostly runs of plain text).
+    void advanceBy(std::size_t n) {
+        line_ += static_cast<int>(std::count(s_.begin() + static_cast<std::ptrdiff_t>(i_),
+                                             s_.begin() + static_cast<std::ptrdiff_t>(i_ + n), '\n'));
+        i_ += n;
+    }
+    // The characters up to the next of `stops` (or the end), from the current one.
+    std::size_t runUntil(std::string_view stops) const {
+        const std::size_t stop = s_.find_first_of(stops, i_);
+        return (stop == std::string_view::npos ? s_.size() : stop) - i_;
+    }
 
     bool problem(std::string what) {
         message_ = "line " + std::to_string(line_) + ": " + std::move(what);
@@ -139,11 +151,12 @@ private:
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
                 advance();
             } else if (c == '/' && peek(1) == '/') {
-                while (!atEnd() && peek() != '\n') advance();
+                advanceBy(runUntil("\n"));
             } else if (c == '/' && peek(1) == '*') {
                 const int started = line_;
                 advance(), advance();
-                while (!atEnd() && !(peek() == '*' && peek(1) == '/')) advance();
+                const std::size_t close = s_.find("*/", i_);
+                advanceBy((close == std::string_view::npos ? s_.size() : close) - i_);
                 if (atEnd()) {
                     line_ = started;
                     return problem("unterminated comment");
@@ -188,6 +201,9 @@ private:
         const int started = line_;
         advance();
         for (;;) {
+            const std::size_t run = runUntil("\"\\");
+            out.append(s_.substr(i_, run));
+            advanceBy(run);
             if (atEnd()) {
                 line_ = started;
                 return problem("unterminated string");
@@ -195,11 +211,7 @@ private:
             const char c = peek();
             advance();
             if (c == '"') return true;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (atEnd()) continue;  // reported as unterminated on the next turn
+            if (atEnd()) continue;  // a backslash at the end: reported as unterminated on the next turn
             const char e = peek();
             advance();
             switch (e) {

@@ -184,6 +184,10 @@ TEST(CfStrings, MalformedTablesAreRefusedWithTheirLine) {
         {"a = \"b\";", "line 1: expected a quoted key"},
         {"\"a\" = \"b;\n\n", "line 1: unterminated string"},
         {"\"a\" = \"b\";\n/* open", "line 2: unterminated comment"},
+        // Lines are counted inside texts, escapes and comments.
+        {"/* a\nb */ \"a\" = \"b\"\n", "line 3: missing ';'"},
+        {"\"a\" = \"x\ny\\\"z\n\" \"b\";", "line 3: expected ';'"},
+        {"// one\n// two\n\"a\" \"b\";", "line 3: expected '='"},
         {"\"a\" =", "line 1: missing value"},
         {"\"a\" = \"\\U12\";", "four hex digits"},
         {"\"a\" = \"\\UD83D\";", "unpaired surrogate"},
