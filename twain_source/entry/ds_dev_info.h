@@ -22,7 +22,7 @@ class DSDevInfo_KV582N_180100 {
 public:
     // KeepFirst: the first list read well is kept, and later questions about the same path are
     // answered from it. The source's open asks some twenty questions of a list that does not
-    // change while it opens; a reading that failed is not kept.
+    // change while it opens; a reading that failed is not kept. A keeping reader serves one thread.
     enum class Reading { Afresh, KeepFirst };
     explicit DSDevInfo_KV582N_180100(Reading reading = Reading::Afresh);
     struct Kept;
