@@ -1,5 +1,5 @@
 // The exported operations: open the file, query, close. Nothing survives a call but the table
-// that TVGetTable hands out.
+// that TVGetTable hands out, and a table image, which is its caller's.
 #include "devices/tables/fennow.h"
 
 #include <new>
@@ -28,6 +28,15 @@ private:
 size_t capacityOf(int32_t capacity) { return capacity > 0 ? static_cast<size_t>(capacity) : 0; }
 
 }  // namespace
+
+struct TVTableImage {
+    explicit TVTableImage(FILE* f) : file(f), blocks(f) {}
+    ~TVTableImage() { ZRVSCloseFile(file); }
+    TVTableImage(const TVTableImage&) = delete;
+    TVTableImage& operator=(const TVTableImage&) = delete;
+    FILE* file;
+    fennow::TableImage blocks;
+};
 
 extern "C" {
 
@@ -82,5 +91,42 @@ void* TVGetTable(const char* name, const char* folder, int32_t tableId, const ta
 }
 
 void TVFreeTable(void* table) { ZRVSDisposePTR(table); }
+
+TVTableImage* TVOpenTableImage(const char* name, const char* folder) {
+    FILE* file = ZRVSOpenFile(folder, name, kOpenForReading);
+    if (!file) return nullptr;
+    auto* image = new (std::nothrow) TVTableImage(file);
+    if (!image) ZRVSCloseFile(file);
+    return image;
+}
+
+void TVCloseTableImage(TVTableImage* image) { delete image; }
+
+int32_t TVGetTableFormatTypeOfImage(TVTableImage* image) {
+    return image ? fennow::queryFormatType(image->blocks) : kTVErrOpen;
+}
+
+int32_t TVGetMainInfoOfImage(TVTableImage* image, tagTVCommonS* strings, tagTVCommonV* numbers, uint16_t* stringCount,
+                             uint16_t* numberCount, int32_t stringCapacity, int32_t numberCapacity) {
+    if (stringCount) *stringCount = 0;
+    if (numberCount) *numberCount = 0;
+    if (!image) return kTVErrOpen;
+    return fennow::queryMainInfo(image->blocks, strings, capacityOf(stringCapacity), numbers,
+                                 capacityOf(numberCapacity), stringCount, numberCount);
+}
+
+int32_t TVGetCategoryInfoVOfImage(TVTableImage* image, int32_t categoryId, const tagTVCommonV* conditions,
+                                  tagTVCommonV* entries, int32_t conditionCount, int32_t entryCapacity) {
+    if (!image) return kTVErrOpen;
+    return fennow::queryCategoryV(image->blocks, categoryId, conditions, conditionCount, entries,
+                                  capacityOf(entryCapacity));
+}
+
+int32_t TVGetCategoryInfoSOfImage(TVTableImage* image, int32_t categoryId, const tagTVCommonV* conditions,
+                                  tagTVCommonS* entries, int32_t conditionCount, int32_t entryCapacity) {
+    if (!image) return kTVErrOpen;
+    return fennow::queryCategoryS(image->blocks, categoryId, conditions, conditionCount, entries,
+                                  capacityOf(entryCapacity));
+}
 
 }  // extern "C"

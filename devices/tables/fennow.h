@@ -78,6 +78,23 @@ FENNOW_EXPORT int32_t TVGetCategoryInfoSN(const char* name, const char* folder, 
                                           const tagTVCommonV* conditions, tagTVCommonS* entries, int32_t conditionCount,
                                           int32_t entryCapacity);
 
+// A table kept open by its caller, for one that asks many questions of the same file (the driver
+// while a device opens): the queries on it answer what the forms by name and folder answer, but
+// the file is opened once and each of its blocks read and descrambled once. The library keeps
+// nothing of it; the image is the caller's until TVCloseTableImage. Null when the file cannot be
+// opened; every query on a null image answers -2006.
+typedef struct TVTableImage TVTableImage;
+FENNOW_EXPORT TVTableImage* TVOpenTableImage(const char* name, const char* folder);
+FENNOW_EXPORT void TVCloseTableImage(TVTableImage* image);
+FENNOW_EXPORT int32_t TVGetTableFormatTypeOfImage(TVTableImage* image);
+FENNOW_EXPORT int32_t TVGetMainInfoOfImage(TVTableImage* image, tagTVCommonS* strings, tagTVCommonV* numbers,
+                                           uint16_t* stringCount, uint16_t* numberCount, int32_t stringCapacity,
+                                           int32_t numberCapacity);
+FENNOW_EXPORT int32_t TVGetCategoryInfoVOfImage(TVTableImage* image, int32_t categoryId, const tagTVCommonV* conditions,
+                                                tagTVCommonV* entries, int32_t conditionCount, int32_t entryCapacity);
+FENNOW_EXPORT int32_t TVGetCategoryInfoSOfImage(TVTableImage* image, int32_t categoryId, const tagTVCommonV* conditions,
+                                                tagTVCommonS* entries, int32_t conditionCount, int32_t entryCapacity);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

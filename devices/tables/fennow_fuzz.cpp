@@ -1,6 +1,7 @@
 // libFuzzer over the reader. The first byte chooses what the rest is read as: a packed table on its
 // own, or a whole table file with one of the queries that its keys suggest (the main information, a
-// number or string category, or a table, unpacked). One query per input keeps the search fast; all
+// number or string category, or a table, unpacked), and a number category asked through a kept
+// table image, which must answer what the file answers. One query per input keeps the search fast; all
 // of them per input ran some 24 inputs a second. Run by hand (FORMAT.md).
 //
 // A flipped bit in a scrambled block garbles all of it, so half of the mutations are made on the
@@ -14,6 +15,7 @@
 #include "devices/tables/tv_bytes.h"
 #include "devices/tables/tv_format.h"
 #include "devices/tables/tv_packed.h"
+#include "devices/tables/tv_query.h"
 #include "devices/tables/tv_scramble.h"
 #include "devices/tables/writer/tv_dump.h"
 
@@ -37,6 +39,19 @@ void forEachBlock(uint8_t* data, size_t size, F f) {
         if (fennow::le32s(e) != fennow::kBlockGroup || offset + 4 > size) continue;
         const uint64_t length = fennow::le32(data + offset);
         if (length > 0 && length <= size - offset - 4) f(data + offset + 4, static_cast<size_t>(length));
+    }
+}
+
+// The category asked of the file, then twice of an image of it (the second time from the blocks it
+// kept): a difference is a fault.
+void compareWithImage(FILE* file, int32_t category) {
+    static tagTVCommonV direct[kTVCategoryMaxV], kept[kTVCategoryMaxV];
+    const int32_t n = fennow::queryCategoryV(file, category, nullptr, 0, direct, kTVCategoryMaxV);
+    fennow::TableImage image(file);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int32_t k = fennow::queryCategoryV(image, category, nullptr, 0, kept, kTVCategoryMaxV);
+        if (k != n || (n > 0 && std::memcmp(direct, kept, sizeof direct[0] * static_cast<size_t>(n)) != 0))
+            __builtin_trap();
     }
 }
 
@@ -75,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     NullBuffer sink;
     std::ostream out(&sink);
     fennow::writer::dumpOneQuery(file, out, chooser % 5 + 4 * (chooser / 5));
+    compareWithImage(file, static_cast<int32_t>(chooser / 5));
     std::fclose(file);
     return 0;
 }

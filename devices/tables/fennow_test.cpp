@@ -96,11 +96,15 @@ private:
 using Conds = std::vector<tagTVCommonV>;
 constexpr const char* kName = "t.tbl";
 
+// The image the helpers below ask through, when one is set; by name and folder otherwise.
+TVTableImage* gImage = nullptr;
+
 // Each query answers a short text: the result code, then the entries.
 std::string numbersOf(const TableDir& d, int32_t category, Conds c = {}, int32_t capacity = kTVCategoryMaxV) {
     std::vector<tagTVCommonV> out(kTVCategoryMaxV);
-    const int32_t r = TVGetCategoryInfoVN(kName, d.folder(), category, c.data(), out.data(),
-                                          static_cast<int32_t>(c.size()), capacity);
+    const auto n = static_cast<int32_t>(c.size());
+    const int32_t r = gImage ? TVGetCategoryInfoVOfImage(gImage, category, c.data(), out.data(), n, capacity)
+                             : TVGetCategoryInfoVN(kName, d.folder(), category, c.data(), out.data(), n, capacity);
     std::string s = std::to_string(r);
     for (int32_t i = 0; i < r; ++i)
         s += " " + std::to_string(out[i].id) + "/" + std::to_string(out[i].value) + "/" + std::to_string(out[i].flag);
@@ -109,8 +113,9 @@ std::string numbersOf(const TableDir& d, int32_t category, Conds c = {}, int32_t
 
 std::string stringsOf(const TableDir& d, int32_t category, Conds c = {}) {
     std::vector<tagTVCommonS> out(kTVCategoryMaxS);
-    const int32_t r =
-        TVGetCategoryInfoS(kName, d.folder(), category, c.data(), out.data(), static_cast<int32_t>(c.size()));
+    const auto n = static_cast<int32_t>(c.size());
+    const int32_t r = gImage ? TVGetCategoryInfoSOfImage(gImage, category, c.data(), out.data(), n, kTVCategoryMaxS)
+                             : TVGetCategoryInfoS(kName, d.folder(), category, c.data(), out.data(), n);
     std::string s = std::to_string(r);
     for (int32_t i = 0; i < r; ++i)
         s += " " + std::to_string(out[i].id) + "/" + std::string(out[i].text, strnlen(out[i].text, 256)) + "/" +
@@ -122,11 +127,15 @@ std::string mainOf(const TableDir& d) {
     std::vector<tagTVCommonS> s(kTVMainInfoMax);
     std::vector<tagTVCommonV> n(kTVMainInfoMax);
     uint16_t sc = 99, nc = 99;
-    const int32_t r = TVGetMainInfo(kName, d.folder(), s.data(), n.data(), &sc, &nc);
+    const int32_t r = gImage
+                          ? TVGetMainInfoOfImage(gImage, s.data(), n.data(), &sc, &nc, kTVMainInfoMax, kTVMainInfoMax)
+                          : TVGetMainInfo(kName, d.folder(), s.data(), n.data(), &sc, &nc);
     return std::to_string(r) + " " + std::to_string(sc) + "/" + std::to_string(nc);
 }
 
-std::string formatOf(const TableDir& d) { return std::to_string(TVGetTableFormatType(kName, d.folder())); }
+std::string formatOf(const TableDir& d) {
+    return std::to_string(gImage ? TVGetTableFormatTypeOfImage(gImage) : TVGetTableFormatType(kName, d.folder()));
+}
 
 std::string tableOf(const TableDir& d, int32_t id, Conds c) {
     void* t = TVGetTable(kName, d.folder(), id, c.data(), static_cast<int32_t>(c.size()));
@@ -353,6 +362,8 @@ TEST(FennowQueries, EdgeCasesAndMalformedFiles) {
          table7, "none"},
         {"a table longer than its block", [](TableFile& f) { f.packed[0].table.faults.length = 4096; }, table7, "none"},
     };
+    // Each case by name and folder, then twice through a kept image: the second time every block
+    // it needs is one the image decoded before.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TableDir dir;
@@ -360,6 +371,12 @@ TEST(FennowQueries, EdgeCasesAndMalformedFiles) {
         c.edit(f);
         dir.write(f);
         EXPECT_EQ(c.query(dir), c.expected);
+        gImage = TVOpenTableImage(kName, dir.folder());
+        ASSERT_NE(gImage, nullptr);
+        EXPECT_EQ(c.query(dir), c.expected) << "through an image";
+        EXPECT_EQ(c.query(dir), c.expected) << "through an image, again";
+        TVCloseTableImage(gImage);
+        gImage = nullptr;
     }
 }
 
@@ -376,6 +393,16 @@ TEST(FennowQueries, MissingFileAndBadPaths) {
     EXPECT_EQ(TVGetCategoryInfoS("t.tbl", "", 2, nullptr, s, 0), kTVErrOpen);
     EXPECT_EQ(TVGetTable(std::string(300, 'n').c_str(), dir.folder(), 14, nullptr, 0), nullptr);
     TVFreeTable(nullptr);
+
+    EXPECT_EQ(TVOpenTableImage("absent.tbl", dir.folder()), nullptr);
+    EXPECT_EQ(TVGetTableFormatTypeOfImage(nullptr), kTVErrOpen);
+    sc = nc = 7;
+    EXPECT_EQ(TVGetMainInfoOfImage(nullptr, s, v, &sc, &nc, 4, 4), kTVErrOpen);
+    EXPECT_EQ(sc, 0);
+    EXPECT_EQ(nc, 0);
+    EXPECT_EQ(TVGetCategoryInfoVOfImage(nullptr, 2, nullptr, v, 0, 4), kTVErrOpen);
+    EXPECT_EQ(TVGetCategoryInfoSOfImage(nullptr, 2, nullptr, s, 0, 4), kTVErrOpen);
+    TVCloseTableImage(nullptr);
 }
 
 // A category with more entries than the caller's array fails without writing past it.
@@ -418,7 +445,9 @@ TEST(FennowLibrary, ExportsTheOperationsOnly) {
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name :
          {"TVGetTableFormatType", "TVGetMainInfo", "TVGetCategoryInfoV", "TVGetCategoryInfoS", "TVGetTable",
-          "TVFreeTable", "TVGetMainInfoN", "TVGetCategoryInfoVN", "TVGetCategoryInfoSN"})
+          "TVFreeTable", "TVGetMainInfoN", "TVGetCategoryInfoVN", "TVGetCategoryInfoSN", "TVOpenTableImage",
+          "TVCloseTableImage", "TVGetTableFormatTypeOfImage", "TVGetMainInfoOfImage", "TVGetCategoryInfoVOfImage",
+          "TVGetCategoryInfoSOfImage"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     EXPECT_EQ(dlsym(lib, "ZRVSOpenFile"), nullptr);
     EXPECT_EQ(dlsym(lib, "_ZN6fennow10descrambleEPhm"), nullptr);

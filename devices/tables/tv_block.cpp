@@ -1,6 +1,7 @@
 #include "devices/tables/tv_block.h"
 
 #include <cstring>
+#include <new>
 
 #include "devices/lld/runtime/zrvs.h"
 #include "devices/tables/tv_bytes.h"
@@ -15,9 +16,38 @@ const Conditions& Conditions::none() {
 
 Block::~Block() { release(); }
 
+BlockSource::Fetched FileBlocks::fetch(uint32_t tag) {
+    int32_t size = 0;
+    auto* bytes = static_cast<uint8_t*>(ZRVSLoadTablePTR(file_, kBlockGroup, static_cast<int32_t>(tag), &size));
+    if (!bytes) return {};
+    const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
+    if (n < kMinBlockBytes || !descramble(bytes, n)) {
+        ZRVSFreeTablePTR(bytes);
+        return {};
+    }
+    return {bytes, n, true};
+}
+
+TableImage::~TableImage() {
+    for (auto& [tag, kept] : kept_) ZRVSFreeTablePTR(kept.bytes);
+}
+
+BlockSource::Fetched TableImage::fetch(uint32_t tag) {
+    if (auto it = kept_.find(tag); it != kept_.end()) return {it->second.bytes, it->second.size, false};
+    Fetched f = FileBlocks(file_).fetch(tag);
+    try {
+        kept_.emplace(tag, f);
+    } catch (const std::bad_alloc&) {
+        return f;  // not kept: the caller frees it
+    }
+    f.owned = false;
+    return f;
+}
+
 void Block::release() {
-    ZRVSFreeTablePTR(bytes_);
+    if (owned_) ZRVSFreeTablePTR(bytes_);
     bytes_ = nullptr;
+    owned_ = false;
     size_ = 0;
     recordBytes_ = 0;
 }
@@ -39,16 +69,17 @@ bool Block::matches(size_t r, const Conditions& conditions) const {
 }
 
 bool Block::load(FILE* file, uint32_t tag) {
+    FileBlocks source(file);
+    return load(source, tag);
+}
+
+bool Block::load(BlockSource& source, uint32_t tag) {
     release();
-    int32_t size = 0;
-    auto* bytes = static_cast<uint8_t*>(ZRVSLoadTablePTR(file, kBlockGroup, static_cast<int32_t>(tag), &size));
-    if (!bytes) return false;
-    bytes_ = bytes;
-    size_ = size > 0 ? static_cast<size_t>(size) : 0;
-    if (size_ < kMinBlockBytes || !descramble(bytes_, size_)) {
-        release();
-        return false;
-    }
+    const BlockSource::Fetched f = source.fetch(tag);
+    if (!f.bytes) return false;
+    bytes_ = f.bytes;
+    size_ = f.size;
+    owned_ = f.owned;
     // Everything below comes from the file: each count is held against the block's own length.
     const size_t room = size_ - kMinBlockBytes;
     if (keyCount() > kMaxKeys) {
@@ -78,8 +109,13 @@ bool Block::load(FILE* file, uint32_t tag) {
 }
 
 bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& out) {
+    FileBlocks source(file);
+    return readBlock(source, tag, conditions, out);
+}
+
+bool readBlock(BlockSource& source, uint32_t tag, const Conditions* conditions, Block& out) {
     for (int hop = 0;; ++hop) {
-        if (!out.load(file, tag)) return false;
+        if (!out.load(source, tag)) return false;
         if (out.kind() != kKindSelector || !conditions) return true;
         // A chain that leads back to itself would never end.
         if (hop == kMaxSelectorHops || out.recordDataSize() < 4) return false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 
 #include "devices/tables/fennow.h"
 #include "devices/tables/tv_format.h"
@@ -20,6 +21,49 @@ struct Conditions {
     static const Conditions& none();
 };
 
+// Where a query's blocks come from. Every query answers the same whatever its source.
+class BlockSource {
+public:
+    // The descrambled bytes of the block with the tag; null when it is missing, empty, shorter
+    // than a block's header and trailer or not a multiple of 4 bytes. Owned bytes are the
+    // caller's (ZRVSFreeTablePTR); borrowed ones stay the source's.
+    struct Fetched {
+        uint8_t* bytes = nullptr;
+        size_t size = 0;
+        bool owned = false;
+    };
+    virtual Fetched fetch(uint32_t tag) = 0;
+
+protected:
+    ~BlockSource() = default;
+};
+
+// Each block read from the file and descrambled when it is asked for.
+class FileBlocks final : public BlockSource {
+public:
+    explicit FileBlocks(FILE* file) : file_(file) {}
+    Fetched fetch(uint32_t tag) override;
+
+private:
+    FILE* file_;
+};
+
+// A table kept by its caller across queries: each block is read and descrambled the first time
+// it is asked for and lent out afterwards. The file stays the caller's and must outlive it.
+class TableImage final : public BlockSource {
+public:
+    explicit TableImage(FILE* file) : file_(file) {}
+    ~TableImage();
+    TableImage(const TableImage&) = delete;
+    TableImage& operator=(const TableImage&) = delete;
+    Fetched fetch(uint32_t tag) override;
+    FILE* file() const { return file_; }
+
+private:
+    FILE* file_;
+    std::map<uint32_t, Fetched> kept_;  // a missing block is kept as null bytes
+};
+
 // A descrambled block whose records are known to lie inside it.
 class Block {
 public:
@@ -31,6 +75,7 @@ public:
     // False, and the block left empty, when it is missing, empty, not a multiple of 4 bytes or
     // its header does not fit its length.
     bool load(FILE* file, uint32_t tag);
+    bool load(BlockSource& source, uint32_t tag);
 
     uint16_t kind() const { return field(kOffKind); }
     uint16_t reserved() const { return field(kOffReserved); }
@@ -67,6 +112,7 @@ private:
     void release();
 
     uint8_t* bytes_ = nullptr;
+    bool owned_ = false;
     size_t size_ = 0;
     size_t recordBytes_ = 0;
 };
@@ -74,6 +120,7 @@ private:
 // Reads the block with the tag. With conditions, selectors are followed to the final block (at
 // most kMaxSelectorHops of them); without, the first block is final whatever its kind.
 bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& out);
+bool readBlock(BlockSource& source, uint32_t tag, const Conditions* conditions, Block& out);
 
 // Data of a final block. Each fails on a descriptor that does not fit what is asked, when the
 // data would exceed byteLimit (the buffer the query reads a block into), or when there are more

@@ -16,7 +16,7 @@ struct HeaderValues {
     uint16_t reserved = 0;
 };
 
-bool readHeaderValues(FILE* file, HeaderValues& h) {
+bool readHeaderValues(BlockSource& file, HeaderValues& h) {
     Block block;
     if (!readBlock(file, kTagHeader, nullptr, block)) return false;
     h.reserved = block.reserved();
@@ -25,7 +25,7 @@ bool readHeaderValues(FILE* file, HeaderValues& h) {
 
 // The header check that every operation but the format-type query starts with, including the
 // format type itself.
-int32_t checkHeader(FILE* file) {
+int32_t checkHeader(BlockSource& file) {
     HeaderValues h;
     if (!readHeaderValues(file, h) || h.count < 1) return kTVErrHeader;
     if (h.values[0] > 0) return kTVErrHeaderValue;
@@ -51,7 +51,7 @@ bool extract(const Block& b, const Conditions& c, tagTVCommonS* out, size_t capa
 }
 
 template <class Entry>
-int32_t queryCategory(FILE* file, uint32_t directoryTag, int32_t categoryId, const tagTVCommonV* list,
+int32_t queryCategory(BlockSource& file, uint32_t directoryTag, int32_t categoryId, const tagTVCommonV* list,
                       int32_t listCount, Entry* out, size_t capacity) {
     constexpr bool kStrings = sizeof(Entry) == sizeof(tagTVCommonS);
     const int32_t blockError = kStrings ? kTVErrStringBlock : kTVErrNumberBlock;
@@ -90,6 +90,11 @@ int32_t queryCategory(FILE* file, uint32_t directoryTag, int32_t categoryId, con
 }  // namespace
 
 int32_t queryFormatType(FILE* file) {
+    FileBlocks source(file);
+    return queryFormatType(source);
+}
+
+int32_t queryFormatType(BlockSource& file) {
     HeaderValues h;
     if (!readHeaderValues(file, h)) return kTVErrFormatType;
     if (h.reserved != 0) return kTVErrReserved;
@@ -98,6 +103,12 @@ int32_t queryFormatType(FILE* file) {
 }
 
 int32_t queryMainInfo(FILE* file, tagTVCommonS* strings, size_t stringCapacity, tagTVCommonV* numbers,
+                      size_t numberCapacity, uint16_t* stringCount, uint16_t* numberCount) {
+    FileBlocks source(file);
+    return queryMainInfo(source, strings, stringCapacity, numbers, numberCapacity, stringCount, numberCount);
+}
+
+int32_t queryMainInfo(BlockSource& file, tagTVCommonS* strings, size_t stringCapacity, tagTVCommonV* numbers,
                       size_t numberCapacity, uint16_t* stringCount, uint16_t* numberCount) {
     if (stringCount) *stringCount = 0;
     if (numberCount) *numberCount = 0;
@@ -125,20 +136,33 @@ int32_t queryMainInfo(FILE* file, tagTVCommonS* strings, size_t stringCapacity, 
 
 int32_t queryCategoryV(FILE* file, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
                        tagTVCommonV* entries, size_t capacity) {
+    FileBlocks source(file);
+    return queryCategoryV(source, categoryId, conditions, conditionCount, entries, capacity);
+}
+
+int32_t queryCategoryV(BlockSource& file, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
+                       tagTVCommonV* entries, size_t capacity) {
     return queryCategory(file, kTagNumberDirectory, categoryId, conditions, conditionCount, entries, capacity);
 }
 
 int32_t queryCategoryS(FILE* file, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
                        tagTVCommonS* entries, size_t capacity) {
+    FileBlocks source(file);
+    return queryCategoryS(source, categoryId, conditions, conditionCount, entries, capacity);
+}
+
+int32_t queryCategoryS(BlockSource& file, int32_t categoryId, const tagTVCommonV* conditions, int32_t conditionCount,
+                       tagTVCommonS* entries, size_t capacity) {
     return queryCategory(file, kTagStringDirectory, categoryId, conditions, conditionCount, entries, capacity);
 }
 
 void* queryTable(FILE* file, int32_t tableId, const tagTVCommonV* conditions, int32_t conditionCount) {
-    if (checkHeader(file) != 0) return nullptr;
+    FileBlocks blocks(file);
+    if (checkHeader(blocks) != 0) return nullptr;
     Conditions c;
     if (!buildConditions(tableId, conditions, conditionCount, c)) return nullptr;
     Block index;
-    if (!readBlock(file, kTagTableIndex, &c, index) || index.reserved() != 0) return nullptr;
+    if (!readBlock(blocks, kTagTableIndex, &c, index) || index.reserved() != 0) return nullptr;
     // Read as any number block (200 entries at most); exactly two are wanted.
     constexpr size_t kIndexEntriesMax = kNumberBlockBytes / sizeof(tagTVCommonV);
     tagTVCommonV e[kIndexEntriesMax];

@@ -1,5 +1,8 @@
 #include "platform/cf/bundle.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,6 +126,17 @@ private:
         if (s_[i_] == '\n') ++line_;
         ++i_;
     }
+    // Moves over the next n characters at once (a table is mostly runs of plain text).
+    void advanceBy(std::size_t n) {
+        line_ += static_cast<int>(std::count(s_.begin() + static_cast<std::ptrdiff_t>(i_),
+                                             s_.begin() + static_cast<std::ptrdiff_t>(i_ + n), '\n'));
+        i_ += n;
+    }
+    // The characters up to the next of `stops` (or the end), from the current one.
+    std::size_t runUntil(std::string_view stops) const {
+        const std::size_t stop = s_.find_first_of(stops, i_);
+        return (stop == std::string_view::npos ? s_.size() : stop) - i_;
+    }
 
     bool problem(std::string what) {
         message_ = "line " + std::to_string(line_) + ": " + std::move(what);
@@ -139,11 +153,12 @@ private:
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
                 advance();
             } else if (c == '/' && peek(1) == '/') {
-                while (!atEnd() && peek() != '\n') advance();
+                advanceBy(runUntil("\n"));
             } else if (c == '/' && peek(1) == '*') {
                 const int started = line_;
                 advance(), advance();
-                while (!atEnd() && !(peek() == '*' && peek(1) == '/')) advance();
+                const std::size_t close = s_.find("*/", i_);
+                advanceBy((close == std::string_view::npos ? s_.size() : close) - i_);
                 if (atEnd()) {
                     line_ = started;
                     return problem("unterminated comment");
@@ -188,6 +203,9 @@ private:
         const int started = line_;
         advance();
         for (;;) {
+            const std::size_t run = runUntil("\"\\");
+            out.append(s_.substr(i_, run));
+            advanceBy(run);
             if (atEnd()) {
                 line_ = started;
                 return problem("unterminated string");
@@ -195,11 +213,7 @@ private:
             const char c = peek();
             advance();
             if (c == '"') return true;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (atEnd()) continue;  // reported as unterminated on the next turn
+            if (atEnd()) continue;  // a backslash at the end: reported as unterminated on the next turn
             const char e = peek();
             advance();
             switch (e) {
@@ -241,15 +255,30 @@ bool isPlainName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-bool pathExists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
+// A path's existence and kind by one stat: every plug-in's start asks these of its bundle, and a
+// path object splits all its components again for each question.
+bool pathExists(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0;
 }
 
-bool isRegularFile(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
+bool isRegularFile(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// base/part, as a path join makes it for a relative part: no separator after an empty base or
+// one that ends in "/".
+std::string joined(std::string_view base, std::string_view part) {
+    std::string out;
+    out.reserve(base.size() + 1 + part.size());
+    out.append(base);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out.append(part);
+    return out;
+}
+
+std::string joined(std::string_view base, std::string_view a, std::string_view b) { return joined(joined(base, a), b); }
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -282,7 +311,7 @@ std::shared_ptr<Bundle> Bundle::open(const std::string& path, std::string* error
         fail(error, "no bundle folder at " + path);
         return nullptr;
     }
-    const std::string infoPath = (fs::path(path) / "Contents" / kInfoPlist).string();
+    const std::string infoPath = joined(path, "Contents", kInfoPlist);
     if (!isRegularFile(infoPath)) {
         fail(error, "bundle " + path + " has no Contents/Info.plist");
         return nullptr;
@@ -306,20 +335,20 @@ std::string Bundle::identifier() const { return info_.get(kIdentifierKey).string
 std::optional<std::string> Bundle::executablePath() const {
     const std::string name = info_.get(kExecutableKey).stringValue();
     if (!isPlainName(name)) return std::nullopt;
-    const fs::path p = fs::path(path_) / "Contents" / kExecutableFolder / name;
+    std::string p = joined(joined(path_, "Contents", kExecutableFolder), name);
     if (!isRegularFile(p)) return std::nullopt;
-    return p.string();
+    return p;
 }
 
-std::string Bundle::resourcesPath() const { return (fs::path(path_) / "Contents" / kResourcesFolder).string(); }
+std::string Bundle::resourcesPath() const { return joined(path_, "Contents", kResourcesFolder); }
 
 std::vector<std::string> Bundle::searchFolders() const {
-    const fs::path resources = resourcesPath();
-    std::vector<std::string> folders{resources.string()};
+    const std::string resources = resourcesPath();
+    std::vector<std::string> folders{resources};
     std::vector<std::string> languages{"English", "en"};
     const std::string region = info_.get(kDevelopmentRegionKey).stringValue();
     if (isPlainName(region) && region != "English" && region != "en") languages.push_back(region);
-    for (const auto& lang : languages) folders.push_back((resources / (lang + ".lproj")).string());
+    for (const auto& lang : languages) folders.push_back(joined(resources, lang + ".lproj"));
     return folders;
 }
 
@@ -331,8 +360,8 @@ std::optional<std::string> Bundle::resourcePath(std::string_view name, std::stri
         file += type;
     }
     for (const auto& folder : searchFolders()) {
-        fs::path candidate = fs::path(folder) / file;
-        if (pathExists(candidate)) return candidate.string();
+        std::string candidate = joined(folder, file);
+        if (pathExists(candidate)) return candidate;
     }
     return std::nullopt;
 }

@@ -75,6 +75,26 @@ TEST_F(BundleFolder, ReadsInfoIdentifierAndExecutable) {
     EXPECT_EQ(b->executablePath(), (bundle_ / "Contents/Linux/Test.so").string());
 }
 
+// The paths answered are the bundle's path joined as given: one separator after it, whether or not
+// the path ends in one.
+TEST_F(BundleFolder, PathsJoinTheBundlePathAsGiven) {
+    writeInfo("<key>CFBundleExecutable</key><string>Test.so</string>");
+    write("Contents/Linux/Test.so", "");
+    write("Contents/Resources/en.lproj/r.txt", "");
+    const std::string plain = bundle_.string();
+    for (const std::string& given : {plain, plain + "/", plain + "/."}) {
+        SCOPED_TRACE(given);
+        const std::string base = given.back() == '/' ? given : given + "/";
+        std::string error;
+        auto b = cf::Bundle::open(given, &error);
+        ASSERT_TRUE(b) << error;
+        EXPECT_EQ(b->executablePath(), base + "Contents/Linux/Test.so");
+        EXPECT_EQ(b->resourcesPath(), base + "Contents/Resources");
+        EXPECT_EQ(b->resourcePath("r", "txt"), base + "Contents/Resources/en.lproj/r.txt");
+        EXPECT_FALSE(b->resourcePath("missing", "txt"));
+    }
+}
+
 TEST_F(BundleFolder, ExecutableNameNeverLeavesTheBundle) {
     write("Contents/Linux/Test.so", "");
     write("Contents/Info.so", "");
@@ -184,6 +204,10 @@ TEST(CfStrings, MalformedTablesAreRefusedWithTheirLine) {
         {"a = \"b\";", "line 1: expected a quoted key"},
         {"\"a\" = \"b;\n\n", "line 1: unterminated string"},
         {"\"a\" = \"b\";\n/* open", "line 2: unterminated comment"},
+        // Lines are counted inside texts, escapes and comments.
+        {"/* a\nb */ \"a\" = \"b\"\n", "line 3: missing ';'"},
+        {"\"a\" = \"x\ny\\\"z\n\" \"b\";", "line 3: expected ';'"},
+        {"// one\n// two\n\"a\" \"b\";", "line 3: expected '='"},
         {"\"a\" =", "line 1: missing value"},
         {"\"a\" = \"\\U12\";", "four hex digits"},
         {"\"a\" = \"\\UD83D\";", "unpaired surrogate"},

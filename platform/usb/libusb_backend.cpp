@@ -1,9 +1,11 @@
 // The libusb-1.0 backend. Every pipe transfer is one asynchronous transfer that the calling thread
 // waits for while handling events, so that abortPipe (a cancel from another thread) always ends it.
+#include <dlfcn.h>
 #include <libusb.h>
 
 #include <map>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/usb/usb_backend.h"
 
@@ -12,6 +14,82 @@ namespace usb {
 namespace {
 
 constexpr unsigned kControlTimeoutMs = 5000;
+
+// libusb is opened on the first look for a device: a process that only drives the simulated
+// scanner never maps it (nor the libraries it needs).
+struct LibusbCalls {
+    decltype(&libusb_get_active_config_descriptor) get_active_config_descriptor = nullptr;
+    decltype(&libusb_free_config_descriptor) free_config_descriptor = nullptr;
+    decltype(&libusb_close) close = nullptr;
+    decltype(&libusb_set_auto_detach_kernel_driver) set_auto_detach_kernel_driver = nullptr;
+    decltype(&libusb_claim_interface) claim_interface = nullptr;
+    decltype(&libusb_release_interface) release_interface = nullptr;
+    decltype(&libusb_get_configuration) get_configuration = nullptr;
+    decltype(&libusb_cancel_transfer) cancel_transfer = nullptr;
+    decltype(&libusb_clear_halt) clear_halt = nullptr;
+    decltype(&libusb_control_transfer) control_transfer = nullptr;
+    decltype(&libusb_get_device_speed) get_device_speed = nullptr;
+    decltype(&libusb_get_device) get_device = nullptr;
+    decltype(&libusb_alloc_transfer) alloc_transfer = nullptr;
+    decltype(&libusb_submit_transfer) submit_transfer = nullptr;
+    decltype(&libusb_free_transfer) free_transfer = nullptr;
+    decltype(&libusb_handle_events_completed) handle_events_completed = nullptr;
+    decltype(&libusb_get_device_list) get_device_list = nullptr;
+    decltype(&libusb_free_device_list) free_device_list = nullptr;
+    decltype(&libusb_open) open = nullptr;
+    decltype(&libusb_init) init = nullptr;
+    decltype(&libusb_exit) exit = nullptr;
+    decltype(&libusb_get_device_descriptor) get_device_descriptor = nullptr;
+    decltype(&libusb_get_port_numbers) get_port_numbers = nullptr;
+    decltype(&libusb_get_bus_number) get_bus_number = nullptr;
+    decltype(&libusb_ref_device) ref_device = nullptr;
+    decltype(&libusb_unref_device) unref_device = nullptr;
+};
+
+// Null when the library or one of its calls is missing; it stays loaded for the process.
+const LibusbCalls* libusbCalls() {
+    static const LibusbCalls* const calls = []() -> const LibusbCalls* {
+        void* library = dlopen("libusb-1.0.so.0", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static LibusbCalls c;
+        bool all = true;
+        const auto take = [&](auto& slot, const char* name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+            all = all && slot;
+        };
+        take(c.get_active_config_descriptor, "libusb_get_active_config_descriptor");
+        take(c.free_config_descriptor, "libusb_free_config_descriptor");
+        take(c.close, "libusb_close");
+        take(c.set_auto_detach_kernel_driver, "libusb_set_auto_detach_kernel_driver");
+        take(c.claim_interface, "libusb_claim_interface");
+        take(c.release_interface, "libusb_release_interface");
+        take(c.get_configuration, "libusb_get_configuration");
+        take(c.cancel_transfer, "libusb_cancel_transfer");
+        take(c.clear_halt, "libusb_clear_halt");
+        take(c.control_transfer, "libusb_control_transfer");
+        take(c.get_device_speed, "libusb_get_device_speed");
+        take(c.get_device, "libusb_get_device");
+        take(c.alloc_transfer, "libusb_alloc_transfer");
+        take(c.submit_transfer, "libusb_submit_transfer");
+        take(c.free_transfer, "libusb_free_transfer");
+        take(c.handle_events_completed, "libusb_handle_events_completed");
+        take(c.get_device_list, "libusb_get_device_list");
+        take(c.free_device_list, "libusb_free_device_list");
+        take(c.open, "libusb_open");
+        take(c.init, "libusb_init");
+        take(c.exit, "libusb_exit");
+        take(c.get_device_descriptor, "libusb_get_device_descriptor");
+        take(c.get_port_numbers, "libusb_get_port_numbers");
+        take(c.get_bus_number, "libusb_get_bus_number");
+        take(c.ref_device, "libusb_ref_device");
+        take(c.unref_device, "libusb_unref_device");
+        return all ? &c : nullptr;
+    }();
+    return calls;
+}
+
+// Only called once a context exists, which needs the library.
+const LibusbCalls& lib() { return *libusbCalls(); }
 
 // The one translation of libusb's errors.
 Result fromLibusb(int error) {
@@ -55,7 +133,7 @@ struct Endpoint {
 std::vector<Endpoint> endpointsOf(libusb_device* device, std::uint8_t number, std::uint8_t alternate) {
     std::vector<Endpoint> out;
     libusb_config_descriptor* config = nullptr;
-    if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS || !config) return out;
+    if (lib().get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS || !config) return out;
     for (int i = 0; i < config->bNumInterfaces; ++i) {
         const libusb_interface& iface = config->interface[i];
         for (int a = 0; a < iface.num_altsetting; ++a) {
@@ -73,7 +151,7 @@ std::vector<Endpoint> endpointsOf(libusb_device* device, std::uint8_t number, st
             }
         }
     }
-    libusb_free_config_descriptor(config);
+    lib().free_config_descriptor(config);
     return out;
 }
 
@@ -88,25 +166,25 @@ public:
 
     ~LibusbInterface() override {
         close();
-        libusb_close(handle_);
+        lib().close(handle_);
     }
 
     Result open() override {
         // Not every platform can detach a kernel driver; the claim tells whether it matters.
-        libusb_set_auto_detach_kernel_driver(handle_, 1);
-        const Result r = fromLibusb(libusb_claim_interface(handle_, number_));
+        lib().set_auto_detach_kernel_driver(handle_, 1);
+        const Result r = fromLibusb(lib().claim_interface(handle_, number_));
         if (r == kIOReturnSuccess) claimed_ = true;
         return r;
     }
     Result close() override {
         if (!claimed_) return kIOReturnSuccess;
         claimed_ = false;
-        return fromLibusb(libusb_release_interface(handle_, number_));
+        return fromLibusb(lib().release_interface(handle_, number_));
     }
 
     Result getConfigurationValue(std::uint8_t& value) override {
         int configuration = 0;
-        const Result r = fromLibusb(libusb_get_configuration(handle_, &configuration));
+        const Result r = fromLibusb(lib().get_configuration(handle_, &configuration));
         if (r == kIOReturnSuccess) value = static_cast<std::uint8_t>(configuration);
         return r;
     }
@@ -140,20 +218,20 @@ public:
     Result abortPipe(std::uint8_t pipeRef) override {
         std::lock_guard lock(inFlightLock_);
         auto [first, last] = inFlight_.equal_range(pipeRef);
-        for (auto it = first; it != last; ++it) libusb_cancel_transfer(it->second);
+        for (auto it = first; it != last; ++it) lib().cancel_transfer(it->second);
         return kIOReturnSuccess;
     }
     Result clearPipeStallBothEnds(std::uint8_t pipeRef) override {
         const Endpoint* ep = endpoint(pipeRef);
         if (!ep) return kIOReturnBadArgument;
-        return fromLibusb(libusb_clear_halt(handle_, ep->address));
+        return fromLibusb(lib().clear_halt(handle_, ep->address));
     }
 
     Result deviceRequestIn(const DeviceRequest& request, void* buffer, std::uint32_t& size) override {
         const std::uint16_t length = size > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(size);
         const int r =
-            libusb_control_transfer(handle_, request.bmRequestType, request.bRequest, request.wValue, request.wIndex,
-                                    static_cast<unsigned char*>(buffer), length, kControlTimeoutMs);
+            lib().control_transfer(handle_, request.bmRequestType, request.bRequest, request.wValue, request.wIndex,
+                                   static_cast<unsigned char*>(buffer), length, kControlTimeoutMs);
         if (r < 0) {
             size = 0;
             return fromLibusb(r);
@@ -162,7 +240,7 @@ public:
         return kIOReturnSuccess;
     }
     Result getDeviceSpeed(std::uint8_t& speed) override {
-        switch (libusb_get_device_speed(libusb_get_device(handle_))) {
+        switch (lib().get_device_speed(lib().get_device(handle_))) {
         case LIBUSB_SPEED_LOW: speed = kUSBDeviceSpeedLow; return kIOReturnSuccess;
         case LIBUSB_SPEED_FULL: speed = kUSBDeviceSpeedFull; return kIOReturnSuccess;
         case LIBUSB_SPEED_HIGH:
@@ -189,7 +267,7 @@ private:
         unsigned timeout = 0;
         if (timeouts) timeout = timeouts->completionTimeout ? timeouts->completionTimeout : timeouts->noDataTimeout;
 
-        libusb_transfer* t = libusb_alloc_transfer(0);
+        libusb_transfer* t = lib().alloc_transfer(0);
         if (!t) return kIOReturnNoMemory;
         int completed = 0;
         if (type == TransferType::Interrupt)
@@ -200,16 +278,16 @@ private:
                                       &completed, timeout);
         {
             std::lock_guard lock(inFlightLock_);
-            const int r = libusb_submit_transfer(t);
+            const int r = lib().submit_transfer(t);
             if (r != LIBUSB_SUCCESS) {
-                libusb_free_transfer(t);
+                lib().free_transfer(t);
                 return fromLibusb(r);
             }
             inFlight_.emplace(pipeRef, t);
         }
         while (!completed) {
-            const int r = libusb_handle_events_completed(context_.get(), &completed);
-            if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED) libusb_cancel_transfer(t);
+            const int r = lib().handle_events_completed(context_.get(), &completed);
+            if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED) lib().cancel_transfer(t);
         }
         {
             std::lock_guard lock(inFlightLock_);
@@ -221,7 +299,7 @@ private:
         }
         size = static_cast<std::uint32_t>(t->actual_length > 0 ? t->actual_length : 0);
         const Result result = fromTransferStatus(t->status);
-        libusb_free_transfer(t);
+        lib().free_transfer(t);
         return result;
     }
 
@@ -242,10 +320,10 @@ public:
         ContextRef context = this->context();
         if (!context) return out;
         libusb_device** list = nullptr;
-        const ssize_t count = libusb_get_device_list(context.get(), &list);
+        const ssize_t count = lib().get_device_list(context.get(), &list);
         if (count < 0 || !list) return out;
         for (ssize_t i = 0; i < count; ++i) describe(context, list[i], out);
-        libusb_free_device_list(list, 1);
+        lib().free_device_list(list, 1);
         return out;
     }
 
@@ -257,7 +335,7 @@ public:
             return nullptr;
         }
         libusb_device_handle* handle = nullptr;
-        const int r = libusb_open(device, &handle);
+        const int r = lib().open(device, &handle);
         if (r != LIBUSB_SUCCESS || !handle) {
             error = r != LIBUSB_SUCCESS ? fromLibusb(r) : kIOReturnError;
             return nullptr;
@@ -269,13 +347,13 @@ public:
     }
 
 private:
-    // Made on first use; a machine without a USB bus has none and lists nothing.
+    // Made on first use; a machine without a USB bus (or without libusb) has none and lists nothing.
     ContextRef context() {
         std::lock_guard lock(contextLock_);
         if (!context_ && !initFailed_) {
             libusb_context* c = nullptr;
-            if (libusb_init(&c) == LIBUSB_SUCCESS && c)
-                context_ = ContextRef(c, libusb_exit);
+            if (libusbCalls() && lib().init(&c) == LIBUSB_SUCCESS && c)
+                context_ = ContextRef(c, lib().exit);
             else
                 initFailed_ = true;
         }
@@ -284,16 +362,16 @@ private:
 
     static void describe(const ContextRef& context, libusb_device* device, std::vector<InterfaceDescription>& out) {
         libusb_device_descriptor dd{};
-        if (libusb_get_device_descriptor(device, &dd) != LIBUSB_SUCCESS) return;
+        if (lib().get_device_descriptor(device, &dd) != LIBUSB_SUCCESS) return;
         libusb_config_descriptor* config = nullptr;
-        if (libusb_get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS || !config) return;
+        if (lib().get_active_config_descriptor(device, &config) != LIBUSB_SUCCESS || !config) return;
         std::uint8_t ports[8] = {};
-        const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
+        const int depth = lib().get_port_numbers(device, ports, sizeof ports);
         const std::uint32_t location = locationIDFromPorts(
-            libusb_get_bus_number(device), std::span<const std::uint8_t>(ports, depth > 0 ? std::size_t(depth) : 0));
+            lib().get_bus_number(device), std::span<const std::uint8_t>(ports, depth > 0 ? std::size_t(depth) : 0));
         // The reference keeps the device and its context alive for a later open.
-        std::shared_ptr<void> ref(libusb_ref_device(device),
-                                  [context](void* d) { libusb_unref_device(static_cast<libusb_device*>(d)); });
+        std::shared_ptr<void> ref(lib().ref_device(device),
+                                  [context](void* d) { lib().unref_device(static_cast<libusb_device*>(d)); });
         for (int i = 0; i < config->bNumInterfaces; ++i) {
             const libusb_interface& iface = config->interface[i];
             if (iface.num_altsetting < 1) continue;
@@ -311,7 +389,7 @@ private:
             desc.backendRef = ref;
             out.push_back(std::move(desc));
         }
-        libusb_free_config_descriptor(config);
+        lib().free_config_descriptor(config);
     }
 
     std::mutex contextLock_;

@@ -2,6 +2,7 @@
 // scanner, and libusb on this machine (a hardware probe only with QL_USB_HW=1).
 #include "platform/usb/usb_backend.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -139,6 +140,22 @@ TEST(UsbVirtualBackend, ASecondSimulatedScannerSitsOnTheNextPort) {
         EXPECT_FALSE(backend.open(elsewhere, error));
         EXPECT_EQ(error, usb::kIOReturnNoDevice);
     }
+}
+
+// libusb is mapped on the first look for a device, not when the backend is made: a process that
+// drives only the simulated scanner never maps it.
+TEST(UsbLibusbBackend, OpensLibusbOnTheFirstLook) {
+    const auto mapped = [] {
+        void* library = dlopen("libusb-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (library) dlclose(library);
+        return library != nullptr;
+    };
+    // No earlier case of this file looks for a real device (ctest runs each case on its own).
+    ASSERT_FALSE(mapped()) << "libusb is mapped before anything looked for a device";
+    const auto backend = usb::makeLibusbBackend();
+    EXPECT_FALSE(mapped());
+    backend->interfaces();
+    EXPECT_TRUE(mapped());
 }
 
 TEST(UsbLibusbBackend, FindsNoScannerOnAMachineWithoutOne) {

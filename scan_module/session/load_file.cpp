@@ -1,12 +1,38 @@
 #include "scan_module/session/load_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+
+namespace {
+
+// A block this large is fresh memory of its own: its pages are made in one call rather than one
+// fault each while the file is copied in (a parameter container is most of a megabyte). A kernel
+// without the request faults them as before.
+constexpr std::size_t kPrefaultFrom = 256 * 1024;
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
+void prefaultBlock(unsigned char* bytes, std::size_t length) {
+    if (length < kPrefaultFrom) return;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return;
+    const auto mask = static_cast<std::uintptr_t>(page) - 1;
+    const auto first = (reinterpret_cast<std::uintptr_t>(bytes) + mask) & ~mask;
+    const auto last = (reinterpret_cast<std::uintptr_t>(bytes) + length) & ~mask;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+}
+
+}  // namespace
 
 std::int32_t LoadFileToMemory(const char* path, void** block, std::int32_t* size) {
     if (!block || !size) return -1;
@@ -28,6 +54,7 @@ std::int32_t LoadFileToMemory(const char* path, void** block, std::int32_t* size
         ::close(fd);
         return -1;
     }
+    prefaultBlock(bytes, length);
     std::size_t done = 0;
     while (done < length) {
         const ssize_t n = ::read(fd, bytes + done, length - done);

@@ -288,6 +288,24 @@ TEST(LoadFileToMemory, WholeFilesOrNothing) {
     EXPECT_EQ(LoadFileToMemory(nullptr, &block, &size), -1);
 }
 
+// A block large enough to be made in one call holds the file's bytes all the same, whatever
+// page its start falls on.
+TEST(LoadFileToMemory, LargeFilesWhole) {
+    TempFolder tmp;
+    for (const std::size_t length : {std::size_t{256 * 1024}, std::size_t{800 * 1024 + 13}}) {
+        SCOPED_TRACE(length);
+        std::string bytes(length, '\0');
+        for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+        std::ofstream(tmp.path() / "large.dat", std::ios::binary) << bytes;
+        void* block = nullptr;
+        std::int32_t size = 0;
+        ASSERT_EQ(LoadFileToMemory((tmp.path() / "large.dat").c_str(), &block, &size), 0);
+        ASSERT_EQ(static_cast<std::size_t>(size), length);
+        EXPECT_EQ(std::memcmp(block, bytes.data(), length), 0);
+        std::free(block);
+    }
+}
+
 // The models' lists name the drivers by the identifiers the drivers answer.
 TEST(ModelResources, EveryModelListNamesTheDrivers) {
     for (const char* model : {"sim-ccd2", "sim-cis", "sim-ccd4"}) {

@@ -31,7 +31,7 @@ std::string expandTilde(const std::string& path) {
     return path;
 }
 
-std::optional<DevInfoList> load(const std::string& path) {
+std::optional<DevInfoList> readList(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::string file = expandTilde(path);
     auto value = cf::readPlistFile(file);
@@ -41,6 +41,28 @@ std::optional<DevInfoList> load(const std::string& path) {
     auto slash = file.rfind('/');
     std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
     return DevInfoList{root, folder};
+}
+
+}  // namespace
+
+struct DSDevInfo_KV582N_180100::Kept {
+    bool held = false;
+    std::string path;
+    cf::Dictionary root;
+    std::string folder;
+};
+
+DSDevInfo_KV582N_180100::DSDevInfo_KV582N_180100(Reading reading)
+    : mKept(reading == Reading::KeepFirst ? std::make_shared<Kept>() : nullptr) {}
+
+namespace {
+
+std::optional<DevInfoList> load(DSDevInfo_KV582N_180100::Kept* kept, const std::string& path) {
+    if (!kept) return readList(path);
+    if (kept->held && kept->path == path) return DevInfoList{kept->root, kept->folder};
+    auto list = readList(path);
+    if (list) *kept = DSDevInfo_KV582N_180100::Kept{true, path, list->root, list->folder};
+    return list;
 }
 
 // A string of digits as its number, as the system's string-to-integer reading answers: leading
@@ -86,13 +108,14 @@ std::optional<std::string> stringOf(const cf::Value& v) {
     return std::nullopt;
 }
 
-cf::Value lookup(const std::string& path, std::string_view k) {
-    auto list = load(path);
+cf::Value lookup(DSDevInfo_KV582N_180100::Kept* kept, const std::string& path, std::string_view k) {
+    auto list = load(kept, path);
     return list ? list->root.get(k) : cf::Value();
 }
 
-cf::Value lookup(const std::string& path, std::string_view group, std::string_view k) {
-    auto list = load(path);
+cf::Value lookup(DSDevInfo_KV582N_180100::Kept* kept, const std::string& path, std::string_view group,
+                 std::string_view k) {
+    auto list = load(kept, path);
     if (!list) return {};
     cf::Dictionary d = list->root.get(group).dictionary();
     return d ? d.get(k) : cf::Value();
@@ -104,8 +127,9 @@ std::optional<std::string> resolved(const std::optional<std::string>& value, con
     return folder + "/" + *value;
 }
 
-std::optional<std::string> pathOf(const std::string& path, std::string_view group, std::string_view k) {
-    auto list = load(path);
+std::optional<std::string> pathOf(DSDevInfo_KV582N_180100::Kept* kept, const std::string& path, std::string_view group,
+                                  std::string_view k) {
+    auto list = load(kept, path);
     if (!list) return std::nullopt;
     cf::Dictionary d = list->root.get(group).dictionary();
     return resolved(d ? stringOf(d.get(k)) : std::nullopt, list->folder);
@@ -148,7 +172,7 @@ void setIdentityString(TW_STR32& field, std::string_view text) {
 }  // namespace ds
 
 bool DSDevInfo_KV582N_180100::getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY host, const std::string& path) const {
-    auto list = load(path);
+    auto list = load(mKept.get(), path);
     if (!list || !identity) return false;
     TW_IDENTITY rec{};
     if (host) rec.Id = host->Id;
@@ -173,7 +197,7 @@ bool DSDevInfo_KV582N_180100::getDevIdentity(pTW_IDENTITY identity, pTW_IDENTITY
 void DSDevInfo_KV582N_180100::createSMStartDic(cf::Dictionary dic, const std::string& path,
                                                std::string_view appOverride) const {
     if (!dic) return;
-    auto list = load(path);
+    auto list = load(mKept.get(), path);
     if (!list) return;
     const cf::Dictionary& root = list->root;
     cf::Dictionary paths = root.get(key::kPath).dictionary();
@@ -211,88 +235,88 @@ void DSDevInfo_KV582N_180100::createSMStartDic(cf::Dictionary dic, const std::st
 
 void DSDevInfo_KV582N_180100::createALMTwainParam(cf::Dictionary dic, const std::string& path) const {
     if (!dic) return;
-    auto list = load(path);
+    auto list = load(mKept.get(), path);
     if (!list) return;
     setIfPresent(dic, ds::alm::kQLVersion, stringOf(list->root.get(key::kVersion)));
     setIfPresent(dic, ds::alm::kDeviceName, stringOf(list->root.get(key::kDeviceNameForALM)));
 }
 
 std::optional<std::string> DSDevInfo_KV582N_180100::getDSNameString(const std::string& path) const {
-    return stringOf(lookup(path, key::kIdentity, key::kDSName));
+    return stringOf(lookup(mKept.get(), path, key::kIdentity, key::kDSName));
 }
 
 std::optional<std::string> DSDevInfo_KV582N_180100::getUIMInitPath(const std::string& path) const {
-    return pathOf(path, key::kPath, key::kInitPath);
+    return pathOf(mKept.get(), path, key::kPath, key::kInitPath);
 }
 
 std::optional<std::string> DSDevInfo_KV582N_180100::getDSPrefPath(const std::string& path) const {
-    auto pref = stringOf(lookup(path, key::kPath, key::kPrefPath));
+    auto pref = stringOf(lookup(mKept.get(), path, key::kPath, key::kPrefPath));
     if (!pref) return std::nullopt;
     return ds::expandPrefPath(*pref, sys::homeFolder());
 }
 
 std::optional<std::string> DSDevInfo_KV582N_180100::getPaperProfilePath(const std::string& path) const {
-    return pathOf(path, key::kProfile, key::kPaper);
+    return pathOf(mKept.get(), path, key::kProfile, key::kPaper);
 }
 
 std::optional<std::string> DSDevInfo_KV582N_180100::getNegaProfilePath(const std::string& path) const {
-    return pathOf(path, key::kProfile, key::kNega);
+    return pathOf(mKept.get(), path, key::kProfile, key::kNega);
 }
 
 std::optional<std::string> DSDevInfo_KV582N_180100::getPosiProfilePath(const std::string& path) const {
-    return pathOf(path, key::kProfile, key::kPosi);
+    return pathOf(mKept.get(), path, key::kProfile, key::kPosi);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getDSLangNum(const std::string& path) const {
-    return ranged(lookup(path, key::kLanguage), 7, 1, kUnbounded, 7, 7);
+    return ranged(lookup(mKept.get(), path, key::kLanguage), 7, 1, kUnbounded, 7, 7);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getDeviceFunction(const std::string& path) const {
-    return ranged(lookup(path, key::kFunction), 1, 0, 1, 1, 1);
+    return ranged(lookup(mKept.get(), path, key::kFunction), 1, 0, 1, 1, 1);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getADFFunction(const std::string& path) const {
-    return ranged(lookup(path, key::kADF), 0, 0, 2, 0, 0);
+    return ranged(lookup(mKept.get(), path, key::kADF), 0, 0, 2, 0, 0);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getNetworkFunction(const std::string& path) const {
-    return ranged(lookup(path, key::kNetwork), 0, 0, 1, 0, 0);
+    return ranged(lookup(mKept.get(), path, key::kNetwork), 0, 0, 1, 0, 0);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getLUNEFunction(const std::string& path) const {
-    return ranged(lookup(path, key::kLUNE), 0, 0, 2, 0, 0);
+    return ranged(lookup(mKept.get(), path, key::kLUNE), 0, 0, 2, 0, 0);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::get16bitFunction(const std::string& path) const {
-    return ranged(lookup(path, key::kBitDepth), 0, 0, 3, 0, 0);
+    return ranged(lookup(mKept.get(), path, key::kBitDepth), 0, 0, 3, 0, 0);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getModelYear(const std::string& path) const {
-    return ranged(lookup(path, key::kModelYear), 0, 0, kUnbounded, 0, 0);
+    return ranged(lookup(mKept.get(), path, key::kModelYear), 0, 0, kUnbounded, 0, 0);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getCancelInterval(const std::string& path) const {
-    return ranged(lookup(path, key::kInterval), 15, 0, 60000, 15, 60000);
+    return ranged(lookup(mKept.get(), path, key::kInterval), 15, 0, 60000, 15, 60000);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getThreshold(const std::string& path) const {
-    return ranged(lookup(path, key::kThreshold), 72, 1, 255, 72, 255);
+    return ranged(lookup(mKept.get(), path, key::kThreshold), 72, 1, 255, 72, 255);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getMaxDriverHeight(const std::string& path) const {
-    return ranged(lookup(path, key::kMaxHeight), 30000, 1, 100000, 30000, 100000);
+    return ranged(lookup(mKept.get(), path, key::kMaxHeight), 30000, 1, 100000, 30000, 100000);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getMaxDriverWidth(const std::string& path) const {
-    return ranged(lookup(path, key::kMaxWidth8), 21000, 1, 100000, 21000, 100000);
+    return ranged(lookup(mKept.get(), path, key::kMaxWidth8), 21000, 1, 100000, 21000, 100000);
 }
 
 std::int32_t DSDevInfo_KV582N_180100::getMaxDriverWidth16(const std::string& path) const {
-    return ranged(lookup(path, key::kMaxWidth16), 10000, 1, 100000, 10000, 100000);
+    return ranged(lookup(mKept.get(), path, key::kMaxWidth16), 10000, 1, 100000, 10000, 100000);
 }
 
 double DSDevInfo_KV582N_180100::getMaxScanSize(const std::string& path) const {
-    auto v = realOf(lookup(path, key::kMaxScanSize));
+    auto v = realOf(lookup(mKept.get(), path, key::kMaxScanSize));
     if (!v || std::isnan(*v)) return 0.0;
     if (*v < 0.0) return 0.0;
     if (*v > 100.0) return 100.0;

@@ -1,14 +1,16 @@
 // DSDevInfo_KV582N_180100: readers of the model's device-information list (the bundle resource
 // "PelvaDevice" of type "QL1"), the source's identity and the scan module's start dictionary.
 //
-// Every reader opens the file afresh from the path it is given (a leading "~" is the home folder)
-// and answers its default when the file or the key is missing or out of range. Relative paths in
+// Every reader opens the file afresh from the path it is given (a leading "~" is the home folder),
+// unless the object was made to keep its first reading, and answers its default when the file or
+// the key is missing or out of range. Relative paths in
 // the list ("InitPath", "SMPath", the profiles) are relative to the folder that holds the list,
 // the bundle's Resources folder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,13 @@
 
 class DSDevInfo_KV582N_180100 {
 public:
+    // KeepFirst: the first list read well is kept, and later questions about the same path are
+    // answered from it. The source's open asks some twenty questions of a list that does not
+    // change while it opens; a reading that failed is not kept. A keeping reader serves one thread.
+    enum class Reading { Afresh, KeepFirst };
+    explicit DSDevInfo_KV582N_180100(Reading reading = Reading::Afresh);
+    struct Kept;
+
     // Fills *identity from the list: the host's Id (when host is given), version numbers, language
     // 13, country 1, "Version", protocol 2, groups control and image with DF_DS2, "PELVA",
     // "Quillora", "DSName" (C strings); then copies the whole record into *host. Nothing happens,
@@ -51,6 +60,9 @@ public:
     std::int32_t getMaxDriverWidth(const std::string& path) const;
     std::int32_t getMaxDriverWidth16(const std::string& path) const;
     double getMaxScanSize(const std::string& path) const;
+
+private:
+    std::shared_ptr<Kept> mKept;  // null when every reader reads afresh
 };
 
 namespace ds {

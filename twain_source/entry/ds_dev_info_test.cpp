@@ -188,6 +188,25 @@ TEST_F(DevInfoTest, IdentityOfAMissingListTouchesNothing) {
     EXPECT_EQ(identityText(filled.Manufacturer), "PELVA");
 }
 
+// A reader made to keep its first reading answers from it even after the file changes; one that
+// reads afresh sees the change, and a list that could not be read is read again when it appears.
+TEST_F(DevInfoTest, AKeepingReaderReadsAListOnce) {
+    const std::string path =
+        write("<key>ModelYear</key><integer>2008</integer><key>Language</key><integer>3</integer>");
+    const std::string later = lists_ / "later.QL1";
+    DSDevInfo_KV582N_180100 keeping(DSDevInfo_KV582N_180100::Reading::KeepFirst);
+    EXPECT_EQ(keeping.getModelYear(path), 2008);
+    EXPECT_EQ(keeping.getModelYear(later), 0);
+    ds_test::writeFile(path, plist("<key>ModelYear</key><integer>2011</integer>"));
+    ds_test::writeFile(later, plist("<key>ModelYear</key><integer>2012</integer>"));
+    EXPECT_EQ(keeping.getModelYear(path), 2008);
+    EXPECT_EQ(keeping.getDSLangNum(path), 3);
+    EXPECT_EQ(info_.getModelYear(path), 2011);
+    EXPECT_EQ(keeping.getModelYear(later), 2012);
+    // The kept list is now the later one: the first path is read afresh.
+    EXPECT_EQ(keeping.getModelYear(path), 2011);
+}
+
 TEST_F(DevInfoTest, PathsAreRelativeToTheListsFolder) {
     const std::string path = write(
         "<key>PATH</key><dict><key>InitPath</key><string>QLModel.xml</string></dict>"

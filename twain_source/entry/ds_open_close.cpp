@@ -105,7 +105,7 @@ TW_UINT16 QLTWAIN_KV582N_180100::openDS(pTW_IDENTITY pOrigin, pTW_IDENTITY ident
     mMainLoopCount = 1;
 
     // 5. The host receives the identity as well.
-    DSDevInfo_KV582N_180100 info;
+    DSDevInfo_KV582N_180100 info(DSDevInfo_KV582N_180100::Reading::KeepFirst);
     info.getDevIdentity(&mQLDSIdentity, identity, devInfo);
     checkIdentity();
     // 6.

@@ -93,6 +93,7 @@ void LLDPartDeleter::operator()(FENNOWINFO* reader) const noexcept {
     if (!reader) return;
     std::free(reader->resolutionList);
     delete reader->kept;
+    TVCloseTableImage(reader->image);
     std::free(reader);
 }
 
@@ -197,8 +198,8 @@ std::int32_t queryNumbers(FENNOWINFO* r, std::int32_t category, const tagTVCommo
                           std::int32_t conditionCount) {
     std::int32_t n = 0;
     if (answerAgain(r, false, category, conditions, conditionCount, r->categoryValues, n)) return n;
-    n = TVGetCategoryInfoVN(r->tableFileName, r->tableFolder, category, conditions, r->categoryValues, conditionCount,
-                            static_cast<std::int32_t>(kFennowValueEntries));
+    n = TVGetCategoryInfoVOfImage(r->image, category, conditions, r->categoryValues, conditionCount,
+                                  static_cast<std::int32_t>(kFennowValueEntries));
     if (n < 0) setReaderErrorFromCode(r, n);
     keepAnswer(r, false, category, conditions, conditionCount, r->categoryValues, n);
     return n;
@@ -208,8 +209,8 @@ std::int32_t queryStrings(FENNOWINFO* r, std::int32_t category, const tagTVCommo
                           std::int32_t conditionCount) {
     std::int32_t n = 0;
     if (answerAgain(r, true, category, conditions, conditionCount, r->categoryStrings, n)) return n;
-    n = TVGetCategoryInfoSN(r->tableFileName, r->tableFolder, category, conditions, r->categoryStrings, conditionCount,
-                            static_cast<std::int32_t>(kFennowStringEntries));
+    n = TVGetCategoryInfoSOfImage(r->image, category, conditions, r->categoryStrings, conditionCount,
+                                  static_cast<std::int32_t>(kFennowStringEntries));
     if (n < 0) setReaderErrorFromCode(r, n);
     keepAnswer(r, true, category, conditions, conditionCount, r->categoryStrings, n);
     return n;
@@ -296,7 +297,10 @@ std::uint8_t TV_Initialize(LLDContext* c, const char* name, const char* folder) 
     name = name ? name : "";
     folder = folder ? folder : "";
 
-    const std::int32_t format = TVGetTableFormatType(name, folder);
+    // Some hundred questions are asked of the table while the device opens: it is opened once, and
+    // each of its blocks decoded once, for all of them.
+    r->image = TVOpenTableImage(name, folder);
+    const std::int32_t format = TVGetTableFormatTypeOfImage(r->image);
     if (format < 0) {
         failWithCode(c, convErrToLLD(format));
         deallocFennowParam(c->tableReader);
@@ -307,9 +311,9 @@ std::uint8_t TV_Initialize(LLDContext* c, const char* name, const char* folder) 
     copyText(r->tableFolder, kFennowFolderSize - 1, folder, kFennowFolderSize);
 
     std::uint16_t strings = 0, values = 0;
-    const std::int32_t result =
-        TVGetMainInfoN(r->tableFileName, r->tableFolder, r->mainStrings, r->mainValues, &strings, &values,
-                       static_cast<std::int32_t>(kFennowStringEntries), static_cast<std::int32_t>(kFennowValueEntries));
+    const std::int32_t result = TVGetMainInfoOfImage(r->image, r->mainStrings, r->mainValues, &strings, &values,
+                                                     static_cast<std::int32_t>(kFennowStringEntries),
+                                                     static_cast<std::int32_t>(kFennowValueEntries));
     if (result != 0) {
         failWithCode(c, convErrToLLD(result));
         deallocFennowParam(c->tableReader);

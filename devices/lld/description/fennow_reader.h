@@ -37,7 +37,8 @@ struct FENNOWINFO {
     std::int16_t mainStringCount;
     std::int16_t mainValueCount;
     std::uint32_t baseResolution;
-    KeptQueries* kept;  // the answers of the queries asked so far (queryNumbers, queryStrings)
+    KeptQueries* kept;    // the answers of the queries asked so far (queryNumbers, queryStrings)
+    TVTableImage* image;  // the table file, opened once for the reader's life (TV_Initialize)
 };
 
 // ---- vocabulary -------------------------------------------------------------------------------

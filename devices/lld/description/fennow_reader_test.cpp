@@ -293,9 +293,10 @@ TEST(Buttons, CountedFromTheStringCategoryOfTheLineKind) {
 }
 
 // A question asked again while the device opens is answered as the table answered it the first
-// time, from the reader: after the table file is gone, the questions already asked (numbers and
-// strings, with other questions between them) still get their entries, a new one fails as a
-// missing table does, and a failure is not kept.
+// time, from the reader, and the table is read once for the reader's life: after the table file
+// is gone, the questions already asked (numbers and strings, with other questions between them)
+// still get their entries, a new one is answered from the table as it was opened, and a failure
+// is not kept.
 TEST(Queries, AQuestionAskedAgainGetsTheFirstAnswerFromTheReader) {
     EditedTable t("sim-ccd2");
     const std::string path = t.write();
@@ -339,10 +340,11 @@ TEST(Queries, AQuestionAskedAgainGetsTheFirstAnswerFromTheReader) {
     EXPECT_EQ(std::memcmp(&r->categoryStrings[0], &firstButton, sizeof firstButton), 0);
     EXPECT_EQ(r->errorClass, 0) << "answered questions record no error";
 
-    const std::int32_t missing = queryNumbers(r, 6, feeder, 2);
-    EXPECT_LT(missing, 0) << "a new question reads the table, which is gone";
-    EXPECT_EQ(convErrToLLD(missing), static_cast<std::uint16_t>(r->errorClass << 8 | r->errorDetail));
-    EXPECT_LT(queryNumbers(r, 23, &button, 1), 0) << "a failure is asked again";
+    EXPECT_GE(queryNumbers(r, 6, feeder, 2), 0) << "a new question is answered from the table as it was opened";
+    EXPECT_EQ(r->errorClass, 0);
+    const std::int32_t failed = queryNumbers(r, 23, &button, 1);
+    EXPECT_LT(failed, 0) << "a failure is asked again";
+    EXPECT_EQ(convErrToLLD(failed), static_cast<std::uint16_t>(r->errorClass << 8 | r->errorDetail));
     deallocFennowParam(c->tableReader);
 }
 
