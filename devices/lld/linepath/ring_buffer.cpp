@@ -1,6 +1,8 @@
 // The ring buffer and the sensor line correction.
 #include "devices/lld/linepath/ring_buffer.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/sys/cpu.h"
 
 std::atomic<std::uint32_t> RingBuffer::sSizeLimit{0};
+std::atomic<RingBuffer::AssemblyLimit> RingBuffer::sAssemblyLimit{RingBuffer::AssemblyLimit::none};
 
 // What the set-up reads from the context, in one place.
 struct RingBuffer::Layout {
@@ -152,11 +155,112 @@ __attribute__((target("avx2"))) void gatherRowsAvx2(std::uint8_t* out, const std
 }
 
 template <unsigned Rows, typename TwoLineRows>
-void gatherRows(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& g, std::uint32_t bytes) {
-    if (sys::hasAvx2())
+void gatherRows(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& g, std::uint32_t bytes, bool avx2) {
+    if (avx2)
         gatherRowsAvx2<Rows>(out, base, g, bytes);
     else
         gatherRowsBy<Rows, 16>(out, base, g, bytes);
+}
+
+bool ringHasBytePermutes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") &&
+                                                       __builtin_cpu_supports("avx512bw"));
+    return has;
+#else
+    return false;
+#endif
+}
+
+// The two-line stagger's line with byte permutes (RingBuffer::TwoLinePermutes), B bytes a pixel.
+// The raw line is gathered from the rows first: each row is read in order, which the processor
+// fetches ahead of the reads. Its whole vectors blend plain loads; the last ones load only the
+// line's bytes.
+template <unsigned Rows, typename TwoLineRows, typename TwoLinePermutes>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes(std::uint8_t* raw,
+                                                                                 const std::uint8_t* base,
+                                                                                 const TwoLineRows& rows,
+                                                                                 const TwoLinePermutes& p,
+                                                                                 std::uint32_t bytes) {
+    const std::uint8_t* row[Rows];
+    for (unsigned r = 0; r < Rows; ++r) row[r] = base + rows.offset[r];
+    std::uint32_t x = 0;
+    for (; bytes - x >= 3 * 64; x += 3 * 64) {
+        // Six streams at once outrun the processor's own fetching ahead: each row's next lines are
+        // asked for four steps before they are read.
+        for (unsigned r = 0; r < Rows; ++r) {
+            _mm_prefetch(reinterpret_cast<const char*>(row[r] + x + 768), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row[r] + x + 768 + 64), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row[r] + x + 768 + 128), _MM_HINT_T0);
+        }
+        for (unsigned phase = 0; phase < 3; ++phase) {
+            const std::uint32_t at = x + 64 * phase;
+            __m512i v = _mm512_loadu_si512(row[0] + at);
+            for (unsigned r = 1; r < Rows; ++r)
+                v = _mm512_mask_blend_epi8(p.gatherMask[phase][r], v, _mm512_loadu_si512(row[r] + at));
+            _mm512_storeu_si512(raw + at, v);
+        }
+    }
+    for (unsigned phase = 0; x < bytes; x += 64, ++phase) {
+        const std::uint32_t left = bytes - x;
+        const __mmask64 keep = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        __m512i v = _mm512_maskz_loadu_epi8(keep & p.gatherMask[phase][0], row[0] + x);
+        for (unsigned r = 1; r < Rows; ++r) v = _mm512_mask_loadu_epi8(v, keep & p.gatherMask[phase][r], row[r] + x);
+        _mm512_mask_storeu_epi8(raw + x, keep, v);
+    }
+}
+
+// `cycles` cycles of eight pixels into out (at a cycle's first pixel) from the gathered line at
+// `at` (the cycle's first pair in block 0): the four blocks' pairs interleaved by two-source
+// permutes. A short last step loads and stores only its cycles' bytes.
+template <typename TwoLinePermutes>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void interleaveByPermutes(
+    std::uint8_t* out, const std::uint8_t* at, const TwoLinePermutes& p, const __m512i (&index)[4], std::uint32_t B,
+    std::uint64_t blockBytes, std::uint32_t cycles) {
+    __m512i block[4];
+    if (cycles == p.pairs) {
+        // A block's vector may read past its pairs: into the next block, or the gathered line's slack.
+        for (unsigned b = 0; b < 4; ++b) block[b] = _mm512_loadu_si512(at + b * blockBytes);
+    } else {
+        const __mmask64 keep = (__mmask64{1} << (cycles * 2 * B)) - 1;
+        for (unsigned b = 0; b < 4; ++b) block[b] = _mm512_maskz_loadu_epi8(keep, at + b * blockBytes);
+    }
+    const std::uint32_t bytes = cycles * 8 * B;
+    for (std::uint32_t v = 0; v < p.vectors && 64 * v < bytes; ++v) {
+        const __m512i low = _mm512_permutex2var_epi8(block[0], index[v], block[1]);
+        const __m512i high = _mm512_permutex2var_epi8(block[2], index[v], block[3]);
+        const __m512i line = _mm512_mask_blend_epi8(p.upper[v], low, high);
+        const std::uint32_t left = bytes - 64 * v;
+        if (left >= 64)
+            _mm512_storeu_si512(out + 64 * v, line);
+        else
+            _mm512_mask_storeu_epi8(out + 64 * v, (__mmask64{1} << left) - 1, line);
+    }
+}
+
+// The output line from the gathered line. The pixels before the first whole cycle and after the
+// last go one by one.
+template <typename TwoLinePermutes>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void interleavePairsByPermutes(
+    std::uint8_t* out, const std::uint8_t* raw, const TwoLinePermutes& p, std::uint32_t B, std::uint32_t width,
+    std::uint32_t skip, std::uint32_t blockPixels) {
+    const std::uint64_t blockBytes = std::uint64_t{B} * blockPixels;
+    const auto one = [&](std::uint32_t i) {
+        std::memcpy(out + std::uint64_t{B} * i, raw + B * twoLinePixel(std::uint64_t{skip} + i, blockPixels), B);
+    };
+    __m512i index[4];
+    for (std::uint32_t v = 0; v < 4; ++v) index[v] = _mm512_loadu_si512(p.index[v]);
+    const auto pairAt = [&](std::uint32_t i) { return raw + std::uint64_t{2 * B} * ((std::uint64_t{skip} + i) / 8); };
+    std::uint32_t i = 0;
+    for (; i < width && (skip + i) % 8 != 0; ++i) one(i);
+    const std::uint32_t stepPixels = 8 * p.pairs;
+    for (; width - i >= stepPixels; i += stepPixels)
+        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, blockBytes, p.pairs);
+    if (const std::uint32_t cycles = (width - i) / 8) {
+        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, blockBytes, cycles);
+        i += 8 * cycles;
+    }
+    for (; i < width; ++i) one(i);
 }
 
 // The output line from the gathered raw line: the four blocks' pixel pairs in turn. A pair is
@@ -443,6 +547,25 @@ std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&de
     }
     mSkip = static_cast<std::uint32_t>(l.s);
     mBlockPixels = static_cast<std::uint32_t>(l.W / 4);
+    const AssemblyLimit limit = sAssemblyLimit.load();
+    mAvx2 = limit == AssemblyLimit::none || limit == AssemblyLimit::avx2 ? sys::hasAvx2() : false;
+    TwoLinePermutes& p = mPermutes;
+    p = TwoLinePermutes{};
+    p.use = limit == AssemblyLimit::none && ringHasBytePermutes();
+    if (p.use) {
+        // As many whole pairs of a block as one vector holds, and whole output vectors from them.
+        const std::uint32_t B = l.B, pair = 2 * B;
+        p.pairs = B == 1 ? 32 : B == 3 ? 8 : 4;
+        p.vectors = 8 * B * p.pairs / 64;
+        for (std::uint32_t phase = 0; phase < 3; ++phase)
+            for (std::uint32_t j = 0; j < 64; ++j) p.gatherMask[phase][t.rowOf[(64 * phase + j) % kTwoLinePeriod]] |= 1ull << j;
+        for (std::uint32_t v = 0; v < p.vectors; ++v)
+            for (std::uint32_t b = 0; b < 64; ++b) {
+                const std::uint32_t o = 64 * v + b, cycle = o / (8 * B), block = o % (8 * B) / pair;
+                p.index[v][b] = static_cast<std::uint8_t>((block & 1) * 64 + cycle * pair + o % pair);
+                if (block >= 2) p.upper[v] |= 1ull << b;
+            }
+    }
     const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
     if (!mGathered || mGatheredSize < size) {
         mGathered.reset(new (std::nothrow) std::uint8_t[size]());
@@ -453,12 +576,20 @@ std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&de
 }
 
 void RingBuffer::assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const {
+    const std::uint32_t B = mBytesPerSample * mChannels;
     std::uint8_t* raw = mGathered.get();
+    if (mPermutes.use) {
+        if (mTwoLine.rows == 2)
+            gatherRowsByPermutes<2>(raw, base, mTwoLine, mPermutes, mRawLineBytes);
+        else
+            gatherRowsByPermutes<6>(raw, base, mTwoLine, mPermutes, mRawLineBytes);
+        return interleavePairsByPermutes(out, raw, mPermutes, B, mOutputWidth, mSkip, mBlockPixels);
+    }
     if (mTwoLine.rows == 2)
-        gatherRows<2>(raw, base, mTwoLine, mRawLineBytes);
+        gatherRows<2>(raw, base, mTwoLine, mRawLineBytes, mAvx2);
     else
-        gatherRows<6>(raw, base, mTwoLine, mRawLineBytes);
-    switch (mBytesPerSample * mChannels) {
+        gatherRows<6>(raw, base, mTwoLine, mRawLineBytes, mAvx2);
+    switch (B) {
     case 1: return interleavePairs<1>(out, raw, mOutputWidth, mSkip, mBlockPixels);
     case 3: return interleavePairs<3>(out, raw, mOutputWidth, mSkip, mBlockPixels);
     default: return interleavePairs<6>(out, raw, mOutputWidth, mSkip, mBlockPixels);

@@ -106,6 +106,11 @@ public:
     // Upper limit of the ring size for tests of back-pressure (0: none). Process-wide, read by
     // every InitRingBuffer that follows. Defined in the tests' support (testing/ring_size_limit.cpp).
     static void setSizeLimitForTesting(std::uint32_t bytes);
+    // The widest instructions the line assembly may use from the next InitRingBuffer on, so that
+    // tests hold every form against the same image: all the processor has (the default), none
+    // beyond AVX2, or none beyond the baseline. Process-wide; defined in the tests' support.
+    enum class AssemblyLimit : std::uint8_t { none, avx2, baseline };
+    static void limitAssemblyForTesting(AssemblyLimit limit);
 
     // The scan's geometry and sensor layout as the set-up reads them.
     struct Layout;
@@ -171,11 +176,26 @@ private:
         std::uint8_t mask[6][kTwoLinePeriod] = {};
         std::uint8_t rowOf[kTwoLinePeriod] = {};
     } mTwoLine;
+    // The same where the processor has byte permutes: the gather blends 64-byte vectors, and a
+    // step of the interleave takes `pairs` pixel pairs of each block into the output with
+    // two-source permutes.
+    struct TwoLinePermutes {
+        bool use = false;
+        std::uint32_t pairs = 0;    // pairs of a block one step takes
+        std::uint32_t vectors = 0;  // 64-byte output vectors of one step
+        // Bytes of the gathered line's vector at 64 * phase (modulo 192) that lie in row r.
+        std::uint64_t gatherMask[3][6] = {};
+        // Output byte t of vector v: (its block & 1) * 64 + its byte in the block's vector.
+        std::uint8_t index[4][64] = {};
+        std::uint64_t upper[4] = {};  // output bytes that come from blocks 2 and 3
+    } mPermutes;
     std::uint32_t mSkip = 0;         // sensor pixels before the first output pixel
     std::uint32_t mBlockPixels = 0;  // raw pixels of one of the four blocks
     // The gathered raw line: scratch of the reader, kept while the next scan's lines fit.
     std::unique_ptr<std::uint8_t[]> mGathered;
     std::uint32_t mGatheredSize = 0;
 
+    bool mAvx2 = false;  // the gather may use AVX2
     static std::atomic<std::uint32_t> sSizeLimit;
+    static std::atomic<AssemblyLimit> sAssemblyLimit;
 };
