@@ -172,15 +172,14 @@ bool ringHasBytePermutes() {
 #endif
 }
 
-// The two-line stagger's line with byte permutes (RingBuffer::TwoLinePermutes), B bytes a pixel.
-// The raw line is gathered from the rows first: each row is read in order, which the processor
-// fetches ahead of the reads. Its whole vectors blend plain loads; the last ones load only the
-// line's bytes.
-template <unsigned Rows, typename TwoLineRows, typename TwoLinePermutes>
+// A staggered line with byte permutes (RingBuffer::StaggerPermutes), B bytes a pixel. The raw
+// line is gathered from the rows first: each row is read in order. Its whole vectors blend plain
+// loads; the last ones load only the line's bytes.
+template <unsigned Rows, typename TwoLineRows, typename StaggerPermutes>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes(std::uint8_t* raw,
                                                                                  const std::uint8_t* base,
                                                                                  const TwoLineRows& rows,
-                                                                                 const TwoLinePermutes& p,
+                                                                                 const StaggerPermutes& p,
                                                                                  std::uint32_t bytes) {
     const std::uint8_t* row[Rows];
     for (unsigned r = 0; r < Rows; ++r) row[r] = base + rows.offset[r];
@@ -210,26 +209,28 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes
     }
 }
 
-// `cycles` cycles of eight pixels into out (at a cycle's first pixel) from the gathered line at
-// `at` (the cycle's first pair in block 0): the four blocks' pairs interleaved by two-source
-// permutes. A short last step loads and stores only its cycles' bytes.
-template <typename TwoLinePermutes>
+// `cycles` cycles into out (at a cycle's first pixel) from the gathered line at `at` (the
+// cycle's first pair in block 0): the blocks' pairs interleaved by two-source permutes. A short
+// last step loads and stores only its cycles' bytes.
+template <typename StaggerPermutes>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void interleaveByPermutes(
-    std::uint8_t* out, const std::uint8_t* at, const TwoLinePermutes& p, const __m512i (&index)[4], std::uint32_t B,
-    std::uint64_t blockBytes, std::uint32_t cycles) {
-    __m512i block[4];
+    std::uint8_t* out, const std::uint8_t* at, const StaggerPermutes& p, const __m512i (&index)[8], std::uint32_t B,
+    std::uint32_t cycles) {
+    const std::uint64_t blockBytes = std::uint64_t{B} * p.blockPixels;
+    __m512i block[8];
     if (cycles == p.pairs) {
         // A block's vector may read past its pairs: into the next block, or the gathered line's slack.
-        for (unsigned b = 0; b < 4; ++b) block[b] = _mm512_loadu_si512(at + b * blockBytes);
+        for (unsigned b = 0; b < p.blocks; ++b) block[b] = _mm512_loadu_si512(at + b * blockBytes);
     } else {
         const __mmask64 keep = (__mmask64{1} << (cycles * 2 * B)) - 1;
-        for (unsigned b = 0; b < 4; ++b) block[b] = _mm512_maskz_loadu_epi8(keep, at + b * blockBytes);
+        for (unsigned b = 0; b < p.blocks; ++b) block[b] = _mm512_maskz_loadu_epi8(keep, at + b * blockBytes);
     }
-    const std::uint32_t bytes = cycles * 8 * B;
+    const std::uint32_t bytes = cycles * p.cyclePixels * B;
     for (std::uint32_t v = 0; v < p.vectors && 64 * v < bytes; ++v) {
-        const __m512i low = _mm512_permutex2var_epi8(block[0], index[v], block[1]);
-        const __m512i high = _mm512_permutex2var_epi8(block[2], index[v], block[3]);
-        const __m512i line = _mm512_mask_blend_epi8(p.upper[v], low, high);
+        __m512i line = _mm512_permutex2var_epi8(block[0], index[v], block[1]);
+        for (unsigned j = 1; 2 * j < p.blocks; ++j)
+            line = _mm512_mask_blend_epi8(p.from[v][j], line,
+                                          _mm512_permutex2var_epi8(block[2 * j], index[v], block[2 * j + 1]));
         const std::uint32_t left = bytes - 64 * v;
         if (left >= 64)
             _mm512_storeu_si512(out + 64 * v, line);
@@ -240,25 +241,28 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void interleaveByP
 
 // The output line from the gathered line. The pixels before the first whole cycle and after the
 // last go one by one.
-template <typename TwoLinePermutes>
+template <typename StaggerPermutes>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void interleavePairsByPermutes(
-    std::uint8_t* out, const std::uint8_t* raw, const TwoLinePermutes& p, std::uint32_t B, std::uint32_t width,
-    std::uint32_t skip, std::uint32_t blockPixels) {
-    const std::uint64_t blockBytes = std::uint64_t{B} * blockPixels;
+    std::uint8_t* out, const std::uint8_t* raw, const StaggerPermutes& p, std::uint32_t B, std::uint32_t width,
+    std::uint32_t skip) {
     const auto one = [&](std::uint32_t i) {
-        std::memcpy(out + std::uint64_t{B} * i, raw + B * twoLinePixel(std::uint64_t{skip} + i, blockPixels), B);
+        const std::uint32_t P = skip + i, g = P % p.cyclePixels;
+        const std::uint64_t X = std::uint64_t{p.block[g]} * p.blockPixels + 2 * (P / p.cyclePixels) + p.pixel[g];
+        std::memcpy(out + std::uint64_t{B} * i, raw + B * X, B);
     };
-    __m512i index[4];
-    for (std::uint32_t v = 0; v < 4; ++v) index[v] = _mm512_loadu_si512(p.index[v]);
-    const auto pairAt = [&](std::uint32_t i) { return raw + std::uint64_t{2 * B} * ((std::uint64_t{skip} + i) / 8); };
+    __m512i index[8];
+    for (std::uint32_t v = 0; v < 8; ++v) index[v] = _mm512_loadu_si512(p.index[v]);
+    const auto pairAt = [&](std::uint32_t i) {
+        return raw + std::uint64_t{2 * B} * ((std::uint64_t{skip} + i) / p.cyclePixels);
+    };
     std::uint32_t i = 0;
-    for (; i < width && (skip + i) % 8 != 0; ++i) one(i);
-    const std::uint32_t stepPixels = 8 * p.pairs;
+    for (; i < width && (skip + i) % p.cyclePixels != 0; ++i) one(i);
+    const std::uint32_t stepPixels = p.cyclePixels * p.pairs;
     for (; width - i >= stepPixels; i += stepPixels)
-        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, blockBytes, p.pairs);
-    if (const std::uint32_t cycles = (width - i) / 8) {
-        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, blockBytes, cycles);
-        i += 8 * cycles;
+        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, p.pairs);
+    if (const std::uint32_t cycles = (width - i) / p.cyclePixels) {
+        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, cycles);
+        i += p.cyclePixels * cycles;
     }
     for (; i < width; ++i) one(i);
 }
@@ -521,11 +525,14 @@ std::uint8_t RingBuffer::setOffsets(const Layout& l, const std::int64_t (&delay)
     if (last >= window) return fail(kClassArgument, 0);
     mGroups = groups;
     mCycleStep = static_cast<std::uint32_t>(stepPixels * l.B);
-    if (l.stagger == StaggerKind::TwoLine && !prepareTwoLine(l, delay)) return 0;
+    mPermutes.use = false;
+    mSkip = static_cast<std::uint32_t>(l.s);
+    if (l.stagger == StaggerKind::TwoLine && !prepareTwoLine(l, delay, window)) return 0;
+    if (l.stagger == StaggerKind::FourLine && !preparePermutes(l, delay, window)) return 0;
     return allocateRing(window, l.H, CalMaxRequestSize(mContext));
 }
 
-std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&delay)[3]) {
+std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&delay)[3], std::uint64_t window) {
     TwoLineRows& t = mTwoLine;
     t = TwoLineRows{};
     const bool grey = mChannels == 1;
@@ -545,27 +552,10 @@ std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&de
         t.rowOf[x] = static_cast<std::uint8_t>(r);
         t.mask[r][x] = 0xFF;
     }
-    mSkip = static_cast<std::uint32_t>(l.s);
     mBlockPixels = static_cast<std::uint32_t>(l.W / 4);
     const AssemblyLimit limit = sAssemblyLimit.load();
     mAvx2 = limit == AssemblyLimit::none || limit == AssemblyLimit::avx2 ? sys::hasAvx2() : false;
-    TwoLinePermutes& p = mPermutes;
-    p = TwoLinePermutes{};
-    p.use = limit == AssemblyLimit::none && ringHasBytePermutes();
-    if (p.use) {
-        // As many whole pairs of a block as one vector holds, and whole output vectors from them.
-        const std::uint32_t B = l.B, pair = 2 * B;
-        p.pairs = B == 1 ? 32 : B == 3 ? 8 : 4;
-        p.vectors = 8 * B * p.pairs / 64;
-        for (std::uint32_t phase = 0; phase < 3; ++phase)
-            for (std::uint32_t j = 0; j < 64; ++j) p.gatherMask[phase][t.rowOf[(64 * phase + j) % kTwoLinePeriod]] |= 1ull << j;
-        for (std::uint32_t v = 0; v < p.vectors; ++v)
-            for (std::uint32_t b = 0; b < 64; ++b) {
-                const std::uint32_t o = 64 * v + b, cycle = o / (8 * B), block = o % (8 * B) / pair;
-                p.index[v][b] = static_cast<std::uint8_t>((block & 1) * 64 + cycle * pair + o % pair);
-                if (block >= 2) p.upper[v] |= 1ull << b;
-            }
-    }
+    if (!preparePermutes(l, delay, window)) return 0;
     const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
     if (!mGathered || mGatheredSize < size) {
         mGathered.reset(new (std::nothrow) std::uint8_t[size]());
@@ -575,16 +565,95 @@ std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&de
     return 1;
 }
 
+std::uint8_t RingBuffer::preparePermutes(const Layout& l, const std::int64_t (&delay)[3], std::uint64_t window) {
+    StaggerPermutes& p = mPermutes;
+    p = StaggerPermutes{};
+    p.use = sAssemblyLimit.load() == AssemblyLimit::none && ringHasBytePermutes();
+    if (!p.use) return 1;
+    const bool four = l.stagger == StaggerKind::FourLine, grey = mChannels == 1;
+    const std::uint32_t B = l.B, pair = 2 * B;
+    p.blocks = four ? 8 : 4;
+    p.blockPixels = static_cast<std::uint32_t>(l.W / p.blocks);
+    p.cyclePixels = four ? 16 : 8;
+    for (std::uint32_t g = 0; g < p.cyclePixels; ++g) {
+        p.block[g] = four ? kFourLineEighth[g] : static_cast<std::uint8_t>(g / 2);
+        p.pixel[g] = four ? kFourLinePixel[g % 4] : static_cast<std::uint8_t>(g % 2);
+    }
+    // Row r of a half holds the pair's pixel r / 3 and colour r mod 3 (grey: pixel r, the green
+    // slot's rows). A two-line stagger's rows go by the sensor pixel's parity, which is the pair's
+    // pixel; a four-line stagger's by the sensor pixel modulo 4, which the eighth's half and the
+    // pair's pixel tell.
+    if (four) {
+        TwoLineRows* half[2] = {&mTwoLine, &mSecondRows};
+        mTwoLine = mSecondRows = TwoLineRows{};
+        for (std::uint32_t g = 0; g < 16; ++g) {
+            TwoLineRows& t = *half[p.block[g] / 4];
+            t.rows = grey ? 2 : 6;
+            for (std::uint32_t colour = 0; colour < 3; ++colour) {
+                if (grey && colour != 1) continue;
+                const std::uint64_t row = rowDelay(l, g) + static_cast<std::uint64_t>(delay[colour]);
+                if (row * l.L > 0xFFFFFFFFu) return fail(kClassArgument, 0);
+                t.offset[grey ? p.pixel[g] : 3 * p.pixel[g] + colour] = static_cast<std::uint32_t>(row * l.L);
+            }
+        }
+        for (std::uint32_t x = 0; x < kTwoLinePeriod; ++x) {
+            const std::uint32_t parity = (x / B) % 2, colour = (x % B) / mBytesPerSample;
+            mTwoLine.rowOf[x] = mSecondRows.rowOf[x] = static_cast<std::uint8_t>(grey ? parity : 3 * parity + colour);
+        }
+        p.split = 4 * p.blockPixels * B;
+    }
+    // The gather reads every row whole (a half of it for each half), past the samples the line
+    // takes: a row beyond the window leaves the line to the other readers.
+    for (std::uint32_t r = 0; r < mTwoLine.rows; ++r) {
+        const std::uint64_t end = p.split ? p.split : l.L;
+        if (mTwoLine.offset[r] + end > window || (p.split && mSecondRows.offset[r] + l.L > window)) {
+            p.use = false;
+            return 1;
+        }
+    }
+    // As many whole pairs of a block as one vector holds, and whole output vectors from them.
+    p.pairs = B == 1 ? 32 : B == 3 ? 8 : 4;
+    p.vectors = p.cyclePixels * B * p.pairs / 64;
+    for (std::uint32_t phase = 0; phase < 3; ++phase)
+        for (std::uint32_t j = 0; j < 64; ++j)
+            p.gatherMask[phase][mTwoLine.rowOf[(64 * phase + j) % kTwoLinePeriod]] |= 1ull << j;
+    for (std::uint32_t v = 0; v < p.vectors; ++v)
+        for (std::uint32_t t = 0; t < 64; ++t) {
+            const std::uint32_t o = 64 * v + t, cycle = o / (p.cyclePixels * B), g = o % (p.cyclePixels * B) / B;
+            p.index[v][t] = static_cast<std::uint8_t>((p.block[g] & 1) * 64 + cycle * pair + p.pixel[g] * B + o % B);
+            p.from[v][p.block[g] / 2] |= 1ull << t;
+        }
+    if (four) {
+        const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
+        if (!mGathered || mGatheredSize < size) {
+            mGathered.reset(new (std::nothrow) std::uint8_t[size]());
+            mGatheredSize = mGathered ? size : 0;
+            if (!mGathered) return fail(kClassMemory, 0);
+        }
+    }
+    return 1;
+}
+
+bool RingBuffer::assembleByPermutes(std::uint8_t* out, const std::uint8_t* base) const {
+    const StaggerPermutes& p = mPermutes;
+    if (!p.use) return false;
+    std::uint8_t* raw = mGathered.get();
+    // The halves of a four-line stagger's eighths, or the whole line.
+    const std::uint32_t first = p.split ? p.split : mRawLineBytes;
+    if (mTwoLine.rows == 2) {
+        gatherRowsByPermutes<2>(raw, base, mTwoLine, p, first);
+        if (p.split) gatherRowsByPermutes<2>(raw + first, base + first, mSecondRows, p, mRawLineBytes - first);
+    } else {
+        gatherRowsByPermutes<6>(raw, base, mTwoLine, p, first);
+        if (p.split) gatherRowsByPermutes<6>(raw + first, base + first, mSecondRows, p, mRawLineBytes - first);
+    }
+    interleavePairsByPermutes(out, raw, p, mBytesPerSample * mChannels, mOutputWidth, mSkip);
+    return true;
+}
+
 void RingBuffer::assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const {
     const std::uint32_t B = mBytesPerSample * mChannels;
     std::uint8_t* raw = mGathered.get();
-    if (mPermutes.use) {
-        if (mTwoLine.rows == 2)
-            gatherRowsByPermutes<2>(raw, base, mTwoLine, mPermutes, mRawLineBytes);
-        else
-            gatherRowsByPermutes<6>(raw, base, mTwoLine, mPermutes, mRawLineBytes);
-        return interleavePairsByPermutes(out, raw, mPermutes, B, mOutputWidth, mSkip, mBlockPixels);
-    }
     if (mTwoLine.rows == 2)
         gatherRows<2>(raw, base, mTwoLine, mRawLineBytes, mAvx2);
     else
@@ -769,6 +838,7 @@ void RingBuffer::assemble(std::uint8_t* out, const std::uint8_t* base) const {
         blendRows(out, base);
         return;
     }
+    if (assembleByPermutes(out, base)) return;
     if (mStagger == StaggerKind::TwoLine) return assembleTwoLine(out, base);
     if (mBytesPerSample == 2)
         readBySize<2, 3>(mGroups, out, base, mGroupOffsets, mCycleStep, mOutputWidth);

@@ -124,7 +124,9 @@ private:
     std::uint8_t allocateRing(std::uint64_t window, std::uint64_t rawLines, std::uint64_t largestWrite);
     void assemble(std::uint8_t* out, const std::uint8_t* base) const;
     void blendRows(std::uint8_t* out, const std::uint8_t* base) const;
-    std::uint8_t prepareTwoLine(const Layout& layout, const std::int64_t (&delay)[3]);
+    std::uint8_t prepareTwoLine(const Layout& layout, const std::int64_t (&delay)[3], std::uint64_t window);
+    std::uint8_t preparePermutes(const Layout& layout, const std::int64_t (&delay)[3], std::uint64_t window);
+    bool assembleByPermutes(std::uint8_t* out, const std::uint8_t* base) const;
     void assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const;
     void applyChannelTables(std::uint8_t* line) const;
 
@@ -176,19 +178,27 @@ private:
         std::uint8_t mask[6][kTwoLinePeriod] = {};
         std::uint8_t rowOf[kTwoLinePeriod] = {};
     } mTwoLine;
-    // The same where the processor has byte permutes: the gather blends 64-byte vectors, and a
-    // step of the interleave takes `pairs` pixel pairs of each block into the output with
-    // two-source permutes.
-    struct TwoLinePermutes {
+    // Where the processor has byte permutes, both staggers go this way: the raw line is gathered
+    // a 64-byte vector at a time (a four-line stagger's second half of eighths from rows of its
+    // own, mSecondRows), then a step takes `pairs` pixel pairs of every block (four blocks, or the
+    // eight eighths of a four-line stagger) into the output with two-source permutes.
+    struct StaggerPermutes {
         bool use = false;
-        std::uint32_t pairs = 0;    // pairs of a block one step takes
-        std::uint32_t vectors = 0;  // 64-byte output vectors of one step
+        std::uint32_t blocks = 0;       // 4 or 8
+        std::uint32_t blockPixels = 0;  // raw pixels of a block
+        std::uint32_t cyclePixels = 0;  // output pixels one pair of every block makes: 8 or 16
+        std::uint32_t pairs = 0;        // pairs of a block one step takes
+        std::uint32_t vectors = 0;      // 64-byte output vectors of one step, up to 8
+        std::uint32_t split = 0;        // gathered byte where mSecondRows take over (0: never)
         // Bytes of the gathered line's vector at 64 * phase (modulo 192) that lie in row r.
         std::uint64_t gatherMask[3][6] = {};
         // Output byte t of vector v: (its block & 1) * 64 + its byte in the block's vector.
-        std::uint8_t index[4][64] = {};
-        std::uint64_t upper[4] = {};  // output bytes that come from blocks 2 and 3
+        std::uint8_t index[8][64] = {};
+        std::uint64_t from[8][4] = {};  // output bytes of vector v that come from blocks 2j and 2j + 1
+        std::uint8_t block[16] = {};    // block and pixel of the pair of each pixel of a cycle
+        std::uint8_t pixel[16] = {};
     } mPermutes;
+    TwoLineRows mSecondRows;
     std::uint32_t mSkip = 0;         // sensor pixels before the first output pixel
     std::uint32_t mBlockPixels = 0;  // raw pixels of one of the four blocks
     // The gathered raw line: scratch of the reader, kept while the next scan's lines fit.
