@@ -175,14 +175,13 @@ bool ringHasBytePermutes() {
 // A staggered line with byte permutes (RingBuffer::StaggerPermutes), B bytes a pixel. The raw
 // line is gathered from the rows first: each row is read in order. Its whole vectors blend plain
 // loads; the last ones load only the line's bytes.
-template <unsigned Rows, typename TwoLineRows, typename StaggerPermutes>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes(std::uint8_t* raw,
-                                                                                 const std::uint8_t* base,
-                                                                                 const TwoLineRows& rows,
-                                                                                 const StaggerPermutes& p,
-                                                                                 std::uint32_t bytes) {
+// gatherMask[phase][r]: the bytes of the vector at 64 * phase (modulo 192) that lie in row r.
+template <unsigned Rows>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes(
+    std::uint8_t* raw, const std::uint8_t* base, const std::uint32_t* offset, const std::uint64_t (&gatherMask)[3][6],
+    std::uint32_t bytes) {
     const std::uint8_t* row[Rows];
-    for (unsigned r = 0; r < Rows; ++r) row[r] = base + rows.offset[r];
+    for (unsigned r = 0; r < Rows; ++r) row[r] = base + offset[r];
     std::uint32_t x = 0;
     for (; bytes - x >= 3 * 64; x += 3 * 64) {
         // Six streams at once outrun the processor's own fetching ahead: each row's next lines are
@@ -196,15 +195,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes
             const std::uint32_t at = x + 64 * phase;
             __m512i v = _mm512_loadu_si512(row[0] + at);
             for (unsigned r = 1; r < Rows; ++r)
-                v = _mm512_mask_blend_epi8(p.gatherMask[phase][r], v, _mm512_loadu_si512(row[r] + at));
+                v = _mm512_mask_blend_epi8(gatherMask[phase][r], v, _mm512_loadu_si512(row[r] + at));
             _mm512_storeu_si512(raw + at, v);
         }
     }
     for (unsigned phase = 0; x < bytes; x += 64, ++phase) {
         const std::uint32_t left = bytes - x;
         const __mmask64 keep = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
-        __m512i v = _mm512_maskz_loadu_epi8(keep & p.gatherMask[phase][0], row[0] + x);
-        for (unsigned r = 1; r < Rows; ++r) v = _mm512_mask_loadu_epi8(v, keep & p.gatherMask[phase][r], row[r] + x);
+        __m512i v = _mm512_maskz_loadu_epi8(keep & gatherMask[phase][0], row[0] + x);
+        for (unsigned r = 1; r < Rows; ++r) v = _mm512_mask_loadu_epi8(v, keep & gatherMask[phase][r], row[r] + x);
         _mm512_mask_storeu_epi8(raw + x, keep, v);
     }
 }
@@ -527,6 +526,11 @@ std::uint8_t RingBuffer::setOffsets(const Layout& l, const std::int64_t (&delay)
     mCycleStep = static_cast<std::uint32_t>(stepPixels * l.B);
     mPermutes.use = false;
     mSkip = static_cast<std::uint32_t>(l.s);
+    // Byte j of a line blended from three colour rows lies in the row of channel (j / S) mod 3.
+    mBlendByPermutes = sAssemblyLimit.load() == AssemblyLimit::none && ringHasBytePermutes();
+    std::memset(mBlendMask, 0, sizeof mBlendMask);
+    for (std::uint32_t phase = 0; phase < 3; ++phase)
+        for (std::uint32_t j = 0; j < 64; ++j) mBlendMask[phase][(64 * phase + j) / mBytesPerSample % 3] |= 1ull << j;
     if (l.stagger == StaggerKind::TwoLine && !prepareTwoLine(l, delay, window)) return 0;
     if (l.stagger == StaggerKind::FourLine && !preparePermutes(l, delay, window)) return 0;
     return allocateRing(window, l.H, CalMaxRequestSize(mContext));
@@ -640,13 +644,15 @@ bool RingBuffer::assembleByPermutes(std::uint8_t* out, const std::uint8_t* base)
     std::uint8_t* raw = mGathered.get();
     // The halves of a four-line stagger's eighths, or the whole line.
     const std::uint32_t first = p.split ? p.split : mRawLineBytes;
-    if (mTwoLine.rows == 2) {
-        gatherRowsByPermutes<2>(raw, base, mTwoLine, p, first);
-        if (p.split) gatherRowsByPermutes<2>(raw + first, base + first, mSecondRows, p, mRawLineBytes - first);
-    } else {
-        gatherRowsByPermutes<6>(raw, base, mTwoLine, p, first);
-        if (p.split) gatherRowsByPermutes<6>(raw + first, base + first, mSecondRows, p, mRawLineBytes - first);
-    }
+    const auto gather = [&](const auto rows) {
+        gatherRowsByPermutes<rows>(raw, base, mTwoLine.offset, p.gatherMask, first);
+        if (p.split)
+            gatherRowsByPermutes<rows>(raw + first, base + first, mSecondRows.offset, p.gatherMask, mRawLineBytes - first);
+    };
+    if (mTwoLine.rows == 2)
+        gather(std::integral_constant<unsigned, 2>{});
+    else
+        gather(std::integral_constant<unsigned, 6>{});
     interleavePairsByPermutes(out, raw, p, mBytesPerSample * mChannels, mOutputWidth, mSkip);
     return true;
 }
@@ -832,9 +838,16 @@ void RingBuffer::assemble(std::uint8_t* out, const std::uint8_t* base) const {
         return;
     }
     // One group of side-by-side pixels whose three channels lie in rows of their own (a colour
-    // sensor's row gaps): a byte-mask blend of the three rows, eight bytes at a time.
+    // sensor's row gaps): a byte-mask blend of the three rows, eight bytes at a time, or 64 with
+    // byte permutes.
     if (mGroups == 1 && mChannels == 3 && mCycleStep == 3 * mBytesPerSample && mGroupOffsets[0][1] >= mBytesPerSample &&
         mGroupOffsets[0][2] >= 2 * mBytesPerSample) {
+        if (mBlendByPermutes) {
+            const std::uint32_t S = mBytesPerSample;
+            const std::uint32_t offset[3] = {mGroupOffsets[0][0], mGroupOffsets[0][1] - S, mGroupOffsets[0][2] - 2 * S};
+            gatherRowsByPermutes<3>(out, base, offset, mBlendMask, mOutputLineBytes);
+            return;
+        }
         blendRows(out, base);
         return;
     }

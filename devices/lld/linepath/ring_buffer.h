@@ -206,6 +206,9 @@ private:
     std::uint32_t mGatheredSize = 0;
 
     bool mAvx2 = false;  // the gather may use AVX2
+    // The three colour rows' blend with byte permutes (blendRows' masks, 64 bytes a vector).
+    bool mBlendByPermutes = false;
+    std::uint64_t mBlendMask[3][6] = {};
     static std::atomic<std::uint32_t> sSizeLimit;
     static std::atomic<AssemblyLimit> sAssemblyLimit;
 };
