@@ -209,26 +209,21 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes
 }
 
 // `cycles` cycles into out (at a cycle's first pixel) from the gathered line at `at` (the
-// cycle's first pair in block 0): the blocks' pairs interleaved by two-source permutes. A short
-// last step loads and stores only its cycles' bytes.
-template <typename StaggerPermutes>
+// cycle's first pair in block 0): the Blocks blocks' pairs interleaved by two-source permutes.
+// A short last step loads and stores only its cycles' bytes; a whole one loads whole vectors,
+// which may read past a block's pairs: into the next block, or the gathered line's slack.
+template <unsigned Blocks>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void interleaveByPermutes(
-    std::uint8_t* out, const std::uint8_t* at, const StaggerPermutes& p, const __m512i (&index)[8], std::uint32_t B,
-    std::uint32_t cycles) {
-    const std::uint64_t blockBytes = std::uint64_t{B} * p.blockPixels;
-    __m512i block[8];
-    if (cycles == p.pairs) {
-        // A block's vector may read past its pairs: into the next block, or the gathered line's slack.
-        for (unsigned b = 0; b < p.blocks; ++b) block[b] = _mm512_loadu_si512(at + b * blockBytes);
-    } else {
-        const __mmask64 keep = (__mmask64{1} << (cycles * 2 * B)) - 1;
-        for (unsigned b = 0; b < p.blocks; ++b) block[b] = _mm512_maskz_loadu_epi8(keep, at + b * blockBytes);
-    }
-    const std::uint32_t bytes = cycles * p.cyclePixels * B;
-    for (std::uint32_t v = 0; v < p.vectors && 64 * v < bytes; ++v) {
+    std::uint8_t* out, const std::uint8_t* at, const __m512i (&index)[8], const std::uint64_t (&from)[8][4],
+    std::uint64_t blockBytes, std::uint32_t vectors, std::uint32_t bytes, __mmask64 keep) {
+    __m512i block[Blocks];
+    for (unsigned b = 0; b < Blocks; ++b)
+        block[b] = keep == ~__mmask64{0} ? _mm512_loadu_si512(at + b * blockBytes)
+                                         : _mm512_maskz_loadu_epi8(keep, at + b * blockBytes);
+    for (std::uint32_t v = 0; v < vectors && 64 * v < bytes; ++v) {
         __m512i line = _mm512_permutex2var_epi8(block[0], index[v], block[1]);
-        for (unsigned j = 1; 2 * j < p.blocks; ++j)
-            line = _mm512_mask_blend_epi8(p.from[v][j], line,
+        for (unsigned j = 1; 2 * j < Blocks; ++j)
+            line = _mm512_mask_blend_epi8(from[v][j], line,
                                           _mm512_permutex2var_epi8(block[2 * j], index[v], block[2 * j + 1]));
         const std::uint32_t left = bytes - 64 * v;
         if (left >= 64)
@@ -240,28 +235,33 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void interleaveByP
 
 // The output line from the gathered line. The pixels before the first whole cycle and after the
 // last go one by one.
-template <typename StaggerPermutes>
+template <unsigned Blocks, typename StaggerPermutes>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void interleavePairsByPermutes(
     std::uint8_t* out, const std::uint8_t* raw, const StaggerPermutes& p, std::uint32_t B, std::uint32_t width,
     std::uint32_t skip) {
+    // Copies: the stores through the line's bytes would have every field read again.
+    const std::uint32_t cyclePixels = p.cyclePixels, pairs = p.pairs, vectors = p.vectors;
+    const std::uint64_t blockPixels = p.blockPixels, blockBytes = B * blockPixels;
     const auto one = [&](std::uint32_t i) {
-        const std::uint32_t P = skip + i, g = P % p.cyclePixels;
-        const std::uint64_t X = std::uint64_t{p.block[g]} * p.blockPixels + 2 * (P / p.cyclePixels) + p.pixel[g];
+        const std::uint32_t P = skip + i, g = P % cyclePixels;
+        const std::uint64_t X = p.block[g] * blockPixels + 2 * (P / cyclePixels) + p.pixel[g];
         std::memcpy(out + std::uint64_t{B} * i, raw + B * X, B);
     };
     __m512i index[8];
     for (std::uint32_t v = 0; v < 8; ++v) index[v] = _mm512_loadu_si512(p.index[v]);
     const auto pairAt = [&](std::uint32_t i) {
-        return raw + std::uint64_t{2 * B} * ((std::uint64_t{skip} + i) / p.cyclePixels);
+        return raw + std::uint64_t{2 * B} * ((std::uint64_t{skip} + i) / cyclePixels);
     };
     std::uint32_t i = 0;
-    for (; i < width && (skip + i) % p.cyclePixels != 0; ++i) one(i);
-    const std::uint32_t stepPixels = p.cyclePixels * p.pairs;
+    for (; i < width && (skip + i) % cyclePixels != 0; ++i) one(i);
+    const std::uint32_t stepPixels = cyclePixels * pairs, stepBytes = stepPixels * B;
     for (; width - i >= stepPixels; i += stepPixels)
-        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, p.pairs);
-    if (const std::uint32_t cycles = (width - i) / p.cyclePixels) {
-        interleaveByPermutes(out + std::uint64_t{B} * i, pairAt(i), p, index, B, cycles);
-        i += p.cyclePixels * cycles;
+        interleaveByPermutes<Blocks>(out + std::uint64_t{B} * i, pairAt(i), index, p.from, blockBytes, vectors, stepBytes,
+                                     ~__mmask64{0});
+    if (const std::uint32_t cycles = (width - i) / cyclePixels) {
+        interleaveByPermutes<Blocks>(out + std::uint64_t{B} * i, pairAt(i), index, p.from, blockBytes, vectors,
+                                     cycles * cyclePixels * B, (__mmask64{1} << (cycles * 2 * B)) - 1);
+        i += cyclePixels * cycles;
     }
     for (; i < width; ++i) one(i);
 }
@@ -653,7 +653,10 @@ bool RingBuffer::assembleByPermutes(std::uint8_t* out, const std::uint8_t* base)
         gather(std::integral_constant<unsigned, 2>{});
     else
         gather(std::integral_constant<unsigned, 6>{});
-    interleavePairsByPermutes(out, raw, p, mBytesPerSample * mChannels, mOutputWidth, mSkip);
+    if (p.blocks == 4)
+        interleavePairsByPermutes<4>(out, raw, p, mBytesPerSample * mChannels, mOutputWidth, mSkip);
+    else
+        interleavePairsByPermutes<8>(out, raw, p, mBytesPerSample * mChannels, mOutputWidth, mSkip);
     return true;
 }
 
