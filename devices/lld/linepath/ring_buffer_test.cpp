@@ -110,12 +110,14 @@ TEST(RingBufferLayouts, EveryServedLayoutGivesBackTheImage) {
                 g.dpi = dpi;
                 rows.push_back({"lens value", g});
             }
-    // Every form of the assembly the processor runs gives the same image.
+    // Every form of the assembly the processor runs gives the same image: the contact sensor's
+    // lines have one form, only the two-line stagger's has a baseline form of its own.
     using Limit = RingBuffer::AssemblyLimit;
     for (Limit limit : {Limit::none, Limit::avx2, Limit::baseline}) {
         RingBuffer::limitAssemblyForTesting(limit);
         for (const LayoutRow& row : rows) {
             const Geometry& g = row.g;
+            if ((limit != Limit::none && g.sensorKind == 1) || (limit == Limit::baseline && g.t2 == 0)) continue;
             SCOPED_TRACE(std::string(row.name) + " bits " + std::to_string(g.bits) + " block code " +
                          std::to_string(g.blockCode) + " skip " + std::to_string(g.skip) + " width " +
                          std::to_string(g.width) + " lens " + std::to_string(g.lens) + " swap " +
