@@ -164,8 +164,8 @@ void gatherRows(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& 
 
 bool ringHasBytePermutes() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") &&
-                                                       __builtin_cpu_supports("avx512bw"));
+    static const bool has =
+        (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"));
     return has;
 #else
     return false;
@@ -256,8 +256,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void interleavePairsByPer
     for (; i < width && (skip + i) % cyclePixels != 0; ++i) one(i);
     const std::uint32_t stepPixels = cyclePixels * pairs, stepBytes = stepPixels * B;
     for (; width - i >= stepPixels; i += stepPixels)
-        interleaveByPermutes<Blocks>(out + std::uint64_t{B} * i, pairAt(i), index, p.from, blockBytes, vectors, stepBytes,
-                                     ~__mmask64{0});
+        interleaveByPermutes<Blocks>(out + std::uint64_t{B} * i, pairAt(i), index, p.from, blockBytes, vectors,
+                                     stepBytes, ~__mmask64{0});
     if (const std::uint32_t cycles = (width - i) / cyclePixels) {
         interleaveByPermutes<Blocks>(out + std::uint64_t{B} * i, pairAt(i), index, p.from, blockBytes, vectors,
                                      cycles * cyclePixels * B, (__mmask64{1} << (cycles * 2 * B)) - 1);
@@ -647,7 +647,8 @@ bool RingBuffer::assembleByPermutes(std::uint8_t* out, const std::uint8_t* base)
     const auto gather = [&](const auto rows) {
         gatherRowsByPermutes<rows>(raw, base, mTwoLine.offset, p.gatherMask, first);
         if (p.split)
-            gatherRowsByPermutes<rows>(raw + first, base + first, mSecondRows.offset, p.gatherMask, mRawLineBytes - first);
+            gatherRowsByPermutes<rows>(raw + first, base + first, mSecondRows.offset, p.gatherMask,
+                                       mRawLineBytes - first);
     };
     if (mTwoLine.rows == 2)
         gather(std::integral_constant<unsigned, 2>{});
