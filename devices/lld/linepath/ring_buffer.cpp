@@ -1,6 +1,8 @@
 // The ring buffer and the sensor line correction.
 #include "devices/lld/linepath/ring_buffer.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/sys/cpu.h"
 
 std::atomic<std::uint32_t> RingBuffer::sSizeLimit{0};
+std::atomic<RingBuffer::AssemblyLimit> RingBuffer::sAssemblyLimit{RingBuffer::AssemblyLimit::none};
 
 // What the set-up reads from the context, in one place.
 struct RingBuffer::Layout {
@@ -152,11 +155,115 @@ __attribute__((target("avx2"))) void gatherRowsAvx2(std::uint8_t* out, const std
 }
 
 template <unsigned Rows, typename TwoLineRows>
-void gatherRows(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& g, std::uint32_t bytes) {
-    if (sys::hasAvx2())
+void gatherRows(std::uint8_t* out, const std::uint8_t* base, const TwoLineRows& g, std::uint32_t bytes, bool avx2) {
+    if (avx2)
         gatherRowsAvx2<Rows>(out, base, g, bytes);
     else
         gatherRowsBy<Rows, 16>(out, base, g, bytes);
+}
+
+bool ringHasBytePermutes() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has =
+        (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"));
+    return has;
+#else
+    return false;
+#endif
+}
+
+// A staggered line with byte permutes (RingBuffer::StaggerPermutes), B bytes a pixel. The raw
+// line is gathered from the rows first: each row is read in order. Its whole vectors blend plain
+// loads; the last ones load only the line's bytes.
+// gatherMask[phase][r]: the bytes of the vector at 64 * phase (modulo 192) that lie in row r.
+template <unsigned Rows>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void gatherRowsByPermutes(
+    std::uint8_t* raw, const std::uint8_t* base, const std::uint32_t* offset, const std::uint64_t (&gatherMask)[3][6],
+    std::uint32_t bytes) {
+    const std::uint8_t* row[Rows];
+    for (unsigned r = 0; r < Rows; ++r) row[r] = base + offset[r];
+    std::uint32_t x = 0;
+    for (; bytes - x >= 3 * 64; x += 3 * 64) {
+        // Six streams at once outrun the processor's own fetching ahead: each row's next lines are
+        // asked for four steps before they are read.
+        for (unsigned r = 0; r < Rows; ++r) {
+            _mm_prefetch(reinterpret_cast<const char*>(row[r] + x + 768), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row[r] + x + 768 + 64), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row[r] + x + 768 + 128), _MM_HINT_T0);
+        }
+        for (unsigned phase = 0; phase < 3; ++phase) {
+            const std::uint32_t at = x + 64 * phase;
+            __m512i v = _mm512_loadu_si512(row[0] + at);
+            for (unsigned r = 1; r < Rows; ++r)
+                v = _mm512_mask_blend_epi8(gatherMask[phase][r], v, _mm512_loadu_si512(row[r] + at));
+            _mm512_storeu_si512(raw + at, v);
+        }
+    }
+    for (unsigned phase = 0; x < bytes; x += 64, ++phase) {
+        const std::uint32_t left = bytes - x;
+        const __mmask64 keep = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        __m512i v = _mm512_maskz_loadu_epi8(keep & gatherMask[phase][0], row[0] + x);
+        for (unsigned r = 1; r < Rows; ++r) v = _mm512_mask_loadu_epi8(v, keep & gatherMask[phase][r], row[r] + x);
+        _mm512_mask_storeu_epi8(raw + x, keep, v);
+    }
+}
+
+// `cycles` cycles into out (at a cycle's first pixel) from the gathered line at `at` (the
+// cycle's first pair in block 0): the Blocks blocks' pairs interleaved by two-source permutes.
+// A short last step loads and stores only its cycles' bytes; a whole one loads whole vectors,
+// which may read past a block's pairs: into the next block, or the gathered line's slack.
+template <unsigned Blocks>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void interleaveByPermutes(
+    std::uint8_t* out, const std::uint8_t* at, const __m512i (&index)[8], const std::uint64_t (&from)[8][4],
+    std::uint64_t blockBytes, std::uint32_t vectors, std::uint32_t bytes, __mmask64 keep) {
+    __m512i block[Blocks];
+    for (unsigned b = 0; b < Blocks; ++b)
+        block[b] = keep == ~__mmask64{0} ? _mm512_loadu_si512(at + b * blockBytes)
+                                         : _mm512_maskz_loadu_epi8(keep, at + b * blockBytes);
+    for (std::uint32_t v = 0; v < vectors && 64 * v < bytes; ++v) {
+        __m512i line = _mm512_permutex2var_epi8(block[0], index[v], block[1]);
+        for (unsigned j = 1; 2 * j < Blocks; ++j)
+            line = _mm512_mask_blend_epi8(from[v][j], line,
+                                          _mm512_permutex2var_epi8(block[2 * j], index[v], block[2 * j + 1]));
+        const std::uint32_t left = bytes - 64 * v;
+        if (left >= 64)
+            _mm512_storeu_si512(out + 64 * v, line);
+        else
+            _mm512_mask_storeu_epi8(out + 64 * v, (__mmask64{1} << left) - 1, line);
+    }
+}
+
+// The output line from the gathered line. The pixels before the first whole cycle and after the
+// last go one by one.
+template <unsigned Blocks, typename StaggerPermutes>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void interleavePairsByPermutes(
+    std::uint8_t* out, const std::uint8_t* raw, const StaggerPermutes& p, std::uint32_t B, std::uint32_t width,
+    std::uint32_t skip) {
+    // Copies: the stores through the line's bytes would have every field read again.
+    const std::uint32_t cyclePixels = p.cyclePixels, pairs = p.pairs, vectors = p.vectors;
+    const std::uint64_t blockPixels = p.blockPixels, blockBytes = B * blockPixels;
+    const auto one = [&](std::uint32_t i) {
+        const std::uint32_t P = skip + i, g = P % cyclePixels;
+        const std::uint64_t X = p.block[g] * blockPixels + 2 * (P / cyclePixels) + p.pixel[g];
+        std::memcpy(out + std::uint64_t{B} * i, raw + B * X, B);
+    };
+    __m512i index[8];
+    for (std::uint32_t v = 0; v < 8; ++v) index[v] = _mm512_loadu_si512(p.index[v]);
+    const auto pairAt = [&](std::uint32_t i) {
+        return raw + std::uint64_t{2 * B} * ((std::uint64_t{skip} + i) / cyclePixels);
+    };
+    std::uint32_t i = 0;
+    for (; i < width && (skip + i) % cyclePixels != 0; ++i) one(i);
+    const std::uint32_t stepPixels = cyclePixels * pairs, stepBytes = stepPixels * B;
+    for (; width - i >= stepPixels; i += stepPixels)
+        interleaveByPermutes<Blocks>(out + std::uint64_t{B} * i, pairAt(i), index, p.from, blockBytes, vectors,
+                                     stepBytes, ~__mmask64{0});
+    if (const std::uint32_t cycles = (width - i) / cyclePixels) {
+        interleaveByPermutes<Blocks>(out + std::uint64_t{B} * i, pairAt(i), index, p.from, blockBytes, vectors,
+                                     cycles * cyclePixels * B, (__mmask64{1} << (cycles * 2 * B)) - 1);
+        i += cyclePixels * cycles;
+    }
+    for (; i < width; ++i) one(i);
 }
 
 // The output line from the gathered raw line: the four blocks' pixel pairs in turn. A pair is
@@ -417,11 +524,19 @@ std::uint8_t RingBuffer::setOffsets(const Layout& l, const std::int64_t (&delay)
     if (last >= window) return fail(kClassArgument, 0);
     mGroups = groups;
     mCycleStep = static_cast<std::uint32_t>(stepPixels * l.B);
-    if (l.stagger == StaggerKind::TwoLine && !prepareTwoLine(l, delay)) return 0;
+    mPermutes.use = false;
+    mSkip = static_cast<std::uint32_t>(l.s);
+    // Byte j of a line blended from three colour rows lies in the row of channel (j / S) mod 3.
+    mBlendByPermutes = sAssemblyLimit.load() == AssemblyLimit::none && ringHasBytePermutes();
+    std::memset(mBlendMask, 0, sizeof mBlendMask);
+    for (std::uint32_t phase = 0; phase < 3; ++phase)
+        for (std::uint32_t j = 0; j < 64; ++j) mBlendMask[phase][(64 * phase + j) / mBytesPerSample % 3] |= 1ull << j;
+    if (l.stagger == StaggerKind::TwoLine && !prepareTwoLine(l, delay, window)) return 0;
+    if (l.stagger == StaggerKind::FourLine && !preparePermutes(l, delay, window)) return 0;
     return allocateRing(window, l.H, CalMaxRequestSize(mContext));
 }
 
-std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&delay)[3]) {
+std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&delay)[3], std::uint64_t window) {
     TwoLineRows& t = mTwoLine;
     t = TwoLineRows{};
     const bool grey = mChannels == 1;
@@ -441,8 +556,10 @@ std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&de
         t.rowOf[x] = static_cast<std::uint8_t>(r);
         t.mask[r][x] = 0xFF;
     }
-    mSkip = static_cast<std::uint32_t>(l.s);
     mBlockPixels = static_cast<std::uint32_t>(l.W / 4);
+    const AssemblyLimit limit = sAssemblyLimit.load();
+    mAvx2 = limit == AssemblyLimit::none || limit == AssemblyLimit::avx2 ? sys::hasAvx2() : false;
+    if (!preparePermutes(l, delay, window)) return 0;
     const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
     if (!mGathered || mGatheredSize < size) {
         mGathered.reset(new (std::nothrow) std::uint8_t[size]());
@@ -452,13 +569,106 @@ std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&de
     return 1;
 }
 
+std::uint8_t RingBuffer::preparePermutes(const Layout& l, const std::int64_t (&delay)[3], std::uint64_t window) {
+    StaggerPermutes& p = mPermutes;
+    p = StaggerPermutes{};
+    p.use = sAssemblyLimit.load() == AssemblyLimit::none && ringHasBytePermutes();
+    if (!p.use) return 1;
+    const bool four = l.stagger == StaggerKind::FourLine, grey = mChannels == 1;
+    const std::uint32_t B = l.B, pair = 2 * B;
+    p.blocks = four ? 8 : 4;
+    p.blockPixels = static_cast<std::uint32_t>(l.W / p.blocks);
+    p.cyclePixels = four ? 16 : 8;
+    for (std::uint32_t g = 0; g < p.cyclePixels; ++g) {
+        p.block[g] = four ? kFourLineEighth[g] : static_cast<std::uint8_t>(g / 2);
+        p.pixel[g] = four ? kFourLinePixel[g % 4] : static_cast<std::uint8_t>(g % 2);
+    }
+    // Row r of a half holds the pair's pixel r / 3 and colour r mod 3 (grey: pixel r, the green
+    // slot's rows). A two-line stagger's rows go by the sensor pixel's parity, which is the pair's
+    // pixel; a four-line stagger's by the sensor pixel modulo 4, which the eighth's half and the
+    // pair's pixel tell.
+    if (four) {
+        TwoLineRows* half[2] = {&mTwoLine, &mSecondRows};
+        mTwoLine = mSecondRows = TwoLineRows{};
+        for (std::uint32_t g = 0; g < 16; ++g) {
+            TwoLineRows& t = *half[p.block[g] / 4];
+            t.rows = grey ? 2 : 6;
+            for (std::uint32_t colour = 0; colour < 3; ++colour) {
+                if (grey && colour != 1) continue;
+                const std::uint64_t row = rowDelay(l, g) + static_cast<std::uint64_t>(delay[colour]);
+                if (row * l.L > 0xFFFFFFFFu) return fail(kClassArgument, 0);
+                t.offset[grey ? p.pixel[g] : 3 * p.pixel[g] + colour] = static_cast<std::uint32_t>(row * l.L);
+            }
+        }
+        for (std::uint32_t x = 0; x < kTwoLinePeriod; ++x) {
+            const std::uint32_t parity = (x / B) % 2, colour = (x % B) / mBytesPerSample;
+            mTwoLine.rowOf[x] = mSecondRows.rowOf[x] = static_cast<std::uint8_t>(grey ? parity : 3 * parity + colour);
+        }
+        p.split = 4 * p.blockPixels * B;
+    }
+    // The gather reads every row whole (a half of it for each half), past the samples the line
+    // takes: a row beyond the window leaves the line to the other readers.
+    for (std::uint32_t r = 0; r < mTwoLine.rows; ++r) {
+        const std::uint64_t end = p.split ? p.split : l.L;
+        if (mTwoLine.offset[r] + end > window || (p.split && mSecondRows.offset[r] + l.L > window)) {
+            p.use = false;
+            return 1;
+        }
+    }
+    // As many whole pairs of a block as one vector holds, and whole output vectors from them.
+    p.pairs = B == 1 ? 32 : B == 3 ? 8 : 4;
+    p.vectors = p.cyclePixels * B * p.pairs / 64;
+    for (std::uint32_t phase = 0; phase < 3; ++phase)
+        for (std::uint32_t j = 0; j < 64; ++j)
+            p.gatherMask[phase][mTwoLine.rowOf[(64 * phase + j) % kTwoLinePeriod]] |= 1ull << j;
+    for (std::uint32_t v = 0; v < p.vectors; ++v)
+        for (std::uint32_t t = 0; t < 64; ++t) {
+            const std::uint32_t o = 64 * v + t, cycle = o / (p.cyclePixels * B), g = o % (p.cyclePixels * B) / B;
+            p.index[v][t] = static_cast<std::uint8_t>((p.block[g] & 1) * 64 + cycle * pair + p.pixel[g] * B + o % B);
+            p.from[v][p.block[g] / 2] |= 1ull << t;
+        }
+    if (four) {
+        const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
+        if (!mGathered || mGatheredSize < size) {
+            mGathered.reset(new (std::nothrow) std::uint8_t[size]());
+            mGatheredSize = mGathered ? size : 0;
+            if (!mGathered) return fail(kClassMemory, 0);
+        }
+    }
+    return 1;
+}
+
+bool RingBuffer::assembleByPermutes(std::uint8_t* out, const std::uint8_t* base) const {
+    const StaggerPermutes& p = mPermutes;
+    if (!p.use) return false;
+    std::uint8_t* raw = mGathered.get();
+    // The halves of a four-line stagger's eighths, or the whole line.
+    const std::uint32_t first = p.split ? p.split : mRawLineBytes;
+    const auto gather = [&](const auto rows) {
+        gatherRowsByPermutes<rows>(raw, base, mTwoLine.offset, p.gatherMask, first);
+        if (p.split)
+            gatherRowsByPermutes<rows>(raw + first, base + first, mSecondRows.offset, p.gatherMask,
+                                       mRawLineBytes - first);
+    };
+    if (mTwoLine.rows == 2)
+        gather(std::integral_constant<unsigned, 2>{});
+    else
+        gather(std::integral_constant<unsigned, 6>{});
+    if (p.blocks == 4)
+        interleavePairsByPermutes<4>(out, raw, p, mBytesPerSample * mChannels, mOutputWidth, mSkip);
+    else
+        interleavePairsByPermutes<8>(out, raw, p, mBytesPerSample * mChannels, mOutputWidth, mSkip);
+    return true;
+}
+
 void RingBuffer::assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const {
+    const std::uint32_t B = mBytesPerSample * mChannels;
     std::uint8_t* raw = mGathered.get();
     if (mTwoLine.rows == 2)
-        gatherRows<2>(raw, base, mTwoLine, mRawLineBytes);
+        gatherRows<2>(raw, base, mTwoLine, mRawLineBytes, mAvx2);
     else
-        gatherRows<6>(raw, base, mTwoLine, mRawLineBytes);
-    switch (mBytesPerSample * mChannels) {
+        gatherRows<6>(raw, base, mTwoLine, mRawLineBytes, mAvx2);
+    switch (B) {
     case 1: return interleavePairs<1>(out, raw, mOutputWidth, mSkip, mBlockPixels);
     case 3: return interleavePairs<3>(out, raw, mOutputWidth, mSkip, mBlockPixels);
     default: return interleavePairs<6>(out, raw, mOutputWidth, mSkip, mBlockPixels);
@@ -632,12 +842,20 @@ void RingBuffer::assemble(std::uint8_t* out, const std::uint8_t* base) const {
         return;
     }
     // One group of side-by-side pixels whose three channels lie in rows of their own (a colour
-    // sensor's row gaps): a byte-mask blend of the three rows, eight bytes at a time.
+    // sensor's row gaps): a byte-mask blend of the three rows, eight bytes at a time, or 64 with
+    // byte permutes.
     if (mGroups == 1 && mChannels == 3 && mCycleStep == 3 * mBytesPerSample && mGroupOffsets[0][1] >= mBytesPerSample &&
         mGroupOffsets[0][2] >= 2 * mBytesPerSample) {
+        if (mBlendByPermutes) {
+            const std::uint32_t S = mBytesPerSample;
+            const std::uint32_t offset[3] = {mGroupOffsets[0][0], mGroupOffsets[0][1] - S, mGroupOffsets[0][2] - 2 * S};
+            gatherRowsByPermutes<3>(out, base, offset, mBlendMask, mOutputLineBytes);
+            return;
+        }
         blendRows(out, base);
         return;
     }
+    if (assembleByPermutes(out, base)) return;
     if (mStagger == StaggerKind::TwoLine) return assembleTwoLine(out, base);
     if (mBytesPerSample == 2)
         readBySize<2, 3>(mGroups, out, base, mGroupOffsets, mCycleStep, mOutputWidth);

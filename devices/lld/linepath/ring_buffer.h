@@ -106,6 +106,11 @@ public:
     // Upper limit of the ring size for tests of back-pressure (0: none). Process-wide, read by
     // every InitRingBuffer that follows. Defined in the tests' support (testing/ring_size_limit.cpp).
     static void setSizeLimitForTesting(std::uint32_t bytes);
+    // The widest instructions the line assembly may use from the next InitRingBuffer on, so that
+    // tests hold every form against the same image: all the processor has (the default), none
+    // beyond AVX2, or none beyond the baseline. Process-wide; defined in the tests' support.
+    enum class AssemblyLimit : std::uint8_t { none, avx2, baseline };
+    static void limitAssemblyForTesting(AssemblyLimit limit);
 
     // The scan's geometry and sensor layout as the set-up reads them.
     struct Layout;
@@ -119,7 +124,9 @@ private:
     std::uint8_t allocateRing(std::uint64_t window, std::uint64_t rawLines, std::uint64_t largestWrite);
     void assemble(std::uint8_t* out, const std::uint8_t* base) const;
     void blendRows(std::uint8_t* out, const std::uint8_t* base) const;
-    std::uint8_t prepareTwoLine(const Layout& layout, const std::int64_t (&delay)[3]);
+    std::uint8_t prepareTwoLine(const Layout& layout, const std::int64_t (&delay)[3], std::uint64_t window);
+    std::uint8_t preparePermutes(const Layout& layout, const std::int64_t (&delay)[3], std::uint64_t window);
+    bool assembleByPermutes(std::uint8_t* out, const std::uint8_t* base) const;
     void assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const;
     void applyChannelTables(std::uint8_t* line) const;
 
@@ -171,11 +178,37 @@ private:
         std::uint8_t mask[6][kTwoLinePeriod] = {};
         std::uint8_t rowOf[kTwoLinePeriod] = {};
     } mTwoLine;
+    // Where the processor has byte permutes, both staggers go this way: the raw line is gathered
+    // a 64-byte vector at a time (a four-line stagger's second half of eighths from rows of its
+    // own, mSecondRows), then a step takes `pairs` pixel pairs of every block (four blocks, or the
+    // eight eighths of a four-line stagger) into the output with two-source permutes.
+    struct StaggerPermutes {
+        bool use = false;
+        std::uint32_t blocks = 0;       // 4 or 8
+        std::uint32_t blockPixels = 0;  // raw pixels of a block
+        std::uint32_t cyclePixels = 0;  // output pixels one pair of every block makes: 8 or 16
+        std::uint32_t pairs = 0;        // pairs of a block one step takes
+        std::uint32_t vectors = 0;      // 64-byte output vectors of one step, up to 8
+        std::uint32_t split = 0;        // gathered byte where mSecondRows take over (0: never)
+        // Bytes of the gathered line's vector at 64 * phase (modulo 192) that lie in row r.
+        std::uint64_t gatherMask[3][6] = {};
+        // Output byte t of vector v: (its block & 1) * 64 + its byte in the block's vector.
+        std::uint8_t index[8][64] = {};
+        std::uint64_t from[8][4] = {};  // output bytes of vector v that come from blocks 2j and 2j + 1
+        std::uint8_t block[16] = {};    // block and pixel of the pair of each pixel of a cycle
+        std::uint8_t pixel[16] = {};
+    } mPermutes;
+    TwoLineRows mSecondRows;
     std::uint32_t mSkip = 0;         // sensor pixels before the first output pixel
     std::uint32_t mBlockPixels = 0;  // raw pixels of one of the four blocks
     // The gathered raw line: scratch of the reader, kept while the next scan's lines fit.
     std::unique_ptr<std::uint8_t[]> mGathered;
     std::uint32_t mGatheredSize = 0;
 
+    bool mAvx2 = false;  // the gather may use AVX2
+    // The three colour rows' blend with byte permutes (blendRows' masks, 64 bytes a vector).
+    bool mBlendByPermutes = false;
+    std::uint64_t mBlendMask[3][6] = {};
     static std::atomic<std::uint32_t> sSizeLimit;
+    static std::atomic<AssemblyLimit> sAssemblyLimit;
 };

@@ -83,7 +83,7 @@ TEST(RingBufferLayouts, EveryServedLayoutGivesBackTheImage) {
     // Lines of several hundred pixels take every depth's two-line stagger through its vector steps.
     for (std::uint8_t bits : {8, 24, 48})
         for (std::uint32_t skip : {0u, 1u, 6u, 7u})
-            for (std::uint32_t width : {64u, 61u, 57u, 517u}) {
+            for (std::uint32_t width : {64u, 61u, 57u, 517u, 1283u}) {
                 const std::uint32_t rawWidth = std::max(128u, (skip + width + 15) / 16 * 16);
                 Geometry two = ccd(bits, 2, skip, width);
                 two.t2 = 2;
@@ -110,12 +110,22 @@ TEST(RingBufferLayouts, EveryServedLayoutGivesBackTheImage) {
                 g.dpi = dpi;
                 rows.push_back({"lens value", g});
             }
-    for (const LayoutRow& row : rows) {
-        const Geometry& g = row.g;
-        SCOPED_TRACE(std::string(row.name) + " bits " + std::to_string(g.bits) + " block code " +
-                     std::to_string(g.blockCode) + " skip " + std::to_string(g.skip) + " width " +
-                     std::to_string(g.width) + " lens " + std::to_string(g.lens) + " swap " + std::to_string(g.swap));
-        expectImage(g);
+    // Every form of the assembly the processor runs gives the same image: the contact sensor's
+    // lines have one form, only the two-line stagger's has a baseline form of its own.
+    using Limit = RingBuffer::AssemblyLimit;
+    for (Limit limit : {Limit::none, Limit::avx2, Limit::baseline}) {
+        RingBuffer::limitAssemblyForTesting(limit);
+        for (const LayoutRow& row : rows) {
+            const Geometry& g = row.g;
+            if ((limit != Limit::none && g.sensorKind == 1) || (limit == Limit::baseline && g.t2 == 0)) continue;
+            SCOPED_TRACE(std::string(row.name) + " bits " + std::to_string(g.bits) + " block code " +
+                         std::to_string(g.blockCode) + " skip " + std::to_string(g.skip) + " width " +
+                         std::to_string(g.width) + " lens " + std::to_string(g.lens) + " swap " +
+                         std::to_string(g.swap) + " limit " + std::to_string(static_cast<int>(limit)));
+            expectImage(g);
+            if (::testing::Test::HasFatalFailure()) break;
+        }
+        RingBuffer::limitAssemblyForTesting(Limit::none);
         if (::testing::Test::HasFatalFailure()) return;
     }
 }

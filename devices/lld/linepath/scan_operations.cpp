@@ -223,6 +223,37 @@ std::uint8_t SetLineToneMain(LLDContext* c, const std::uint8_t* const* tables, s
     return 1;
 }
 
+namespace {
+
+// The expansion of the samples before `end`, 32 at a time from the end while at least 32 are
+// left, with the 256-entry table in eight registers of 32 entries: two-source word permutes cover
+// four quarters of it, the index's two top bits pick. Returns where it stopped.
+__attribute__((target("avx512f,avx512bw"))) std::uint32_t expand16bitWords(const std::uint16_t* table,
+                                                                           std::uint8_t* buffer, std::uint32_t end) {
+    __m512i t[8];
+    for (int k = 0; k < 8; ++k) t[k] = _mm512_loadu_si512(table + 32 * k);
+    const __m512i bit6 = _mm512_set1_epi16(64), bit7 = _mm512_set1_epi16(128);
+    std::uint32_t i = end;
+    for (; i >= 32; i -= 32) {
+        // Read before written, as in the plain loop: the 64 bytes start at or after the 32 read.
+        const __m512i v = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(buffer + i - 32)));
+        const __mmask32 high = _mm512_test_epi16_mask(v, bit7), odd = _mm512_test_epi16_mask(v, bit6);
+        const __m512i low = _mm512_mask_blend_epi16(odd, _mm512_permutex2var_epi16(t[0], v, t[1]),
+                                                    _mm512_permutex2var_epi16(t[2], v, t[3]));
+        const __m512i top = _mm512_mask_blend_epi16(odd, _mm512_permutex2var_epi16(t[4], v, t[5]),
+                                                    _mm512_permutex2var_epi16(t[6], v, t[7]));
+        _mm512_storeu_si512(buffer + 2 * (std::size_t{i} - 32), _mm512_mask_blend_epi16(high, low, top));
+    }
+    return i;
+}
+
+bool hasAvx512bw() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+}  // namespace
+
 std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
     if (!c->expansionTable || !buffer) return setLastErrorDetail(c, kClassMemory, 0);
     const std::uint16_t* table = c->expansionTable.get();
@@ -230,7 +261,7 @@ std::uint8_t expand16bit(LLDContext* c, std::uint8_t* buffer, std::uint32_t n) {
     // read before their 32 bytes are written, which then start at or after the sixteen read
     // (2 (i - 16) >= i - 16); the first few go one by one. Each sample is its own byte load, so the
     // look-ups go straight from the line into the table with no shifts between them.
-    std::uint32_t i = n;
+    std::uint32_t i = hasAvx512bw() ? expand16bitWords(table, buffer, n) : n;
     for (; i >= 16; i -= 16) {
         const std::uint8_t* in = buffer + i - 16;
         std::uint16_t out[16];
