@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/cf/plist.h"
+#include "sim/scene/byte_shuffles.h"
 #include "sim/scene/scene.h"
 
 #if defined(__has_feature)
@@ -77,6 +78,57 @@ std::uint8_t clamp8(double v) { return static_cast<std::uint8_t>(std::clamp(std:
 struct Tile {
     int x0, y0, w, h;  // in scan pixels of the window
 };
+
+#ifdef QL_SIM_BYTE_SHUFFLES
+// Where packed sample o of 64 pixels (R, G, B each) lies among their 256 surface bytes (B, G, R, X
+// each), counted from the first of the two registers the o / 64-th output register is gathered from.
+struct RgbGather {
+    unsigned char index[3][64];
+    constexpr RgbGather() : index() {
+        for (int q = 0; q < 3; ++q)
+            for (int i = 0; i < 64; ++i) {
+                const int o = 64 * q + i;
+                index[q][i] = static_cast<unsigned char>(4 * (o / 3) + (2 - o % 3) - 64 * q);
+            }
+    }
+};
+constexpr RgbGather kRgbGather{};
+
+// One surface row of w pixels unpacked 64 at a time into packed, toned R, G, B, a run equal to the
+// row above (`above`, null for a tile's first row) taken from that row's output (`outAbove`).
+// Answers the pixels it did, a multiple of 64.
+template <bool Toned>
+QL_SIM_BYTE_SHUFFLES_TARGET int unpackRgbRowByShuffles(const std::uint32_t* p, const std::uint32_t* above, int w,
+                                                       const std::uint8_t* tone, std::uint8_t* o,
+                                                       const std::uint8_t* outAbove) {
+    ByteTable table{};
+    if constexpr (Toned) table = loadByteTable(tone);
+    __m512i gather[3];
+    for (int q = 0; q < 3; ++q) gather[q] = _mm512_loadu_si512(kRgbGather.index[q]);
+    int x = 0;
+    for (; x + 64 <= w; x += 64) {
+        __m512i c[4];
+        for (int i = 0; i < 4; ++i) c[i] = _mm512_loadu_si512(p + x + 16 * i);
+        std::uint8_t* const to = o + 3 * x;
+        if (above) {
+            __m512i differs = _mm512_setzero_si512();
+            for (int i = 0; i < 4; ++i)
+                differs = _mm512_or_si512(differs, _mm512_xor_si512(c[i], _mm512_loadu_si512(above + x + 16 * i)));
+            if (_mm512_test_epi64_mask(differs, differs) == 0) {
+                const std::uint8_t* const from = outAbove + 3 * x;
+                for (int q = 0; q < 3; ++q) _mm512_storeu_si512(to + 64 * q, _mm512_loadu_si512(from + 64 * q));
+                continue;
+            }
+        }
+        for (int q = 0; q < 3; ++q) {
+            __m512i v = _mm512_permutex2var_epi8(c[q], gather[q], c[q + 1]);
+            if constexpr (Toned) v = lookUpBytes(table, v);
+            _mm512_storeu_si512(to + 64 * q, v);
+        }
+    }
+    return x;
+}
+#endif
 
 class Renderer {
 public:
@@ -255,7 +307,15 @@ private:
         for (int r = 0; r < t.h; ++r) {
             const auto* p = reinterpret_cast<const std::uint32_t*>(base) + rowPixels * static_cast<std::size_t>(r);
             std::uint8_t* o = out + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(t.x0) * bpp;
-            for (int x = 0; x < t.w; x += kRunPixels) {
+            int x = 0;
+#ifdef QL_SIM_BYTE_SHUFFLES
+            // The same runs of 64, by byte permutes.
+            if constexpr (P == Planes::Rgb)
+                if (hasByteShuffles())
+                    x = unpackRgbRowByShuffles<Toned>(p, r > 0 ? p - rowPixels : nullptr, t.w, tone_, o,
+                                                      r > 0 ? o - stride : nullptr);
+#endif
+            for (; x < t.w; x += kRunPixels) {
                 const int n = std::min(kRunPixels, t.w - x);
                 const auto at = static_cast<std::size_t>(x);
                 if (r > 0 && std::memcmp(p + at, p + at - rowPixels, static_cast<std::size_t>(n) * 4) == 0)
