@@ -2,20 +2,29 @@
 // a table of 256 bytes is looked up 64 samples at a time, and samples are gathered 64 at a time.
 #pragma once
 
+#include <atomic>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+
 #define QL_SIM_BYTE_SHUFFLES 1
 #define QL_SIM_BYTE_SHUFFLES_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #endif
 
 namespace sim::scene {
 
-// True when the processor has them, asked once per process.
+// Whether the permutes may be taken; tests turn them off to hold the fast loops against the plain ones.
+inline std::atomic<bool>& byteShufflesAllowed() {
+    static std::atomic<bool> allowed{true};
+    return allowed;
+}
+
+// True when the processor has them (asked once per process) and they are allowed.
 inline bool hasByteShuffles() {
 #ifdef QL_SIM_BYTE_SHUFFLES
     static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") &&
                                                         __builtin_cpu_supports("avx512bw"));
-    return have;
+    return have && byteShufflesAllowed().load(std::memory_order_relaxed);
 #else
     return false;
 #endif

@@ -15,6 +15,7 @@
 
 #include "platform/cf/plist.h"
 #include "sim/scene/book_page.h"
+#include "sim/scene/byte_shuffles.h"
 
 namespace sim::scene {
 namespace {
@@ -235,6 +236,14 @@ TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
             ASSERT_TRUE(renderRows(*s, w, y, 1, c.planes, alone.data(), stride));
             ASSERT_EQ(0, std::memcmp(alone.data(), plain.at(0, y), stride)) << "row " << y;
         }
+        // The processor's byte permutes, where it has them, give what the plain loops give.
+        byteShufflesAllowed() = false;
+        const Image plainLoops = render(*s, w, c.planes);
+        std::vector<std::uint8_t> tonedLoops(plain.px.size());
+        ASSERT_TRUE(renderRows(*s, w, 0, w.height_px, c.planes, tonedLoops.data(), stride, tone));
+        byteShufflesAllowed() = true;
+        EXPECT_TRUE(plainLoops.px == plain.px) << "untoned samples that differ without the permutes";
+        EXPECT_TRUE(tonedLoops == toned) << "toned samples that differ without the permutes";
     }
 }
 
