@@ -506,6 +506,11 @@ bool Placed::mayDrawText(const Window& w) const {
                              w.width_px / w.xres_dpi / scale_, w.height_px / w.yres_dpi / scale_);
 }
 
+bool Placed::coversBox(double x, double y, double w, double h) const {
+    if (!(scale_ > 0)) return false;
+    return designCoversBox((x - at_x_) / scale_, (y - at_y_) / scale_, w / scale_, h / scale_);
+}
+
 void Placed::drawDesignInfrared(cairo_t* cr) const {
     cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
     cairo_paint(cr);

@@ -104,6 +104,9 @@ public:
     virtual void finishStrip(const Strip& /*strip*/) const {}
     // Whether drawing the window may draw text (false only where it surely draws none).
     virtual bool mayDrawText(const Window& /*window*/) const { return false; }
+    // Whether draw() begins by painting every point of the box (platen inches) opaque, so that what
+    // lay there before (the lid's white) shows nowhere in it. False unless the scene knows.
+    virtual bool coversBox(double /*x*/, double /*y*/, double /*w*/, double /*h*/) const { return false; }
 
 protected:
     std::string name_;

@@ -247,6 +247,33 @@ TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
     }
 }
 
+// A tile the page covers whole is drawn without the lid under it; where the page ends the lid
+// shows, whatever an earlier tile left in the renderer's kept surfaces.
+TEST(SceneTest, TheLidShowsBeyondThePageWhateverTheTileHeldBefore) {
+    // The document's dark backing reaches past the window, the letter pages end half-way down it.
+    for (const char* name : {"chart", "text-page", "document"}) {
+        SCOPED_TRACE(name);
+        const bool lidShows = std::string_view(name) != "document";
+        const auto s = makeScene(name, kPlatenW, kPlatenH);
+        const Window dark = frame(0.9, 8.0, 2, 0.2, 600);   // the chart's photograph
+        const Window edge = frame(0.5, 10.9, 2, 0.2, 600);  // across 11 in
+        const std::size_t stride = 3 * static_cast<std::size_t>(edge.width_px);
+        std::vector<std::uint8_t> before(3 * static_cast<std::size_t>(dark.width_px) * dark.height_px);
+        std::vector<std::uint8_t> kept(stride * edge.height_px), fresh(kept.size());
+        RenderScratch scratch;
+        ASSERT_TRUE(renderRows(*s, dark, 0, dark.height_px, Planes::Rgb, before.data(), before.size() / dark.height_px,
+                               nullptr, &scratch));
+        ASSERT_TRUE(renderRows(*s, edge, 0, edge.height_px, Planes::Rgb, kept.data(), stride, nullptr, &scratch));
+        ASSERT_TRUE(renderRows(*s, edge, 0, edge.height_px, Planes::Rgb, fresh.data(), stride));
+        EXPECT_TRUE(kept == fresh);
+        const std::uint8_t* last = &kept[stride * (edge.height_px - 1)];
+        for (int x = 0; lidShows && x < edge.width_px; x += 97)
+            EXPECT_EQ((std::vector<int>{last[3 * x], last[3 * x + 1], last[3 * x + 2]}),
+                      (std::vector<int>{kLidWhite[0], kLidWhite[1], kLidWhite[2]}))
+                << "x " << x;
+    }
+}
+
 bool textLibraryLoaded() { return dlopen("libpangocairo-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr; }
 
 // The text library is loaded only by the first text a scene draws: in a fresh process (the death
