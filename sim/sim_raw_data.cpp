@@ -627,9 +627,16 @@ QL_SIM_BYTE_SHUFFLES_TARGET void moveRunsByShuffles(const std::uint8_t* from, st
             std::uint8_t* o = out + std::size_t{r.first} * Bytes;
             const std::uint8_t* f = from + r.from;
             const std::size_t span = k * std::size_t(r.step);
-            for (; i + k <= r.count && std::size_t(f - from) + 128 <= fromBytes; i += k, o += k * Bytes, f += span)
-                _mm512_mask_storeu_epi8(
-                    o, keep, _mm512_permutex2var_epi8(_mm512_loadu_si512(f), gather, _mm512_loadu_si512(f + 64)));
+            // A whole register goes out while its spill lands on elements still to come (a masked store
+            // costs more), the last ones of the line under the mask.
+            std::uint8_t* const whole = out + n * Bytes - std::min<std::size_t>(n * Bytes, 64);
+            for (; i + k <= r.count && std::size_t(f - from) + 128 <= fromBytes; i += k, o += k * Bytes, f += span) {
+                const __m512i v = _mm512_permutex2var_epi8(_mm512_loadu_si512(f), gather, _mm512_loadu_si512(f + 64));
+                if (o <= whole)
+                    _mm512_storeu_si512(o, v);
+                else
+                    _mm512_mask_storeu_epi8(o, keep, v);
+            }
         }
         moveRunFrom<Bytes>(from, r, i, n, out);
     }
