@@ -200,6 +200,8 @@ bool visible(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c) {
+    // A box beside the strip would change none of its pixels, after cairo's own work to find that.
+    if (w >= 0 && h >= 0 && !visible(cr, x, y, w, h)) return;
     source(cr, c);
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
@@ -280,7 +282,7 @@ std::string paragraph(int seed, int words) {
 }
 
 void landscape(cairo_t* cr, double x, double y, double w, double h, int seed) {
-    if (!visible(cr, x, y, w, h)) return;
+    if (w >= 0 && h >= 0 && !visible(cr, x, y, w, h)) return;
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
