@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/cf/plist.h"
 #include "sim/scene/byte_shuffles.h"
@@ -215,10 +216,14 @@ private:
 
     // One surface over the reused buffer: fresh surfaces per tile would fault in and clear
     // their pages every time. The buffer is never cleared: each tile paints all of it first.
-    cairo_surface_t* surface(std::unique_ptr<std::uint32_t[]>& buffer, std::size_t& pixels, int dw, int dh) const {
+    cairo_surface_t* surface(std::unique_ptr<std::uint32_t, FreeLarge>& buffer, std::size_t& pixels, int dw,
+                             int dh) const {
         std::size_t need = static_cast<std::size_t>(tile_stride_px_) * static_cast<std::size_t>(dh);
         if (pixels < need) {
-            buffer.reset(new std::uint32_t[need]);
+            buffer.reset();
+            pixels = 0;
+            buffer.reset(reinterpret_cast<std::uint32_t*>(allocateLarge(need * 4)));
+            if (!buffer) throw std::bad_alloc();
             pixels = need;
         }
         return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_RGB24,
@@ -405,11 +410,11 @@ private:
     int tile_stride_px_ = 0;
 };
 
-// A window's image, uncleared (the render writes every byte), in huge pages where the system
-// offers them: faulting in 100 MB of small pages costs more than drawing a page.
-std::uint8_t* allocateImage(std::size_t size) {
+}  // namespace
+
+std::uint8_t* allocateLarge(std::size_t size) {
     constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (size >= kHuge) {
+    if (size >= kHuge / 2) {
         std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
         void* p = std::aligned_alloc(kHuge, rounded);
         if (p) madvise(p, rounded, MADV_HUGEPAGE);
@@ -418,7 +423,7 @@ std::uint8_t* allocateImage(std::size_t size) {
     return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
 }
 
-}  // namespace
+void FreeLarge::operator()(void* p) const { std::free(p); }
 
 int bytesPerPixel(Planes planes) {
     switch (planes) {
@@ -458,8 +463,6 @@ void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* 
     }
 }
 
-void WindowRender::Free::operator()(std::uint8_t* p) const { std::free(p); }
-
 bool WindowRender::render(const Scene& scene, const Window& window, Planes planes) {
     data_.reset();
     size_ = 0;
@@ -468,7 +471,7 @@ bool WindowRender::render(const Scene& scene, const Window& window, Planes plane
     planes_ = planes;
     row_bytes_ = static_cast<std::size_t>(bytesPerPixel(planes)) * static_cast<std::size_t>(window.width_px);
     size_ = row_bytes_ * static_cast<std::size_t>(window.height_px);
-    data_.reset(allocateImage(size_));
+    data_.reset(allocateLarge(size_));
     if (!data_ || !renderRows(scene, window, 0, window.height_px, planes, data_.get(), row_bytes_)) {
         data_.reset();
         size_ = 0;

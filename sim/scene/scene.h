@@ -133,10 +133,18 @@ std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, doub
                                       int width, int height, int channels, const std::uint8_t* pixels, double dpi,
                                       double left_in = 0, double top_in = 0);
 
+// Memory of `size` bytes for pixels, uncleared, in huge pages where the system offers them and the
+// size is a megabyte or more: faulting in megabytes of small pages costs about as much as drawing
+// into them. Null when there is none; given back with std::free (FreeLarge).
+std::uint8_t* allocateLarge(std::size_t size);
+struct FreeLarge {
+    void operator()(void* p) const;
+};
+
 // What a renderer keeps between calls: its tiles' drawing surfaces, so that strips rendered one
 // after another reuse them instead of allocating them anew. One call at a time.
 struct RenderScratch {
-    std::unique_ptr<std::uint32_t[]> colour, infrared;
+    std::unique_ptr<std::uint32_t, FreeLarge> colour, infrared;
     std::size_t colourPixels = 0, infraredPixels = 0;
 };
 
@@ -178,11 +186,8 @@ private:
     Window window_;
     Planes planes_ = Planes::Rgb;
     std::size_t row_bytes_ = 0;
-    struct Free {
-        void operator()(std::uint8_t* p) const;
-    };
     std::size_t size_ = 0;
-    std::unique_ptr<std::uint8_t, Free> data_;
+    std::unique_ptr<std::uint8_t, FreeLarge> data_;
 };
 
 }  // namespace sim::scene
