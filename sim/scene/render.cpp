@@ -178,12 +178,13 @@ private:
 
     void drawColour(cairo_surface_t* surface, const Tile& t, int dw, int dh) const {
         cairo_t* cr = begin(surface, t);
-        // The lid's white, where the scene does not paint over all of the tile first (a device pixel
-        // more on every side, so that its edges cover every pixel whole).
-        const double px = 1 / (win_.xres_dpi * sx_), py = 1 / (win_.yres_dpi * sy_);
-        if (!scene_.coversBox(win_.left_in + double(t.x0) / win_.xres_dpi - px,
-                              win_.top_in + double(t.y0) / win_.yres_dpi - py, double(t.w) / win_.xres_dpi + 2 * px,
-                              double(t.h) / win_.yres_dpi + 2 * py)) {
+        // The lid's white, where the scene does not paint over all of the tile first. The box asked
+        // about stops 1/1024 of a device pixel inside the tile: cairo takes edges to 1/256 of a
+        // pixel, so an edge that close to the tile's is drawn on it and the pixels are covered whole.
+        const double px = 1 / (1024 * win_.xres_dpi * sx_), py = 1 / (1024 * win_.yres_dpi * sy_);
+        if (!scene_.coversBox(win_.left_in + double(t.x0) / win_.xres_dpi + px,
+                              win_.top_in + double(t.y0) / win_.yres_dpi + py, double(t.w) / win_.xres_dpi - 2 * px,
+                              double(t.h) / win_.yres_dpi - 2 * py)) {
             cairo_set_source_rgb(cr, kLidWhite[0] / 255.0, kLidWhite[1] / 255.0, kLidWhite[2] / 255.0);
             cairo_paint(cr);
         }
