@@ -415,7 +415,7 @@ private:
 
 std::uint8_t* allocateLarge(std::size_t size) {
     constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (size >= kHuge / 2) {
+    if (size >= kHuge) {
         std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
         void* p = std::aligned_alloc(kHuge, rounded);
         if (p) madvise(p, rounded, MADV_HUGEPAGE);

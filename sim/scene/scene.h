@@ -134,7 +134,7 @@ std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, doub
                                       double left_in = 0, double top_in = 0);
 
 // Memory of `size` bytes for pixels, uncleared, in huge pages where the system offers them and the
-// size is a megabyte or more: faulting in megabytes of small pages costs about as much as drawing
+// size is a huge page or more: faulting in megabytes of small pages costs about as much as drawing
 // into them. Null when there is none; given back with std::free (FreeLarge).
 std::uint8_t* allocateLarge(std::size_t size);
 struct FreeLarge {
