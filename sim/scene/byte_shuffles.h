@@ -22,8 +22,8 @@ inline std::atomic<bool>& byteShufflesAllowed() {
 // True when the processor has them (asked once per process) and they are allowed.
 inline bool hasByteShuffles() {
 #ifdef QL_SIM_BYTE_SHUFFLES
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") &&
-                                                        __builtin_cpu_supports("avx512bw"));
+    static const bool have =
+        (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"));
     return have && byteShufflesAllowed().load(std::memory_order_relaxed);
 #else
     return false;

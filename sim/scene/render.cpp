@@ -102,7 +102,7 @@ template <bool Toned>
 QL_SIM_BYTE_SHUFFLES_TARGET int unpackRgbRowByShuffles(const std::uint32_t* p, const std::uint32_t* above, int w,
                                                        const std::uint8_t* tone, std::uint8_t* o,
                                                        const std::uint8_t* outAbove) {
-    ByteTable table{};
+    [[maybe_unused]] ByteTable table{};
     if constexpr (Toned) table = loadByteTable(tone);
     __m512i gather[3];
     for (int q = 0; q < 3; ++q) gather[q] = _mm512_loadu_si512(kRgbGather.index[q]);
