@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "platform/sys/cpu.h"
+#include "sim/scene/byte_shuffles.h"
 #include "sim/sim_scene_page.h"
 #include "sim/sim_table_source.h"
 
@@ -510,12 +511,15 @@ namespace {
 // vector at a time, as the driver's own line reader blends its rows.
 typedef std::uint8_t SimBytes16 __attribute__((vector_size(16)));
 typedef std::uint8_t SimBytes32 __attribute__((vector_size(32)));
+typedef std::uint8_t SimBytes64 __attribute__((vector_size(64)));
 
-template <std::size_t Rows, std::size_t VectorBytes, std::size_t kPeriod>
+// The masks repeat every kPeriod bytes, pickOfByte every kPickPeriod (kPeriod a multiple of it).
+template <std::size_t Rows, std::size_t VectorBytes, std::size_t kPeriod, std::size_t kPickPeriod = kPeriod>
 inline __attribute__((always_inline)) void blendRowsBy(const std::uint8_t* const* rows,
                                                        const std::uint8_t* const* masks, const std::uint8_t* pickOfByte,
                                                        std::size_t n, std::uint8_t* out) {
-    using Vector = std::conditional_t<VectorBytes == 32, SimBytes32, SimBytes16>;
+    using Vector = std::conditional_t<VectorBytes == 64, SimBytes64,
+                                      std::conditional_t<VectorBytes == 32, SimBytes32, SimBytes16>>;
     constexpr std::size_t kVectors = kPeriod / VectorBytes;
     // Local copies: the stores to out cannot then be taken to change where the rows lie.
     const std::uint8_t* from[Rows];
@@ -536,8 +540,24 @@ inline __attribute__((always_inline)) void blendRowsBy(const std::uint8_t* const
             }
             std::memcpy(out + j + VectorBytes * v, &blend, VectorBytes);
         }
-    for (; j < n; ++j) out[j] = rows[pickOfByte[j % kPeriod]][j];
+    for (; j < n; ++j) out[j] = rows[pickOfByte[j % kPickPeriod]][j];
 }
+
+#ifdef QL_SIM_BYTE_SHUFFLES
+// 64 bytes at a time: two periods of the masks make whole vectors.
+template <std::size_t Rows, std::size_t kPeriod>
+QL_SIM_BYTE_SHUFFLES_TARGET void blendRowsAvx512(const std::uint8_t* const* rows, const std::uint8_t* const* masks,
+                                                 const std::uint8_t* pickOfByte, std::size_t n, std::uint8_t* out) {
+    alignas(64) std::uint8_t twice[Rows][2 * kPeriod];
+    const std::uint8_t* twiceMasks[Rows];
+    for (std::size_t k = 0; k < Rows; ++k) {
+        std::memcpy(twice[k], masks[k], kPeriod);
+        std::memcpy(twice[k] + kPeriod, masks[k], kPeriod);
+        twiceMasks[k] = twice[k];
+    }
+    blendRowsBy<Rows, 64, 2 * kPeriod, kPeriod>(rows, twiceMasks, pickOfByte, n, out);
+}
+#endif
 
 template <std::size_t Rows, std::size_t kPeriod>
 __attribute__((target("avx2"))) void blendRowsAvx2(const std::uint8_t* const* rows, const std::uint8_t* const* masks,
@@ -548,6 +568,9 @@ __attribute__((target("avx2"))) void blendRowsAvx2(const std::uint8_t* const* ro
 template <std::size_t Rows, std::size_t kPeriod>
 void blendRows(const std::uint8_t* const* rows, const std::uint8_t* const* masks, const std::uint8_t* pickOfByte,
                std::size_t n, std::uint8_t* out) {
+#ifdef QL_SIM_BYTE_SHUFFLES
+    if (scene::hasByteShuffles()) return blendRowsAvx512<Rows, kPeriod>(rows, masks, pickOfByte, n, out);
+#endif
     if (sys::hasAvx2())
         blendRowsAvx2<Rows, kPeriod>(rows, masks, pickOfByte, n, out);
     else
@@ -565,20 +588,70 @@ void moveElements(const std::uint8_t* from, const std::uint32_t* at, std::size_t
     for (; e < n; ++e) std::memcpy(out + e * Bytes, from + at[e], Bytes);
 }
 
-// The same moves by runs, each run's elements at its fixed step.
+// The same moves by runs, each run's elements at its fixed step: run r's elements from the i-th.
 template <std::size_t Bytes, typename Run>
-void moveRuns(const std::uint8_t* from, const std::vector<Run>& runs, std::size_t n, std::uint8_t* out) {
+inline __attribute__((always_inline)) void moveRunFrom(const std::uint8_t* from, const Run& r, std::size_t i,
+                                                       std::size_t n, std::uint8_t* out) {
     constexpr std::size_t kWord = Bytes <= 8 ? 8 : 16;
     constexpr std::size_t kSpilling = (kWord + Bytes - 1) / Bytes;
     const std::size_t wordy = n > kSpilling ? n - kSpilling : 0;  // the elements whose word may spill
+    std::uint8_t* o = out + (std::size_t{r.first} + i) * Bytes;
+    const std::uint8_t* f = from + r.from + static_cast<std::ptrdiff_t>(i) * r.step;
+    const std::size_t words = wordy > r.first ? std::min<std::size_t>(r.count, wordy - r.first) : 0;
+    for (; i < words; ++i, o += Bytes, f += r.step) std::memcpy(o, f, kWord);
+    for (; i < r.count; ++i, o += Bytes, f += r.step) std::memcpy(o, f, Bytes);
+}
+
+#ifdef QL_SIM_BYTE_SHUFFLES
+// By byte permutes: the next k elements of a run that lie within 128 bytes of `from` (fromBytes
+// long) go out together, gathered from two registers; the rest as above.
+template <std::size_t Bytes, typename Run>
+QL_SIM_BYTE_SHUFFLES_TARGET void moveRunsByShuffles(const std::uint8_t* from, std::size_t fromBytes,
+                                                    const std::vector<Run>& runs, std::size_t n, std::uint8_t* out) {
+    std::int32_t gatherStep = 0;
+    std::size_t k = 0;
+    __m512i gather = _mm512_setzero_si512();
+    __mmask64 keep = 0;
     for (const Run& r : runs) {
-        std::uint8_t* o = out + std::size_t{r.first} * Bytes;
-        const std::uint8_t* f = from + r.from;
-        const std::size_t words = wordy > r.first ? std::min<std::size_t>(r.count, wordy - r.first) : 0;
         std::size_t i = 0;
-        for (; i < words; ++i, o += Bytes, f += r.step) std::memcpy(o, f, kWord);
-        for (; i < r.count; ++i, o += Bytes, f += r.step) std::memcpy(o, f, Bytes);
+        if (r.step > 0 && std::size_t(r.step) + Bytes <= 128) {
+            if (r.step != gatherStep) {
+                k = std::min<std::size_t>(64 / Bytes, (128 - Bytes) / std::size_t(r.step) + 1);
+                alignas(64) unsigned char index[64] = {};
+                for (std::size_t b = 0; b < k * Bytes; ++b)
+                    index[b] = static_cast<unsigned char>(b / Bytes * std::size_t(r.step) + b % Bytes);
+                gather = _mm512_load_si512(index);
+                keep = k * Bytes == 64 ? ~__mmask64{0} : (__mmask64{1} << (k * Bytes)) - 1;
+                gatherStep = r.step;
+            }
+            std::uint8_t* o = out + std::size_t{r.first} * Bytes;
+            const std::uint8_t* f = from + r.from;
+            const std::size_t span = k * std::size_t(r.step);
+            // A whole register goes out while its spill lands on elements still to come (a masked store
+            // costs more), the last ones of the line under the mask.
+            std::uint8_t* const whole = out + n * Bytes - std::min<std::size_t>(n * Bytes, 64);
+            for (; i + k <= r.count && std::size_t(f - from) + 128 <= fromBytes; i += k, o += k * Bytes, f += span) {
+                const __m512i v = _mm512_permutex2var_epi8(_mm512_loadu_si512(f), gather, _mm512_loadu_si512(f + 64));
+                if (o <= whole)
+                    _mm512_storeu_si512(o, v);
+                else
+                    _mm512_mask_storeu_epi8(o, keep, v);
+            }
+        }
+        moveRunFrom<Bytes>(from, r, i, n, out);
     }
+}
+#endif
+
+template <std::size_t Bytes, typename Run>
+void moveRuns(const std::uint8_t* from, std::size_t fromBytes, const std::vector<Run>& runs, std::size_t n,
+              std::uint8_t* out) {
+#ifdef QL_SIM_BYTE_SHUFFLES
+    if (scene::hasByteShuffles()) return moveRunsByShuffles<Bytes>(from, fromBytes, runs, n, out);
+#else
+    (void)fromBytes;
+#endif
+    for (const Run& r : runs) moveRunFrom<Bytes>(from, r, 0, n, out);
 }
 
 }  // namespace
@@ -614,15 +687,15 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     default: blendRows<12, kPeriod>(rows, masks, pickOfByte_, n, blended); break;
     }
     if (documentOrder_) return;
-    const std::size_t elements = moveFrom_.size();
+    const std::size_t elements = moveFrom_.size(), fromBytes = blended_.size();
     if (!moveRuns_.empty()) {
         switch (elementBytes_) {
-        case 1: return moveRuns<1>(blended, moveRuns_, elements, out);
-        case 2: return moveRuns<2>(blended, moveRuns_, elements, out);
-        case 3: return moveRuns<3>(blended, moveRuns_, elements, out);
-        case 4: return moveRuns<4>(blended, moveRuns_, elements, out);
-        case 6: return moveRuns<6>(blended, moveRuns_, elements, out);
-        default: return moveRuns<12>(blended, moveRuns_, elements, out);
+        case 1: return moveRuns<1>(blended, fromBytes, moveRuns_, elements, out);
+        case 2: return moveRuns<2>(blended, fromBytes, moveRuns_, elements, out);
+        case 3: return moveRuns<3>(blended, fromBytes, moveRuns_, elements, out);
+        case 4: return moveRuns<4>(blended, fromBytes, moveRuns_, elements, out);
+        case 6: return moveRuns<6>(blended, fromBytes, moveRuns_, elements, out);
+        default: return moveRuns<12>(blended, fromBytes, moveRuns_, elements, out);
         }
     }
     switch (elementBytes_) {

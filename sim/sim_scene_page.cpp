@@ -232,7 +232,7 @@ bool SceneLines::allocateSlots(std::uint32_t slots) const {
     const std::uint32_t strips = (lines_ + kStripLines - 1) / kStripLines;
     slots = std::max<std::uint32_t>(1, std::min(slots, strips));
     if (data_ && slots <= slots_) return true;
-    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[lineBytes_ * kStripLines * slots]);
+    std::unique_ptr<std::uint8_t, scene::FreeLarge> data(scene::allocateLarge(lineBytes_ * kStripLines * slots));
     std::unique_ptr<std::atomic<std::uint32_t>[]> held(new (std::nothrow) std::atomic<std::uint32_t>[slots]);
     if (!data || !held) return false;
     for (std::uint32_t i = 0; i < slots; ++i) held[i].store(0, std::memory_order_relaxed);

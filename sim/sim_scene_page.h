@@ -110,7 +110,7 @@ private:
     std::uint16_t dark_ = 0;
     // The kept strips: strip s in slot s % slots_, held_[slot] = s + 1 once drawn there (0: none).
     // Every line is written by a strip before it is read: the memory is not cleared first.
-    mutable std::unique_ptr<std::uint8_t[]> data_;
+    mutable std::unique_ptr<std::uint8_t, scene::FreeLarge> data_;
     mutable std::unique_ptr<std::atomic<std::uint32_t>[]> held_;
     mutable std::uint32_t slots_ = 1;
     // What draws the strips, and the tone they get.

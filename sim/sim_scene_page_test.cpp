@@ -18,6 +18,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/tree_paths.h"
 #include "sim/ql_sim.h"
+#include "sim/scene/byte_shuffles.h"
 #include "sim/scene/scene.h"
 #include "sim/sim_table_source.h"
 
@@ -366,6 +367,13 @@ TEST(SimScenePage, ARawLineIsTheSensorsViewOfTheDocumentLinesInEveryLayout) {
             sim::RawPage inPieces(setting, layout.sensor, nullptr, w, +identity, nullptr, std::nullopt, lines);
             while (!inPieces.done()) inPieces.take(1000, pieces);
             EXPECT_TRUE(pieces == expected) << "the page taken in pieces differs";
+            // The plain loops, where the processor's byte permutes took the lines above.
+            sim::scene::byteShufflesAllowed() = false;
+            sim::RawPage plainLoops(setting, layout.sensor, nullptr, w, +identity, nullptr, std::nullopt, lines);
+            Bytes plain;
+            plainLoops.take(plainLoops.totalBytes(), plain);
+            sim::scene::byteShufflesAllowed() = true;
+            EXPECT_TRUE(plain == expected) << "the page without the permutes differs";
         }
 }
 

@@ -123,6 +123,11 @@ private:
         return heights_;
     }
 
+    // The paper, drawn first.
+    bool designCoversBox(double x, double y, double w, double h) const override {
+        return x >= 0 && y >= 0 && x + w <= kPageW && y + h <= kPageH;
+    }
+
     // The title's and the paragraphs' boxes, as drawText tells them.
     bool designMayDrawText(double x, double y, double w, double h) const override {
         const auto meets = [&](double bx, double by, double bw, double bh) {

@@ -58,6 +58,10 @@ private:
     }
 
     bool designMayDrawText(double, double, double, double) const override { return true; }
+    // The dark backing, drawn first.
+    bool designCoversBox(double x, double y, double w, double h) const override {
+        return x >= 0 && y >= 0 && x + w <= kDesignW && y + h <= kDesignH;
+    }
 
     void drawDesign(cairo_t* cr) const override {
         draw::fillRect(cr, 0, 0, kDesignW, kDesignH, draw::rgb8(28, 28, 30));

@@ -200,6 +200,8 @@ bool visible(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c) {
+    // A box beside the strip would change none of its pixels, after cairo's own work to find that.
+    if (w >= 0 && h >= 0 && !visible(cr, x, y, w, h)) return;
     source(cr, c);
     cairo_rectangle(cr, x, y, w, h);
     cairo_fill(cr);
@@ -280,7 +282,7 @@ std::string paragraph(int seed, int words) {
 }
 
 void landscape(cairo_t* cr, double x, double y, double w, double h, int seed) {
-    if (!visible(cr, x, y, w, h)) return;
+    if (w >= 0 && h >= 0 && !visible(cr, x, y, w, h)) return;
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
@@ -504,6 +506,11 @@ bool Placed::mayDrawText(const Window& w) const {
     if (!(w.xres_dpi > 0 && w.yres_dpi > 0 && scale_ > 0)) return false;
     return designMayDrawText((w.left_in - at_x_) / scale_, (w.top_in - at_y_) / scale_,
                              w.width_px / w.xres_dpi / scale_, w.height_px / w.yres_dpi / scale_);
+}
+
+bool Placed::coversBox(double x, double y, double w, double h) const {
+    if (!(scale_ > 0)) return false;
+    return designCoversBox((x - at_x_) / scale_, (y - at_y_) / scale_, w / scale_, h / scale_);
 }
 
 void Placed::drawDesignInfrared(cairo_t* cr) const {

@@ -73,6 +73,7 @@ public:
     void draw(cairo_t* cr) const final;
     void drawInfrared(cairo_t* cr) const final;
     bool mayDrawText(const Window& window) const final;
+    bool coversBox(double x, double y, double w, double h) const final;
 
 protected:
     virtual void designTruth(Truth& truth) const = 0;
@@ -81,6 +82,8 @@ protected:
     // Whether the design may draw text within the box (design inches): false for a design without
     // text; a design with text says true unless it knows the box misses all of it.
     virtual bool designMayDrawText(double /*x*/, double /*y*/, double /*w*/, double /*h*/) const { return false; }
+    // Whether drawDesign begins by painting all of the box (design inches) opaque (coversBox).
+    virtual bool designCoversBox(double /*x*/, double /*y*/, double /*w*/, double /*h*/) const { return false; }
     // The placement, for finishStrip: platen = at + scale * design.
     double scale_, at_x_, at_y_;
 };

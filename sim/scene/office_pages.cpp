@@ -84,6 +84,11 @@ private:
                kind_ == OfficePageKind::DullText;
     }
 
+    // The paper, drawn first.
+    bool designCoversBox(double x, double y, double w, double h) const override {
+        return x >= 0 && y >= 0 && x + w <= kW && y + h <= kH;
+    }
+
     void drawDesign(cairo_t* cr) const override {
         draw::fillRect(cr, 0, 0, kW, kH, draw::rgb8(paper()[0], paper()[1], paper()[2]));
         const draw::Rgb ink = draw::rgb8(inkLevels()[0], inkLevels()[1], inkLevels()[2]);

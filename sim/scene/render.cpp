@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/cf/plist.h"
+#include "sim/scene/byte_shuffles.h"
 #include "sim/scene/scene.h"
 
 #if defined(__has_feature)
@@ -78,6 +80,57 @@ struct Tile {
     int x0, y0, w, h;  // in scan pixels of the window
 };
 
+#ifdef QL_SIM_BYTE_SHUFFLES
+// Where packed sample o of 64 pixels (R, G, B each) lies among their 256 surface bytes (B, G, R, X
+// each), counted from the first of the two registers the o / 64-th output register is gathered from.
+struct RgbGather {
+    unsigned char index[3][64];
+    constexpr RgbGather() : index() {
+        for (int q = 0; q < 3; ++q)
+            for (int i = 0; i < 64; ++i) {
+                const int o = 64 * q + i;
+                index[q][i] = static_cast<unsigned char>(4 * (o / 3) + (2 - o % 3) - 64 * q);
+            }
+    }
+};
+constexpr RgbGather kRgbGather{};
+
+// One surface row of w pixels unpacked 64 at a time into packed, toned R, G, B, a run equal to the
+// row above (`above`, null for a tile's first row) taken from that row's output (`outAbove`).
+// Answers the pixels it did, a multiple of 64.
+template <bool Toned>
+QL_SIM_BYTE_SHUFFLES_TARGET int unpackRgbRowByShuffles(const std::uint32_t* p, const std::uint32_t* above, int w,
+                                                       const std::uint8_t* tone, std::uint8_t* o,
+                                                       const std::uint8_t* outAbove) {
+    [[maybe_unused]] ByteTable table{};
+    if constexpr (Toned) table = loadByteTable(tone);
+    __m512i gather[3];
+    for (int q = 0; q < 3; ++q) gather[q] = _mm512_loadu_si512(kRgbGather.index[q]);
+    int x = 0;
+    for (; x + 64 <= w; x += 64) {
+        __m512i c[4];
+        for (int i = 0; i < 4; ++i) c[i] = _mm512_loadu_si512(p + x + 16 * i);
+        std::uint8_t* const to = o + 3 * x;
+        if (above) {
+            __m512i differs = _mm512_setzero_si512();
+            for (int i = 0; i < 4; ++i)
+                differs = _mm512_or_si512(differs, _mm512_xor_si512(c[i], _mm512_loadu_si512(above + x + 16 * i)));
+            if (_mm512_test_epi64_mask(differs, differs) == 0) {
+                const std::uint8_t* const from = outAbove + 3 * x;
+                for (int q = 0; q < 3; ++q) _mm512_storeu_si512(to + 64 * q, _mm512_loadu_si512(from + 64 * q));
+                continue;
+            }
+        }
+        for (int q = 0; q < 3; ++q) {
+            __m512i v = _mm512_permutex2var_epi8(c[q], gather[q], c[q + 1]);
+            if constexpr (Toned) v = lookUpBytes(table, v);
+            _mm512_storeu_si512(to + 64 * q, v);
+        }
+    }
+    return x;
+}
+#endif
+
 class Renderer {
 public:
     Renderer(const Scene& scene, const Window& window, Planes planes, const std::uint8_t* tone, RenderScratch* scratch)
@@ -125,8 +178,16 @@ private:
 
     void drawColour(cairo_surface_t* surface, const Tile& t, int dw, int dh) const {
         cairo_t* cr = begin(surface, t);
-        cairo_set_source_rgb(cr, kLidWhite[0] / 255.0, kLidWhite[1] / 255.0, kLidWhite[2] / 255.0);
-        cairo_paint(cr);
+        // The lid's white, where the scene does not paint over all of the tile first. The box asked
+        // about stops 1/1024 of a device pixel inside the tile: cairo takes edges to 1/256 of a
+        // pixel, so an edge that close to the tile's is drawn on it and the pixels are covered whole.
+        const double px = 1 / (1024 * win_.xres_dpi * sx_), py = 1 / (1024 * win_.yres_dpi * sy_);
+        if (!scene_.coversBox(win_.left_in + double(t.x0) / win_.xres_dpi + px,
+                              win_.top_in + double(t.y0) / win_.yres_dpi + py, double(t.w) / win_.xres_dpi - 2 * px,
+                              double(t.h) / win_.yres_dpi - 2 * py)) {
+            cairo_set_source_rgb(cr, kLidWhite[0] / 255.0, kLidWhite[1] / 255.0, kLidWhite[2] / 255.0);
+            cairo_paint(cr);
+        }
         cairo_save(cr);
         scene_.draw(cr);
         cairo_restore(cr);
@@ -156,10 +217,14 @@ private:
 
     // One surface over the reused buffer: fresh surfaces per tile would fault in and clear
     // their pages every time. The buffer is never cleared: each tile paints all of it first.
-    cairo_surface_t* surface(std::unique_ptr<std::uint32_t[]>& buffer, std::size_t& pixels, int dw, int dh) const {
+    cairo_surface_t* surface(std::unique_ptr<std::uint32_t, FreeLarge>& buffer, std::size_t& pixels, int dw,
+                             int dh) const {
         std::size_t need = static_cast<std::size_t>(tile_stride_px_) * static_cast<std::size_t>(dh);
         if (pixels < need) {
-            buffer.reset(new std::uint32_t[need]);
+            buffer.reset();
+            pixels = 0;
+            buffer.reset(reinterpret_cast<std::uint32_t*>(allocateLarge(need * 4)));
+            if (!buffer) throw std::bad_alloc();
             pixels = need;
         }
         return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(buffer.get()), CAIRO_FORMAT_RGB24,
@@ -255,7 +320,15 @@ private:
         for (int r = 0; r < t.h; ++r) {
             const auto* p = reinterpret_cast<const std::uint32_t*>(base) + rowPixels * static_cast<std::size_t>(r);
             std::uint8_t* o = out + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(t.x0) * bpp;
-            for (int x = 0; x < t.w; x += kRunPixels) {
+            int x = 0;
+#ifdef QL_SIM_BYTE_SHUFFLES
+            // The same runs of 64, by byte permutes.
+            if constexpr (P == Planes::Rgb)
+                if (hasByteShuffles())
+                    x = unpackRgbRowByShuffles<Toned>(p, r > 0 ? p - rowPixels : nullptr, t.w, tone_, o,
+                                                      r > 0 ? o - stride : nullptr);
+#endif
+            for (; x < t.w; x += kRunPixels) {
                 const int n = std::min(kRunPixels, t.w - x);
                 const auto at = static_cast<std::size_t>(x);
                 if (r > 0 && std::memcmp(p + at, p + at - rowPixels, static_cast<std::size_t>(n) * 4) == 0)
@@ -338,9 +411,9 @@ private:
     int tile_stride_px_ = 0;
 };
 
-// A window's image, uncleared (the render writes every byte), in huge pages where the system
-// offers them: faulting in 100 MB of small pages costs more than drawing a page.
-std::uint8_t* allocateImage(std::size_t size) {
+}  // namespace
+
+std::uint8_t* allocateLarge(std::size_t size) {
     constexpr std::size_t kHuge = std::size_t{2} << 20;
     if (size >= kHuge) {
         std::size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
@@ -351,7 +424,7 @@ std::uint8_t* allocateImage(std::size_t size) {
     return static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
 }
 
-}  // namespace
+void FreeLarge::operator()(void* p) const { std::free(p); }
 
 int bytesPerPixel(Planes planes) {
     switch (planes) {
@@ -391,8 +464,6 @@ void widen16(const std::uint8_t* in, std::size_t count, int row, std::uint16_t* 
     }
 }
 
-void WindowRender::Free::operator()(std::uint8_t* p) const { std::free(p); }
-
 bool WindowRender::render(const Scene& scene, const Window& window, Planes planes) {
     data_.reset();
     size_ = 0;
@@ -401,7 +472,7 @@ bool WindowRender::render(const Scene& scene, const Window& window, Planes plane
     planes_ = planes;
     row_bytes_ = static_cast<std::size_t>(bytesPerPixel(planes)) * static_cast<std::size_t>(window.width_px);
     size_ = row_bytes_ * static_cast<std::size_t>(window.height_px);
-    data_.reset(allocateImage(size_));
+    data_.reset(allocateLarge(size_));
     if (!data_ || !renderRows(scene, window, 0, window.height_px, planes, data_.get(), row_bytes_)) {
         data_.reset();
         size_ = 0;

@@ -104,6 +104,9 @@ public:
     virtual void finishStrip(const Strip& /*strip*/) const {}
     // Whether drawing the window may draw text (false only where it surely draws none).
     virtual bool mayDrawText(const Window& /*window*/) const { return false; }
+    // Whether draw() begins by painting every point of the box (platen inches) opaque, so that what
+    // lay there before (the lid's white) shows nowhere in it. False unless the scene knows.
+    virtual bool coversBox(double /*x*/, double /*y*/, double /*w*/, double /*h*/) const { return false; }
 
 protected:
     std::string name_;
@@ -130,10 +133,18 @@ std::unique_ptr<Scene> makeImageScene(std::string name, double platen_w_in, doub
                                       int width, int height, int channels, const std::uint8_t* pixels, double dpi,
                                       double left_in = 0, double top_in = 0);
 
+// Memory of `size` bytes for pixels, uncleared, in huge pages where the system offers them and the
+// size is a huge page or more: faulting in megabytes of small pages costs about as much as drawing
+// into them. Null when there is none; given back with std::free (FreeLarge).
+std::uint8_t* allocateLarge(std::size_t size);
+struct FreeLarge {
+    void operator()(void* p) const;
+};
+
 // What a renderer keeps between calls: its tiles' drawing surfaces, so that strips rendered one
 // after another reuse them instead of allocating them anew. One call at a time.
 struct RenderScratch {
-    std::unique_ptr<std::uint32_t[]> colour, infrared;
+    std::unique_ptr<std::uint32_t, FreeLarge> colour, infrared;
     std::size_t colourPixels = 0, infraredPixels = 0;
 };
 
@@ -175,11 +186,8 @@ private:
     Window window_;
     Planes planes_ = Planes::Rgb;
     std::size_t row_bytes_ = 0;
-    struct Free {
-        void operator()(std::uint8_t* p) const;
-    };
     std::size_t size_ = 0;
-    std::unique_ptr<std::uint8_t, Free> data_;
+    std::unique_ptr<std::uint8_t, FreeLarge> data_;
 };
 
 }  // namespace sim::scene

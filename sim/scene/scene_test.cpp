@@ -15,6 +15,7 @@
 
 #include "platform/cf/plist.h"
 #include "sim/scene/book_page.h"
+#include "sim/scene/byte_shuffles.h"
 
 namespace sim::scene {
 namespace {
@@ -235,6 +236,41 @@ TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
             ASSERT_TRUE(renderRows(*s, w, y, 1, c.planes, alone.data(), stride));
             ASSERT_EQ(0, std::memcmp(alone.data(), plain.at(0, y), stride)) << "row " << y;
         }
+        // The processor's byte permutes, where it has them, give what the plain loops give.
+        byteShufflesAllowed() = false;
+        const Image plainLoops = render(*s, w, c.planes);
+        std::vector<std::uint8_t> tonedLoops(plain.px.size());
+        ASSERT_TRUE(renderRows(*s, w, 0, w.height_px, c.planes, tonedLoops.data(), stride, tone));
+        byteShufflesAllowed() = true;
+        EXPECT_TRUE(plainLoops.px == plain.px) << "untoned samples that differ without the permutes";
+        EXPECT_TRUE(tonedLoops == toned) << "toned samples that differ without the permutes";
+    }
+}
+
+// A tile the page covers whole is drawn without the lid under it; where the page ends the lid
+// shows, whatever an earlier tile left in the renderer's kept surfaces.
+TEST(SceneTest, TheLidShowsBeyondThePageWhateverTheTileHeldBefore) {
+    // The document's dark backing reaches past the window, the letter pages end half-way down it.
+    for (const char* name : {"chart", "text-page", "document"}) {
+        SCOPED_TRACE(name);
+        const bool lidShows = std::string_view(name) != "document";
+        const auto s = makeScene(name, kPlatenW, kPlatenH);
+        const Window dark = frame(0.9, 8.0, 2, 0.2, 600);   // the chart's photograph
+        const Window edge = frame(0.5, 10.9, 2, 0.2, 600);  // across 11 in
+        const std::size_t stride = 3 * static_cast<std::size_t>(edge.width_px);
+        std::vector<std::uint8_t> before(3 * static_cast<std::size_t>(dark.width_px) * dark.height_px);
+        std::vector<std::uint8_t> kept(stride * edge.height_px), fresh(kept.size());
+        RenderScratch scratch;
+        ASSERT_TRUE(renderRows(*s, dark, 0, dark.height_px, Planes::Rgb, before.data(), before.size() / dark.height_px,
+                               nullptr, &scratch));
+        ASSERT_TRUE(renderRows(*s, edge, 0, edge.height_px, Planes::Rgb, kept.data(), stride, nullptr, &scratch));
+        ASSERT_TRUE(renderRows(*s, edge, 0, edge.height_px, Planes::Rgb, fresh.data(), stride));
+        EXPECT_TRUE(kept == fresh);
+        const std::uint8_t* last = &kept[stride * (edge.height_px - 1)];
+        for (int x = 0; lidShows && x < edge.width_px; x += 97)
+            EXPECT_EQ((std::vector<int>{last[3 * x], last[3 * x + 1], last[3 * x + 2]}),
+                      (std::vector<int>{kLidWhite[0], kLidWhite[1], kLidWhite[2]}))
+                << "x " << x;
     }
 }
 
