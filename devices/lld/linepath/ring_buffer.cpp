@@ -560,13 +560,7 @@ std::uint8_t RingBuffer::prepareTwoLine(const Layout& l, const std::int64_t (&de
     const AssemblyLimit limit = sAssemblyLimit.load();
     mAvx2 = limit == AssemblyLimit::none || limit == AssemblyLimit::avx2 ? sys::hasAvx2() : false;
     if (!preparePermutes(l, delay, window)) return 0;
-    const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
-    if (!mGathered || mGatheredSize < size) {
-        mGathered.reset(new (std::nothrow) std::uint8_t[size]());
-        mGatheredSize = mGathered ? size : 0;
-        if (!mGathered) return fail(kClassMemory, 0);
-    }
-    return 1;
+    return gatheredLine();
 }
 
 std::uint8_t RingBuffer::preparePermutes(const Layout& l, const std::int64_t (&delay)[3], std::uint64_t window) {
@@ -627,13 +621,15 @@ std::uint8_t RingBuffer::preparePermutes(const Layout& l, const std::int64_t (&d
             p.index[v][t] = static_cast<std::uint8_t>((p.block[g] & 1) * 64 + cycle * pair + p.pixel[g] * B + o % B);
             p.from[v][p.block[g] / 2] |= 1ull << t;
         }
-    if (four) {
-        const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
-        if (!mGathered || mGatheredSize < size) {
-            mGathered.reset(new (std::nothrow) std::uint8_t[size]());
-            mGatheredSize = mGathered ? size : 0;
-            if (!mGathered) return fail(kClassMemory, 0);
-        }
+    return four ? gatheredLine() : 1;
+}
+
+std::uint8_t RingBuffer::gatheredLine() {
+    const std::uint32_t size = mRawLineBytes + kTwoLineSlack;
+    if (!mGathered || mGatheredSize < size) {
+        mGathered.reset(new (std::nothrow) std::uint8_t[size]());
+        mGatheredSize = mGathered ? size : 0;
+        if (!mGathered) return fail(kClassMemory, 0);
     }
     return 1;
 }

@@ -126,6 +126,8 @@ private:
     void blendRows(std::uint8_t* out, const std::uint8_t* base) const;
     std::uint8_t prepareTwoLine(const Layout& layout, const std::int64_t (&delay)[3], std::uint64_t window);
     std::uint8_t preparePermutes(const Layout& layout, const std::int64_t (&delay)[3], std::uint64_t window);
+    // The line the permute assembly gathers its rows into, a raw line long: 1, or 0 on no memory.
+    std::uint8_t gatheredLine();
     bool assembleByPermutes(std::uint8_t* out, const std::uint8_t* base) const;
     void assembleTwoLine(std::uint8_t* out, const std::uint8_t* base) const;
     void applyChannelTables(std::uint8_t* line) const;
