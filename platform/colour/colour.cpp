@@ -1,6 +1,5 @@
 #include "platform/colour/colour.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <lcms2.h>
 
 #include "platform/cf/utf16.h"
+#include "platform/sys/library_calls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,14 +43,10 @@ struct LcmsCalls {
 // Null when the library or one of its calls is missing; it stays loaded for the process.
 const LcmsCalls* lcmsLibrary() {
     static const LcmsCalls* const calls = []() -> const LcmsCalls* {
-        void* library = dlopen("liblcms2.so.2", RTLD_LAZY | RTLD_LOCAL);
-        if (!library) return nullptr;
+        sys::LibraryCalls library("liblcms2.so.2");
+        if (!library.opened()) return nullptr;
         static LcmsCalls c;
-        bool all = true;
-        const auto take = [&](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
-            all = all && slot;
-        };
+        const auto take = [&](auto& slot, const char* name) { library.take(slot, name); };
         take(c.closeProfile, "cmsCloseProfile");
         take(c.deleteTransform, "cmsDeleteTransform");
         take(c.openProfileFromMem, "cmsOpenProfileFromMem");
@@ -63,7 +59,7 @@ const LcmsCalls* lcmsLibrary() {
         take(c.mluGetWide, "cmsMLUgetWide");
         take(c.getEncodedIccVersion, "cmsGetEncodedICCversion");
         take(c.getDeviceClass, "cmsGetDeviceClass");
-        return all ? &c : nullptr;
+        return library.complete() ? &c : nullptr;
     }();
     return calls;
 }

@@ -1,7 +1,6 @@
 // Keeping the computer awake: an idle and sleep inhibitor of logind on the system bus, else of the
 // session's ScreenSaver service, held from the first request to the last.
 #include <dbus/dbus.h>
-#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/sys/library_calls.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/testing/sys_testing.h"
 
@@ -84,14 +84,10 @@ struct BusCalls {
 // Null when the library or one of its calls is missing; it stays loaded for the process.
 const BusCalls* busLibrary() {
     static const BusCalls* const calls = []() -> const BusCalls* {
-        void* library = dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_LOCAL);
-        if (!library) return nullptr;
+        sys::LibraryCalls library("libdbus-1.so.3");
+        if (!library.opened()) return nullptr;
         static BusCalls c;
-        bool all = true;
-        const auto take = [&](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
-            all = all && slot;
-        };
+        const auto take = [&](auto& slot, const char* name) { library.take(slot, name); };
         take(c.errorInit, "dbus_error_init");
         take(c.errorFree, "dbus_error_free");
         take(c.errorIsSet, "dbus_error_is_set");
@@ -106,7 +102,7 @@ const BusCalls* busLibrary() {
         take(c.messageAppendArgs, "dbus_message_append_args");
         take(c.messageGetArgs, "dbus_message_get_args");
         take(c.threadsInitDefault, "dbus_threads_init_default");
-        if (!all) return nullptr;
+        if (!library.complete()) return nullptr;
         c.threadsInitDefault();
         return &c;
     }();

@@ -1,12 +1,12 @@
 // The libusb-1.0 backend. Every pipe transfer is one asynchronous transfer that the calling thread
 // waits for while handling events, so that abortPipe (a cancel from another thread) always ends it.
-#include <dlfcn.h>
 #include <libusb.h>
 
 #include <map>
 #include <mutex>
 #include <type_traits>
 
+#include "platform/sys/library_calls.h"
 #include "platform/usb/usb_backend.h"
 
 namespace usb {
@@ -49,14 +49,10 @@ struct LibusbCalls {
 // Null when the library or one of its calls is missing; it stays loaded for the process.
 const LibusbCalls* libusbCalls() {
     static const LibusbCalls* const calls = []() -> const LibusbCalls* {
-        void* library = dlopen("libusb-1.0.so.0", RTLD_LAZY | RTLD_LOCAL);
-        if (!library) return nullptr;
+        sys::LibraryCalls library("libusb-1.0.so.0");
+        if (!library.opened()) return nullptr;
         static LibusbCalls c;
-        bool all = true;
-        const auto take = [&](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
-            all = all && slot;
-        };
+        const auto take = [&](auto& slot, const char* name) { library.take(slot, name); };
         take(c.get_active_config_descriptor, "libusb_get_active_config_descriptor");
         take(c.free_config_descriptor, "libusb_free_config_descriptor");
         take(c.close, "libusb_close");
@@ -83,7 +79,7 @@ const LibusbCalls* libusbCalls() {
         take(c.get_bus_number, "libusb_get_bus_number");
         take(c.ref_device, "libusb_ref_device");
         take(c.unref_device, "libusb_unref_device");
-        return all ? &c : nullptr;
+        return library.complete() ? &c : nullptr;
     }();
     return calls;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/cf/bundle.h"
+#include "platform/sys/library_calls.h"
 #include "twain_source/entry/ds_file_mgr.h"
 #include "twain_source/entry/ds_strings.h"
 #include "twain_source/entry/ql_twain.h"
@@ -137,14 +138,10 @@ struct XmlCalls {
 
 const XmlCalls* xmlLibrary() {
     static const XmlCalls* const calls = []() -> const XmlCalls* {
-        void* library = dlopen("libxml2.so.2", RTLD_LAZY | RTLD_LOCAL);
-        if (!library) return nullptr;
+        sys::LibraryCalls library("libxml2.so.2");
+        if (!library.opened()) return nullptr;
         static XmlCalls c;
-        bool all = true;
-        const auto take = [&](auto& slot, const char* name) {
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
-            all = all && slot;
-        };
+        const auto take = [&](auto& slot, const char* name) { library.take(slot, name); };
         take(c.initParser, "xmlInitParser");
         take(c.newDoc, "xmlNewDoc");
         take(c.freeDoc, "xmlFreeDoc");
@@ -164,7 +161,7 @@ const XmlCalls* xmlLibrary() {
         take(c.saveClose, "xmlSaveClose");
         take(c.readMemory, "xmlReadMemory");
         take(c.freeMemory, "xmlFree");
-        if (!all || !*c.freeMemory) return nullptr;
+        if (!library.complete() || !*c.freeMemory) return nullptr;
         c.initParser();
         return &c;
     }();
