@@ -694,6 +694,8 @@ void shift(tagRUZE_SIDE_RANGES& r, std::int32_t by) {
 }  // namespace
 
 std::uint32_t ChooseWay(const RuZEShadowLayout& columns, const RuZEShadowLayout& rows) {
+    if (columns.members == 0) return rows.members == 0 ? 1 : 3;
+    if (rows.members == 0) return 2;
     RuZEShadowSlope all[8];
     std::uint32_t wayOf[8];
     std::size_t n = 0;
@@ -771,16 +773,7 @@ std::int32_t RuZE_Analyze_07(const void* image, const tagRUZE_IMAGE_INFO* info, 
             MarkShadowRuns(rows, p);
             ChooseShadowLayout(rows, byRows, p);
         }
-        if (d.way != 2 && d.way != 3) {
-            if (byColumns.members == 0 && byRows.members == 0)
-                d.way = 1;
-            else if (byColumns.members == 0)
-                d.way = 3;
-            else if (byRows.members == 0)
-                d.way = 2;
-            else
-                d.way = ChooseWay(byColumns, byRows);
-        }
+        if (d.way != 2 && d.way != 3) d.way = ChooseWay(byColumns, byRows);
         const auto x = static_cast<std::int32_t>(rect.x), y = static_cast<std::int32_t>(rect.y);
         if (d.way == 2) {
             StoreSideRanges(byColumns, d.column_ranges, p, x, state, d.width);

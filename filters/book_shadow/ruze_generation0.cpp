@@ -70,14 +70,7 @@ void DetectShadows06(const LinearImage& im, tagRUZE_DATA& d, tagSIDE& columns, t
     MeasureRowGains(im, p, rows);
     MarkShadowRuns06(rows, p);
     ChooseShadowLayout(rows, byRows, p);
-    if (byColumns.members == 0 && byRows.members == 0)
-        d.way = 1;
-    else if (byColumns.members == 0)
-        d.way = 3;
-    else if (byRows.members == 0)
-        d.way = 2;
-    else
-        d.way = ChooseWay(byColumns, byRows);
+    d.way = ChooseWay(byColumns, byRows);
     // Only the chosen axis is stored; with no flag found its table stays at 256.
     if (d.way == 2)
         StoreSideRanges06(byColumns, d.column_ranges, p);

@@ -151,7 +151,8 @@ void StoreSideRanges(const RuZEShadowLayout& layout, tagRUZE_SIDE_RANGES& ranges
                      std::int32_t offset, std::uint32_t state, std::int32_t full);
 // Generation 0's ranges: one balance factor, no inner gutter ends, edges counted to the last position.
 void StoreSideRanges06(const RuZEShadowLayout& layout, tagRUZE_SIDE_RANGES& ranges, const tagRUZE_PARAMETER& p);
-// The axis whose members win a round robin of both layouts: 2 columns, 3 lines.
+// The axis whose members win a round robin of both layouts: 2 columns, 3 lines; the axis that has
+// members when the other has none, and 1 when neither has.
 std::uint32_t ChooseWay(const RuZEShadowLayout& columns, const RuZEShadowLayout& rows);
 // The area record of the found way: its way and the boxes of the ranges found.
 void FillAreaBoxes(const tagRUZE_DATA& d, std::uint32_t width, std::uint32_t height, tagRUZE_AREA_INFO& a);
