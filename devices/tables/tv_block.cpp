@@ -108,11 +108,6 @@ bool Block::load(BlockSource& source, uint32_t tag) {
     return true;
 }
 
-bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& out) {
-    FileBlocks source(file);
-    return readBlock(source, tag, conditions, out);
-}
-
 bool readBlock(BlockSource& source, uint32_t tag, const Conditions* conditions, Block& out) {
     for (int hop = 0;; ++hop) {
         if (!out.load(source, tag)) return false;

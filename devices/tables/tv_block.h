@@ -119,7 +119,6 @@ private:
 
 // Reads the block with the tag. With conditions, selectors are followed to the final block (at
 // most kMaxSelectorHops of them); without, the first block is final whatever its kind.
-bool readBlock(FILE* file, uint32_t tag, const Conditions* conditions, Block& out);
 bool readBlock(BlockSource& source, uint32_t tag, const Conditions* conditions, Block& out);
 
 // Data of a final block. Each fails on a descriptor that does not fit what is asked, when the

@@ -17,7 +17,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 // LittleCMS, opened on the first profile: a scan that matches no colours maps none of it. Every

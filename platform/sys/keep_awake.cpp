@@ -12,7 +12,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 
 #include "platform/sys/library_calls.h"
 #include "platform/sys/sys.h"

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <mutex>
-#include <type_traits>
 
 #include "platform/sys/library_calls.h"
 #include "platform/usb/usb_backend.h"

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "platform/cf/bundle.h"
