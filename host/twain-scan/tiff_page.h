@@ -29,7 +29,8 @@ struct Page {
 // bits, or 1-bit rows.
 Page bitmapPageGeometry(const twain_dib::Format& format);
 
-// Writes an uncompressed TIFF with the resolution tags; the reason when it cannot.
+// Writes an uncompressed TIFF with the resolution tags, in the host's byte order, strips of about
+// 8 KB; the reason when it cannot.
 std::optional<std::string> writeTiffPage(const std::string& path, const Page& page);
 // The same file from rows that live elsewhere: `row(y, into)` puts row y (0 the top) into `into`,
 // bytesPerRow bytes, one row at a time; the geometry's pixels are unused.
@@ -53,15 +54,13 @@ public:
     std::uint32_t rowsWritten() const { return next_; }
 
 private:
-    struct File;
-    std::unique_ptr<File> file_;
+    int fd_ = -1;
     std::string path_;
-    std::uint32_t length_ = 0;
-    std::uint32_t bytesPerRow_ = 0;
+    Page geometry_;                    // its pixels unused
     std::uint32_t scanlineBytes_ = 0;  // of a row in the file
-    std::uint32_t rowsPerStrip_ = 0;
     std::uint32_t next_ = 0;
-    std::vector<std::uint8_t> partial_;  // the rows of a strip not yet whole
+    bool failed_ = false;                // a write failed: the page is lost
+    std::vector<std::uint8_t> staging_;  // padded rows gathered without their padding
 };
 
 // Adds the single page of the TIFF `page` to the end of the multi-page TIFF `multi` as one more
