@@ -994,7 +994,8 @@ int main(int argc, char** argv) {
     // The simulated scanner reads its setting when the source loads the USB layer.
     const char* inherited = std::getenv("QL_SIM");
     if (auto sim = simSetting(*parsed.options, inherited ? inherited : "")) setenv("QL_SIM", sim->c_str(), 1);
-    threadsBeforeTheSession();
+    // Only --trace tells the threads left, and counting them at rest makes and waits out a thread.
+    if (parsed.options->trace) threadsBeforeTheSession();
     try {
         SimLog simLog(parsed.options->trace);
         return run(*parsed.options);

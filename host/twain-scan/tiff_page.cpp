@@ -355,14 +355,14 @@ std::optional<std::vector<std::uint32_t>> entryNumbers(const TiffInput& in, cons
     if ((e.type != kTiffShort && e.type != kTiffLong) || e.count == 0 || e.count > most) return std::nullopt;
     const std::uint64_t width = e.type == kTiffShort ? 2 : 4;
     const std::uint64_t bytes = width * e.count;
+    std::uint32_t at = 0;
+    std::memcpy(&at, e.field, 4);
+    if (bytes > 4 && (at > in.size() || bytes > in.size() - at)) return std::nullopt;  // before taking memory for it
     std::vector<std::uint8_t> raw(bytes);
-    if (bytes <= 4) {
+    if (bytes <= 4)
         std::memcpy(raw.data(), e.field, bytes);
-    } else {
-        std::uint32_t at = 0;
-        std::memcpy(&at, e.field, 4);
-        if (!in.read(at, raw.data(), bytes)) return std::nullopt;
-    }
+    else if (!in.read(at, raw.data(), bytes))
+        return std::nullopt;
     std::vector<std::uint32_t> values(e.count);
     for (std::uint32_t i = 0; i < e.count; ++i) {
         if (width == 2) {
@@ -391,7 +391,7 @@ std::optional<double> entryRational(const TiffInput& in, const TiffInputEntry& e
 std::optional<std::vector<TiffInputEntry>> readDirectoryEntries(const TiffInput& in, std::uint64_t at,
                                                                 std::uint64_t* link) {
     const auto count = in.value<std::uint16_t>(at);
-    if (!count) return std::nullopt;
+    if (!count || std::uint64_t{*count} * 12 + 4 > in.size() - at - 2) return std::nullopt;
     std::vector<std::uint8_t> raw(std::size_t{*count} * 12);
     if (!in.read(at + 2, raw.data(), raw.size()) || !in.value<std::uint32_t>(at + 2 + raw.size()))
         return std::nullopt;

@@ -489,16 +489,23 @@ TEST(TwainScanPages, TiffFormsRoundTrip) {
     std::remove(path.c_str());
 }
 
+void putFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::vector<std::uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The page as libtiff writes it a scanline at a time, with the writer's tags: the file the page
-// writer's strips must match byte for byte.
-void writeByScanlines(const std::string& path, const Page& page) {
-    TIFF* t = TIFFOpen(path.c_str(), "w");
+// writer's strips must match byte for byte. Mode "a" adds it to a multi-page file as a later page.
+void writeByScanlines(const std::string& path, const Page& page, const char* mode = "w") {
+    TIFFSetErrorHandler(nullptr);  // the refused resolutions below
+    TIFF* t = TIFFOpen(path.c_str(), mode);
     ASSERT_TRUE(t);
+    if (mode[0] == 'a') TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, page.width);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, page.length);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, page.samplesPerPixel);
@@ -517,6 +524,22 @@ void writeByScanlines(const std::string& path, const Page& page) {
         ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
     }
     TIFFClose(t);
+}
+
+// A page of samples that differ from row to row, `padding` bytes after each row.
+Page patternPage(std::uint32_t width, std::uint32_t length, std::uint16_t samples, std::uint16_t bits,
+                 std::uint32_t padding = 0, double xres = 600, double yres = 300) {
+    Page page;
+    page.width = width;
+    page.length = length;
+    page.samplesPerPixel = samples;
+    page.bitsPerSample = bits;
+    page.bytesPerRow = static_cast<std::uint32_t>((std::uint64_t{width} * samples * bits + 7) / 8 + padding);
+    page.xResolution = xres;
+    page.yResolution = yres;
+    page.pixels.resize(std::size_t{page.length} * page.bytesPerRow);
+    for (std::size_t i = 0; i < page.pixels.size(); ++i) page.pixels[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+    return page;
 }
 
 // Rows handed over in runs of any size, strips of one row or of many, rows with padding or not:
@@ -539,22 +562,18 @@ TEST(TwainScanPages, RunsOfRowsMakeTheScanlineFile) {
         {"black and white, odd width", 1001, 300, 1, 1, 0, {64, 5}},
         {"black and white, padded rows", 13, 20, 1, 1, 3, {2}},
         {"colour, padded rows wider than a strip", 3001, 4, 3, 8, 1, {3}},
+        {"colour, one strip shorter than its rows per strip", 37, 37, 3, 8, 0, {37}},
+        {"grey, rows ending at an odd offset", 123, 3, 1, 8, 0, {2}},
+        {"colour 16-bit, one strip", 5, 3, 3, 16, 0, {1}},
+        {"grey wider than 65535, strips beyond 65535 bytes", 70000, 3, 1, 8, 0, {2}},
+        {"black and white, longer than 65535 rows", 8, 70001, 1, 1, 0, {70001}},
+        {"colour strips of exactly 65535 bytes", 21845, 3, 3, 8, 0, {3}},
     };
     const std::string reference = std::string(QL_BINARY_DIR) + "/twain-scan-scanlines.tiff";
     const std::string written = std::string(QL_BINARY_DIR) + "/twain-scan-runs.tiff";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Page page;
-        page.width = c.width;
-        page.length = c.length;
-        page.samplesPerPixel = c.samples;
-        page.bitsPerSample = c.bits;
-        page.bytesPerRow = (c.width * c.samples * c.bits + 7) / 8 + c.padding;
-        page.xResolution = 600;
-        page.yResolution = 300;
-        page.pixels.resize(std::size_t{page.length} * page.bytesPerRow);
-        for (std::size_t i = 0; i < page.pixels.size(); ++i)
-            page.pixels[i] = static_cast<std::uint8_t>(i * 131 + i / 7);
+        const Page page = patternPage(c.width, c.length, c.samples, c.bits, c.padding);
         writeByScanlines(reference, page);
 
         // Each run comes in one reused buffer, as a transfer's strips do, spoilt after the call.
@@ -575,6 +594,19 @@ TEST(TwainScanPages, RunsOfRowsMakeTheScanlineFile) {
         ASSERT_FALSE(writer.finish());
         EXPECT_EQ(fileBytes(written), fileBytes(reference));
         // The whole page at once makes the same file.
+        ASSERT_FALSE(writeTiffPage(written, page));
+        EXPECT_EQ(fileBytes(written), fileBytes(reference));
+    }
+    // Resolutions as the tags take them: whole, fractions, tiny and huge, and negative ones, which
+    // the file leaves out (0 when the other is kept).
+    const std::pair<double, double> resolutions[] = {
+        {75, 75},         {72.5, 96.25},      {1.0 / 3, 2.0 / 3}, {0.001, 1e-12},  {299.99, 1200.0001},
+        {65535.99998, 0}, {4294967295.0, 5e9}, {-3, 300},          {300, -0.5},     {-1, -2},
+        {1.0 / 65536, 12345.678}};
+    for (const auto& [x, y] : resolutions) {
+        SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y) + " dpi");
+        const Page page = patternPage(5, 2, 1, 8, 0, x, y);
+        writeByScanlines(reference, page);
         ASSERT_FALSE(writeTiffPage(written, page));
         EXPECT_EQ(fileBytes(written), fileBytes(reference));
     }
@@ -617,6 +649,80 @@ TEST(TwainScanPages, RunsOfRowsMakeTheScanlineFile) {
     EXPECT_EQ(why, "cannot write " + written);
     std::remove(reference.c_str());
     std::remove(written.c_str());
+}
+
+// Pages added to a multi-page file make libtiff's appended file byte for byte, whatever the
+// geometries; a file missing begins with the added page. What cannot be added leaves the file as
+// it was and says why.
+TEST(TwainScanPages, AddedPagesMakeTheAppendedFile) {
+    namespace fs = std::filesystem;
+    const std::string dir = std::string(QL_BINARY_DIR) + "/twain-scan-append-" + std::to_string(::getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string reference = dir + "/reference.tiff", multi = dir + "/multi.tiff", part = dir + "/page.part";
+    struct Case {
+        const char* name;
+        std::vector<Page> pages;  // the first one the file's own; none: the file is missing
+        bool missing;
+    };
+    const Case cases[] = {
+        {"grey, then colour of many strips, then black and white",
+         {patternPage(4, 2, 1, 8), patternPage(300, 50, 3, 8), patternPage(13, 7, 1, 1, 0, 97, 97)},
+         false},
+        {"an odd end before the added page, then 16-bit pages",
+         {patternPage(123, 3, 1, 8), patternPage(301, 9, 1, 16, 2), patternPage(7, 5, 3, 16, 0, 72.5, 150)},
+         false},
+        {"the file missing", {patternPage(30, 4, 3, 8)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(reference);
+        fs::remove(multi);
+        for (std::size_t i = 0; i < c.pages.size(); ++i) {
+            const bool added = i > 0 || c.missing;
+            writeByScanlines(reference, c.pages[i], added ? "a" : "w");
+            ASSERT_FALSE(writeTiffPage(added ? part : multi, c.pages[i]));
+            if (added) {
+                ASSERT_EQ(appendTiffPage(part, multi), std::nullopt);
+            }
+        }
+        EXPECT_EQ(fileBytes(multi), fileBytes(reference));
+        EXPECT_EQ(tiffDirectories(multi).size(), c.pages.size());
+    }
+
+    ASSERT_FALSE(writeTiffPage(part, patternPage(4, 2, 1, 8)));
+    const std::vector<std::uint8_t> page = fileBytes(part);
+    // A header whose first directory is the one after it, linked back to itself.
+    std::vector<std::uint8_t> circle = page;
+    std::uint32_t first = 0;
+    std::memcpy(&first, circle.data() + 4, 4);
+    const std::uint16_t entries = circle[first] | circle[first + 1] << 8;
+    std::memcpy(circle.data() + first + 2 + 12 * entries, &first, 4);
+    const std::vector<std::uint8_t> text = {'n', 'o', ' ', 't', 'i', 'f', 'f'};
+    struct Refusal {
+        const char* name;
+        std::vector<std::uint8_t> page, multi;  // an empty page: none there
+        std::string why;
+    };
+    const Refusal refusals[] = {
+        {"no page file", {}, page, "cannot read " + part},
+        {"a page file that is no TIFF", text, page, "cannot read " + part + ": no TIFF directory"},
+        {"a page cut short", std::vector<std::uint8_t>(page.begin(), page.end() - 20), page,
+         "cannot read " + part + ": no TIFF directory"},
+        {"a file that is no TIFF", page, text,
+         "cannot add a page to " + multi + ": it is no TIFF file of this writer's byte order"},
+        {"a file whose directories run in a circle", page, circle,
+         "cannot add a page to " + multi + ": it is no TIFF file of this writer's byte order"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        fs::remove(part);
+        if (!r.page.empty()) putFileBytes(part, r.page);
+        putFileBytes(multi, r.multi);
+        EXPECT_EQ(appendTiffPage(part, multi), r.why);
+        EXPECT_EQ(fileBytes(multi), r.multi);
+    }
+    fs::remove_all(dir);
 }
 
 // The native transfer's file is written from the bitmap's rows where they lie: byte for byte the
