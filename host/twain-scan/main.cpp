@@ -193,15 +193,25 @@ void turnMainLoop() {
     ns::Application::shared().dispatchUntil([] { return false; }, 0);
 }
 
-// The source's "Message" table, for the messages it shows.
-std::shared_ptr<const cf::StringsTable> gMessageTexts;
+// The source's bundle, set before the session.
+std::string gSourceBundle;
+
+// The source's "Message" table, for the messages it shows: read when the first one is told, as
+// most sessions tell none. Any thread may ask.
+const cf::StringsTable* messageTexts() {
+    static const std::shared_ptr<const cf::StringsTable> table = []() -> std::shared_ptr<const cf::StringsTable> {
+        const auto opened = cf::Bundle::open(gSourceBundle);
+        return opened ? opened->stringsTable(kMessageTable) : nullptr;
+    }();
+    return table.get();
+}
 
 // A line of a failure with the message the source showed for it, if any. A message that the
 // source queued for the main thread (an error taken in on a scan-module thread) is shown first.
 void tellFailure(const std::string& line) {
     turnMainLoop();
     const auto message = takeSourceMessage();
-    const std::string why = message ? ": " + describeSourceMessage(*message, gMessageTexts.get()) : std::string();
+    const std::string why = message ? ": " + describeSourceMessage(*message, messageTexts()) : std::string();
     std::fprintf(stderr, "twain-scan: %s%s\n", line.c_str(), why.c_str());
 }
 
@@ -842,7 +852,7 @@ int loadDataSource(const ScanOptions& options, std::string& bundle) {
         return kExitFailure;
     }
     prepareUserFolders(bundle);
-    if (auto opened = cf::Bundle::open(bundle)) gMessageTexts = opened->stringsTable(kMessageTable);
+    gSourceBundle = std::filesystem::absolute(bundle, ec).string();
     std::string why;
     if (!options.dsm.empty()) {
         // The standard manager finds the sources installed in its folder; ours is offered the bundle.
@@ -895,7 +905,7 @@ int reportSessionEnd(const ScanOptions& options, const WindowSession* windowLess
                     static_cast<unsigned long long>(cf::PlugIn::totalInstanceCount()));
     // A message that no failure took is still the user's to read.
     if (const auto message = takeSourceMessage())
-        std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, gMessageTexts.get()).c_str());
+        std::fprintf(stderr, "twain-scan: %s\n", describeSourceMessage(*message, messageTexts()).c_str());
     if (windowLess) {
         if (const std::string left = windowLess->unfinished(); !left.empty()) {
             std::fprintf(stderr, "twain-scan: %s\n", left.c_str());
@@ -944,7 +954,7 @@ std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t id, std::int32_
                                                     std::int32_t n3) noexcept {
     // A notice (the scanner does not answer, say) is the user's to read now, while the work goes on.
     if (twain_scan::isSourceNotice(id)) {
-        const std::string line = twain_scan::describeSourceNotice({id, {n1, n2, n3}}, gMessageTexts.get());
+        const std::string line = twain_scan::describeSourceNotice({id, {n1, n2, n3}}, messageTexts());
         std::fprintf(stderr, "twain-scan: %s\n", line.c_str());
         return 0;
     }
