@@ -413,8 +413,8 @@ struct StoredPage {
     std::uint64_t dataAt = 0;
 };
 
-// The first page of a single-strip-run, uncompressed, chunky TIFF of this host's order; the
-// reason when it is none.
+// The first page of a TIFF as this writer makes them (uncompressed, chunky, this host's byte
+// order, the strips in one run); the reason when it is none.
 std::optional<std::string> readStoredPage(const TiffInput& in, StoredPage& out) {
     std::uint64_t link = 0;
     const std::optional<std::uint32_t> first = in.firstDirectory();

@@ -63,8 +63,9 @@ private:
     std::vector<std::uint8_t> staging_;  // padded rows gathered without their padding
 };
 
-// Adds the single page of the TIFF `page` to the end of the multi-page TIFF `multi` as one more
-// directory, the pages before it untouched; the reason when it cannot.
+// Adds the page of the TIFF `page` (one this writer made) to the end of the multi-page TIFF
+// `multi` as one more directory, the pages before it untouched; the reason when it cannot. A
+// `multi` that is not there begins with the page.
 std::optional<std::string> appendTiffPage(const std::string& page, const std::string& multi);
 
 // The file of page `number` (from 1): the first "%d" of `pattern` becomes the number. A pattern
