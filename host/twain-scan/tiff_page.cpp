@@ -26,7 +26,7 @@ namespace {
 // directory at an even offset, the values that do not fit its entries after it. All in the host's
 // byte order, as the rows come.
 constexpr std::uint64_t kTiffHeaderBytes = 8;
-constexpr std::uint64_t kTiffStripTarget = 8192;      // bytes a strip, whole rows, one row at least
+constexpr std::uint64_t kTiffStripTarget = 8192;           // bytes a strip, whole rows, one row at least
 constexpr std::uint64_t kTiffLargestOffset = 0xFFFFFFFFu;  // a classic TIFF's offsets are 32 bits
 constexpr std::uint16_t kTiffMagic = 42;
 constexpr std::uint8_t kTiffByteOrder = std::endian::native == std::endian::little ? 'I' : 'M';
@@ -49,8 +49,8 @@ enum TiffTag : std::uint16_t {
     kTagPlanarConfig = 284,
     kTagResolutionUnit = 296,
 };
-constexpr std::uint32_t kCompressionNone = 1, kPhotometricMinIsBlack = 1, kPhotometricRgb = 2,
-                        kOrientationTopLeft = 1, kPlanarChunky = 1, kResolutionInch = 2, kSubfilePage = 2;
+constexpr std::uint32_t kCompressionNone = 1, kPhotometricMinIsBlack = 1, kPhotometricRgb = 2, kOrientationTopLeft = 1,
+                        kPlanarChunky = 1, kResolutionInch = 2, kSubfilePage = 2;
 
 // Why no TIFF can hold a page of this geometry, if it cannot.
 std::optional<std::string> geometryProblem(const Page& page) {
@@ -78,8 +78,8 @@ struct StripLayout {
 // Of a page that geometryProblem() takes.
 StripLayout stripLayoutOf(const Page& page) {
     StripLayout l;
-    l.scanline = static_cast<std::uint32_t>(
-        (std::uint64_t{page.width} * page.samplesPerPixel * page.bitsPerSample + 7) / 8);
+    l.scanline =
+        static_cast<std::uint32_t>((std::uint64_t{page.width} * page.samplesPerPixel * page.bitsPerSample + 7) / 8);
     l.rowsPerStrip = static_cast<std::uint32_t>(std::max<std::uint64_t>(kTiffStripTarget / l.scanline, 1));
     l.strips = static_cast<std::uint32_t>((std::uint64_t{page.length} + l.rowsPerStrip - 1) / l.rowsPerStrip);
     l.stripBytes = std::uint64_t{std::min(l.rowsPerStrip, page.length)} * l.scanline;
@@ -393,8 +393,7 @@ std::optional<std::vector<TiffInputEntry>> readDirectoryEntries(const TiffInput&
     const auto count = in.value<std::uint16_t>(at);
     if (!count || std::uint64_t{*count} * 12 + 4 > in.size() - at - 2) return std::nullopt;
     std::vector<std::uint8_t> raw(std::size_t{*count} * 12);
-    if (!in.read(at + 2, raw.data(), raw.size()) || !in.value<std::uint32_t>(at + 2 + raw.size()))
-        return std::nullopt;
+    if (!in.read(at + 2, raw.data(), raw.size()) || !in.value<std::uint32_t>(at + 2 + raw.size())) return std::nullopt;
     std::vector<TiffInputEntry> entries(*count);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::uint8_t* r = raw.data() + 12 * i;
@@ -458,13 +457,11 @@ std::optional<std::string> readStoredPage(const TiffInput& in, StoredPage& out) 
         default: break;
         }
     }
-    if (!ok || !offsets || !counts || offsets->size() != counts->size())
-        return "no page of this writer's form";
+    if (!ok || !offsets || !counts || offsets->size() != counts->size()) return "no page of this writer's form";
     if (compression != kCompressionNone || (planar != kPlanarChunky && page.samplesPerPixel > 1))
         return "a compressed or planar page";
-    page.bytesPerRow = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>((std::uint64_t{page.width} * page.samplesPerPixel * page.bitsPerSample + 7) / 8,
-                                0xFFFFFFFFu));
+    page.bytesPerRow = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        (std::uint64_t{page.width} * page.samplesPerPixel * page.bitsPerSample + 7) / 8, 0xFFFFFFFFu));
     if (auto why = geometryProblem(page)) return why;
     // The strips one after another hold every row once.
     std::uint64_t end = (*offsets)[0];
@@ -582,8 +579,8 @@ std::optional<std::string> TiffPageWriter::finish() {
     if (next_ != geometry_.length) return "the page ended after " + std::to_string(next_) + " of its rows";
     const StripLayout layout = stripLayoutOf(geometry_);
     const std::uint64_t directoryAt = (kTiffHeaderBytes + layout.dataBytes + 1) & ~std::uint64_t{1};
-    bool ok = !failed_ && writeDirectoryAndLink(fd_, pageDirectory(geometry_, layout, kTiffHeaderBytes, false),
-                                                directoryAt, 4);
+    bool ok = !failed_ &&
+              writeDirectoryAndLink(fd_, pageDirectory(geometry_, layout, kTiffHeaderBytes, false), directoryAt, 4);
     ok = ::close(std::exchange(fd_, -1)) == 0 && ok;
     if (!ok) return "cannot write " + path_;
     return std::nullopt;

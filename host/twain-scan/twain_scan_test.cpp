@@ -599,10 +599,17 @@ TEST(TwainScanPages, RunsOfRowsMakeTheScanlineFile) {
     }
     // Resolutions as the tags take them: whole, fractions, tiny and huge, and negative ones, which
     // the file leaves out (0 when the other is kept).
-    const std::pair<double, double> resolutions[] = {
-        {75, 75},         {72.5, 96.25},      {1.0 / 3, 2.0 / 3}, {0.001, 1e-12},  {299.99, 1200.0001},
-        {65535.99998, 0}, {4294967295.0, 5e9}, {-3, 300},          {300, -0.5},     {-1, -2},
-        {1.0 / 65536, 12345.678}};
+    const std::pair<double, double> resolutions[] = {{75, 75},
+                                                     {72.5, 96.25},
+                                                     {1.0 / 3, 2.0 / 3},
+                                                     {0.001, 1e-12},
+                                                     {299.99, 1200.0001},
+                                                     {65535.99998, 0},
+                                                     {4294967295.0, 5e9},
+                                                     {-3, 300},
+                                                     {300, -0.5},
+                                                     {-1, -2},
+                                                     {1.0 / 65536, 12345.678}};
     for (const auto& [x, y] : resolutions) {
         SCOPED_TRACE(std::to_string(x) + " x " + std::to_string(y) + " dpi");
         const Page page = patternPage(5, 2, 1, 8, 0, x, y);
@@ -696,7 +703,8 @@ TEST(TwainScanPages, AddedPagesMakeTheAppendedFile) {
     std::vector<std::uint8_t> circle = page;
     std::uint32_t first = 0;
     std::memcpy(&first, circle.data() + 4, 4);
-    const std::uint16_t entries = circle[first] | circle[first + 1] << 8;
+    std::uint16_t entries = 0;
+    std::memcpy(&entries, circle.data() + first, 2);
     std::memcpy(circle.data() + first + 2 + 12 * entries, &first, 4);
     const std::vector<std::uint8_t> text = {'n', 'o', ' ', 't', 'i', 'f', 'f'};
     struct Refusal {
