@@ -889,7 +889,8 @@ TEST(TwainScanProgram, TheToolkitIsLoadedOnlyForAWindow) {
     const ProgramRun needs = runTwainScan("", "LD_TRACE_LOADED_OBJECTS=1");
     EXPECT_EQ(needs.exitCode, 0) << needs.output;
     EXPECT_NE(needs.output.find("libtwain_dsm"), std::string::npos) << needs.output;
-    for (const char* lib : {"libql_ui", "libcairo", "libpango", "libX11", "libtwain_scan_ui"})
+    // The page files are the host's own writing: no TIFF library and its codecs either.
+    for (const char* lib : {"libql_ui", "libcairo", "libpango", "libX11", "libtwain_scan_ui", "libtiff"})
         EXPECT_EQ(needs.output.find(lib), std::string::npos) << lib << " in\n" << needs.output;
 }
 
