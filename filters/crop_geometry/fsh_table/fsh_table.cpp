@@ -792,3 +792,8 @@ std::int32_t TetraHSE_U16toS16(FSHWORK* w, const void* s, void* d, const void* l
 }  // extern "C"
 
 void FSHLimitKernelsForTesting(FSHKernelLimit limit) { gKernelLimit.store(limit); }
+
+bool FSHComputesAxesForTesting(void* const* handle) {
+    const FSHWORK* w = recordOf(handle);
+    return w && formsOf(*w);
+}

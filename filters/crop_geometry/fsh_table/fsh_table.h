@@ -94,6 +94,9 @@ std::int32_t SetGridRefTBL(std::uint16_t* cellIndex, std::uint16_t* fraction, st
 // Process-wide.
 enum class FSHKernelLimit : std::uint8_t { none, avx2, baseline };
 void FSHLimitKernelsForTesting(FSHKernelLimit limit);
+// True when FSHExec on this record computes each axis's cells and fractions (its grids are uniform
+// with cells of a power of two) instead of reading its tables.
+bool FSHComputesAxesForTesting(void* const* handle);
 
 // The largest grid count FSHAlloc takes: more points would overflow the strides.
 inline constexpr std::uint16_t kFSHMaxGridCount = 256;
