@@ -404,6 +404,31 @@ FSH_AVX512 inline __m512i fourLanes(__m128i a, __m128i b, __m128i c, __m128i d) 
     return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
+// The permutes of a block. Taking samples apart: the block's sample 3p + a goes to lane p of the
+// a-th sixteen. Putting pixels back: pixel p's component c lies in the packed sums at lane p % 4,
+// slot p / 4 (bytes: all sixteen pixels in one register; words: pixels 0..7 in the first of two,
+// 8..15 in the second).
+struct Permutes {
+    alignas(64) std::uint8_t apart8[64];
+    alignas(64) std::uint16_t apart16[32];
+    alignas(64) std::uint8_t pick8[64];
+    alignas(64) std::uint16_t pick16[64];
+};
+
+constexpr Permutes makePermutes() {
+    Permutes t{};
+    for (int k = 0; k < 64; ++k) t.apart8[k] = static_cast<std::uint8_t>(3 * (k % 16) + k / 16 % 3);
+    for (int k = 0; k < 32; ++k) t.apart16[k] = static_cast<std::uint16_t>(3 * (k % 16) + k / 16);
+    for (int k = 0; k < 64; ++k) {
+        const int p = k / 3 % 16, c = k % 3, slot = p % 8;
+        t.pick8[k] = static_cast<std::uint8_t>(16 * (p % 4) + 4 * (p / 4) + c);
+        t.pick16[k] = static_cast<std::uint16_t>(32 * (p / 8) + 8 * (slot % 4) + 4 * (slot / 4) + c);
+    }
+    return t;
+}
+
+constexpr Permutes kPermutes = makePermutes();
+
 template <class In, class Out>
 FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms, const In* in, Out* out,
                                         const Out* grid, std::uint32_t count) {
@@ -417,24 +442,11 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
     if (forms) lanes1 = axisLanes(forms[0], d1), lanes2 = axisLanes(forms[1], d2), lanes3 = axisLanes(forms[2], 3);
     const std::uint16_t *c1 = w.cellIndex1, *c2 = w.cellIndex2, *c3 = w.cellIndex3;
     const std::uint16_t *t1 = w.fraction1, *t2 = w.fraction2, *t3 = w.fraction3;
-    // Sample k of a block's 48 lies at element k; pixel p's component c of the packed sums at
-    // lane p % 4, slot p / 4 (see the packing below).
-    alignas(64) std::uint8_t pick8[64];
-    alignas(64) std::uint16_t pick16[64];
-    for (int k = 0; k < 64; ++k) {
-        const int p = k / 3 % 16, c = k % 3;
-        pick8[k] = static_cast<std::uint8_t>(16 * (p % 4) + 4 * (p / 4) + c);
-        const int slot = p % 8, half = p / 8;  // packed words: pixels 0..7 in the first, 8..15 in the second
-        pick16[k] = static_cast<std::uint16_t>(32 * half + 8 * (slot % 4) + 4 * (slot / 4) + c);
-    }
-    alignas(64) std::uint8_t apart8[64];
-    alignas(64) std::uint16_t apart16[32];
-    for (int k = 0; k < 64; ++k) apart8[k] = static_cast<std::uint8_t>(3 * (k % 16) + k / 16 % 3);
-    for (int k = 0; k < 32; ++k) apart16[k] = static_cast<std::uint16_t>(3 * (k % 16) + k / 16);
-    const __m512i take8 = _mm512_load_si512(apart8), take16 = _mm512_load_si512(apart16);
+    const Permutes& t = kPermutes;
+    const __m512i take8 = _mm512_load_si512(t.apart8), take16 = _mm512_load_si512(t.apart16);
     const __m512i third16 = _mm512_add_epi16(take16, _mm512_set1_epi16(2));  // the third samples, low half
-    const __m512i put8 = _mm512_load_si512(pick8);
-    const __m512i put16a = _mm512_load_si512(pick16), put16b = _mm512_loadu_si512(pick16 + 32);
+    const __m512i put8 = _mm512_load_si512(t.pick8);
+    const __m512i put16a = _mm512_load_si512(t.pick16), put16b = _mm512_load_si512(t.pick16 + 32);
     // Corner pairs into words: for bytes, (P000, first) from the lane's first two dwords and
     // (second, P111) from the last two, P111 read one element early; for words, the second pair's
     // P111 likewise.
