@@ -361,18 +361,19 @@ bool hasAvx512Permutes() {
 
 // One axis's cell index and fraction in lanes.
 struct AxisLanes {
-    __m512i shift, lastCell, top, lastMul, step;
+    __m512i shift, lastCell, top, lastMul;
     __m128i lastShift;
 };
 
-FSH_AVX512 inline AxisLanes axisLanes(const AxisForm& f, std::int32_t step) {
-    return AxisLanes{_mm512_set1_epi32(static_cast<int>(f.shift)),   _mm512_set1_epi32(static_cast<int>(f.lastCell)),
-                     _mm512_set1_epi32(static_cast<int>(f.top)),     _mm512_set1_epi64(f.lastMul),
-                     _mm512_set1_epi32(step),                        _mm_cvtsi32_si128(static_cast<int>(f.lastShift))};
+FSH_AVX512 inline AxisLanes axisLanes(const AxisForm& f) {
+    return AxisLanes{_mm512_set1_epi32(static_cast<int>(f.shift)), _mm512_set1_epi32(static_cast<int>(f.lastCell)),
+                     _mm512_set1_epi32(static_cast<int>(f.top)), _mm512_set1_epi64(f.lastMul),
+                     _mm_cvtsi32_si128(static_cast<int>(f.lastShift))};
 }
 
-// The cell's offset in the lattice (added to `offset`) and the fraction of sixteen samples.
-FSH_AVX512 inline __m512i axisFraction(const AxisLanes& a, __m512i v, __m512i& offset) {
+// The cell's offset in the lattice, `step` elements a cell (added to `offset`), and the fraction of
+// sixteen samples.
+FSH_AVX512 inline __m512i axisFraction(const AxisLanes& a, __m512i step, __m512i v, __m512i& offset) {
     const __mmask16 inside = _mm512_cmple_epu32_mask(v, a.top);
     const __m512i cell = _mm512_maskz_min_epu32(inside, _mm512_srlv_epi32(v, a.shift), a.lastCell);
     const __m512i x = _mm512_sub_epi32(v, _mm512_sllv_epi32(cell, a.shift));
@@ -382,7 +383,7 @@ FSH_AVX512 inline __m512i axisFraction(const AxisLanes& a, __m512i v, __m512i& o
     const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(x, 32), a.lastMul), a.lastShift);
     const __m512i last = _mm512_or_si512(even, _mm512_slli_epi64(odd, 32));
     const __mmask16 inLast = _mm512_cmpeq_epi32_mask(cell, a.lastCell);
-    offset = _mm512_add_epi32(offset, _mm512_mullo_epi32(cell, a.step));
+    offset = _mm512_add_epi32(offset, _mm512_mullo_epi32(cell, step));
     return _mm512_maskz_mov_epi32(inside, _mm512_mask_blend_epi32(inLast, whole, last));
 }
 
@@ -439,7 +440,7 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
     const __m512i bias = _mm512_set1_epi32(kBiased ? 32768 * kOne : 0);
     const __m512i flip = _mm512_set1_epi16(static_cast<short>(kBiased ? 0x8000 : 0));
     AxisLanes lanes1{}, lanes2{}, lanes3{};
-    if (forms) lanes1 = axisLanes(forms[0], d1), lanes2 = axisLanes(forms[1], d2), lanes3 = axisLanes(forms[2], 3);
+    if (forms) lanes1 = axisLanes(forms[0]), lanes2 = axisLanes(forms[1]), lanes3 = axisLanes(forms[2]);
     const std::uint16_t *c1 = w.cellIndex1, *c2 = w.cellIndex2, *c3 = w.cellIndex3;
     const std::uint16_t *t1 = w.fraction1, *t2 = w.fraction2, *t3 = w.fraction3;
     const Permutes& t = kPermutes;
@@ -479,9 +480,9 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
                 s2 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(first, 1));
                 s3 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(lo, third16, hi)));
             }
-            x = axisFraction(lanes1, s1, p0);
-            y = axisFraction(lanes2, s2, p0);
-            z = axisFraction(lanes3, s3, p0);
+            x = axisFraction(lanes1, vd1, s1, p0);
+            y = axisFraction(lanes2, vd2, s2, p0);
+            z = axisFraction(lanes3, vd3, s3, p0);
         } else {
             alignas(64) std::int32_t fx[16] = {}, fy[16] = {}, fz[16] = {};
             for (std::uint32_t k = 0; k < 16; ++k) base[k] = 0;
