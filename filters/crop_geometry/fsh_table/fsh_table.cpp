@@ -335,13 +335,13 @@ __attribute__((target("avx2"))) std::uint32_t tetraBlocks(const FSHWORK& w, cons
     return i;
 }
 
-// Sixteen pixels a step where the processor has AVX-512 (with byte permutes): the samples of a
-// block taken apart by permutes, each axis's cell and fraction computed in lanes where the axis's
-// grid is uniform with cells of a power of two (see AxisForm) or else read from its tables, the
-// tetrahedra in lanes, then four pixels at once from their corners, one pixel per 128-bit lane,
-// in the same pairwise multiply-adds as the AVX2 blocks. Masked loads and stores hold a block to
-// its own pixels, so the last block may be short and a line converted in place reads each block
-// whole before writing it.
+// Sixteen pixels a step where the processor has AVX-512 (with byte permutes) and every axis's
+// grid is uniform with cells of a power of two (see AxisForm): the samples of a block taken apart
+// by permutes, each axis's cell and fraction computed in lanes, the tetrahedra in lanes, then four
+// pixels at once from their corners, one pixel per 128-bit lane, in the same pairwise multiply-adds
+// as the AVX2 blocks. Masked loads and stores hold a block to its own pixels, so the last block
+// may be short and a line converted in place reads each block whole before writing it. Other
+// grids read their tables in the AVX2 blocks, which a table-reading form of these did not beat.
 #define FSH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 // GCC's headers start several of these intrinsics from a deliberately undefined register, which
 // its uninitialised-use warnings report once inlined.
@@ -439,10 +439,7 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
     const __m512i vall = _mm512_set1_epi32(all), vone = _mm512_set1_epi32(kOne);
     const __m512i bias = _mm512_set1_epi32(kBiased ? 32768 * kOne : 0);
     const __m512i flip = _mm512_set1_epi16(static_cast<short>(kBiased ? 0x8000 : 0));
-    AxisLanes lanes1{}, lanes2{}, lanes3{};
-    if (forms) lanes1 = axisLanes(forms[0]), lanes2 = axisLanes(forms[1]), lanes3 = axisLanes(forms[2]);
-    const std::uint16_t *c1 = w.cellIndex1, *c2 = w.cellIndex2, *c3 = w.cellIndex3;
-    const std::uint16_t *t1 = w.fraction1, *t2 = w.fraction2, *t3 = w.fraction3;
+    const AxisLanes lanes1 = axisLanes(forms[0]), lanes2 = axisLanes(forms[1]), lanes3 = axisLanes(forms[2]);
     const Permutes& t = kPermutes;
     const __m512i take8 = _mm512_load_si512(t.apart8), take16 = _mm512_load_si512(t.apart16);
     const __m512i third16 = _mm512_add_epi16(take16, _mm512_set1_epi16(2));  // the third samples, low half
@@ -458,42 +455,28 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
         _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 10, 11, 2, 3, 12, 13, 4, 5, 14, 15, 6, 7, 14, 15));
     const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const Out* lastCorner = grid + all - 1;
-    std::uint32_t i = 0;
-    for (; i < count; i += 16) {
-        const std::uint32_t n = count - i < 16 ? count - i : 16;
+    for (std::uint32_t pending = count, n = 0; pending > 0; pending -= n) {
+        n = pending < 16 ? pending : 16;
         const std::uint64_t sampleMask = n == 16 ? ~0ull >> 16 : (1ull << (3 * n)) - 1;
-        __m512i x, y, z, p0 = _mm512_setzero_si512();
+        __m512i s1, s2, s3, p0 = _mm512_setzero_si512();
         alignas(64) std::int32_t base[16], qa[16], qb[16];
-        if (forms) {
-            __m512i s1, s2, s3;
-            if constexpr (sizeof(In) == 1) {
-                const __m512i v = _mm512_maskz_loadu_epi8(sampleMask, in);
-                const __m512i apart = _mm512_permutexvar_epi8(take8, v);
-                s1 = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(apart));
-                s2 = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(apart, 1));
-                s3 = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(apart, 2));
-            } else {
-                const __m512i lo = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(sampleMask), in);
-                const __m512i hi = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(sampleMask >> 32), in + 32);
-                const __m512i first = _mm512_permutex2var_epi16(lo, take16, hi);
-                s1 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(first));
-                s2 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(first, 1));
-                s3 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(lo, third16, hi)));
-            }
-            x = axisFraction(lanes1, vd1, s1, p0);
-            y = axisFraction(lanes2, vd2, s2, p0);
-            z = axisFraction(lanes3, vd3, s3, p0);
+        if constexpr (sizeof(In) == 1) {
+            const __m512i v = _mm512_maskz_loadu_epi8(sampleMask, in);
+            const __m512i apart = _mm512_permutexvar_epi8(take8, v);
+            s1 = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(apart));
+            s2 = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(apart, 1));
+            s3 = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(apart, 2));
         } else {
-            alignas(64) std::int32_t fx[16] = {}, fy[16] = {}, fz[16] = {};
-            for (std::uint32_t k = 0; k < 16; ++k) base[k] = 0;
-            for (std::uint32_t k = 0; k < n; ++k) {
-                const In s1 = in[3 * k], s2 = in[3 * k + 1], s3 = in[3 * k + 2];
-                fx[k] = t1[s1], fy[k] = t2[s2], fz[k] = t3[s3];
-                base[k] = d1 * c1[s1] + d2 * c2[s2] + 3 * c3[s3];
-            }
-            x = _mm512_load_si512(fx), y = _mm512_load_si512(fy), z = _mm512_load_si512(fz);
-            p0 = _mm512_load_si512(base);
+            const __m512i lo = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(sampleMask), in);
+            const __m512i hi = _mm512_maskz_loadu_epi16(static_cast<__mmask32>(sampleMask >> 32), in + 32);
+            const __m512i first = _mm512_permutex2var_epi16(lo, take16, hi);
+            s1 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(first));
+            s2 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(first, 1));
+            s3 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(lo, third16, hi)));
         }
+        const __m512i x = axisFraction(lanes1, vd1, s1, p0);
+        const __m512i y = axisFraction(lanes2, vd2, s2, p0);
+        const __m512i z = axisFraction(lanes3, vd3, s3, p0);
         const __m512i a = _mm512_max_epi32(x, _mm512_max_epi32(y, z));
         const __m512i c = _mm512_min_epi32(x, _mm512_min_epi32(y, z));
         const __m512i b = _mm512_sub_epi32(_mm512_add_epi32(x, _mm512_add_epi32(y, z)), _mm512_add_epi32(a, c));
@@ -590,7 +573,7 @@ std::int32_t tetra(FSHWORK* w, const void* source, void* destination, const void
         const std::size_t inBytes = std::size_t{count} * 3 * sizeof(In),
                           outBytes = std::size_t{count} * 3 * sizeof(Out);
         const bool apart = (from == to && sizeof(In) == sizeof(Out)) || from + inBytes <= to || to + outBytes <= from;
-        if (apart && limit == FSHKernelLimit::none && hasAvx512Permutes())
+        if (apart && forms && limit == FSHKernelLimit::none && hasAvx512Permutes())
             return tetraBlocks512<In, Out>(*w, forms, in, out, grid, count), 0;
         if (apart) {
             // Byte samples on a lattice whose offsets fit 21 bits, over enough pixels to repay
@@ -711,7 +694,6 @@ std::int32_t FSHAlloc(void** handle, const FSHParam* param) {
     return made;
 }
 
-
 std::int32_t FSHFree(void** handle) {
     FSHWORK* w = recordOf(handle);
     if (!w) return -1;
@@ -726,8 +708,8 @@ std::int32_t FSHExec(void** handle, const void* source, void* destination, const
                      std::int16_t sourceStep, std::int16_t destinationStep) {
     FSHWORK* w = recordOf(handle);
     if (!w) return -1;
-    // The record's tables as arithmetic where FSHAlloc found them so (the kernels called on a record
-    // itself read the tables).
+    // The record's tables as arithmetic where FSHAlloc found them so, for the widest kernel (the
+    // kernels called on a record itself read the tables).
     const AxisForm* forms = formsOf(*w);
     const void *s = source, *l = lattice;
     void* d = destination;
