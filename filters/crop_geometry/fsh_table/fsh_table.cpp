@@ -151,7 +151,8 @@ bool axisForm(const std::uint16_t* cell, const std::uint16_t* fraction, std::uin
     // x * 1024 / (width - 1) for x up to width - 1 as (x * lastMul) >> lastShift, the multiplier in 32 bits.
     const std::uint64_t narrow = width - 1;
     f.lastShift = 48;
-    while (f.lastShift > 0 && ((std::uint64_t{kOne} << f.lastShift) + narrow - 1) / narrow >= (1ull << 32)) --f.lastShift;
+    while (f.lastShift > 0 && ((std::uint64_t{kOne} << f.lastShift) + narrow - 1) / narrow >= (1ull << 32))
+        --f.lastShift;
     f.lastMul = static_cast<std::uint32_t>(((std::uint64_t{kOne} << f.lastShift) + narrow - 1) / narrow);
     for (std::uint32_t v = 0; v < entries; ++v) {
         std::uint32_t c = 0, t = 0;
@@ -177,8 +178,7 @@ void findForms(FSHRecord& r) {
     FSHWORK& w = r.work;
     FSHRecord::Forms& f = r.forms;
     f = FSHRecord::Forms{};
-    if (!(w.mode & kFSHFastPath) || w.dimensions != 3 || !(w.mode & kFSHModeAxis2) || !(w.mode & kFSHModeAxis3))
-        return;
+    if (!(w.mode & kFSHFastPath) || w.dimensions != 3 || !(w.mode & kFSHModeAxis2) || !(w.mode & kFSHModeAxis3)) return;
     const std::uint32_t entries = (w.mode & kFSHInput8) ? 256 : 65536;
     const std::uint16_t* cells[] = {w.cellIndex1, w.cellIndex2, w.cellIndex3};
     const std::uint16_t* fractions[] = {w.fraction1, w.fraction2, w.fraction3};
@@ -352,10 +352,9 @@ __attribute__((target("avx2"))) std::uint32_t tetraBlocks(const FSHWORK& w, cons
 #endif
 
 bool hasAvx512Permutes() {
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
-                                                        __builtin_cpu_supports("avx512bw") &&
-                                                        __builtin_cpu_supports("avx512vl") &&
-                                                        __builtin_cpu_supports("avx512vbmi"));
+    static const bool have =
+        (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"));
     return have;
 }
 
@@ -448,7 +447,8 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
     // Corner pairs into words: for bytes, (P000, first) from the lane's first two dwords and
     // (second, P111) from the last two, P111 read one element early; for words, the second pair's
     // P111 likewise.
-    const __m512i pairsA = _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1));
+    const __m512i pairsA =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1));
     const __m512i pairsB8 =
         _mm512_broadcast_i32x4(_mm_setr_epi8(8, -1, 13, -1, 9, -1, 14, -1, 10, -1, 15, -1, 11, -1, 15, -1));
     const __m512i pairsB16 =
@@ -480,10 +480,10 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
         const __m512i a = _mm512_max_epi32(x, _mm512_max_epi32(y, z));
         const __m512i c = _mm512_min_epi32(x, _mm512_min_epi32(y, z));
         const __m512i b = _mm512_sub_epi32(_mm512_add_epi32(x, _mm512_add_epi32(y, z)), _mm512_add_epi32(a, c));
-        const __m512i first = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(x, a),
-                                                      _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(y, a), vd3, vd2), vd1);
-        const __m512i left = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(z, c),
-                                                     _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(y, c), vd1, vd2), vd3);
+        const __m512i first = _mm512_mask_blend_epi32(
+            _mm512_cmpeq_epi32_mask(x, a), _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(y, a), vd3, vd2), vd1);
+        const __m512i left = _mm512_mask_blend_epi32(
+            _mm512_cmpeq_epi32_mask(z, c), _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(y, c), vd1, vd2), vd3);
         const __m512i near = _mm512_or_si512(_mm512_sub_epi32(vone, a), _mm512_slli_epi32(_mm512_sub_epi32(a, b), 16));
         const __m512i far = _mm512_or_si512(_mm512_sub_epi32(b, c), _mm512_slli_epi32(c, 16));
         _mm512_store_si512(base, p0);
@@ -523,11 +523,12 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
                 _mm512_packus_epi16(_mm512_packus_epi32(sums[0], sums[1]), _mm512_packus_epi32(sums[2], sums[3]));
             _mm512_mask_storeu_epi8(out, sampleMask, _mm512_permutexvar_epi8(put8, bytes));
         } else {
-            const __m512i low = std::is_signed_v<Out> ? _mm512_packs_epi32(sums[0], sums[1])
-                                                      : _mm512_packus_epi32(sums[0], sums[1]);
-            const __m512i high = std::is_signed_v<Out> ? _mm512_packs_epi32(sums[2], sums[3])
-                                                       : _mm512_packus_epi32(sums[2], sums[3]);
-            _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(sampleMask), _mm512_permutex2var_epi16(low, put16a, high));
+            const __m512i low =
+                std::is_signed_v<Out> ? _mm512_packs_epi32(sums[0], sums[1]) : _mm512_packus_epi32(sums[0], sums[1]);
+            const __m512i high =
+                std::is_signed_v<Out> ? _mm512_packs_epi32(sums[2], sums[3]) : _mm512_packus_epi32(sums[2], sums[3]);
+            _mm512_mask_storeu_epi16(out, static_cast<__mmask32>(sampleMask),
+                                     _mm512_permutex2var_epi16(low, put16a, high));
             _mm256_mask_storeu_epi16(out + 32, static_cast<__mmask16>(sampleMask >> 32),
                                      _mm512_castsi512_si256(_mm512_permutex2var_epi16(low, put16b, high)));
         }
@@ -549,7 +550,8 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
 // those of the six cases in their fixed order.
 template <class In, class Out>
 std::int32_t tetra(FSHWORK* w, const void* source, void* destination, const void* lattice, std::uint32_t count,
-                   std::int16_t sourceStep, std::int16_t destinationStep, const AxisForm* forms = nullptr) {
+                   std::int16_t sourceStep, std::int16_t destinationStep,
+                   [[maybe_unused]] const AxisForm* forms = nullptr) {
     if (!w || !source || !destination || !lattice) return -1;
     const std::uint16_t* __restrict c1 = w->cellIndex1;
     const std::uint16_t* __restrict c2 = w->cellIndex2;

@@ -45,19 +45,19 @@ struct Work {
 // corners stepped one axis at a time in that order, the sum truncated by a floor division. Inputs
 // above an axis's grid take its first cell with fraction 0.
 template <class T>
-std::int32_t referenceOn(const std::vector<T>& lattice, const std::vector<std::uint32_t> (&grids)[3],
+std::int32_t referenceOn(const std::vector<T>& lattice, const std::vector<std::uint32_t>* const (&grids)[3],
                          const std::uint32_t s[3], int ch) {
     std::uint32_t k[3];
     std::int64_t f[3];
     for (int a = 0; a < 3; ++a) {
-        const auto& g = grids[a];
+        const auto& g = *grids[a];
         k[a] = 0;
         f[a] = 0;
         if (s[a] > g.back()) continue;
         while (k[a] + 2 < g.size() && s[a] >= g[k[a] + 1]) ++k[a];
         f[a] = std::int64_t(s[a] - g[k[a]]) * 1024 / (g[k[a] + 1] - g[k[a]]);
     }
-    const std::size_t n2 = grids[1].size(), n3 = grids[2].size();
+    const std::size_t n2 = grids[1]->size(), n3 = grids[2]->size();
     const auto at = [&](const std::uint32_t p[3]) {
         return std::int64_t(lattice[((std::size_t(p[0]) * n2 + p[1]) * n3 + p[2]) * 3 + ch]);
     };
@@ -77,7 +77,7 @@ template <class T>
 std::int32_t reference(const std::vector<T>& lattice, std::uint32_t n, std::uint32_t bits, const std::uint32_t s[3],
                        int ch) {
     const auto g = uniformGrid(n, bits);
-    const std::vector<std::uint32_t> grids[3] = {g, g, g};
+    const std::vector<std::uint32_t>* const grids[3] = {&g, &g, &g};
     return referenceOn(lattice, grids, s, ch);
 }
 
@@ -194,8 +194,8 @@ struct Geometry {
     const char* what;
     std::uint16_t bits;
     std::uint16_t counts[3];
-    bool own;           // the grids below are passed as tables
-    bool computed;      // cells and fractions computed rather than read
+    bool own;       // the grids below are passed as tables
+    bool computed;  // cells and fractions computed rather than read
     std::vector<std::uint16_t> grids[3] = {};
 };
 
@@ -205,6 +205,7 @@ template <class In, class Out>
 void checkLines(const Geometry& geometry, std::mt19937& random) {
     constexpr std::uint16_t kType = sizeof(Out) == 1 ? 0 : std::is_signed_v<Out> ? 2 : 1;
     std::vector<std::uint32_t> grids[3];
+    const std::vector<std::uint32_t>* const axes[3] = {&grids[0], &grids[1], &grids[2]};
     const std::uint16_t* tables[3] = {};
     for (int a = 0; a < 3; ++a) {
         if (geometry.own) {
@@ -214,8 +215,15 @@ void checkLines(const Geometry& geometry, std::mt19937& random) {
             grids[a] = uniformGrid(geometry.counts[a], geometry.bits);
         }
     }
-    const FSHParam p{static_cast<std::uint16_t>(0xF100 | kType), geometry.bits, 3,
-                     geometry.counts[0], geometry.counts[1], geometry.counts[2], tables[0], tables[1], tables[2]};
+    const FSHParam p{static_cast<std::uint16_t>(0xF100 | kType),
+                     geometry.bits,
+                     3,
+                     geometry.counts[0],
+                     geometry.counts[1],
+                     geometry.counts[2],
+                     tables[0],
+                     tables[1],
+                     tables[2]};
     Work w;
     ASSERT_EQ(FSHAlloc(&w.w, &p), 0);
     EXPECT_EQ(FSHComputesAxesForTesting(&w.w), geometry.computed);
@@ -233,16 +241,19 @@ void checkLines(const Geometry& geometry, std::mt19937& random) {
             SCOPED_TRACE(testing::Message() << "kernels " << int(limit) << ", " << count << " pixels");
             std::vector<In> line(3 * count);
             for (std::size_t i = 0; i < line.size(); ++i) line[i] = sample(int(i % 3));
-            const std::uint32_t edges[][3] = {
-                {grids[0].back(), grids[1].back(), grids[2].back()}, {0, 0, 0}, {grids[0].back(), 0, grids[2].back()},
-                {grids[0].back() - 1, grids[1][1], classTop}};
+            const std::uint32_t edges[][3] = {{grids[0].back(), grids[1].back(), grids[2].back()},
+                                              {0, 0, 0},
+                                              {grids[0].back(), 0, grids[2].back()},
+                                              {grids[0].back() - 1, grids[1][1], classTop}};
             for (std::size_t e = 0; e < 4 && e < count; ++e)
-                for (int a = 0; a < 3; ++a) line[3 * (e % 2 ? e : count - 1 - e / 2) + a] = static_cast<In>(edges[e][a]);
+                for (int a = 0; a < 3; ++a)
+                    line[3 * (e % 2 ? e : count - 1 - e / 2) + a] = static_cast<In>(edges[e][a]);
             // A block's worth of guard past the line's end, which no store may touch.
             std::vector<Out> expected(line.size() + 48, static_cast<Out>(5)), got(expected);
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint32_t s[3] = {line[3 * i], line[3 * i + 1], line[3 * i + 2]};
-                for (int ch = 0; ch < 3; ++ch) expected[3 * i + ch] = static_cast<Out>(referenceOn(lattice, grids, s, ch));
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[3 * i + ch] = static_cast<Out>(referenceOn(lattice, axes, s, ch));
             }
             ASSERT_EQ(FSHExec(&w.w, line.data(), got.data(), lattice.data(), count, 3, 3), 0);
             ASSERT_EQ(got, expected);
@@ -270,8 +281,7 @@ TEST(FSHTable, EveryKernelFormOnEveryLineLengthEqualsTheReference) {
         {"2, 9 and 33 points", 16, {2, 9, 33}, false, true},
         {"12 points", 16, {12, 12, 12}, false, false},
         {"12 bits in the 16-bit class", 12, {17, 17, 17}, false, true},
-        {"own grids, one uneven", 16, {17, 5, 17}, true, false,
-         {{}, uneven16, {}}},
+        {"own grids, one uneven", 16, {17, 5, 17}, true, false, {{}, uneven16, {}}},
     };
     std::mt19937 random(17);
     for (Geometry g : geometries) {
