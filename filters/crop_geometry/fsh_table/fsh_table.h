@@ -89,5 +89,14 @@ std::int32_t SetGridRefTBL(std::uint16_t* cellIndex, std::uint16_t* fraction, st
 
 }  // extern "C"
 
+// The widest kernels FSHExec may take from the next call on, so that tests hold every form against
+// one reference: all the processor has (the default), none beyond AVX2, or the plain loop.
+// Process-wide.
+enum class FSHKernelLimit : std::uint8_t { none, avx2, baseline };
+void FSHLimitKernelsForTesting(FSHKernelLimit limit);
+// True when FSHExec on this record computes each axis's cells and fractions (its grids are uniform
+// with cells of a power of two) instead of reading its tables.
+bool FSHComputesAxesForTesting(void* const* handle);
+
 // The largest grid count FSHAlloc takes: more points would overflow the strides.
 inline constexpr std::uint16_t kFSHMaxGridCount = 256;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -41,20 +42,24 @@ struct Work {
 };
 
 // A plain tetrahedral interpolation written from the weights: the fractions sorted falling, the
-// corners stepped one axis at a time in that order, the sum truncated by a floor division.
+// corners stepped one axis at a time in that order, the sum truncated by a floor division. Inputs
+// above an axis's grid take its first cell with fraction 0.
 template <class T>
-std::int32_t reference(const std::vector<T>& lattice, std::uint32_t n, std::uint32_t bits, const std::uint32_t s[3],
-                       int ch) {
-    const auto g = uniformGrid(n, bits);
+std::int32_t referenceOn(const std::vector<T>& lattice, const std::vector<std::uint32_t>* const (&grids)[3],
+                         const std::uint32_t s[3], int ch) {
     std::uint32_t k[3];
     std::int64_t f[3];
     for (int a = 0; a < 3; ++a) {
+        const auto& g = *grids[a];
         k[a] = 0;
-        while (k[a] + 2 < n && s[a] >= g[k[a] + 1]) ++k[a];
+        f[a] = 0;
+        if (s[a] > g.back()) continue;
+        while (k[a] + 2 < g.size() && s[a] >= g[k[a] + 1]) ++k[a];
         f[a] = std::int64_t(s[a] - g[k[a]]) * 1024 / (g[k[a] + 1] - g[k[a]]);
     }
+    const std::size_t n2 = grids[1]->size(), n3 = grids[2]->size();
     const auto at = [&](const std::uint32_t p[3]) {
-        return std::int64_t(lattice[((std::size_t(p[0]) * n + p[1]) * n + p[2]) * 3 + ch]);
+        return std::int64_t(lattice[((std::size_t(p[0]) * n2 + p[1]) * n3 + p[2]) * 3 + ch]);
     };
     int order[3] = {0, 1, 2};
     std::stable_sort(order, order + 3, [&](int a, int b) { return f[a] > f[b]; });
@@ -66,6 +71,14 @@ std::int32_t reference(const std::vector<T>& lattice, std::uint32_t n, std::uint
         sum += (f[order[i]] - next) * at(p);
     }
     return static_cast<std::int32_t>(sum >= 0 ? sum / 1024 : -((-sum + 1023) / 1024));
+}
+
+template <class T>
+std::int32_t reference(const std::vector<T>& lattice, std::uint32_t n, std::uint32_t bits, const std::uint32_t s[3],
+                       int ch) {
+    const auto g = uniformGrid(n, bits);
+    const std::vector<std::uint32_t>* const grids[3] = {&g, &g, &g};
+    return referenceOn(lattice, grids, s, ch);
 }
 
 // What the identity lattice gives: the cell's start plus the truncated fraction of its width.
@@ -173,6 +186,121 @@ TEST(FSHTable, RandomLatticesThroughEveryKernelEqualTheTruncatingReference) {
         checkKernel<std::uint16_t, std::uint8_t>(0xF100, 16, n, random);
         checkKernel<std::uint16_t, std::uint16_t>(0xF101, 16, n, random);
         checkKernel<std::uint16_t, std::int16_t>(0xF102, 16, n, random);
+    }
+}
+
+// A conversion's geometry: per axis its grid count and, when `own`, the grid table it is given.
+struct Geometry {
+    const char* what;
+    std::uint16_t bits;
+    std::uint16_t counts[3];
+    bool own;       // the grids below are passed as tables
+    bool computed;  // cells and fractions computed rather than read
+    std::vector<std::uint16_t> grids[3] = {};
+};
+
+// Kernel forms, pixel counts around the 8- and 16-pixel blocks, every mode, apart and in place:
+// each line equals the reference pixel by pixel. Lines start and end with the lattice's edges.
+template <class In, class Out>
+void checkLines(const Geometry& geometry, std::mt19937& random) {
+    constexpr std::uint16_t kType = sizeof(Out) == 1 ? 0 : std::is_signed_v<Out> ? 2 : 1;
+    std::vector<std::uint32_t> grids[3];
+    const std::vector<std::uint32_t>* const axes[3] = {&grids[0], &grids[1], &grids[2]};
+    const std::uint16_t* tables[3] = {};
+    for (int a = 0; a < 3; ++a) {
+        if (geometry.own) {
+            grids[a].assign(geometry.grids[a].begin(), geometry.grids[a].end());
+            tables[a] = geometry.grids[a].data();
+        } else {
+            grids[a] = uniformGrid(geometry.counts[a], geometry.bits);
+        }
+    }
+    const FSHParam p{static_cast<std::uint16_t>(0xF100 | kType),
+                     geometry.bits,
+                     3,
+                     geometry.counts[0],
+                     geometry.counts[1],
+                     geometry.counts[2],
+                     tables[0],
+                     tables[1],
+                     tables[2]};
+    Work w;
+    ASSERT_EQ(FSHAlloc(&w.w, &p), 0);
+    EXPECT_EQ(FSHComputesAxesForTesting(&w.w), geometry.computed);
+    std::vector<Out> lattice(std::size_t(geometry.counts[0]) * geometry.counts[1] * geometry.counts[2] * 3);
+    for (auto& v : lattice) v = static_cast<Out>(random());
+    const std::uint32_t classTop = sizeof(In) == 1 ? 255 : 65535;
+    const auto sample = [&](int a) {
+        // Mostly inside the grid; in the 16-bit class with fewer bits, some above it.
+        const std::uint32_t top = random() % 4 == 0 ? classTop : grids[a].back();
+        return static_cast<In>(random() % (top + 1));
+    };
+    for (const FSHKernelLimit limit : {FSHKernelLimit::none, FSHKernelLimit::avx2, FSHKernelLimit::baseline}) {
+        FSHLimitKernelsForTesting(limit);
+        for (const std::uint32_t count : {1u, 7u, 15u, 16u, 17u, 33u, 100u, 300u}) {
+            SCOPED_TRACE(testing::Message() << "kernels " << int(limit) << ", " << count << " pixels");
+            std::vector<In> line(3 * count);
+            for (std::size_t i = 0; i < line.size(); ++i) line[i] = sample(int(i % 3));
+            const std::uint32_t edges[][3] = {{grids[0].back(), grids[1].back(), grids[2].back()},
+                                              {0, 0, 0},
+                                              {grids[0].back(), 0, grids[2].back()},
+                                              {grids[0].back() - 1, grids[1][1], classTop}};
+            for (std::size_t e = 0; e < 4 && e < count; ++e)
+                for (int a = 0; a < 3; ++a)
+                    line[3 * (e % 2 ? e : count - 1 - e / 2) + a] = static_cast<In>(edges[e][a]);
+            // A block's worth of guard past the line's end, which no store may touch.
+            std::vector<Out> expected(line.size() + 48, static_cast<Out>(5)), got(expected);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t s[3] = {line[3 * i], line[3 * i + 1], line[3 * i + 2]};
+                for (int ch = 0; ch < 3; ++ch)
+                    expected[3 * i + ch] = static_cast<Out>(referenceOn(lattice, axes, s, ch));
+            }
+            ASSERT_EQ(FSHExec(&w.w, line.data(), got.data(), lattice.data(), count, 3, 3), 0);
+            ASSERT_EQ(got, expected);
+            if constexpr (sizeof(In) == sizeof(Out)) {
+                std::vector<In> buffer = line;
+                ASSERT_EQ(FSHExec(&w.w, buffer.data(), buffer.data(), lattice.data(), count, 3, 3), 0);
+                ASSERT_EQ(std::memcmp(buffer.data(), expected.data(), buffer.size() * sizeof(In)), 0) << "in place";
+            }
+        }
+    }
+    FSHLimitKernelsForTesting(FSHKernelLimit::none);
+}
+
+TEST(FSHTable, EveryKernelFormOnEveryLineLengthEqualsTheReference) {
+    const std::vector<std::uint16_t> uneven = {0, 5, 90, 91, 200, 255};
+    const std::vector<std::uint16_t> even = {0, 64, 128, 192, 255};
+    const std::vector<std::uint16_t> uneven16 = {0, 1000, 1001, 30000, 65535};
+    const Geometry geometries[] = {
+        {"17 points", 8, {17, 17, 17}, false, true},
+        {"2, 9 and 33 points", 8, {2, 9, 33}, false, true},
+        {"12 points: cells of 21 and 22 values", 8, {12, 12, 12}, false, false},
+        {"own grids, one uneven", 8, {5, 6, 5}, true, false, {even, uneven, even}},
+        {"own grids, uniform", 8, {5, 5, 5}, true, true, {even, even, even}},
+        {"17 points", 16, {17, 17, 17}, false, true},
+        {"2, 9 and 33 points", 16, {2, 9, 33}, false, true},
+        {"12 points", 16, {12, 12, 12}, false, false},
+        {"12 bits in the 16-bit class", 12, {17, 17, 17}, false, true},
+        {"own grids, one uneven", 16, {17, 5, 17}, true, false, {{}, uneven16, {}}},
+    };
+    std::mt19937 random(17);
+    for (Geometry g : geometries) {
+        SCOPED_TRACE(testing::Message() << g.what << " at " << g.bits << " bits");
+        if (g.own && g.grids[0].empty()) {
+            // The uniform 17-point grid as a table beside an uneven axis.
+            const auto u = uniformGrid(17, g.bits);
+            g.grids[0].assign(u.begin(), u.end());
+            g.grids[2] = g.grids[0];
+        }
+        if (g.bits == 8) {
+            checkLines<std::uint8_t, std::uint8_t>(g, random);
+            checkLines<std::uint8_t, std::uint16_t>(g, random);
+            checkLines<std::uint8_t, std::int16_t>(g, random);
+        } else {
+            checkLines<std::uint16_t, std::uint8_t>(g, random);
+            checkLines<std::uint16_t, std::uint16_t>(g, random);
+            checkLines<std::uint16_t, std::int16_t>(g, random);
+        }
     }
 }
 
