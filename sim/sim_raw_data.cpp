@@ -753,12 +753,13 @@ QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* cons
         if constexpr (Vectors % 2 == 1) blended[Vectors] = blended[Vectors - 1];
         for (std::size_t c = 0; c < chunkCount; ++c) {
             const Chunk& ch = chunks[c];
-            __m512i o = _mm512_maskz_permutex2var_epi8(ch.lanes[0], blended[0], _mm512_loadu_si512(ch.index[0]),
-                                                       blended[1]);
+            // The lanes past the chunk's bytes are spill or kept out by the mask: the first pair's
+            // gather need not clear the lanes the others give.
+            __m512i o = _mm512_permutex2var_epi8(blended[0], _mm512_loadu_si512(ch.index[0]), blended[1]);
             for (std::size_t q = 1; q < kPairs; ++q)
-                o = _mm512_mask_mov_epi8(o, ch.lanes[q],
-                                         _mm512_permutex2var_epi8(blended[2 * q], _mm512_loadu_si512(ch.index[q]),
-                                                                  blended[2 * q + 1]));
+                o = _mm512_mask_mov_epi8(
+                    o, ch.lanes[q],
+                    _mm512_permutex2var_epi8(blended[2 * q], _mm512_loadu_si512(ch.index[q]), blended[2 * q + 1]));
             std::uint8_t* const to = out + ch.to + g * ch.advance;
             if (g < ch.whole)
                 _mm512_storeu_si512(to, o);
