@@ -556,6 +556,7 @@ void RawPage::planGroupMoves(const std::vector<std::uint64_t>& owner) {
             tailPlaces_.push_back({static_cast<std::uint32_t>(at * bpp),
                                    static_cast<std::uint32_t>(owner[at] == kNoPixel ? lineBytes_ : owner[at] * bpp)});
     groups_ = static_cast<std::uint32_t>(groups);
+    flatGroups_.assign(scene_->sameRunWords(), 0);
     groupRows_ = static_cast<std::uint32_t>(blendRowsFor(picks_.size()));
     const std::uint64_t groupBytes = kGroup * bpp;
     groupMasks_.assign(groupRows_ * groupBytes, 0);
@@ -731,8 +732,9 @@ void moveRuns(const std::uint8_t* from, std::size_t fromBytes, const std::vector
 // run's later groups, still to come; the last groups' under the chunk's mask.
 template <std::size_t Rows, std::size_t Vectors, typename Chunk>
 QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* const* rows, const std::uint8_t* masks,
-                                                        const Chunk* chunks, std::size_t chunkCount,
-                                                        std::size_t groups, std::uint8_t* out) {
+                                                        const std::uint64_t* flat, const Chunk* chunks,
+                                                        std::size_t chunkCount, std::size_t groups,
+                                                        std::uint8_t* out) {
     constexpr std::size_t kGroupBytes = 64 * Vectors, kPairs = (Vectors + 1) / 2;
     const std::uint8_t* from[Rows];
     __m512i mask[Rows][Vectors];
@@ -743,12 +745,16 @@ QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* cons
     for (std::size_t g = 0; g < groups; ++g) {
         const std::size_t at = g * kGroupBytes;
         __m512i blended[2 * kPairs];
-        for (std::size_t v = 0; v < Vectors; ++v) {
-            __m512i b = _mm512_setzero_si512();
+        if (flat && (flat[g / 64] >> (g % 64) & 1)) {
+            for (std::size_t v = 0; v < Vectors; ++v) blended[v] = _mm512_loadu_si512(from[0] + at + 64 * v);
+        } else {
+            for (std::size_t v = 0; v < Vectors; ++v) {
+                __m512i b = _mm512_setzero_si512();
 #pragma GCC unroll 12
-            for (std::size_t k = 0; k < Rows; ++k)
-                b = _mm512_ternarylogic_epi64(b, _mm512_loadu_si512(from[k] + at + 64 * v), mask[k][v], 0xF8);
-            blended[v] = b;
+                for (std::size_t k = 0; k < Rows; ++k)
+                    b = _mm512_ternarylogic_epi64(b, _mm512_loadu_si512(from[k] + at + 64 * v), mask[k][v], 0xF8);
+                blended[v] = b;
+            }
         }
         if constexpr (Vectors % 2 == 1) blended[Vectors] = blended[Vectors - 1];
         for (std::size_t c = 0; c < chunkCount; ++c) {
@@ -771,37 +777,60 @@ QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* cons
 
 template <std::size_t Rows, typename Chunk>
 void blendAndMoveFor(std::size_t vectors, const std::uint8_t* const* rows, const std::uint8_t* masks,
-                     const Chunk* chunks, std::size_t chunkCount, std::size_t groups, std::uint8_t* out) {
+                     const std::uint64_t* flat, const Chunk* chunks, std::size_t chunkCount, std::size_t groups,
+                     std::uint8_t* out) {
     switch (vectors) {
-    case 1: return blendAndMoveByShuffles<Rows, 1>(rows, masks, chunks, chunkCount, groups, out);
-    case 2: return blendAndMoveByShuffles<Rows, 2>(rows, masks, chunks, chunkCount, groups, out);
-    case 3: return blendAndMoveByShuffles<Rows, 3>(rows, masks, chunks, chunkCount, groups, out);
-    default: return blendAndMoveByShuffles<Rows, 6>(rows, masks, chunks, chunkCount, groups, out);
+    case 1: return blendAndMoveByShuffles<Rows, 1>(rows, masks, flat, chunks, chunkCount, groups, out);
+    case 2: return blendAndMoveByShuffles<Rows, 2>(rows, masks, flat, chunks, chunkCount, groups, out);
+    case 3: return blendAndMoveByShuffles<Rows, 3>(rows, masks, flat, chunks, chunkCount, groups, out);
+    default: return blendAndMoveByShuffles<Rows, 6>(rows, masks, flat, chunks, chunkCount, groups, out);
     }
 }
 #endif
 
 }  // namespace
 
-void RawPage::blendAndMoveGroups(const std::uint8_t* const* rows, std::uint8_t* out) const {
+void RawPage::blendAndMoveGroups(const std::uint8_t* const* rows, const std::uint64_t* flat,
+                                 std::uint8_t* out) const {
 #ifdef QL_SIM_BYTE_SHUFFLES
     const std::size_t vectors = bytesPerPixel_, count = groupChunks_.size();
     const GroupChunk* const chunks = groupChunks_.data();
     const std::uint8_t* const masks = groupMasks_.data();
     switch (groupRows_) {
-    case 1: blendAndMoveFor<1>(vectors, rows, masks, chunks, count, groups_, out); break;
-    case 2: blendAndMoveFor<2>(vectors, rows, masks, chunks, count, groups_, out); break;
-    case 3: blendAndMoveFor<3>(vectors, rows, masks, chunks, count, groups_, out); break;
-    case 4: blendAndMoveFor<4>(vectors, rows, masks, chunks, count, groups_, out); break;
-    case 6: blendAndMoveFor<6>(vectors, rows, masks, chunks, count, groups_, out); break;
-    case 9: blendAndMoveFor<9>(vectors, rows, masks, chunks, count, groups_, out); break;
-    default: blendAndMoveFor<12>(vectors, rows, masks, chunks, count, groups_, out); break;
+    case 1: blendAndMoveFor<1>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
+    case 2: blendAndMoveFor<2>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
+    case 3: blendAndMoveFor<3>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
+    case 4: blendAndMoveFor<4>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
+    case 6: blendAndMoveFor<6>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
+    case 9: blendAndMoveFor<9>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
+    default: blendAndMoveFor<12>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
     }
 #endif
     // The document's bytes after the groups, blended one by one, give the places the groups left.
     for (std::size_t j = std::size_t{groups_} * 64 * bytesPerPixel_; j < lineBytes_; ++j)
         blended_[j] = rows[pickOfByte_[j % kBlendPeriod]][j];
     for (const TailPlace& t : tailPlaces_) std::memcpy(out + t.to, blended_.data() + t.from, bytesPerPixel_);
+}
+
+const std::uint64_t* RawPage::findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const {
+    // The lines between the rows lie in the strips of the first and the last while they are a
+    // strip apart at most; the dark rows before the document are left to the blend.
+    if (firstLine < 0 || lastLine - firstLine >= std::int64_t{SceneLines::kStripLines} || flatGroups_.empty())
+        return nullptr;
+    const std::size_t words = flatGroups_.size(), stride = scene_->sameRunWords();
+    // Four words at a time in registers (16384 pixels; a line has one word per 4096).
+    for (std::size_t w0 = 0; w0 < words; w0 += 4) {
+        const std::size_t n = std::min<std::size_t>(4, words - w0);
+        std::uint64_t all[4] = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+        const std::uint64_t* same = nullptr;
+        for (std::int64_t y = firstLine + 1; y <= lastLine; ++y, same += stride) {
+            // A strip's lines lie one after another.
+            if (!same || y % SceneLines::kStripLines == 0) same = scene_->sameRuns(static_cast<std::uint32_t>(y)) + w0;
+            for (std::size_t w = 0; w < 4; ++w) all[w] &= w < n ? same[w] : ~std::uint64_t{0};
+        }
+        std::copy_n(all, n, flatGroups_.begin() + static_cast<std::ptrdiff_t>(w0));
+    }
+    return flatGroups_.data();
 }
 
 void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
@@ -822,7 +851,14 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     // The rows the blend's fixed count has beyond the picks give nothing.
     static constexpr std::uint8_t kNone[kBlendPeriod] = {};
     for (std::size_t i = count; i < 12; ++i) rows[i] = rows[0], masks[i] = kNone;
-    if (!groupChunks_.empty() && scene::hasByteShuffles()) return blendAndMoveGroups(rows, out);
+    if (!groupChunks_.empty() && scene::hasByteShuffles()) {
+        std::int64_t first = std::int64_t{k}, last = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t docLine = std::int64_t{k} - delay_[picks_[i].colour] - picks_[i].late;
+            first = std::min(first, docLine), last = std::max(last, docLine);
+        }
+        return blendAndMoveGroups(rows, findFlatGroups(first, last), out);
+    }
     std::uint8_t* const blended = documentOrder_ ? out : blended_.data();
     const std::size_t n = lineBytes_;
     constexpr std::size_t kPeriod = kBlendPeriod;

@@ -217,8 +217,12 @@ private:
         std::uint32_t to = 0, from = 0;  // a raw pixel's bytes, and the blended bytes it takes
     };
     std::vector<TailPlace> tailPlaces_;
+    // The groups where every line the rows see is the same (flat paper, a patch): their blend is a
+    // copy of one row. A bit a group, worked out for each raw line from the scene's runs.
+    mutable std::vector<std::uint64_t> flatGroups_;
     void planGroupMoves(const std::vector<std::uint64_t>& owner);
-    void blendAndMoveGroups(const std::uint8_t* const* rows, std::uint8_t* out) const;
+    void blendAndMoveGroups(const std::uint8_t* const* rows, const std::uint64_t* flat, std::uint8_t* out) const;
+    const std::uint64_t* findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const;
     std::vector<std::uint8_t> darkLine_;  // the rows before the document
     void planSceneOrder();
     static constexpr std::uint64_t kNoPixel = ~std::uint64_t{0};  // a raw place no pixel reaches
