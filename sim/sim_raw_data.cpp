@@ -557,6 +557,7 @@ void RawPage::planGroupMoves(const std::vector<std::uint64_t>& owner) {
                                    static_cast<std::uint32_t>(owner[at] == kNoPixel ? lineBytes_ : owner[at] * bpp)});
     groups_ = static_cast<std::uint32_t>(groups);
     flatGroups_.assign(scene_->sameRunWords(), 0);
+    repeatGroups_.assign(scene_->sameRunWords(), 0);
     groupRows_ = static_cast<std::uint32_t>(blendRowsFor(picks_.size()));
     const std::uint64_t groupBytes = kGroup * bpp;
     groupMasks_.assign(groupRows_ * groupBytes, 0);
@@ -730,9 +731,18 @@ void moveRuns(const std::uint8_t* from, std::size_t fromBytes, const std::vector
 // blended vectors stay in registers, and every chunk of its runs is gathered from them by permutes
 // of two vectors at a time. A chunk's whole register goes out while its spill lands on the same
 // run's later groups, still to come; the last groups' under the chunk's mask.
+// A chunk's register: whole, or only its bytes.
+QL_SIM_BYTE_SHUFFLES_TARGET inline void putChunk(std::uint8_t* to, __m512i o, bool whole, std::uint32_t bytes) {
+    if (whole)
+        _mm512_storeu_si512(to, o);
+    else
+        _mm512_mask_storeu_epi8(to, bytes == 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1, o);
+}
+
 template <std::size_t Rows, std::size_t Vectors, typename Chunk>
 QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* const* rows, const std::uint8_t* masks,
-                                                        const std::uint64_t* flat, const Chunk* chunks,
+                                                        const std::uint64_t* flat, const std::uint64_t* repeat,
+                                                        const std::uint8_t* previous, const Chunk* chunks,
                                                         std::size_t chunkCount, std::size_t groups,
                                                         std::uint8_t* out) {
     constexpr std::size_t kGroupBytes = 64 * Vectors, kPairs = (Vectors + 1) / 2;
@@ -743,6 +753,15 @@ QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* cons
         for (std::size_t v = 0; v < Vectors; ++v) mask[k][v] = _mm512_loadu_si512(masks + k * kGroupBytes + 64 * v);
     }
     for (std::size_t g = 0; g < groups; ++g) {
+        if (repeat && (repeat[g / 64] >> (g % 64) & 1)) {
+            // The previous raw line's bytes where its own rows were these.
+            for (std::size_t c = 0; c < chunkCount; ++c) {
+                const Chunk& ch = chunks[c];
+                const std::size_t to = ch.to + g * ch.advance;
+                putChunk(out + to, _mm512_loadu_si512(previous + to), g < ch.whole, ch.bytes);
+            }
+            continue;
+        }
         const std::size_t at = g * kGroupBytes;
         __m512i blended[2 * kPairs];
         if (flat && (flat[g / 64] >> (g % 64) & 1)) {
@@ -766,24 +785,21 @@ QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* cons
                 o = _mm512_mask_mov_epi8(
                     o, ch.lanes[q],
                     _mm512_permutex2var_epi8(blended[2 * q], _mm512_loadu_si512(ch.index[q]), blended[2 * q + 1]));
-            std::uint8_t* const to = out + ch.to + g * ch.advance;
-            if (g < ch.whole)
-                _mm512_storeu_si512(to, o);
-            else
-                _mm512_mask_storeu_epi8(to, ch.bytes == 64 ? ~__mmask64{0} : (__mmask64{1} << ch.bytes) - 1, o);
+            putChunk(out + ch.to + g * ch.advance, o, g < ch.whole, ch.bytes);
         }
     }
 }
 
 template <std::size_t Rows, typename Chunk>
 void blendAndMoveFor(std::size_t vectors, const std::uint8_t* const* rows, const std::uint8_t* masks,
-                     const std::uint64_t* flat, const Chunk* chunks, std::size_t chunkCount, std::size_t groups,
-                     std::uint8_t* out) {
+                     const std::uint64_t* flat, const std::uint64_t* repeat, const std::uint8_t* previous,
+                     const Chunk* chunks, std::size_t chunkCount, std::size_t groups, std::uint8_t* out) {
     switch (vectors) {
-    case 1: return blendAndMoveByShuffles<Rows, 1>(rows, masks, flat, chunks, chunkCount, groups, out);
-    case 2: return blendAndMoveByShuffles<Rows, 2>(rows, masks, flat, chunks, chunkCount, groups, out);
-    case 3: return blendAndMoveByShuffles<Rows, 3>(rows, masks, flat, chunks, chunkCount, groups, out);
-    default: return blendAndMoveByShuffles<Rows, 6>(rows, masks, flat, chunks, chunkCount, groups, out);
+    case 1: return blendAndMoveByShuffles<Rows, 1>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    case 2: return blendAndMoveByShuffles<Rows, 2>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    case 3: return blendAndMoveByShuffles<Rows, 3>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    default:
+        return blendAndMoveByShuffles<Rows, 6>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
     }
 }
 #endif
@@ -791,19 +807,19 @@ void blendAndMoveFor(std::size_t vectors, const std::uint8_t* const* rows, const
 }  // namespace
 
 void RawPage::blendAndMoveGroups(const std::uint8_t* const* rows, const std::uint64_t* flat,
-                                 std::uint8_t* out) const {
+                                 const std::uint64_t* repeat, const std::uint8_t* previous, std::uint8_t* out) const {
 #ifdef QL_SIM_BYTE_SHUFFLES
     const std::size_t vectors = bytesPerPixel_, count = groupChunks_.size();
     const GroupChunk* const chunks = groupChunks_.data();
     const std::uint8_t* const masks = groupMasks_.data();
     switch (groupRows_) {
-    case 1: blendAndMoveFor<1>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
-    case 2: blendAndMoveFor<2>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
-    case 3: blendAndMoveFor<3>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
-    case 4: blendAndMoveFor<4>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
-    case 6: blendAndMoveFor<6>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
-    case 9: blendAndMoveFor<9>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
-    default: blendAndMoveFor<12>(vectors, rows, masks, flat, chunks, count, groups_, out); break;
+    case 1: blendAndMoveFor<1>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 2: blendAndMoveFor<2>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 3: blendAndMoveFor<3>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 4: blendAndMoveFor<4>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 6: blendAndMoveFor<6>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 9: blendAndMoveFor<9>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    default: blendAndMoveFor<12>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
     }
 #endif
     // The document's bytes after the groups, blended one by one, give the places the groups left.
@@ -812,11 +828,11 @@ void RawPage::blendAndMoveGroups(const std::uint8_t* const* rows, const std::uin
     for (const TailPlace& t : tailPlaces_) std::memcpy(out + t.to, blended_.data() + t.from, bytesPerPixel_);
 }
 
-const std::uint64_t* RawPage::findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const {
+bool RawPage::findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const {
     // The lines between the rows lie in the strips of the first and the last while they are a
     // strip apart at most; the dark rows before the document are left to the blend.
     if (firstLine < 0 || lastLine - firstLine >= std::int64_t{SceneLines::kStripLines} || flatGroups_.empty())
-        return nullptr;
+        return false;
     const std::size_t words = flatGroups_.size(), stride = scene_->sameRunWords();
     // Four words at a time in registers (16384 pixels; a line has one word per 4096).
     for (std::size_t w0 = 0; w0 < words; w0 += 4) {
@@ -830,10 +846,13 @@ const std::uint64_t* RawPage::findFlatGroups(std::int64_t firstLine, std::int64_
         }
         std::copy_n(all, n, flatGroups_.begin() + static_cast<std::ptrdiff_t>(w0));
     }
-    return flatGroups_.data();
+    // The previous raw line's rows lie one line earlier: its first is the line before firstLine.
+    const std::uint64_t* before = scene_->sameRuns(static_cast<std::uint32_t>(firstLine));
+    for (std::size_t w = 0; w < words; ++w) repeatGroups_[w] = flatGroups_[w] & before[w];
+    return true;
 }
 
-void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
+void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous) const {
     if (direct_) {
         std::memcpy(out, scene_->line(k), lineBytes_);
         return;
@@ -857,7 +876,9 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
             const std::int64_t docLine = std::int64_t{k} - delay_[picks_[i].colour] - picks_[i].late;
             first = std::min(first, docLine), last = std::max(last, docLine);
         }
-        return blendAndMoveGroups(rows, findFlatGroups(first, last), out);
+        const bool flat = findFlatGroups(first, last);
+        return blendAndMoveGroups(rows, flat ? flatGroups_.data() : nullptr,
+                                  flat && previous ? repeatGroups_.data() : nullptr, previous, out);
     }
     std::uint8_t* const blended = documentOrder_ ? out : blended_.data();
     const std::size_t n = lineBytes_;
@@ -893,8 +914,8 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     }
 }
 
-void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
-    if (scene_) return sceneLine(k, out);
+void RawPage::renderLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous) const {
+    if (scene_) return sceneLine(k, out, previous);
     std::memset(out, 0, lineBytes_);
     for (std::uint64_t P = 0; P < window_.width; ++P) {
         const std::uint64_t at = position(P);
@@ -928,13 +949,17 @@ void RawPage::copyRange(std::uint64_t from, std::uint64_t n, std::uint8_t* out) 
         std::memcpy(out, page_->data() + from, n);
         return;
     }
+    const std::uint8_t* previous = nullptr;  // the whole line put out just before, if any
     while (n > 0) {
         const std::uint64_t k = from / lineBytes_, within = from % lineBytes_;
         const std::uint64_t part = std::min(n, lineBytes_ - within);
+        const std::uint8_t* const last = previous;
+        previous = nullptr;
         if (scene_ && direct_) {
             std::memcpy(out, scene_->line(static_cast<std::uint32_t>(k)) + within, part);
         } else if (part == lineBytes_) {
-            renderLine(static_cast<std::uint32_t>(k), out);  // a whole line goes straight to its place
+            renderLine(static_cast<std::uint32_t>(k), out, last);  // a whole line goes straight to its place
+            previous = out;
         } else {
             if (static_cast<std::int64_t>(k) != lineInCache_) {
                 renderLine(static_cast<std::uint32_t>(k), line_.data());

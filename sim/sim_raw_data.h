@@ -144,9 +144,10 @@ public:
                                               std::shared_ptr<const SceneLines> scene = nullptr);
 
 private:
-    void renderLine(std::uint32_t k, std::uint8_t* out) const;
+    // `previous`, where given, holds raw line k - 1 as this page gave it.
+    void renderLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous = nullptr) const;
     std::shared_ptr<const std::vector<std::uint8_t>> cachedPage() const;
-    void sceneLine(std::uint32_t k, std::uint8_t* out) const;
+    void sceneLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous) const;
     std::uint16_t sample(std::uint32_t x, std::int64_t y, std::uint32_t channel) const;
     std::uint64_t position(std::uint64_t P) const;
     std::uint64_t rowLate(std::uint64_t P) const;
@@ -218,11 +219,13 @@ private:
     };
     std::vector<TailPlace> tailPlaces_;
     // The groups where every line the rows see is the same (flat paper, a patch): their blend is a
-    // copy of one row. A bit a group, worked out for each raw line from the scene's runs.
-    mutable std::vector<std::uint64_t> flatGroups_;
+    // copy of one row; where the line before those is the same too, the group is the previous raw
+    // line's. A bit a group, worked out for each raw line from the scene's runs.
+    mutable std::vector<std::uint64_t> flatGroups_, repeatGroups_;
     void planGroupMoves(const std::vector<std::uint64_t>& owner);
-    void blendAndMoveGroups(const std::uint8_t* const* rows, const std::uint64_t* flat, std::uint8_t* out) const;
-    const std::uint64_t* findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const;
+    void blendAndMoveGroups(const std::uint8_t* const* rows, const std::uint64_t* flat, const std::uint64_t* repeat,
+                            const std::uint8_t* previous, std::uint8_t* out) const;
+    bool findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const;
     std::vector<std::uint8_t> darkLine_;  // the rows before the document
     void planSceneOrder();
     static constexpr std::uint64_t kNoPixel = ~std::uint64_t{0};  // a raw place no pixel reaches
