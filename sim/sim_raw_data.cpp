@@ -562,7 +562,8 @@ void RawPage::planGroupMoves(const std::vector<std::uint64_t>& owner) {
     const std::uint64_t groupBytes = kGroup * bpp;
     groupMasks_.assign(groupRows_ * groupBytes, 0);
     for (std::size_t k = 0; k < picks_.size(); ++k)
-        for (std::uint64_t j = 0; j < groupBytes; ++j) groupMasks_[k * groupBytes + j] = picks_[k].mask[j % kBlendPeriod];
+        for (std::uint64_t j = 0; j < groupBytes; ++j)
+            groupMasks_[k * groupBytes + j] = picks_[k].mask[j % kBlendPeriod];
 }
 
 void RawPage::fillDarkLine() {
@@ -727,10 +728,6 @@ void moveRuns(const std::uint8_t* from, std::size_t fromBytes, const std::vector
 }
 
 #ifdef QL_SIM_BYTE_SHUFFLES
-// The blend and the moves of whole groups in one pass (RawPage::GroupChunk): a group's Vectors
-// blended vectors stay in registers, and every chunk of its runs is gathered from them by permutes
-// of two vectors at a time. A chunk's whole register goes out while its spill lands on the same
-// run's later groups, still to come; the last groups' under the chunk's mask.
 // A chunk's register: whole, or only its bytes.
 QL_SIM_BYTE_SHUFFLES_TARGET inline void putChunk(std::uint8_t* to, __m512i o, bool whole, std::uint32_t bytes) {
     if (whole)
@@ -739,12 +736,16 @@ QL_SIM_BYTE_SHUFFLES_TARGET inline void putChunk(std::uint8_t* to, __m512i o, bo
         _mm512_mask_storeu_epi8(to, bytes == 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1, o);
 }
 
+// The blend and the moves of whole groups in one pass (RawPage::GroupChunk): a group's Vectors
+// blended vectors stay in registers, and every chunk of its runs is gathered from them by permutes
+// of two vectors at a time. A chunk's whole register goes out while its spill lands on the same
+// run's later groups, still to come; the last groups' under the chunk's mask. A flat group blends
+// by copying one row; a repeated one is the previous raw line's bytes.
 template <std::size_t Rows, std::size_t Vectors, typename Chunk>
 QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* const* rows, const std::uint8_t* masks,
                                                         const std::uint64_t* flat, const std::uint64_t* repeat,
                                                         const std::uint8_t* previous, const Chunk* chunks,
-                                                        std::size_t chunkCount, std::size_t groups,
-                                                        std::uint8_t* out) {
+                                                        std::size_t chunkCount, std::size_t groups, std::uint8_t* out) {
     constexpr std::size_t kGroupBytes = 64 * Vectors, kPairs = (Vectors + 1) / 2;
     const std::uint8_t* from[Rows];
     __m512i mask[Rows][Vectors];
@@ -795,9 +796,12 @@ void blendAndMoveFor(std::size_t vectors, const std::uint8_t* const* rows, const
                      const std::uint64_t* flat, const std::uint64_t* repeat, const std::uint8_t* previous,
                      const Chunk* chunks, std::size_t chunkCount, std::size_t groups, std::uint8_t* out) {
     switch (vectors) {
-    case 1: return blendAndMoveByShuffles<Rows, 1>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
-    case 2: return blendAndMoveByShuffles<Rows, 2>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
-    case 3: return blendAndMoveByShuffles<Rows, 3>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    case 1:
+        return blendAndMoveByShuffles<Rows, 1>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    case 2:
+        return blendAndMoveByShuffles<Rows, 2>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    case 3:
+        return blendAndMoveByShuffles<Rows, 3>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
     default:
         return blendAndMoveByShuffles<Rows, 6>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
     }

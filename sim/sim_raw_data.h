@@ -207,13 +207,13 @@ private:
     struct GroupChunk {
         std::uint32_t to = 0, advance = 0, bytes = 0;  // raw bytes of group 0, a group's step, its size
         std::uint32_t whole = 0;                       // the groups whose whole register stays in the run
-        unsigned char index[3][64] = {};              // per pair of the group's vectors
-        std::uint64_t lanes[3] = {};                  // the bytes each pair gives
+        unsigned char index[3][64] = {};               // per pair of the group's vectors
+        std::uint64_t lanes[3] = {};                   // the bytes each pair gives
     };
     std::vector<GroupChunk> groupChunks_;  // empty: no groups
     std::uint32_t groups_ = 0;
-    std::uint32_t groupRows_ = 0;            // the rows the blend runs over (the picks, padded)
-    std::vector<std::uint8_t> groupMasks_;   // a group's mask of every row, 64 * bytesPerPixel_ each
+    std::uint32_t groupRows_ = 0;           // the rows the blend runs over (the picks, padded)
+    std::vector<std::uint8_t> groupMasks_;  // a group's mask of every row, 64 * bytesPerPixel_ each
     struct TailPlace {
         std::uint32_t to = 0, from = 0;  // a raw pixel's bytes, and the blended bytes it takes
     };

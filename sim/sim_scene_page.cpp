@@ -236,12 +236,14 @@ bool SceneLines::allocateSlots(std::uint32_t slots) const {
     std::unique_ptr<std::uint8_t, scene::FreeLarge> data(scene::allocateLarge(lineBytes_ * kStripLines * slots));
     std::unique_ptr<std::atomic<std::uint32_t>[]> held(new (std::nothrow) std::atomic<std::uint32_t>[slots]);
     if (!data || !held) return false;
+    std::vector<std::uint64_t> sameRuns;
     try {
-        sameRuns_.assign(sameRunWords_ * kStripLines * slots, 0);
+        sameRuns.assign(sameRunWords_ * kStripLines * slots, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
     for (std::uint32_t i = 0; i < slots; ++i) held[i].store(0, std::memory_order_relaxed);
+    sameRuns_ = std::move(sameRuns);
     data_ = std::move(data);
     held_ = std::move(held);
     slots_ = slots;

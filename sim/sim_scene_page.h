@@ -99,7 +99,8 @@ public:
     // Which runs of 64 pixels of line y are those of line y - 1, as its strip's render found them
     // (renderRows' sameRuns; a clear bit says nothing): sameRunWords() words, good while line(y) is.
     const std::uint64_t* sameRuns(std::uint32_t y) const {
-        return sameRuns_.data() + sameRunWords_ * (std::size_t{y / kStripLines % slots_} * kStripLines + y % kStripLines);
+        return sameRuns_.data() +
+               sameRunWords_ * (std::size_t{y / kStripLines % slots_} * kStripLines + y % kStripLines);
     }
     std::size_t sameRunWords() const { return sameRunWords_; }
 

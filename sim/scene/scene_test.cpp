@@ -244,8 +244,8 @@ TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
             const std::size_t words = (static_cast<std::size_t>(w.width_px) + 4095) / 4096;
             std::vector<std::uint64_t> same(words * w.height_px, ~std::uint64_t{0});
             std::vector<std::uint8_t> marked(toned.size());
-            ASSERT_TRUE(renderRows(*s, w, 0, w.height_px, c.planes, marked.data(), stride, tone, nullptr, same.data(),
-                                   words));
+            ASSERT_TRUE(
+                renderRows(*s, w, 0, w.height_px, c.planes, marked.data(), stride, tone, nullptr, same.data(), words));
             EXPECT_TRUE(marked == toned);
             const std::size_t run = 64 * static_cast<std::size_t>(bytesPerPixel(c.planes));
             std::size_t set = 0, wrong = 0;
@@ -253,8 +253,8 @@ TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
                 for (std::size_t j = 0; j < static_cast<std::size_t>(w.width_px) / 64; ++j)
                     if (same[words * y + j / 64] >> (j % 64) & 1) {
                         ++set;
-                        wrong += y == 0 || std::memcmp(&marked[stride * y + run * j], &marked[stride * (y - 1) + run * j],
-                                                       run) != 0;
+                        wrong += y == 0 || std::memcmp(&marked[stride * y + run * j],
+                                                       &marked[stride * (y - 1) + run * j], run) != 0;
                     }
             EXPECT_EQ(wrong, 0u) << "runs marked the same as the row above that are not";
             const bool plainPixels = w.xres_dpi >= 300 && c.planes != Planes::RgbInfrared && !(c.options.falloff > 0) &&
