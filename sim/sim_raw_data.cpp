@@ -438,7 +438,10 @@ void RawPage::planSceneOrder() {
     planRowPicks();
     documentOrder_ = true;
     for (std::uint64_t i = 0; i < W; ++i) documentOrder_ = documentOrder_ && owner[i] == i;
-    if (!documentOrder_) planPixelMoves(owner);
+    if (!documentOrder_) {
+        planPixelMoves(owner);
+        planGroupMoves(owner);
+    }
     fillDarkLine();
 }
 
@@ -491,6 +494,76 @@ void RawPage::planPixelMoves(const std::vector<std::uint64_t>& owner) {
     }
     // Short runs would cost more than the offsets they save.
     if (std::size_t{moveRuns_.size()} * 16 > size) moveRuns_.clear();
+}
+
+namespace {
+
+// The rows a blend of `picks` rows runs over: the counts it is made for, else twelve.
+std::size_t blendRowsFor(std::size_t picks) { return picks <= 4 || picks == 6 || picks == 9 ? picks : 12; }
+
+}  // namespace
+
+void RawPage::planGroupMoves(const std::vector<std::uint64_t>& owner) {
+    constexpr std::uint64_t kGroup = 64;
+    const std::uint64_t W = owner.size(), groups = W / kGroup, bpp = bytesPerPixel_;
+    if (groups == 0) return;
+    // Group 0's pixels in raw order; each must own its place, as must every later group's pixels at
+    // the places of its run moved on by the run's length.
+    std::vector<std::uint64_t> byPlace;
+    for (std::uint64_t p = 0; p < kGroup; ++p) {
+        const std::uint64_t at = position(p);
+        if (at >= W || owner[at] != p) return;
+        byPlace.push_back(at);
+    }
+    std::sort(byPlace.begin(), byPlace.end());
+    struct Run {
+        std::uint64_t first, length;
+    };
+    std::vector<Run> runs;
+    for (const std::uint64_t at : byPlace)
+        if (!runs.empty() && runs.back().first + runs.back().length == at)
+            ++runs.back().length;
+        else
+            runs.push_back({at, 1});
+    std::vector<bool> covered(W, false);
+    for (std::uint64_t p = 0; p < kGroup; ++p) {
+        const std::uint64_t at0 = position(p);
+        const auto run = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return at0 < r.first + r.length; });
+        for (std::uint64_t g = 0; g < groups; ++g) {
+            const std::uint64_t at = at0 + g * run->length;
+            if (at >= W || position(g * kGroup + p) != at || owner[at] != g * kGroup + p) return;
+            covered[at] = true;
+        }
+    }
+    for (const Run& r : runs)
+        for (std::uint64_t c = 0; c < r.length * bpp; c += 64) {
+            GroupChunk chunk;
+            chunk.to = static_cast<std::uint32_t>(r.first * bpp + c);
+            chunk.advance = static_cast<std::uint32_t>(r.length * bpp);
+            chunk.bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(64, r.length * bpp - c));
+            const std::uint64_t runBytes = groups * r.length * bpp;
+            chunk.whole = static_cast<std::uint32_t>(runBytes >= c + 64 ? (runBytes - c - 64) / chunk.advance + 1 : 0);
+            for (std::uint32_t i = 0; i < chunk.bytes; ++i) {
+                const std::uint64_t at = r.first + (c + i) / bpp;
+                const std::uint64_t from = owner[at] * bpp + (c + i) % bpp;  // within the group
+                chunk.index[from / 128][i] = static_cast<unsigned char>(from % 128);
+                chunk.lanes[from / 128] |= std::uint64_t{1} << i;
+            }
+            groupChunks_.push_back(chunk);
+        }
+    for (std::uint64_t at = 0; at < W; ++at)
+        if (!covered[at])
+            tailPlaces_.push_back({static_cast<std::uint32_t>(at * bpp),
+                                   static_cast<std::uint32_t>(owner[at] == kNoPixel ? lineBytes_ : owner[at] * bpp)});
+    groups_ = static_cast<std::uint32_t>(groups);
+    flatGroups_.assign(scene_->sameRunWords(), 0);
+    repeatGroups_.assign(scene_->sameRunWords(), 0);
+    groupRows_ = static_cast<std::uint32_t>(blendRowsFor(picks_.size()));
+    const std::uint64_t groupBytes = kGroup * bpp;
+    groupMasks_.assign(groupRows_ * groupBytes, 0);
+    for (std::size_t k = 0; k < picks_.size(); ++k)
+        for (std::uint64_t j = 0; j < groupBytes; ++j)
+            groupMasks_[k * groupBytes + j] = picks_[k].mask[j % kBlendPeriod];
 }
 
 void RawPage::fillDarkLine() {
@@ -654,9 +727,136 @@ void moveRuns(const std::uint8_t* from, std::size_t fromBytes, const std::vector
     for (const Run& r : runs) moveRunFrom<Bytes>(from, r, 0, n, out);
 }
 
+#ifdef QL_SIM_BYTE_SHUFFLES
+// A chunk's register: whole, or only its bytes.
+QL_SIM_BYTE_SHUFFLES_TARGET inline void putChunk(std::uint8_t* to, __m512i o, bool whole, std::uint32_t bytes) {
+    if (whole)
+        _mm512_storeu_si512(to, o);
+    else
+        _mm512_mask_storeu_epi8(to, bytes == 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1, o);
+}
+
+// The blend and the moves of whole groups in one pass (RawPage::GroupChunk): a group's Vectors
+// blended vectors stay in registers, and every chunk of its runs is gathered from them by permutes
+// of two vectors at a time. A chunk's whole register goes out while its spill lands on the same
+// run's later groups, still to come; the last groups' under the chunk's mask. A flat group blends
+// by copying one row; a repeated one is the previous raw line's bytes.
+template <std::size_t Rows, std::size_t Vectors, typename Chunk>
+QL_SIM_BYTE_SHUFFLES_TARGET void blendAndMoveByShuffles(const std::uint8_t* const* rows, const std::uint8_t* masks,
+                                                        const std::uint64_t* flat, const std::uint64_t* repeat,
+                                                        const std::uint8_t* previous, const Chunk* chunks,
+                                                        std::size_t chunkCount, std::size_t groups, std::uint8_t* out) {
+    constexpr std::size_t kGroupBytes = 64 * Vectors, kPairs = (Vectors + 1) / 2;
+    const std::uint8_t* from[Rows];
+    __m512i mask[Rows][Vectors];
+    for (std::size_t k = 0; k < Rows; ++k) {
+        from[k] = rows[k];
+        for (std::size_t v = 0; v < Vectors; ++v) mask[k][v] = _mm512_loadu_si512(masks + k * kGroupBytes + 64 * v);
+    }
+    for (std::size_t g = 0; g < groups; ++g) {
+        if (repeat && (repeat[g / 64] >> (g % 64) & 1)) {
+            // The previous raw line's bytes where its own rows were these.
+            for (std::size_t c = 0; c < chunkCount; ++c) {
+                const Chunk& ch = chunks[c];
+                const std::size_t to = ch.to + g * ch.advance;
+                putChunk(out + to, _mm512_loadu_si512(previous + to), g < ch.whole, ch.bytes);
+            }
+            continue;
+        }
+        const std::size_t at = g * kGroupBytes;
+        __m512i blended[2 * kPairs];
+        if (flat && (flat[g / 64] >> (g % 64) & 1)) {
+            for (std::size_t v = 0; v < Vectors; ++v) blended[v] = _mm512_loadu_si512(from[0] + at + 64 * v);
+        } else {
+            for (std::size_t v = 0; v < Vectors; ++v) {
+                __m512i b = _mm512_setzero_si512();
+#pragma GCC unroll 12
+                for (std::size_t k = 0; k < Rows; ++k)
+                    b = _mm512_ternarylogic_epi64(b, _mm512_loadu_si512(from[k] + at + 64 * v), mask[k][v], 0xF8);
+                blended[v] = b;
+            }
+        }
+        if constexpr (Vectors % 2 == 1) blended[Vectors] = blended[Vectors - 1];
+        for (std::size_t c = 0; c < chunkCount; ++c) {
+            const Chunk& ch = chunks[c];
+            // The lanes past the chunk's bytes are spill or kept out by the mask: the first pair's
+            // gather need not clear the lanes the others give.
+            __m512i o = _mm512_permutex2var_epi8(blended[0], _mm512_loadu_si512(ch.index[0]), blended[1]);
+            for (std::size_t q = 1; q < kPairs; ++q)
+                o = _mm512_mask_mov_epi8(
+                    o, ch.lanes[q],
+                    _mm512_permutex2var_epi8(blended[2 * q], _mm512_loadu_si512(ch.index[q]), blended[2 * q + 1]));
+            putChunk(out + ch.to + g * ch.advance, o, g < ch.whole, ch.bytes);
+        }
+    }
+}
+
+template <std::size_t Rows, typename Chunk>
+void blendAndMoveFor(std::size_t vectors, const std::uint8_t* const* rows, const std::uint8_t* masks,
+                     const std::uint64_t* flat, const std::uint64_t* repeat, const std::uint8_t* previous,
+                     const Chunk* chunks, std::size_t chunkCount, std::size_t groups, std::uint8_t* out) {
+    switch (vectors) {
+    case 1:
+        return blendAndMoveByShuffles<Rows, 1>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    case 2:
+        return blendAndMoveByShuffles<Rows, 2>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    case 3:
+        return blendAndMoveByShuffles<Rows, 3>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    default:
+        return blendAndMoveByShuffles<Rows, 6>(rows, masks, flat, repeat, previous, chunks, chunkCount, groups, out);
+    }
+}
+#endif
+
 }  // namespace
 
-void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
+void RawPage::blendAndMoveGroups(const std::uint8_t* const* rows, const std::uint64_t* flat,
+                                 const std::uint64_t* repeat, const std::uint8_t* previous, std::uint8_t* out) const {
+#ifdef QL_SIM_BYTE_SHUFFLES
+    const std::size_t vectors = bytesPerPixel_, count = groupChunks_.size();
+    const GroupChunk* const chunks = groupChunks_.data();
+    const std::uint8_t* const masks = groupMasks_.data();
+    switch (groupRows_) {
+    case 1: blendAndMoveFor<1>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 2: blendAndMoveFor<2>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 3: blendAndMoveFor<3>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 4: blendAndMoveFor<4>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 6: blendAndMoveFor<6>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    case 9: blendAndMoveFor<9>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    default: blendAndMoveFor<12>(vectors, rows, masks, flat, repeat, previous, chunks, count, groups_, out); break;
+    }
+#endif
+    // The document's bytes after the groups, blended one by one, give the places the groups left.
+    for (std::size_t j = std::size_t{groups_} * 64 * bytesPerPixel_; j < lineBytes_; ++j)
+        blended_[j] = rows[pickOfByte_[j % kBlendPeriod]][j];
+    for (const TailPlace& t : tailPlaces_) std::memcpy(out + t.to, blended_.data() + t.from, bytesPerPixel_);
+}
+
+bool RawPage::findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const {
+    // The lines between the rows lie in the strips of the first and the last while they are a
+    // strip apart at most; the dark rows before the document are left to the blend.
+    if (firstLine < 0 || lastLine - firstLine >= std::int64_t{SceneLines::kStripLines} || flatGroups_.empty())
+        return false;
+    const std::size_t words = flatGroups_.size(), stride = scene_->sameRunWords();
+    // Four words at a time in registers (16384 pixels; a line has one word per 4096).
+    for (std::size_t w0 = 0; w0 < words; w0 += 4) {
+        const std::size_t n = std::min<std::size_t>(4, words - w0);
+        std::uint64_t all[4] = {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}};
+        const std::uint64_t* same = nullptr;
+        for (std::int64_t y = firstLine + 1; y <= lastLine; ++y, same += stride) {
+            // A strip's lines lie one after another.
+            if (!same || y % SceneLines::kStripLines == 0) same = scene_->sameRuns(static_cast<std::uint32_t>(y)) + w0;
+            for (std::size_t w = 0; w < 4; ++w) all[w] &= w < n ? same[w] : ~std::uint64_t{0};
+        }
+        std::copy_n(all, n, flatGroups_.begin() + static_cast<std::ptrdiff_t>(w0));
+    }
+    // The previous raw line's rows lie one line earlier: its first is the line before firstLine.
+    const std::uint64_t* before = scene_->sameRuns(static_cast<std::uint32_t>(firstLine));
+    for (std::size_t w = 0; w < words; ++w) repeatGroups_[w] = flatGroups_[w] & before[w];
+    return true;
+}
+
+void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous) const {
     if (direct_) {
         std::memcpy(out, scene_->line(k), lineBytes_);
         return;
@@ -674,6 +874,16 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     // The rows the blend's fixed count has beyond the picks give nothing.
     static constexpr std::uint8_t kNone[kBlendPeriod] = {};
     for (std::size_t i = count; i < 12; ++i) rows[i] = rows[0], masks[i] = kNone;
+    if (!groupChunks_.empty() && scene::hasByteShuffles()) {
+        std::int64_t first = std::int64_t{k}, last = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t docLine = std::int64_t{k} - delay_[picks_[i].colour] - picks_[i].late;
+            first = std::min(first, docLine), last = std::max(last, docLine);
+        }
+        const bool flat = findFlatGroups(first, last);
+        return blendAndMoveGroups(rows, flat ? flatGroups_.data() : nullptr,
+                                  flat && previous ? repeatGroups_.data() : nullptr, previous, out);
+    }
     std::uint8_t* const blended = documentOrder_ ? out : blended_.data();
     const std::size_t n = lineBytes_;
     constexpr std::size_t kPeriod = kBlendPeriod;
@@ -708,8 +918,8 @@ void RawPage::sceneLine(std::uint32_t k, std::uint8_t* out) const {
     }
 }
 
-void RawPage::renderLine(std::uint32_t k, std::uint8_t* out) const {
-    if (scene_) return sceneLine(k, out);
+void RawPage::renderLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous) const {
+    if (scene_) return sceneLine(k, out, previous);
     std::memset(out, 0, lineBytes_);
     for (std::uint64_t P = 0; P < window_.width; ++P) {
         const std::uint64_t at = position(P);
@@ -743,13 +953,17 @@ void RawPage::copyRange(std::uint64_t from, std::uint64_t n, std::uint8_t* out) 
         std::memcpy(out, page_->data() + from, n);
         return;
     }
+    const std::uint8_t* previous = nullptr;  // the whole line put out just before, if any
     while (n > 0) {
         const std::uint64_t k = from / lineBytes_, within = from % lineBytes_;
         const std::uint64_t part = std::min(n, lineBytes_ - within);
+        const std::uint8_t* const last = previous;
+        previous = nullptr;
         if (scene_ && direct_) {
             std::memcpy(out, scene_->line(static_cast<std::uint32_t>(k)) + within, part);
         } else if (part == lineBytes_) {
-            renderLine(static_cast<std::uint32_t>(k), out);  // a whole line goes straight to its place
+            renderLine(static_cast<std::uint32_t>(k), out, last);  // a whole line goes straight to its place
+            previous = out;
         } else {
             if (static_cast<std::int64_t>(k) != lineInCache_) {
                 renderLine(static_cast<std::uint32_t>(k), line_.data());

@@ -144,9 +144,10 @@ public:
                                               std::shared_ptr<const SceneLines> scene = nullptr);
 
 private:
-    void renderLine(std::uint32_t k, std::uint8_t* out) const;
+    // `previous`, where given, holds raw line k - 1 as this page gave it.
+    void renderLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous = nullptr) const;
     std::shared_ptr<const std::vector<std::uint8_t>> cachedPage() const;
-    void sceneLine(std::uint32_t k, std::uint8_t* out) const;
+    void sceneLine(std::uint32_t k, std::uint8_t* out, const std::uint8_t* previous) const;
     std::uint16_t sample(std::uint32_t x, std::int64_t y, std::uint32_t channel) const;
     std::uint64_t position(std::uint64_t P) const;
     std::uint64_t rowLate(std::uint64_t P) const;
@@ -198,6 +199,33 @@ private:
     };
     std::vector<MoveRun> moveRuns_;
     mutable std::vector<std::uint8_t> blended_;
+    // Where the processor has byte permutes, the blend and the moves go in one pass when the raw
+    // line is made of groups: the raw places of every 64 document pixels are a few runs, each run
+    // moving on by its own length from one group to the next. A chunk is up to 64 bytes of a run,
+    // gathered from the group's blended bytes in registers; the raw places no group reaches (the
+    // last pixels, the holes) are filled from a blend of the rest afterwards.
+    struct GroupChunk {
+        std::uint32_t to = 0, advance = 0, bytes = 0;  // raw bytes of group 0, a group's step, its size
+        std::uint32_t whole = 0;                       // the groups whose whole register stays in the run
+        unsigned char index[3][64] = {};               // per pair of the group's vectors
+        std::uint64_t lanes[3] = {};                   // the bytes each pair gives
+    };
+    std::vector<GroupChunk> groupChunks_;  // empty: no groups
+    std::uint32_t groups_ = 0;
+    std::uint32_t groupRows_ = 0;           // the rows the blend runs over (the picks, padded)
+    std::vector<std::uint8_t> groupMasks_;  // a group's mask of every row, 64 * bytesPerPixel_ each
+    struct TailPlace {
+        std::uint32_t to = 0, from = 0;  // a raw pixel's bytes, and the blended bytes it takes
+    };
+    std::vector<TailPlace> tailPlaces_;
+    // The groups where every line the rows see is the same (flat paper, a patch): their blend is a
+    // copy of one row; where the line before those is the same too, the group is the previous raw
+    // line's. A bit a group, worked out for each raw line from the scene's runs.
+    mutable std::vector<std::uint64_t> flatGroups_, repeatGroups_;
+    void planGroupMoves(const std::vector<std::uint64_t>& owner);
+    void blendAndMoveGroups(const std::uint8_t* const* rows, const std::uint64_t* flat, const std::uint64_t* repeat,
+                            const std::uint8_t* previous, std::uint8_t* out) const;
+    bool findFlatGroups(std::int64_t firstLine, std::int64_t lastLine) const;
     std::vector<std::uint8_t> darkLine_;  // the rows before the document
     void planSceneOrder();
     static constexpr std::uint64_t kNoPixel = ~std::uint64_t{0};  // a raw place no pixel reaches

@@ -189,6 +189,7 @@ std::shared_ptr<const SceneLines> SceneLines::render(std::shared_ptr<const scene
     }
 
     lines->stripStride_ = std::size_t{w.width} * samples;
+    lines->sameRunWords_ = (std::size_t{w.width} + 4095) / 4096;
     // An 8-bit scene draws into the kept strips themselves.
     if (wide || !scene) lines->strip_.resize(lines->stripStride_ * kStripRows);
     lines->widened_.resize(wide ? lines->stripStride_ : 0);
@@ -235,7 +236,14 @@ bool SceneLines::allocateSlots(std::uint32_t slots) const {
     std::unique_ptr<std::uint8_t, scene::FreeLarge> data(scene::allocateLarge(lineBytes_ * kStripLines * slots));
     std::unique_ptr<std::atomic<std::uint32_t>[]> held(new (std::nothrow) std::atomic<std::uint32_t>[slots]);
     if (!data || !held) return false;
+    std::vector<std::uint64_t> sameRuns;
+    try {
+        sameRuns.assign(sameRunWords_ * kStripLines * slots, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (std::uint32_t i = 0; i < slots; ++i) held[i].store(0, std::memory_order_relaxed);
+    sameRuns_ = std::move(sameRuns);
     data_ = std::move(data);
     held_ = std::move(held);
     slots_ = slots;
@@ -262,14 +270,16 @@ bool SceneLines::renderStrip(std::uint32_t strip) const {
     const int rows = std::min(kStripRows, window_.height_px - row0);
     const std::uint32_t slot = strip % slots_;
     std::uint8_t* const first = data_.get() + lineBytes_ * std::size_t{slot} * kStripLines;
+    std::uint64_t* const same = sameRuns_.data() + sameRunWords_ * std::size_t{slot} * kStripLines;
     if (scene_ && !wide_) {
         // An 8-bit scene strip is drawn toned straight into its slot.
         if (!scene::renderRows(*scene_, window_, row0, rows, planes_, first, lineBytes_,
-                               toneIsIdentity_ ? nullptr : tone8_.data(), &scratch_))
+                               toneIsIdentity_ ? nullptr : tone8_.data(), &scratch_, same, sameRunWords_))
             return false;
         held_[slot].store(strip + 1, std::memory_order_release);
         return true;
     }
+    std::fill_n(same, sameRunWords_ * kStripLines, std::uint64_t{0});
     if (scene_) {
         if (!scene::renderRows(*scene_, window_, row0, rows, planes_, strip_.data(), stripStride_, nullptr, &scratch_))
             return false;

@@ -96,6 +96,13 @@ public:
     void keepBehind(std::uint32_t lines) const { keepBehind_(*this, lines); }
     // The toned sample of a dark line (before the document's first line).
     std::uint16_t dark() const { return dark_; }
+    // Which runs of 64 pixels of line y are those of line y - 1, as its strip's render found them
+    // (renderRows' sameRuns; a clear bit says nothing): sameRunWords() words, good while line(y) is.
+    const std::uint64_t* sameRuns(std::uint32_t y) const {
+        return sameRuns_.data() +
+               sameRunWords_ * (std::size_t{y / kStripLines % slots_} * kStripLines + y % kStripLines);
+    }
+    std::size_t sameRunWords() const { return sameRunWords_; }
 
 private:
     // Reached through a pointer, so that readers of the lines need not link the renderer.
@@ -112,6 +119,8 @@ private:
     // Every line is written by a strip before it is read: the memory is not cleared first.
     mutable std::unique_ptr<std::uint8_t, scene::FreeLarge> data_;
     mutable std::unique_ptr<std::atomic<std::uint32_t>[]> held_;
+    mutable std::vector<std::uint64_t> sameRuns_;  // the kept lines' sameRuns, beside their bytes
+    std::size_t sameRunWords_ = 0;
     mutable std::uint32_t slots_ = 1;
     // What draws the strips, and the tone they get.
     std::shared_ptr<const scene::Scene> scene_;

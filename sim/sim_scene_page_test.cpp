@@ -327,6 +327,12 @@ TEST(SimScenePage, ARawLineIsTheSensorsViewOfTheDocumentLinesInEveryLayout) {
         {"two-line stagger, places left empty", ccd(2, 1, 4), 30},
         {"four-line stagger", fourLine, 64},
         {"four-line stagger, a width off its cycle", fourLine, 40},
+        {"four-line stagger, a line of long eighths", fourLine, 1024},
+        {"four-line stagger, pixels after the last 64", fourLine, 144},
+        {"two-line stagger, pixels after the last 64", ccd(8, 2, 4), 200},
+        {"colour rows swapped, four long blocks", ccd(3, 0, 4, true), 256},
+        {"two-line stagger at 300 dpi, lines the same over runs", ccd(8, 2, 4), 512, 300},
+        {"four-line stagger at 300 dpi, lines the same over runs", fourLine, 512, 300},
         {"rows the lens value moves", lensMoved, 36, 1200, 2500},
     };
     for (const Layout& layout : layouts)

@@ -135,6 +135,12 @@ PangoLayout* makeLayout(cairo_t*, double width_in, std::string_view utf8, const 
     return layout;
 }
 
+double layoutHeightIn(PangoLayout* layout) {
+    int w = 0, h = 0;
+    pango().getSize(layout, &w, &h);
+    return h / double(PANGO_SCALE) / 72.0;
+}
+
 // Laid-out text kept per thread (pango's font maps are the thread's): the chart's paragraphs cross
 // many strips, and shaping them for every one cost more than drawing them. A layout depends only on
 // its text and style (its context is its own, not the drawing's), so a kept one draws exactly as a
@@ -147,17 +153,24 @@ public:
     ~KeptLayouts() {
         for (const Kept& k : kept_) pango().unref(k.layout);
     }
-    PangoLayout* layout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
+    // The layout, and the height it takes in inches (asked of pango once: it adds the lines up
+    // every time).
+    PangoLayout* layout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style,
+                        double* height_in) {
         for (const Kept& k : kept_)
             if (k.width_in == width_in && k.size_pt == style.size_pt && k.bold == style.bold &&
-                k.serif == style.serif && k.justify == style.justify && k.text == utf8)
+                k.serif == style.serif && k.justify == style.justify && k.text == utf8) {
+                *height_in = k.height_in;
                 return k.layout;
+            }
         if (kept_.size() == kMost) {
             pango().unref(kept_.front().layout);
             kept_.erase(kept_.begin());
         }
         PangoLayout* made = makeLayout(cr, width_in, utf8, style);
-        kept_.push_back({std::string(utf8), width_in, style.size_pt, style.bold, style.serif, style.justify, made});
+        *height_in = layoutHeightIn(made);
+        kept_.push_back(
+            {std::string(utf8), width_in, style.size_pt, style.bold, style.serif, style.justify, made, *height_in});
         return made;
     }
 
@@ -168,19 +181,16 @@ private:
         double width_in, size_pt;
         bool bold, serif, justify;
         PangoLayout* layout;
+        double height_in;
     };
     std::vector<Kept> kept_;
 };
 
-PangoLayout* keptLayout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style) {
+PangoLayout* keptLayout(cairo_t* cr, double width_in, std::string_view utf8, const TextStyle& style,
+                        double* height_in) {
     thread_local KeptLayouts kept;
-    return kept.layout(cr, width_in, utf8, style);
-}
-
-double layoutHeightIn(PangoLayout* layout) {
-    int w = 0, h = 0;
-    pango().getSize(layout, &w, &h);
-    return h / double(PANGO_SCALE) / 72.0;
+    double ignored = 0;
+    return kept.layout(cr, width_in, utf8, style, height_in ? height_in : &ignored);
 }
 
 const char* const kWords[] = {
@@ -211,8 +221,8 @@ double text(cairo_t* cr, double x, double y, double width, std::string_view utf8
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, 1 / 72.0, 1 / 72.0);
-    PangoLayout* layout = keptLayout(cr, width, utf8, style);
-    double h = layoutHeightIn(layout);
+    double h = 0;
+    PangoLayout* layout = keptLayout(cr, width, utf8, style, &h);
     source(cr, style.colour);
     pango().showLayout(cr, layout);
     cairo_restore(cr);
@@ -223,14 +233,16 @@ void textPath(cairo_t* cr, double x, double y, double width, std::string_view ut
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, 1 / 72.0, 1 / 72.0);
-    PangoLayout* layout = keptLayout(cr, width, utf8, style);
+    PangoLayout* layout = keptLayout(cr, width, utf8, style, nullptr);
     cairo_move_to(cr, 0, 0);
     pango().layoutPath(cr, layout);
     cairo_restore(cr);
 }
 
 double textHeight(double width, std::string_view utf8, const TextStyle& style) {
-    return layoutHeightIn(keptLayout(nullptr, width, utf8, style));
+    double h = 0;
+    keptLayout(nullptr, width, utf8, style, &h);
+    return h;
 }
 
 }  // namespace sim::scene::draw

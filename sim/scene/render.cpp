@@ -98,10 +98,11 @@ constexpr RgbGather kRgbGather{};
 // One surface row of w pixels unpacked 64 at a time into packed, toned R, G, B, a run equal to the
 // row above (`above`, null for a tile's first row) taken from that row's output (`outAbove`).
 // Answers the pixels it did, a multiple of 64.
+// The runs it copies are marked in `same` (bit i for the run from pixel 64 i), where given.
 template <bool Toned>
 QL_SIM_BYTE_SHUFFLES_TARGET int unpackRgbRowByShuffles(const std::uint32_t* p, const std::uint32_t* above, int w,
                                                        const std::uint8_t* tone, std::uint8_t* o,
-                                                       const std::uint8_t* outAbove) {
+                                                       const std::uint8_t* outAbove, std::uint64_t* same) {
     [[maybe_unused]] ByteTable table{};
     if constexpr (Toned) table = loadByteTable(tone);
     __m512i gather[3];
@@ -118,6 +119,7 @@ QL_SIM_BYTE_SHUFFLES_TARGET int unpackRgbRowByShuffles(const std::uint32_t* p, c
             if (_mm512_test_epi64_mask(differs, differs) == 0) {
                 const std::uint8_t* const from = outAbove + 3 * x;
                 for (int q = 0; q < 3; ++q) _mm512_storeu_si512(to + 64 * q, _mm512_loadu_si512(from + 64 * q));
+                if (same) same[x / 4096] |= std::uint64_t{1} << (x / 64 % 64);
                 continue;
             }
         }
@@ -133,9 +135,11 @@ QL_SIM_BYTE_SHUFFLES_TARGET int unpackRgbRowByShuffles(const std::uint32_t* p, c
 
 class Renderer {
 public:
-    Renderer(const Scene& scene, const Window& window, Planes planes, const std::uint8_t* tone, RenderScratch* scratch)
+    Renderer(const Scene& scene, const Window& window, Planes planes, const std::uint8_t* tone, RenderScratch* scratch,
+             std::uint64_t* sameRuns, std::size_t sameRunWords)
         : scene_(scene), win_(window), planes_(planes), bpp_(bytesPerPixel(planes)), sx_(supersample(window.xres_dpi)),
-          sy_(supersample(window.yres_dpi)), tone_(tone), scratch_(scratch ? *scratch : own_) {
+          sy_(supersample(window.yres_dpi)), tone_(tone), scratch_(scratch ? *scratch : own_), sameRuns_(sameRuns),
+          sameRunWords_(sameRunWords) {
         const Options& o = scene.options();
         if (o.falloff > 0) {
             gain_.resize(static_cast<std::size_t>(win_.width_px));
@@ -152,6 +156,8 @@ public:
         int tw = std::min(win_.width_px, std::max(1, kMaxTileWidth / sx_));
         int th = std::max(1, kTileDevicePixels / (tw * sx_) / sy_);
         tile_stride_px_ = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, tw * sx_) / 4;
+        row0_ = row0;
+        if (sameRuns_) std::fill_n(sameRuns_, static_cast<std::size_t>(rows) * sameRunWords_, std::uint64_t{0});
         for (int y = row0; y < row0 + rows; y += th) {
             int h = std::min(th, row0 + rows - y);
             for (int x = 0; x < win_.width_px; x += tw) {
@@ -320,20 +326,27 @@ private:
         for (int r = 0; r < t.h; ++r) {
             const auto* p = reinterpret_cast<const std::uint32_t*>(base) + rowPixels * static_cast<std::size_t>(r);
             std::uint8_t* o = out + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(t.x0) * bpp;
+            // The tile's runs are the window's where it starts on a word of them (tiles are 4096 wide).
+            constexpr int kWordPixels = 64 * kRunPixels;
+            std::uint64_t* const same =
+                sameRuns_ && t.x0 % kWordPixels == 0
+                    ? sameRuns_ + static_cast<std::size_t>(t.y0 - row0_ + r) * sameRunWords_ + t.x0 / kWordPixels
+                    : nullptr;
             int x = 0;
 #ifdef QL_SIM_BYTE_SHUFFLES
             // The same runs of 64, by byte permutes.
             if constexpr (P == Planes::Rgb)
                 if (hasByteShuffles())
                     x = unpackRgbRowByShuffles<Toned>(p, r > 0 ? p - rowPixels : nullptr, t.w, tone_, o,
-                                                      r > 0 ? o - stride : nullptr);
+                                                      r > 0 ? o - stride : nullptr, same);
 #endif
             for (; x < t.w; x += kRunPixels) {
                 const int n = std::min(kRunPixels, t.w - x);
                 const auto at = static_cast<std::size_t>(x);
-                if (r > 0 && std::memcmp(p + at, p + at - rowPixels, static_cast<std::size_t>(n) * 4) == 0)
+                if (r > 0 && std::memcmp(p + at, p + at - rowPixels, static_cast<std::size_t>(n) * 4) == 0) {
                     std::memcpy(o + at * bpp, o + at * bpp - stride, static_cast<std::size_t>(n) * bpp);
-                else
+                    if (same && n == kRunPixels) same[x / kRunPixels / 64] |= std::uint64_t{1} << (x / kRunPixels % 64);
+                } else
                     unpackRun<P, Toned>(p + at, n, o + at * bpp);
             }
         }
@@ -408,6 +421,9 @@ private:
     std::vector<std::uint8_t> rgb_, ir_;
     RenderScratch own_;
     RenderScratch& scratch_;
+    std::uint64_t* sameRuns_;
+    std::size_t sameRunWords_;
+    int row0_ = 0;
     int tile_stride_px_ = 0;
 };
 
@@ -447,11 +463,13 @@ void Scene::drawInfrared(cairo_t* cr) const {
 }
 
 bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes, std::uint8_t* out,
-                std::size_t stride, const std::uint8_t* tone, RenderScratch* scratch) {
+                std::size_t stride, const std::uint8_t* tone, RenderScratch* scratch, std::uint64_t* sameRuns,
+                std::size_t sameRunWords) {
     if (!validWindow(window) || !out || row0 < 0 || rows <= 0 || rows > window.height_px - row0) return false;
     if (stride < static_cast<std::size_t>(bytesPerPixel(planes)) * static_cast<std::size_t>(window.width_px))
         return false;
-    Renderer(scene, window, planes, tone, scratch).run(row0, rows, out, stride);
+    if (sameRuns && sameRunWords < (static_cast<std::size_t>(window.width_px) + 4095) / 4096) return false;
+    Renderer(scene, window, planes, tone, scratch, sameRuns, sameRunWords).run(row0, rows, out, stride);
     return true;
 }
 

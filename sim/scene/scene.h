@@ -150,9 +150,12 @@ struct RenderScratch {
 
 // Renders rows [row0, row0 + rows) of the window into out, bytesPerPixel(planes) * width_px bytes a
 // row, rows `stride` bytes apart; with `tone` (256 entries) every sample delivered is mapped
-// through it. False for an empty or bad window or rows outside it.
+// through it. With `sameRuns` (sameRunWords words a row, at least one per 4096 pixels), bit j % 64
+// of a row's word j / 64 set says that its pixels [64 j, 64 j + 64) are those of the row above it
+// in this call; a clear bit says nothing. False for an empty or bad window or rows outside it.
 bool renderRows(const Scene& scene, const Window& window, int row0, int rows, Planes planes, std::uint8_t* out,
-                std::size_t stride, const std::uint8_t* tone = nullptr, RenderScratch* scratch = nullptr);
+                std::size_t stride, const std::uint8_t* tone = nullptr, RenderScratch* scratch = nullptr,
+                std::uint64_t* sameRuns = nullptr, std::size_t sameRunWords = 0);
 
 // Widens 8-bit samples to 16 bits with a small deterministic dither: v * 257 plus a value in
 // [-128, 127] chosen by (row, index), clamped; (w + 128) / 257 gives back v.

@@ -213,6 +213,7 @@ TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
     const Window filmEdge = frame(0.6, 1.0, 0.46, 0.3, 600);
     const Case cases[] = {
         {"chart", Planes::Rgb, patchesAndWedge, {}},
+        {"chart", Planes::Rgb, frame(0.5, 4.0, 7.5, 0.1, 600), {}},  // two tiles across
         {"chart", Planes::Gray, patchesAndWedge, {}},
         {"chart", Planes::Rgb, frame(0.8, 0.3, 6.0, 0.7, 150), {}},  // drawn finer and reduced
         {"chart", Planes::Rgb, patchesAndWedge, falloff},
@@ -236,11 +237,39 @@ TEST(SceneTest, TonedRowsAreTheTableOfTheRowsDrawnAlone) {
             ASSERT_TRUE(renderRows(*s, w, y, 1, c.planes, alone.data(), stride));
             ASSERT_EQ(0, std::memcmp(alone.data(), plain.at(0, y), stride)) << "row " << y;
         }
+        // The runs of 64 pixels a render marks as the row above's are that row's; one a pixel each,
+        // with nothing added by the sensor, marks the flat paper and patches.
+        const auto marks = [&](const char* how) {
+            SCOPED_TRACE(how);
+            const std::size_t words = (static_cast<std::size_t>(w.width_px) + 4095) / 4096;
+            std::vector<std::uint64_t> same(words * w.height_px, ~std::uint64_t{0});
+            std::vector<std::uint8_t> marked(toned.size());
+            ASSERT_TRUE(
+                renderRows(*s, w, 0, w.height_px, c.planes, marked.data(), stride, tone, nullptr, same.data(), words));
+            EXPECT_TRUE(marked == toned);
+            const std::size_t run = 64 * static_cast<std::size_t>(bytesPerPixel(c.planes));
+            std::size_t set = 0, wrong = 0;
+            for (int y = 0; y < w.height_px; ++y)
+                for (std::size_t j = 0; j < static_cast<std::size_t>(w.width_px) / 64; ++j)
+                    if (same[words * y + j / 64] >> (j % 64) & 1) {
+                        ++set;
+                        wrong += y == 0 || std::memcmp(&marked[stride * y + run * j],
+                                                       &marked[stride * (y - 1) + run * j], run) != 0;
+                    }
+            EXPECT_EQ(wrong, 0u) << "runs marked the same as the row above that are not";
+            const bool plainPixels = w.xres_dpi >= 300 && c.planes != Planes::RgbInfrared && !(c.options.falloff > 0) &&
+                                     !(c.options.noise_sigma > 0);
+            if (plainPixels) {
+                EXPECT_GT(set, 0u) << "no run marked";
+            }
+        };
+        marks("byte permutes where the processor has them");
         // The processor's byte permutes, where it has them, give what the plain loops give.
         byteShufflesAllowed() = false;
         const Image plainLoops = render(*s, w, c.planes);
         std::vector<std::uint8_t> tonedLoops(plain.px.size());
         ASSERT_TRUE(renderRows(*s, w, 0, w.height_px, c.planes, tonedLoops.data(), stride, tone));
+        marks("plain loops");
         byteShufflesAllowed() = true;
         EXPECT_TRUE(plainLoops.px == plain.px) << "untoned samples that differ without the permutes";
         EXPECT_TRUE(tonedLoops == toned) << "toned samples that differ without the permutes";
