@@ -63,7 +63,7 @@ void BM_RotateScatter(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateScatter)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
-// The rotation plug-in on a 4096 x 4096 image in memory, 3 and 6 bytes a pixel; bytes per second.
+// The rotation plug-in on a 4096 x 4096 image in memory, 1, 2, 3 and 6 bytes a pixel; bytes per second.
 constexpr std::int32_t kSide = 4096;
 
 std::vector<std::uint8_t> square(int bytesPerPixel) {
@@ -84,7 +84,7 @@ void BM_RotateMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
 }
-BENCHMARK(BM_RotateMemory)->ArgsProduct({{1, 2, 3}, {3, 6}})->ArgNames({"type", "B"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateMemory)->ArgsProduct({{1, 2, 3}, {1, 2, 3, 6}})->ArgNames({"type", "B"})->Unit(benchmark::kMillisecond);
 
 #if QL_HAVE_VIPS
 void BM_RotateMemory_Vips(benchmark::State& state) {
@@ -100,8 +100,9 @@ void BM_RotateMemory_Vips(benchmark::State& state) {
     const auto src = square(p);
     const VipsAngle angle = type == 1 ? VIPS_ANGLE_D270 : type == 2 ? VIPS_ANGLE_D180 : VIPS_ANGLE_D90;
     for (auto _ : state) {
-        VipsImage* in = vips_image_new_from_memory(src.data(), src.size(), kSide, kSide, 3,
-                                                   p == 6 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
+        // 1 and 2 bytes: one band of 8 or 16 bits; 3 and 6 bytes: three bands.
+        VipsImage* in = vips_image_new_from_memory(src.data(), src.size(), kSide, kSide, p % 3 == 0 ? 3 : 1,
+                                                   p % 2 == 0 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
         VipsImage* turned = nullptr;
         std::size_t size = 0;
         void* pixels = vips_rot(in, &turned, angle, nullptr) == 0 ? vips_image_write_to_memory(turned, &size) : nullptr;
@@ -114,7 +115,7 @@ void BM_RotateMemory_Vips(benchmark::State& state) {
 }
 // libvips computes on a worker thread: the CPU time of the whole process.
 BENCHMARK(BM_RotateMemory_Vips)
-    ->ArgsProduct({{1, 2, 3}, {3, 6}})
+    ->ArgsProduct({{1, 2, 3}, {1, 2, 3, 6}})
     ->ArgNames({"type", "B"})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/crop_geometry/rotate/rotate_transpose.h"
 #include "platform/sys/large_block.h"
 
 namespace {
@@ -63,37 +64,15 @@ void reversePixels(std::uint8_t* out, const std::uint8_t* in, std::int64_t count
     }
 }
 
-// A quarter turn in memory, tile by tile so that both sides stay in the cache.
-template <std::size_t P>
-void quarterTurn(bool clockwise, const std::uint8_t* src, std::uint8_t* dst, std::int64_t w, std::int64_t h) {
-    constexpr std::int64_t kTile = 64;
-    for (std::int64_t y0 = 0; y0 < h; y0 += kTile) {
-        const std::int64_t y1 = std::min(h, y0 + kTile);
-        for (std::int64_t x0 = 0; x0 < w; x0 += kTile) {
-            const std::int64_t x1 = std::min(w, x0 + kTile);
-            for (std::int64_t x = x0; x < x1; ++x) {
-                // Destination line v holds source column x; u runs along it.
-                const std::int64_t v = clockwise ? x : w - 1 - x;
-                std::uint8_t* line = dst + v * h * std::int64_t{P};
-                if (clockwise) {
-                    for (std::int64_t y = y0; y < y1; ++y)
-                        std::memcpy(line + (h - 1 - y) * P, src + (y * w + x) * P, P);
-                } else {
-                    for (std::int64_t y = y0; y < y1; ++y) std::memcpy(line + y * P, src + (y * w + x) * P, P);
-                }
-            }
-        }
-    }
-}
-
+// A quarter turn in memory: destination line v holds source column v read upwards (clockwise) or
+// source column W - 1 - v read downwards (counter-clockwise).
 void quarterTurn(bool clockwise, const std::uint8_t* src, std::uint8_t* dst, std::int64_t w, std::int64_t h,
                  std::size_t p) {
-    switch (p) {
-    case 1: quarterTurn<1>(clockwise, src, dst, w, h); break;
-    case 2: quarterTurn<2>(clockwise, src, dst, w, h); break;
-    case 3: quarterTurn<3>(clockwise, src, dst, w, h); break;
-    default: quarterTurn<6>(clockwise, src, dst, w, h); break;
-    }
+    const std::int64_t line = w * std::int64_t(p), turned = h * std::int64_t(p);
+    if (clockwise)
+        rotate_kernels::transpose(src + (h - 1) * line, -line, dst, turned, h, w, p);
+    else
+        rotate_kernels::transpose(src, line, dst + (w - 1) * turned, -turned, h, w, p);
 }
 
 bool cancelled(const RotateCancelFlag* cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
@@ -237,19 +216,16 @@ struct Band {
     std::int64_t lines;  // L
 };
 
-// Fills the buffer with destination band k (n lines) from the source file; the version-2 codes.
 // `g` source lines of `n` pixels each (from `rows`) into columns i0 .. i0 + g - 1 of the band's
 // lines of `h` pixels; the counter-clockwise turn puts pixel j into band line n - 1 - j.
-template <std::int64_t P>
 void scatterGroup(std::uint8_t* band, const std::uint8_t* rows, std::int64_t stride, std::int64_t n, std::int64_t g,
-                  std::int64_t h, std::int64_t i0, bool clockwise) {
-    for (std::int64_t j = 0; j < n; ++j) {
-        std::uint8_t* out = band + ((clockwise ? j : n - 1 - j) * h + i0) * P;
-        const std::uint8_t* in = rows + j * P;
-        for (std::int64_t k = 0; k < g; ++k) std::memcpy(out + k * P, in + k * stride, P);
-    }
+                  std::int64_t h, std::int64_t i0, bool clockwise, std::int64_t p) {
+    const std::int64_t line = h * p;
+    std::uint8_t* first = band + (clockwise ? 0 : (n - 1) * line) + i0 * p;
+    rotate_kernels::transpose(rows, stride, first, clockwise ? line : -line, g, n, static_cast<std::size_t>(p));
 }
 
+// Fills the buffer with destination band k (n lines) from the source file; the version-2 codes.
 std::int32_t fillBand(RotateCancelFlag* cancel, int src, const Band& b, std::int64_t k, std::uint8_t* read,
                       std::uint8_t* band) {
     const std::int64_t destinationHeight = b.type == 2 ? b.h : b.w;
@@ -286,12 +262,7 @@ std::int32_t fillBand(RotateCancelFlag* cancel, int src, const Band& b, std::int
             if (const std::int32_t r = readData(cancel, src, rows + k * stride, n * p, y * line + column * p); r != 0)
                 return r;
         }
-        switch (p) {
-        case 1: scatterGroup<1>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        case 2: scatterGroup<2>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        case 3: scatterGroup<3>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        default: scatterGroup<6>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        }
+        scatterGroup(band, rows, stride, n, g, b.h, i0, clockwise, p);
     }
     return 0;
 }

@@ -1,0 +1,308 @@
+#include "filters/crop_geometry/rotate/rotate_transpose.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// The kernels' vectors pass between functions of one target only, once inlined.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#define QL_ROTATE_PSABI_PUSHED 1
+#endif
+#define QL_ROTATE_X86 1
+#define QL_ROTATE_AVX2 __attribute__((target("avx2")))
+#define QL_ROTATE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define QL_ROTATE_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#endif
+
+namespace rotate_kernels {
+namespace {
+
+using Index = std::int64_t;
+
+std::atomic<Form> gWidestForm{Form::avx512};
+
+// A cache tile: this many source rows by this many source pixels are turned before the next
+// tile, so that the source lines and the destination lines of the tile stay in the cache.
+constexpr Index kTileRows = 64, kTileCols = 64;
+
+// Pixel by pixel: the plain form, and the rows and pixels the blocks leave at the edges.
+template <std::size_t P>
+void transposePixelwise(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
+                        std::ptrdiff_t dstStride, Index rows, Index cols) {
+    for (Index c = 0; c < cols; ++c) {
+        std::uint8_t* line = dst + c * dstStride;
+        const std::uint8_t* from = src + c * Index{P};
+        for (Index r = 0; r < rows; ++r) std::memcpy(line + r * Index{P}, from + r * srcStride, P);
+    }
+}
+
+// Blocks of K::rows source rows by K::cols pixels, tile by tile and down each tile's columns;
+// what the blocks leave at the bottom and the right goes pixel by pixel.
+template <class K>
+inline __attribute__((always_inline)) void walkTiles(const std::uint8_t* src, std::ptrdiff_t srcStride,
+                                                     std::uint8_t* dst, std::ptrdiff_t dstStride, Index rows,
+                                                     Index cols) {
+    constexpr Index P = K::pixel, R = K::rows, C = K::cols;
+    static_assert(kTileRows % R == 0 && kTileCols % C == 0, "tiles hold whole blocks");
+    const Index fullRows = rows - rows % R, fullCols = cols - cols % C;
+    for (Index r0 = 0; r0 < fullRows; r0 += kTileRows) {
+        const Index r1 = std::min(fullRows, r0 + kTileRows);
+        for (Index c0 = 0; c0 < fullCols; c0 += kTileCols) {
+            const Index c1 = std::min(fullCols, c0 + kTileCols);
+            for (Index c = c0; c < c1; c += C)
+                for (Index r = r0; r < r1; r += R) K::block(src + r * srcStride + c * P, srcStride, dst + c * dstStride + r * P, dstStride);
+        }
+    }
+    if (fullCols < cols)
+        transposePixelwise<K::pixel>(src + fullCols * P, srcStride, dst + fullCols * dstStride, dstStride, rows,
+                                     cols - fullCols);
+    if (fullRows < rows)
+        transposePixelwise<K::pixel>(src + fullRows * srcStride, srcStride, dst + fullRows * P, dstStride,
+                                     rows - fullRows, fullCols);
+}
+
+// The plain form's block: 8 by 8 pixels, one at a time.
+template <std::size_t P>
+struct PixelBlock {
+    static constexpr std::size_t pixel = P;
+    static constexpr Index rows = 8, cols = 8;
+    static inline __attribute__((always_inline)) void block(const std::uint8_t* src, std::ptrdiff_t srcStride,
+                                                            std::uint8_t* dst, std::ptrdiff_t dstStride) {
+        transposePixelwise<P>(src, srcStride, dst, dstStride, rows, cols);
+    }
+};
+
+template <std::size_t P>
+void transposePlain(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst, std::ptrdiff_t dstStride,
+                    Index rows, Index cols) {
+    walkTiles<PixelBlock<P>>(src, srcStride, dst, dstStride, rows, cols);
+}
+
+#ifdef QL_ROTATE_X86
+
+// ---- 1 and 2 bytes: interleaves within 16-byte lanes ------------------------------------------
+// A lane holds n = 16 / P pixels of a row. Interleaving row i with row i + n/2, pixel by pixel,
+// n times over transposes every lane: each round moves the top bit of the row number to the
+// bottom of the pixel number. After log2(n) rounds register j's lane L holds source column
+// L * n + j.
+
+struct Sse2 {
+    using V = __m128i;
+    static constexpr Index lanes = 1;
+    static V load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static V low1(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V high1(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V low2(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+    static V high2(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+    static void storeLanes(std::uint8_t* d, std::ptrdiff_t, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
+};
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr Index lanes = 2;
+    QL_ROTATE_AVX2 static V load(const std::uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    QL_ROTATE_AVX2 static V low1(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    QL_ROTATE_AVX2 static V high1(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    QL_ROTATE_AVX2 static V low2(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+    QL_ROTATE_AVX2 static V high2(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+    QL_ROTATE_AVX2 static void storeLanes(std::uint8_t* d, std::ptrdiff_t step, V v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + step), _mm256_extracti128_si256(v, 1));
+    }
+};
+
+struct Avx512 {
+    using V = __m512i;
+    static constexpr Index lanes = 4;
+    QL_ROTATE_AVX512 static V load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+    QL_ROTATE_AVX512 static V low1(V a, V b) { return _mm512_unpacklo_epi8(a, b); }
+    QL_ROTATE_AVX512 static V high1(V a, V b) { return _mm512_unpackhi_epi8(a, b); }
+    QL_ROTATE_AVX512 static V low2(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
+    QL_ROTATE_AVX512 static V high2(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
+    // A lane by a shuffle of the vector's own type: the extracting intrinsics start from an
+    // undefined value, which the compiler takes for an uninitialised one.
+    template <int L>
+    QL_ROTATE_AVX512 static __m128i lane(V v) {
+        return __builtin_shufflevector(v, v, 2 * L, 2 * L + 1);
+    }
+    QL_ROTATE_AVX512 static void storeLanes(std::uint8_t* d, std::ptrdiff_t step, V v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lane<0>(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + step), lane<1>(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * step), lane<2>(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * step), lane<3>(v));
+    }
+};
+
+template <class T, std::size_t P>
+struct LaneBlock {
+    static constexpr std::size_t pixel = P;
+    static constexpr Index rows = 16 / P, cols = rows * T::lanes;
+    static constexpr int rounds = P == 1 ? 4 : 3;
+    static inline __attribute__((always_inline)) void block(const std::uint8_t* src, std::ptrdiff_t srcStride,
+                                                            std::uint8_t* dst, std::ptrdiff_t dstStride) {
+        typename T::V a[rows], b[rows];
+#pragma GCC unroll 16
+        for (Index i = 0; i < rows; ++i) a[i] = T::load(src + i * srcStride);
+#pragma GCC unroll 4
+        for (int round = 0; round < rounds; ++round) {
+#pragma GCC unroll 8
+            for (Index i = 0; i < rows / 2; ++i) {
+                b[2 * i] = P == 1 ? T::low1(a[i], a[i + rows / 2]) : T::low2(a[i], a[i + rows / 2]);
+                b[2 * i + 1] = P == 1 ? T::high1(a[i], a[i + rows / 2]) : T::high2(a[i], a[i + rows / 2]);
+            }
+#pragma GCC unroll 16
+            for (Index i = 0; i < rows; ++i) a[i] = b[i];
+        }
+#pragma GCC unroll 16
+        for (Index j = 0; j < rows; ++j) T::storeLanes(dst + j * dstStride, rows * dstStride, a[j]);
+    }
+};
+
+template <std::size_t P>
+void transposeSse2(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst, std::ptrdiff_t dstStride,
+                   Index rows, Index cols) {
+    walkTiles<LaneBlock<Sse2, P>>(src, srcStride, dst, dstStride, rows, cols);
+}
+
+template <std::size_t P>
+QL_ROTATE_AVX2 void transposeAvx2(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
+                                  std::ptrdiff_t dstStride, Index rows, Index cols) {
+    walkTiles<LaneBlock<Avx2, P>>(src, srcStride, dst, dstStride, rows, cols);
+}
+
+template <std::size_t P>
+QL_ROTATE_AVX512 void transposeAvx512(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
+                                      std::ptrdiff_t dstStride, Index rows, Index cols) {
+    walkTiles<LaneBlock<Avx512, P>>(src, srcStride, dst, dstStride, rows, cols);
+}
+
+// ---- 3 and 6 bytes: byte permutes over whole rows of a block ----------------------------------
+// A block of n rows by n pixels (16 of 3 bytes, 8 of 6: 48 bytes a row) in n registers, the same
+// interleave as above made of whole pixels by permutes across the register.
+
+template <std::size_t P>
+struct PermuteIndex {
+    static constexpr Index n = P == 6 ? 8 : 16;
+    // [0]: pixel k of the first and the second row to pixels 2k and 2k + 1 (k < n/2); [1]: the
+    // same for pixels n/2 + k.
+    alignas(64) std::uint8_t select[2][64] = {};
+    constexpr PermuteIndex() {
+        for (int half = 0; half < 2; ++half)
+            for (Index q = 0; q < n; ++q)
+                for (Index j = 0; j < Index{P}; ++j)
+                    select[half][q * Index{P} + j] =
+                        static_cast<std::uint8_t>((q % 2) << 6 | ((q / 2 + half * n / 2) * Index{P} + j));
+    }
+};
+
+template <std::size_t P>
+struct PermuteBlock {
+    static constexpr std::size_t pixel = P;
+    static constexpr Index rows = PermuteIndex<P>::n, cols = rows;
+    static constexpr int rounds = P == 6 ? 3 : 4;
+    static constexpr __mmask64 kRowMask = (std::uint64_t{1} << (cols * Index{P})) - 1;
+    static constexpr PermuteIndex<P> kIndex{};
+    QL_ROTATE_VBMI static void block(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
+                                     std::ptrdiff_t dstStride) {
+        const __m512i low = _mm512_load_si512(kIndex.select[0]), high = _mm512_load_si512(kIndex.select[1]);
+        __m512i a[rows], b[rows];
+#pragma GCC unroll 16
+        for (Index i = 0; i < rows; ++i) a[i] = _mm512_maskz_loadu_epi8(kRowMask, src + i * srcStride);
+#pragma GCC unroll 4
+        for (int round = 0; round < rounds; ++round) {
+#pragma GCC unroll 8
+            for (Index i = 0; i < rows / 2; ++i) {
+                b[2 * i] = _mm512_permutex2var_epi8(a[i], low, a[i + rows / 2]);
+                b[2 * i + 1] = _mm512_permutex2var_epi8(a[i], high, a[i + rows / 2]);
+            }
+#pragma GCC unroll 16
+            for (Index i = 0; i < rows; ++i) a[i] = b[i];
+        }
+#pragma GCC unroll 16
+        for (Index j = 0; j < rows; ++j) {
+            _mm512_mask_storeu_epi8(dst + j * dstStride, kRowMask, a[j]);
+        }
+    }
+};
+
+template <std::size_t P>
+QL_ROTATE_VBMI void transposeVbmi(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
+                                  std::ptrdiff_t dstStride, Index rows, Index cols) {
+    walkTiles<PermuteBlock<P>>(src, srcStride, dst, dstStride, rows, cols);
+}
+
+bool hasAvx2() {
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return have;
+}
+bool hasAvx512() {
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                                        __builtin_cpu_supports("avx512bw") &&
+                                                        __builtin_cpu_supports("avx512vl"));
+    return have;
+}
+bool hasBytePermutes() {
+    static const bool have = hasAvx512() && __builtin_cpu_supports("avx512vbmi");
+    return have;
+}
+
+#endif  // QL_ROTATE_X86
+
+}  // namespace
+
+Form limitFormsForTesting(Form widest) { return gWidestForm.exchange(widest); }
+
+Form formFor(std::size_t p) {
+#ifdef QL_ROTATE_X86
+    const Form widest = gWidestForm.load(std::memory_order_relaxed);
+    if (p == 3 || p == 6) return widest >= Form::avx512 && hasBytePermutes() ? Form::avx512 : Form::plain;
+    if (widest >= Form::avx512 && hasAvx512()) return Form::avx512;
+    if (widest >= Form::avx2 && hasAvx2()) return Form::avx2;
+    return widest >= Form::sse2 ? Form::sse2 : Form::plain;
+#else
+    (void)p;
+    return Form::plain;
+#endif
+}
+
+void transpose(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst, std::ptrdiff_t dstStride,
+               std::int64_t rows, std::int64_t cols, std::size_t p) {
+    if (rows <= 0 || cols <= 0) return;
+    switch (formFor(p)) {
+#ifdef QL_ROTATE_X86
+    case Form::sse2:
+        if (p == 1) return transposeSse2<1>(src, srcStride, dst, dstStride, rows, cols);
+        return transposeSse2<2>(src, srcStride, dst, dstStride, rows, cols);
+    case Form::avx2:
+        if (p == 1) return transposeAvx2<1>(src, srcStride, dst, dstStride, rows, cols);
+        return transposeAvx2<2>(src, srcStride, dst, dstStride, rows, cols);
+    case Form::avx512:
+        switch (p) {
+        case 1: return transposeAvx512<1>(src, srcStride, dst, dstStride, rows, cols);
+        case 2: return transposeAvx512<2>(src, srcStride, dst, dstStride, rows, cols);
+        case 3: return transposeVbmi<3>(src, srcStride, dst, dstStride, rows, cols);
+        default: return transposeVbmi<6>(src, srcStride, dst, dstStride, rows, cols);
+        }
+#endif
+    default:
+        switch (p) {
+        case 1: return transposePlain<1>(src, srcStride, dst, dstStride, rows, cols);
+        case 2: return transposePlain<2>(src, srcStride, dst, dstStride, rows, cols);
+        case 3: return transposePlain<3>(src, srcStride, dst, dstStride, rows, cols);
+        default: return transposePlain<6>(src, srcStride, dst, dstStride, rows, cols);
+        }
+    }
+}
+
+}  // namespace rotate_kernels
+
+#ifdef QL_ROTATE_PSABI_PUSHED
+#pragma GCC diagnostic pop
+#undef QL_ROTATE_PSABI_PUSHED
+#endif
