@@ -181,13 +181,14 @@ TEST(Rotate, LargerImagesEveryPixelSizeAndBandEdges) {
 }
 
 TEST(Rotate, QuarterTurnsInEveryFormAndSize) {
-    // Sizes around the blocks (8 and 16 rows; 8 to 64 pixels) and the 64-pixel tiles: single
-    // rows and columns, one short of and one past a block or a tile, blocks with edges on both sides.
+    // Sizes around the blocks (8 and 16 rows; 8 to 64 pixels) and the tiles (64 to 256 rows, 32
+    // and 64 pixels): single rows and columns, one short of and one past a block or a tile, whole
+    // and partial tiles with edges on both sides.
     struct Case {
         int w, h;
     };
     const Case cases[] = {{1, 1},   {1, 37},  {53, 1},  {7, 9},   {8, 8},   {16, 16},  {17, 15},
-                          {64, 64}, {63, 65}, {65, 63}, {129, 33}, {48, 130}, {200, 71}};
+                          {64, 64}, {63, 65}, {65, 63}, {129, 33}, {48, 130}, {200, 71}, {70, 300}};
     for (const rotate_kernels::Form form : kForms) {
         FormLimit limit(form);
         for (const int p : {1, 2, 3, 6}) {

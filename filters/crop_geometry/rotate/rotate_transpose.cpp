@@ -1,3 +1,33 @@
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
 #include "filters/crop_geometry/rotate/rotate_transpose.h"
 
 #include <algorithm>
@@ -25,10 +55,6 @@ using Index = std::int64_t;
 
 std::atomic<Form> gWidestForm{Form::avx512};
 
-// A cache tile: this many source rows by this many source pixels are turned before the next
-// tile, so that the source lines and the destination lines of the tile stay in the cache.
-constexpr Index kTileRows = 64, kTileCols = 64;
-
 // Pixel by pixel: the plain form, and the rows and pixels the blocks leave at the edges.
 template <std::size_t P>
 void transposePixelwise(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
@@ -40,21 +66,43 @@ void transposePixelwise(const std::uint8_t* src, std::ptrdiff_t srcStride, std::
     }
 }
 
-// Blocks of K::rows source rows by K::cols pixels, tile by tile and down each tile's columns;
-// what the blocks leave at the bottom and the right goes pixel by pixel.
+// Asks for the source rows of the next tile while this one is turned: its rows are too many
+// streams for the processor to follow by itself.
+template <Index Bytes>
+inline __attribute__((always_inline)) void prefetchTile(const std::uint8_t* from, std::ptrdiff_t srcStride, Index rows) {
+    for (Index r = 0; r < rows; ++r)
+        for (Index b = 0; b < Bytes; b += 64) __builtin_prefetch(from + r * srcStride + b);
+}
+
+// Blocks of K::rows source rows by K::cols pixels, tile by tile (K::tileRows by K::tileCols: the
+// tile's source lines and its turned lines stay in the cache). A tile's blocks write into a
+// small buffer of the tile's turned lines, which then go out whole: the destination lines of a
+// tile lie a line apart and, when the line is a multiple of the page, fall into one cache set, so
+// that writing a block's short pieces straight into them misses the cache at every piece. What
+// the blocks leave at the bottom and the right goes pixel by pixel.
 template <class K>
 inline __attribute__((always_inline)) void walkTiles(const std::uint8_t* src, std::ptrdiff_t srcStride,
                                                      std::uint8_t* dst, std::ptrdiff_t dstStride, Index rows,
                                                      Index cols) {
-    constexpr Index P = K::pixel, R = K::rows, C = K::cols;
+    constexpr Index P = K::pixel, R = K::rows, C = K::cols, kTileRows = K::tileRows, kTileCols = K::tileCols, kStageLine = kTileRows * P;
     static_assert(kTileRows % R == 0 && kTileCols % C == 0, "tiles hold whole blocks");
+    alignas(64) std::uint8_t stage[kTileCols * kStageLine];
     const Index fullRows = rows - rows % R, fullCols = cols - cols % C;
     for (Index r0 = 0; r0 < fullRows; r0 += kTileRows) {
-        const Index r1 = std::min(fullRows, r0 + kTileRows);
+        const Index tr = std::min(kTileRows, fullRows - r0);
         for (Index c0 = 0; c0 < fullCols; c0 += kTileCols) {
-            const Index c1 = std::min(fullCols, c0 + kTileCols);
-            for (Index c = c0; c < c1; c += C)
-                for (Index r = r0; r < r1; r += R) K::block(src + r * srcStride + c * P, srcStride, dst + c * dstStride + r * P, dstStride);
+            const Index tc = std::min(kTileCols, fullCols - c0);
+            const std::uint8_t* from = src + r0 * srcStride + c0 * P;
+            if (c0 + kTileCols < fullCols) prefetchTile<kTileCols * P>(from + kTileCols * P, srcStride, tr);
+            for (Index c = 0; c < tc; c += C)
+                for (Index r = 0; r < tr; r += R)
+                    K::block(from + r * srcStride + c * P, srcStride, stage + c * kStageLine + r * P, kStageLine);
+            std::uint8_t* to = dst + c0 * dstStride + r0 * P;
+            if (tr == kTileRows) {
+                for (Index c = 0; c < tc; ++c) std::memcpy(to + c * dstStride, stage + c * kStageLine, kStageLine);
+            } else {
+                for (Index c = 0; c < tc; ++c) std::memcpy(to + c * dstStride, stage + c * kStageLine, tr * P);
+            }
         }
     }
     if (fullCols < cols)
@@ -69,7 +117,7 @@ inline __attribute__((always_inline)) void walkTiles(const std::uint8_t* src, st
 template <std::size_t P>
 struct PixelBlock {
     static constexpr std::size_t pixel = P;
-    static constexpr Index rows = 8, cols = 8;
+    static constexpr Index rows = 8, cols = 8, tileRows = 64, tileCols = 64;
     static inline __attribute__((always_inline)) void block(const std::uint8_t* src, std::ptrdiff_t srcStride,
                                                             std::uint8_t* dst, std::ptrdiff_t dstStride) {
         transposePixelwise<P>(src, srcStride, dst, dstStride, rows, cols);
@@ -142,7 +190,7 @@ struct Avx512 {
 template <class T, std::size_t P>
 struct LaneBlock {
     static constexpr std::size_t pixel = P;
-    static constexpr Index rows = 16 / P, cols = rows * T::lanes;
+    static constexpr Index rows = 16 / P, cols = rows * T::lanes, tileRows = 256, tileCols = 64;
     static constexpr int rounds = P == 1 ? 4 : 3;
     static inline __attribute__((always_inline)) void block(const std::uint8_t* src, std::ptrdiff_t srcStride,
                                                             std::uint8_t* dst, std::ptrdiff_t dstStride) {
@@ -204,7 +252,8 @@ struct PermuteIndex {
 template <std::size_t P>
 struct PermuteBlock {
     static constexpr std::size_t pixel = P;
-    static constexpr Index rows = PermuteIndex<P>::n, cols = rows;
+    static constexpr Index rows = PermuteIndex<P>::n, cols = rows, tileRows = 128,
+                            tileCols = P == 6 ? 32 : 64;
     static constexpr int rounds = P == 6 ? 3 : 4;
     static constexpr __mmask64 kRowMask = (std::uint64_t{1} << (cols * Index{P})) - 1;
     static constexpr PermuteIndex<P> kIndex{};
