@@ -55,24 +55,37 @@ void reverseInto(std::uint8_t* out, const std::uint8_t* in, std::int64_t count) 
     for (std::int64_t i = 0; i < count; ++i, out += P, from -= P) std::memcpy(out, from, P);
 }
 
+// Single bytes eight at a time, each word's bytes swapped.
+void reverseBytes(std::uint8_t* out, const std::uint8_t* in, std::int64_t count) {
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + count - i - 8, 8);
+        word = __builtin_bswap64(word);
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < count; ++i) out[i] = in[count - 1 - i];
+}
+
 void reversePixels(std::uint8_t* out, const std::uint8_t* in, std::int64_t count, std::size_t p) {
     switch (p) {
-    case 1: reverseInto<1>(out, in, count); break;
+    case 1: reverseBytes(out, in, count); break;
     case 2: reverseInto<2>(out, in, count); break;
     case 3: reverseInto<3>(out, in, count); break;
     default: reverseInto<6>(out, in, count); break;
     }
 }
 
-// A quarter turn in memory: destination line v holds source column v read upwards (clockwise) or
-// source column W - 1 - v read downwards (counter-clockwise).
-void quarterTurn(bool clockwise, const std::uint8_t* src, std::uint8_t* dst, std::int64_t w, std::int64_t h,
-                 std::size_t p) {
+// Lines v .. v + g - 1 of an image turned a quarter in memory into `out`: destination line v holds
+// source column v read upwards (clockwise) or source column W - 1 - v read downwards.
+void quarterTurnLines(bool clockwise, const std::uint8_t* src, std::uint8_t* out, std::int64_t w, std::int64_t h,
+                      std::int64_t v, std::int64_t g, std::size_t p) {
     const std::int64_t line = w * std::int64_t(p), turned = h * std::int64_t(p);
     if (clockwise)
-        rotate_kernels::transpose(src + (h - 1) * line, -line, dst, turned, h, w, p);
+        rotate_kernels::transpose(src + (h - 1) * line + v * std::int64_t(p), -line, out, turned, h, g, p);
     else
-        rotate_kernels::transpose(src, line, dst + (w - 1) * turned, -turned, h, w, p);
+        rotate_kernels::transpose(src + (w - v - g) * std::int64_t(p), line, out + (g - 1) * turned, -turned, h, g,
+                                  p);
 }
 
 bool cancelled(const RotateCancelFlag* cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
@@ -298,7 +311,7 @@ std::int32_t rotateBitmapMemory(std::int32_t type, const void* source, void* des
     if (type == 2)
         reversePixels(dst, src, std::int64_t{width} * height, p);
     else
-        quarterTurn(type != 1, src, dst, width, height, p);
+        quarterTurnLines(type != 1, src, dst, width, height, 0, width, p);
     return 0;
 }
 
@@ -355,21 +368,20 @@ std::int32_t rotateBitmap_M2F(RotateCancelFlag* cancel, std::int32_t type, const
     const auto* src = static_cast<const std::uint8_t*>(source);
     const std::int64_t w = width, h = height, p = bytesPerPixel;
     const std::int64_t lines = type == 2 ? h : w, pixels = type == 2 ? w : h;
-    Buffer line = allocate(pixels * p);
-    if (!line) return kRotateNoMemory;
-    for (std::int64_t v = 0; v < lines; ++v) {
-        std::uint8_t* out = line.get();
-        if (type == 2) {
+    // A quarter turn goes a group of destination lines at a time, so that each source line read
+    // gives a run of pixels to every line of the group; a half turn goes line by line.
+    const std::int64_t group = type == 2 ? 1 : std::min(kGroupLines, lines);
+    Buffer buffer = allocate(group * pixels * p);
+    if (!buffer) return kRotateNoMemory;
+    std::uint8_t* out = buffer.get();
+    for (std::int64_t v = 0; v < lines; v += group) {
+        const std::int64_t g = std::min(group, lines - v);
+        if (type == 2)
             reversePixels(out, src + (h - 1 - v) * w * p, w, static_cast<std::size_t>(p));
-        } else {
-            const std::int64_t x = type == 3 ? v : w - 1 - v;
-            for (std::int64_t u = 0; u < h; ++u) {
-                const std::int64_t y = type == 3 ? h - 1 - u : u;
-                copyPixel(out + u * p, src + (y * w + x) * p, static_cast<std::size_t>(p));
-            }
-        }
+        else
+            quarterTurnLines(type == 3, src, out, w, h, v, g, static_cast<std::size_t>(p));
         if (cancelled(cancel)) return kRotateCancelled;
-        if (const std::int32_t r = writeData(cancel, destination, out, pixels * p); r != 0) return r;
+        if (const std::int32_t r = writeData(cancel, destination, out, g * pixels * p); r != 0) return r;
     }
     return 0;
 }

@@ -201,13 +201,16 @@ TEST(Rotate, QuarterTurnsInEveryFormAndSize) {
                 }
             }
             // The band turn, whose groups of source lines go through the same transpose, on a band
-            // of 7 lines and the last band shorter.
+            // of 7 lines and the last band shorter; the turn from memory into a file.
             const int w = 150, h = 70;
             const Bytes src = randomImage(w, h, p, static_cast<std::uint32_t>(p));
             Budget budget(std::int64_t{p} * (h + 1) * 7);
             for (const int type : {1, 3}) {
                 SCOPED_TRACE(testing::Message() << "form " << int(form) << " bands, " << p << " type " << type);
-                ASSERT_EQ(byF2F(type, src, w, h, p), reference(type, src, w, h, p));
+                const Bytes want = reference(type, src, w, h, p);
+                ASSERT_EQ(byF2F(type, src, w, h, p), want);
+                // Memory to file: groups of 64 destination lines, the last of 22.
+                ASSERT_EQ(byM2F(type, src, w, h, p), want);
             }
         }
     }
