@@ -39,15 +39,6 @@ Buffer allocate(std::int64_t bytes) {
         static_cast<std::uint8_t*>(bytes > 0 ? sys::allocateLarge(static_cast<std::size_t>(bytes)) : nullptr));
 }
 
-void copyPixel(std::uint8_t* to, const std::uint8_t* from, std::size_t p) {
-    switch (p) {
-    case 1: *to = *from; break;
-    case 2: std::memcpy(to, from, 2); break;
-    case 3: std::memcpy(to, from, 3); break;
-    default: std::memcpy(to, from, 6); break;
-    }
-}
-
 // Reverses the order of `count` pixels of `in` into `out` (which may not overlap it).
 template <std::size_t P>
 void reverseInto(std::uint8_t* out, const std::uint8_t* in, std::int64_t count) {
@@ -180,28 +171,27 @@ std::int32_t quarterTurnStrips(bool clockwise, int src, int dst, const char* pre
                                std::size_t p) {
     const std::int64_t e = (h + kMaxStrips - 1) / kMaxStrips;
     const std::int64_t line = w * std::int64_t(p);
-    Buffer in = allocate(line), strip = allocate(w * e * std::int64_t(p));
+    Buffer in = allocate(e * line), strip = allocate(w * e * std::int64_t(p));
     if (!in || !strip) return -1;
     StripFiles files;
-    std::int64_t filled = 0;
-    for (std::int64_t n = 0; n < h; ++n) {
-        // Clockwise reads top to bottom, counter-clockwise bottom to top.
-        const std::int64_t y = clockwise ? n : h - 1 - n;
-        if (!preadAll(src, in.get(), line, kStripHeader + y * line)) return -1;
-        for (std::int64_t x = 0; x < w; ++x)
-            copyPixel(strip.get() + (x * e + e - 1 - filled) * std::int64_t(p), in.get() + x * std::int64_t(p), p);
-        ++filled;
-        if (filled < e && n + 1 < h) continue;
+    // Strip s holds source lines s * e onwards, clockwise from the top, counter-clockwise from the
+    // bottom; its row x is column x of those lines, the last line read first. Its lines lie
+    // together in the source, so they come in one read.
+    for (std::int64_t n = 0; n < h; n += e) {
+        const std::int64_t count = std::min(e, h - n), first = clockwise ? n : h - n - count;
+        if (!preadAll(src, in.get(), count * line, kStripHeader + first * line)) return -1;
+        const std::int64_t row = count * std::int64_t(p);
+        if (clockwise)
+            rotate_kernels::transpose(in.get() + (count - 1) * line, -line, strip.get(), row, count, w, p);
+        else
+            rotate_kernels::transpose(in.get(), line, strip.get(), row, count, w, p);
         std::string name;
         const int fd = createStrip(prefix, static_cast<int>(files.fds.size()), &name);
         if (fd < 0) return -1;
         files.fds.push_back(fd);
         files.names.push_back(name);
-        const std::int64_t row = filled * std::int64_t(p);
-        for (std::int64_t x = 0; x < w; ++x)
-            if (!writeAll(fd, strip.get() + (x * e + e - filled) * std::int64_t(p), row)) return -1;
+        if (!writeAll(fd, strip.get(), w * row)) return -1;
         if (::lseek(fd, 0, SEEK_SET) != 0) return -1;
-        filled = 0;
     }
     const std::int64_t lastRows = h - e * (std::int64_t(files.fds.size()) - 1);
     Buffer out = allocate(h * std::int64_t(p));

@@ -200,9 +200,10 @@ TEST(Rotate, QuarterTurnsInEveryFormAndSize) {
                     ASSERT_EQ(byMemory(type, src, c.w, c.h, p), reference(type, src, c.w, c.h, p));
                 }
             }
-            // The band turn, whose groups of source lines go through the same transpose, on a band
-            // of 7 lines and the last band shorter; the turn from memory into a file.
-            const int w = 150, h = 70;
+            // The roads whose groups of source lines go through the same transpose: bands of 7
+            // lines and the last band shorter; from memory into a file; strip files of 3 lines
+            // and the last of 1.
+            const int w = 150, h = 250;
             const Bytes src = randomImage(w, h, p, static_cast<std::uint32_t>(p));
             Budget budget(std::int64_t{p} * (h + 1) * 7);
             for (const int type : {1, 3}) {
@@ -211,6 +212,7 @@ TEST(Rotate, QuarterTurnsInEveryFormAndSize) {
                 ASSERT_EQ(byF2F(type, src, w, h, p), want);
                 // Memory to file: groups of 64 destination lines, the last of 22.
                 ASSERT_EQ(byM2F(type, src, w, h, p), want);
+                ASSERT_EQ(byStrips(type, src, w, h, p), want);
             }
         }
     }
