@@ -12,6 +12,7 @@
 #include <string>
 
 #include "filters/crop_geometry/rotate/rotate_ops.h"
+#include "filters/crop_geometry/rotate/rotate_transpose.h"
 #include "scan_module/adapters/geometry_adapters.h"
 
 #if QL_HAVE_VIPS
@@ -85,6 +86,28 @@ void BM_RotateMemory(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
 }
 BENCHMARK(BM_RotateMemory)->ArgsProduct({{1, 2, 3}, {1, 2, 3, 6}})->ArgNames({"type", "B"})->Unit(benchmark::kMillisecond);
+
+// The same turns held to each instruction form (0 plain, 1 SSE2, 2 AVX2, 3 AVX-512), as on
+// processors with less than this one; the label names the form taken.
+void BM_RotateMemoryForm(benchmark::State& state) {
+    const auto type = static_cast<std::int32_t>(state.range(0));
+    const auto p = static_cast<std::int32_t>(state.range(1));
+    const auto form = static_cast<rotate_kernels::Form>(state.range(2));
+    const rotate_kernels::Form before = rotate_kernels::limitFormsForTesting(form);
+    const auto src = square(p);
+    std::vector<std::uint8_t> dst(src.size());
+    for (auto _ : state) {
+        rotateBitmapMemory(type, src.data(), dst.data(), 0, kSide, kSide, p);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetLabel("form " + std::to_string(int(rotate_kernels::formFor(static_cast<std::size_t>(p)))));
+    rotate_kernels::limitFormsForTesting(before);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
+}
+BENCHMARK(BM_RotateMemoryForm)
+    ->ArgsProduct({{1, 3}, {1, 2, 3, 6}, {0, 1, 2, 3}})
+    ->ArgNames({"type", "B", "form"})
+    ->Unit(benchmark::kMillisecond);
 
 #if QL_HAVE_VIPS
 void BM_RotateMemory_Vips(benchmark::State& state) {
