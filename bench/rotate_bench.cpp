@@ -85,7 +85,10 @@ void BM_RotateMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
 }
-BENCHMARK(BM_RotateMemory)->ArgsProduct({{1, 2, 3}, {1, 2, 3, 6}})->ArgNames({"type", "B"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateMemory)
+    ->ArgsProduct({{1, 2, 3}, {1, 2, 3, 6}})
+    ->ArgNames({"type", "B"})
+    ->Unit(benchmark::kMillisecond);
 
 // The same turns held to each instruction form (0 plain, 1 SSE2, 2 AVX2, 3 AVX-512), as on
 // processors with less than this one; the label names the form taken.

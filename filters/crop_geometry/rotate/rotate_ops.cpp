@@ -75,8 +75,7 @@ void quarterTurnLines(bool clockwise, const std::uint8_t* src, std::uint8_t* out
     if (clockwise)
         rotate_kernels::transpose(src + (h - 1) * line + v * std::int64_t(p), -line, out, turned, h, g, p);
     else
-        rotate_kernels::transpose(src + (w - v - g) * std::int64_t(p), line, out + (g - 1) * turned, -turned, h, g,
-                                  p);
+        rotate_kernels::transpose(src + (w - v - g) * std::int64_t(p), line, out + (g - 1) * turned, -turned, h, g, p);
 }
 
 bool cancelled(const RotateCancelFlag* cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }

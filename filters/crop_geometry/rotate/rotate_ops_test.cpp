@@ -187,7 +187,7 @@ TEST(Rotate, QuarterTurnsInEveryFormAndSize) {
     struct Case {
         int w, h;
     };
-    const Case cases[] = {{1, 1},   {1, 37},  {53, 1},  {7, 9},   {8, 8},   {16, 16},  {17, 15},
+    const Case cases[] = {{1, 1},   {1, 37},  {53, 1},  {7, 9},    {8, 8},    {16, 16},  {17, 15},
                           {64, 64}, {63, 65}, {65, 63}, {129, 33}, {48, 130}, {200, 71}, {70, 300}};
     for (const rotate_kernels::Form form : kForms) {
         FormLimit limit(form);

@@ -1,33 +1,3 @@
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 #include "filters/crop_geometry/rotate/rotate_transpose.h"
 
 #include <algorithm>
@@ -36,12 +6,6 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-// The kernels' vectors pass between functions of one target only, once inlined.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-#define QL_ROTATE_PSABI_PUSHED 1
-#endif
 #define QL_ROTATE_X86 1
 #define QL_ROTATE_AVX2 __attribute__((target("avx2")))
 #define QL_ROTATE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
@@ -57,8 +21,8 @@ std::atomic<Form> gWidestForm{Form::avx512};
 
 // Pixel by pixel: the plain form, and the rows and pixels the blocks leave at the edges.
 template <std::size_t P>
-void transposePixelwise(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
-                        std::ptrdiff_t dstStride, Index rows, Index cols) {
+void transposePixelwise(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst, std::ptrdiff_t dstStride,
+                        Index rows, Index cols) {
     for (Index c = 0; c < cols; ++c) {
         std::uint8_t* line = dst + c * dstStride;
         const std::uint8_t* from = src + c * Index{P};
@@ -69,7 +33,8 @@ void transposePixelwise(const std::uint8_t* src, std::ptrdiff_t srcStride, std::
 // Asks for the source rows of the next tile while this one is turned: its rows are too many
 // streams for the processor to follow by itself.
 template <Index Bytes>
-inline __attribute__((always_inline)) void prefetchTile(const std::uint8_t* from, std::ptrdiff_t srcStride, Index rows) {
+inline __attribute__((always_inline)) void prefetchTile(const std::uint8_t* from, std::ptrdiff_t srcStride,
+                                                        Index rows) {
     for (Index r = 0; r < rows; ++r)
         for (Index b = 0; b < Bytes; b += 64) __builtin_prefetch(from + r * srcStride + b);
 }
@@ -84,7 +49,8 @@ template <class K>
 inline __attribute__((always_inline)) void walkTiles(const std::uint8_t* src, std::ptrdiff_t srcStride,
                                                      std::uint8_t* dst, std::ptrdiff_t dstStride, Index rows,
                                                      Index cols) {
-    constexpr Index P = K::pixel, R = K::rows, C = K::cols, kTileRows = K::tileRows, kTileCols = K::tileCols, kStageLine = kTileRows * P;
+    constexpr Index P = K::pixel, R = K::rows, C = K::cols, kTileRows = K::tileRows, kTileCols = K::tileCols,
+                    kStageLine = kTileRows * P;
     static_assert(kTileRows % R == 0 && kTileCols % C == 0, "tiles hold whole blocks");
     alignas(64) std::uint8_t stage[kTileCols * kStageLine];
     const Index fullRows = rows - rows % R, fullCols = cols - cols % C;
@@ -138,28 +104,34 @@ void transposePlain(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint
 // bottom of the pixel number. After log2(n) rounds register j's lane L holds source column
 // L * n + j.
 
+// The vectors pass by reference: the blocks that call these are inlined into functions of the
+// same target, and no vector crosses a call by value in a function compiled for less.
 struct Sse2 {
     using V = __m128i;
     static constexpr Index lanes = 1;
-    static V load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static V low1(V a, V b) { return _mm_unpacklo_epi8(a, b); }
-    static V high1(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-    static V low2(V a, V b) { return _mm_unpacklo_epi16(a, b); }
-    static V high2(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-    static void storeLanes(std::uint8_t* d, std::ptrdiff_t, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
+    static void load(V& v, const std::uint8_t* p) { v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    template <std::size_t P>
+    static void interleave(V& low, V& high, const V& a, const V& b) {
+        low = P == 1 ? _mm_unpacklo_epi8(a, b) : _mm_unpacklo_epi16(a, b);
+        high = P == 1 ? _mm_unpackhi_epi8(a, b) : _mm_unpackhi_epi16(a, b);
+    }
+    static void storeLanes(std::uint8_t* d, std::ptrdiff_t, const V& v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+    }
 };
 
 struct Avx2 {
     using V = __m256i;
     static constexpr Index lanes = 2;
-    QL_ROTATE_AVX2 static V load(const std::uint8_t* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    QL_ROTATE_AVX2 static void load(V& v, const std::uint8_t* p) {
+        v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     }
-    QL_ROTATE_AVX2 static V low1(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
-    QL_ROTATE_AVX2 static V high1(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-    QL_ROTATE_AVX2 static V low2(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-    QL_ROTATE_AVX2 static V high2(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-    QL_ROTATE_AVX2 static void storeLanes(std::uint8_t* d, std::ptrdiff_t step, V v) {
+    template <std::size_t P>
+    QL_ROTATE_AVX2 static void interleave(V& low, V& high, const V& a, const V& b) {
+        low = P == 1 ? _mm256_unpacklo_epi8(a, b) : _mm256_unpacklo_epi16(a, b);
+        high = P == 1 ? _mm256_unpackhi_epi8(a, b) : _mm256_unpackhi_epi16(a, b);
+    }
+    QL_ROTATE_AVX2 static void storeLanes(std::uint8_t* d, std::ptrdiff_t step, const V& v) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + step), _mm256_extracti128_si256(v, 1));
     }
@@ -168,18 +140,19 @@ struct Avx2 {
 struct Avx512 {
     using V = __m512i;
     static constexpr Index lanes = 4;
-    QL_ROTATE_AVX512 static V load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
-    QL_ROTATE_AVX512 static V low1(V a, V b) { return _mm512_unpacklo_epi8(a, b); }
-    QL_ROTATE_AVX512 static V high1(V a, V b) { return _mm512_unpackhi_epi8(a, b); }
-    QL_ROTATE_AVX512 static V low2(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
-    QL_ROTATE_AVX512 static V high2(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
+    QL_ROTATE_AVX512 static void load(V& v, const std::uint8_t* p) { v = _mm512_loadu_si512(p); }
+    template <std::size_t P>
+    QL_ROTATE_AVX512 static void interleave(V& low, V& high, const V& a, const V& b) {
+        low = P == 1 ? _mm512_unpacklo_epi8(a, b) : _mm512_unpacklo_epi16(a, b);
+        high = P == 1 ? _mm512_unpackhi_epi8(a, b) : _mm512_unpackhi_epi16(a, b);
+    }
     // A lane by a shuffle of the vector's own type: the extracting intrinsics start from an
     // undefined value, which the compiler takes for an uninitialised one.
     template <int L>
-    QL_ROTATE_AVX512 static __m128i lane(V v) {
+    QL_ROTATE_AVX512 static __m128i lane(const V& v) {
         return __builtin_shufflevector(v, v, 2 * L, 2 * L + 1);
     }
-    QL_ROTATE_AVX512 static void storeLanes(std::uint8_t* d, std::ptrdiff_t step, V v) {
+    QL_ROTATE_AVX512 static void storeLanes(std::uint8_t* d, std::ptrdiff_t step, const V& v) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lane<0>(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + step), lane<1>(v));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * step), lane<2>(v));
@@ -196,14 +169,12 @@ struct LaneBlock {
                                                             std::uint8_t* dst, std::ptrdiff_t dstStride) {
         typename T::V a[rows], b[rows];
 #pragma GCC unroll 16
-        for (Index i = 0; i < rows; ++i) a[i] = T::load(src + i * srcStride);
+        for (Index i = 0; i < rows; ++i) T::load(a[i], src + i * srcStride);
 #pragma GCC unroll 4
         for (int round = 0; round < rounds; ++round) {
 #pragma GCC unroll 8
-            for (Index i = 0; i < rows / 2; ++i) {
-                b[2 * i] = P == 1 ? T::low1(a[i], a[i + rows / 2]) : T::low2(a[i], a[i + rows / 2]);
-                b[2 * i + 1] = P == 1 ? T::high1(a[i], a[i + rows / 2]) : T::high2(a[i], a[i + rows / 2]);
-            }
+            for (Index i = 0; i < rows / 2; ++i)
+                T::template interleave<P>(b[2 * i], b[2 * i + 1], a[i], a[i + rows / 2]);
 #pragma GCC unroll 16
             for (Index i = 0; i < rows; ++i) a[i] = b[i];
         }
@@ -252,8 +223,7 @@ struct PermuteIndex {
 template <std::size_t P>
 struct PermuteBlock {
     static constexpr std::size_t pixel = P;
-    static constexpr Index rows = PermuteIndex<P>::n, cols = rows, tileRows = 128,
-                            tileCols = P == 6 ? 32 : 64;
+    static constexpr Index rows = PermuteIndex<P>::n, cols = rows, tileRows = 128, tileCols = P == 6 ? 32 : 64;
     static constexpr int rounds = P == 6 ? 3 : 4;
     static constexpr __mmask64 kRowMask = (std::uint64_t{1} << (cols * Index{P})) - 1;
     static constexpr PermuteIndex<P> kIndex{};
@@ -291,9 +261,9 @@ bool hasAvx2() {
     return have;
 }
 bool hasAvx512() {
-    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
-                                                        __builtin_cpu_supports("avx512bw") &&
-                                                        __builtin_cpu_supports("avx512vl"));
+    static const bool have =
+        (__builtin_cpu_init(),
+         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"));
     return have;
 }
 bool hasBytePermutes() {
@@ -350,8 +320,3 @@ void transpose(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* 
 }
 
 }  // namespace rotate_kernels
-
-#ifdef QL_ROTATE_PSABI_PUSHED
-#pragma GCC diagnostic pop
-#undef QL_ROTATE_PSABI_PUSHED
-#endif
