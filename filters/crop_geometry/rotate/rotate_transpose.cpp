@@ -256,6 +256,88 @@ QL_ROTATE_VBMI void transposeVbmi(const std::uint8_t* src, std::ptrdiff_t srcStr
     walkTiles<PermuteBlock<P>>(src, srcStride, dst, dstStride, rows, cols);
 }
 
+// ---- 3 and 6 bytes with AVX2: pixels widened to 4 or 8 bytes in each lane --------------------
+// A block of 8 rows by 8 pixels of 3 bytes, or 4 by 4 of 6 bytes (24 bytes a row): each row's
+// halves go to the two lanes and are widened there, the words are transposed, then narrowed back.
+
+template <std::size_t P>
+struct WidenBlock {
+    static constexpr std::size_t pixel = P;
+    static constexpr Index rows = P == 6 ? 4 : 8, cols = rows, tileRows = 128, tileCols = P == 6 ? 32 : 64;
+    // Bytes 0 to 11 of the lane into 4-byte pixels (3 bytes) or 8-byte pixels (6 bytes); 0x80 clears.
+    QL_ROTATE_AVX2 static __m256i widenIndex() {
+        if constexpr (P == 3)
+            return _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2, -128, 3, 4,
+                                    5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+        else
+            return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -128, -128, 6, 7, 8, 9, 10, 11, -128, -128, 0, 1, 2, 3, 4, 5,
+                                    -128, -128, 6, 7, 8, 9, 10, 11, -128, -128);
+    }
+    QL_ROTATE_AVX2 static __m256i narrowIndex() {
+        if constexpr (P == 3)
+            return _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1, 2, 4, 5, 6, 8,
+                                    9, 10, 12, 13, 14, -128, -128, -128, -128);
+        else
+            return _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -128, -128, -128, -128, 0, 1, 2, 3, 4, 5, 8,
+                                    9, 10, 11, 12, 13, -128, -128, -128, -128);
+    }
+    QL_ROTATE_AVX2 static void block(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
+                                     std::ptrdiff_t dstStride) {
+        // Rows of 24 bytes: six words, loaded without reading past them.
+        const __m256i rowWords = _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0);
+        const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6),
+                      packed = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+        const __m256i widen = widenIndex(), narrow = narrowIndex();
+        __m256i r[8];
+#pragma GCC unroll 8
+        for (Index i = 0; i < rows; ++i) {
+            const __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i * srcStride), rowWords);
+            r[i] = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, halves), widen);
+        }
+        __m256i c[8];
+        if constexpr (P == 3) {
+            __m256i t[8], u[8];
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                t[2 * i] = _mm256_unpacklo_epi32(r[2 * i], r[2 * i + 1]);
+                t[2 * i + 1] = _mm256_unpackhi_epi32(r[2 * i], r[2 * i + 1]);
+            }
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                u[4 * h] = _mm256_unpacklo_epi64(t[4 * h], t[4 * h + 2]);
+                u[4 * h + 1] = _mm256_unpackhi_epi64(t[4 * h], t[4 * h + 2]);
+                u[4 * h + 2] = _mm256_unpacklo_epi64(t[4 * h + 1], t[4 * h + 3]);
+                u[4 * h + 3] = _mm256_unpackhi_epi64(t[4 * h + 1], t[4 * h + 3]);
+            }
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                c[j] = _mm256_permute2x128_si256(u[j], u[j + 4], 0x20);
+                c[j + 4] = _mm256_permute2x128_si256(u[j], u[j + 4], 0x31);
+            }
+        } else {
+            const __m256i t0 = _mm256_unpacklo_epi64(r[0], r[1]), t1 = _mm256_unpackhi_epi64(r[0], r[1]);
+            const __m256i t2 = _mm256_unpacklo_epi64(r[2], r[3]), t3 = _mm256_unpackhi_epi64(r[2], r[3]);
+            c[0] = _mm256_permute2x128_si256(t0, t2, 0x20);
+            c[1] = _mm256_permute2x128_si256(t1, t3, 0x20);
+            c[2] = _mm256_permute2x128_si256(t0, t2, 0x31);
+            c[3] = _mm256_permute2x128_si256(t1, t3, 0x31);
+        }
+#pragma GCC unroll 8
+        for (Index j = 0; j < cols; ++j) {
+            const __m256i v = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(c[j], narrow), packed);
+            std::uint8_t* line = dst + j * dstStride;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line), _mm256_castsi256_si128(v));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(line + 16), _mm256_extracti128_si256(v, 1));
+        }
+    }
+};
+
+template <std::size_t P>
+QL_ROTATE_AVX2 void transposeWidened(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* dst,
+                                     std::ptrdiff_t dstStride, Index rows, Index cols) {
+    walkTiles<WidenBlock<P>>(src, srcStride, dst, dstStride, rows, cols);
+}
+
 bool hasAvx2() {
     static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return have;
@@ -280,7 +362,10 @@ Form limitFormsForTesting(Form widest) { return gWidestForm.exchange(widest); }
 Form formFor(std::size_t p) {
 #ifdef QL_ROTATE_X86
     const Form widest = gWidestForm.load(std::memory_order_relaxed);
-    if (p == 3 || p == 6) return widest >= Form::avx512 && hasBytePermutes() ? Form::avx512 : Form::plain;
+    if (p == 3 || p == 6) {
+        if (widest >= Form::avx512 && hasBytePermutes()) return Form::avx512;
+        return widest >= Form::avx2 && hasAvx2() ? Form::avx2 : Form::plain;
+    }
     if (widest >= Form::avx512 && hasAvx512()) return Form::avx512;
     if (widest >= Form::avx2 && hasAvx2()) return Form::avx2;
     return widest >= Form::sse2 ? Form::sse2 : Form::plain;
@@ -299,8 +384,12 @@ void transpose(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint8_t* 
         if (p == 1) return transposeSse2<1>(src, srcStride, dst, dstStride, rows, cols);
         return transposeSse2<2>(src, srcStride, dst, dstStride, rows, cols);
     case Form::avx2:
-        if (p == 1) return transposeAvx2<1>(src, srcStride, dst, dstStride, rows, cols);
-        return transposeAvx2<2>(src, srcStride, dst, dstStride, rows, cols);
+        switch (p) {
+        case 1: return transposeAvx2<1>(src, srcStride, dst, dstStride, rows, cols);
+        case 2: return transposeAvx2<2>(src, srcStride, dst, dstStride, rows, cols);
+        case 3: return transposeWidened<3>(src, srcStride, dst, dstStride, rows, cols);
+        default: return transposeWidened<6>(src, srcStride, dst, dstStride, rows, cols);
+        }
     case Form::avx512:
         switch (p) {
         case 1: return transposeAvx512<1>(src, srcStride, dst, dstStride, rows, cols);

@@ -8,8 +8,8 @@
 
 namespace rotate_kernels {
 
-// The instruction forms, narrowest first. SSE2 and AVX2 serve 1 and 2 bytes a pixel; AVX-512
-// (with byte permutes for 3 and 6 bytes) serves every size. A size a form does not serve takes the
+// The instruction forms, narrowest first. SSE2 serves 1 and 2 bytes a pixel; AVX2 and AVX-512
+// (with byte permutes for 3 and 6 bytes) serve every size. A size a form does not serve takes the
 // next narrower one that does.
 enum class Form : std::uint8_t { plain, sse2, avx2, avx512 };
 
