@@ -43,8 +43,9 @@ inline __attribute__((always_inline)) void prefetchTile(const std::uint8_t* from
 // tile's source lines and its turned lines stay in the cache). A tile's blocks write into a
 // small buffer of the tile's turned lines, which then go out whole: the destination lines of a
 // tile lie a line apart and, when the line is a multiple of the page, fall into one cache set, so
-// that writing a block's short pieces straight into them misses the cache at every piece. What
-// the blocks leave at the bottom and the right goes pixel by pixel.
+// that writing a block's short pieces straight into them misses the cache at every piece. The
+// buffer lies on the stack (32 KB at most). What the blocks leave at the bottom and the right goes
+// pixel by pixel.
 template <class K>
 inline __attribute__((always_inline)) void walkTiles(const std::uint8_t* src, std::ptrdiff_t srcStride,
                                                      std::uint8_t* dst, std::ptrdiff_t dstStride, Index rows,
@@ -100,9 +101,8 @@ void transposePlain(const std::uint8_t* src, std::ptrdiff_t srcStride, std::uint
 
 // ---- 1 and 2 bytes: interleaves within 16-byte lanes ------------------------------------------
 // A lane holds n = 16 / P pixels of a row. Interleaving row i with row i + n/2, pixel by pixel,
-// n times over transposes every lane: each round moves the top bit of the row number to the
-// bottom of the pixel number. After log2(n) rounds register j's lane L holds source column
-// L * n + j.
+// moves the top bit of the row number to the bottom of the pixel number; log2(n) such rounds
+// transpose every lane, and register j's lane L then holds source column L * n + j.
 
 // The vectors pass by reference: the blocks that call these are inlined into functions of the
 // same target, and no vector crosses a call by value in a function compiled for less.
