@@ -12,6 +12,7 @@
 #include <string>
 
 #include "filters/crop_geometry/rotate/rotate_ops.h"
+#include "filters/crop_geometry/rotate/rotate_transpose.h"
 #include "scan_module/adapters/geometry_adapters.h"
 
 #if QL_HAVE_VIPS
@@ -63,7 +64,7 @@ void BM_RotateScatter(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateScatter)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
-// The rotation plug-in on a 4096 x 4096 image in memory, 3 and 6 bytes a pixel; bytes per second.
+// The rotation plug-in on a 4096 x 4096 image in memory, 1, 2, 3 and 6 bytes a pixel; bytes per second.
 constexpr std::int32_t kSide = 4096;
 
 std::vector<std::uint8_t> square(int bytesPerPixel) {
@@ -84,7 +85,32 @@ void BM_RotateMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
 }
-BENCHMARK(BM_RotateMemory)->ArgsProduct({{1, 2, 3}, {3, 6}})->ArgNames({"type", "B"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateMemory)
+    ->ArgsProduct({{1, 2, 3}, {1, 2, 3, 6}})
+    ->ArgNames({"type", "B"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same turns held to each instruction form (0 plain, 1 SSE2, 2 AVX2, 3 AVX-512), as on
+// processors with less than this one; the label names the form taken.
+void BM_RotateMemoryForm(benchmark::State& state) {
+    const auto type = static_cast<std::int32_t>(state.range(0));
+    const auto p = static_cast<std::int32_t>(state.range(1));
+    const auto form = static_cast<rotate_kernels::Form>(state.range(2));
+    const rotate_kernels::Form before = rotate_kernels::limitFormsForTesting(form);
+    const auto src = square(p);
+    std::vector<std::uint8_t> dst(src.size());
+    for (auto _ : state) {
+        rotateBitmapMemory(type, src.data(), dst.data(), 0, kSide, kSide, p);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetLabel("form " + std::to_string(int(rotate_kernels::formFor(static_cast<std::size_t>(p)))));
+    rotate_kernels::limitFormsForTesting(before);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(src.size()));
+}
+BENCHMARK(BM_RotateMemoryForm)
+    ->ArgsProduct({{1, 3}, {1, 2, 3, 6}, {0, 1, 2, 3}})
+    ->ArgNames({"type", "B", "form"})
+    ->Unit(benchmark::kMillisecond);
 
 #if QL_HAVE_VIPS
 void BM_RotateMemory_Vips(benchmark::State& state) {
@@ -100,8 +126,9 @@ void BM_RotateMemory_Vips(benchmark::State& state) {
     const auto src = square(p);
     const VipsAngle angle = type == 1 ? VIPS_ANGLE_D270 : type == 2 ? VIPS_ANGLE_D180 : VIPS_ANGLE_D90;
     for (auto _ : state) {
-        VipsImage* in = vips_image_new_from_memory(src.data(), src.size(), kSide, kSide, 3,
-                                                   p == 6 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
+        // 1 and 2 bytes: one band of 8 or 16 bits; 3 and 6 bytes: three bands.
+        VipsImage* in = vips_image_new_from_memory(src.data(), src.size(), kSide, kSide, p % 3 == 0 ? 3 : 1,
+                                                   p % 2 == 0 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
         VipsImage* turned = nullptr;
         std::size_t size = 0;
         void* pixels = vips_rot(in, &turned, angle, nullptr) == 0 ? vips_image_write_to_memory(turned, &size) : nullptr;
@@ -114,7 +141,7 @@ void BM_RotateMemory_Vips(benchmark::State& state) {
 }
 // libvips computes on a worker thread: the CPU time of the whole process.
 BENCHMARK(BM_RotateMemory_Vips)
-    ->ArgsProduct({{1, 2, 3}, {3, 6}})
+    ->ArgsProduct({{1, 2, 3}, {1, 2, 3, 6}})
     ->ArgNames({"type", "B"})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/crop_geometry/rotate/rotate_transpose.h"
 #include "platform/sys/large_block.h"
 
 namespace {
@@ -38,15 +39,6 @@ Buffer allocate(std::int64_t bytes) {
         static_cast<std::uint8_t*>(bytes > 0 ? sys::allocateLarge(static_cast<std::size_t>(bytes)) : nullptr));
 }
 
-void copyPixel(std::uint8_t* to, const std::uint8_t* from, std::size_t p) {
-    switch (p) {
-    case 1: *to = *from; break;
-    case 2: std::memcpy(to, from, 2); break;
-    case 3: std::memcpy(to, from, 3); break;
-    default: std::memcpy(to, from, 6); break;
-    }
-}
-
 // Reverses the order of `count` pixels of `in` into `out` (which may not overlap it).
 template <std::size_t P>
 void reverseInto(std::uint8_t* out, const std::uint8_t* in, std::int64_t count) {
@@ -54,46 +46,36 @@ void reverseInto(std::uint8_t* out, const std::uint8_t* in, std::int64_t count) 
     for (std::int64_t i = 0; i < count; ++i, out += P, from -= P) std::memcpy(out, from, P);
 }
 
+// Single bytes eight at a time, each word's bytes swapped.
+void reverseBytes(std::uint8_t* out, const std::uint8_t* in, std::int64_t count) {
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + count - i - 8, 8);
+        word = __builtin_bswap64(word);
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < count; ++i) out[i] = in[count - 1 - i];
+}
+
 void reversePixels(std::uint8_t* out, const std::uint8_t* in, std::int64_t count, std::size_t p) {
     switch (p) {
-    case 1: reverseInto<1>(out, in, count); break;
+    case 1: reverseBytes(out, in, count); break;
     case 2: reverseInto<2>(out, in, count); break;
     case 3: reverseInto<3>(out, in, count); break;
     default: reverseInto<6>(out, in, count); break;
     }
 }
 
-// A quarter turn in memory, tile by tile so that both sides stay in the cache.
-template <std::size_t P>
-void quarterTurn(bool clockwise, const std::uint8_t* src, std::uint8_t* dst, std::int64_t w, std::int64_t h) {
-    constexpr std::int64_t kTile = 64;
-    for (std::int64_t y0 = 0; y0 < h; y0 += kTile) {
-        const std::int64_t y1 = std::min(h, y0 + kTile);
-        for (std::int64_t x0 = 0; x0 < w; x0 += kTile) {
-            const std::int64_t x1 = std::min(w, x0 + kTile);
-            for (std::int64_t x = x0; x < x1; ++x) {
-                // Destination line v holds source column x; u runs along it.
-                const std::int64_t v = clockwise ? x : w - 1 - x;
-                std::uint8_t* line = dst + v * h * std::int64_t{P};
-                if (clockwise) {
-                    for (std::int64_t y = y0; y < y1; ++y)
-                        std::memcpy(line + (h - 1 - y) * P, src + (y * w + x) * P, P);
-                } else {
-                    for (std::int64_t y = y0; y < y1; ++y) std::memcpy(line + y * P, src + (y * w + x) * P, P);
-                }
-            }
-        }
-    }
-}
-
-void quarterTurn(bool clockwise, const std::uint8_t* src, std::uint8_t* dst, std::int64_t w, std::int64_t h,
-                 std::size_t p) {
-    switch (p) {
-    case 1: quarterTurn<1>(clockwise, src, dst, w, h); break;
-    case 2: quarterTurn<2>(clockwise, src, dst, w, h); break;
-    case 3: quarterTurn<3>(clockwise, src, dst, w, h); break;
-    default: quarterTurn<6>(clockwise, src, dst, w, h); break;
-    }
+// Lines v .. v + g - 1 of an image turned a quarter in memory into `out`: destination line v holds
+// source column v read upwards (clockwise) or source column W - 1 - v read downwards.
+void quarterTurnLines(bool clockwise, const std::uint8_t* src, std::uint8_t* out, std::int64_t w, std::int64_t h,
+                      std::int64_t v, std::int64_t g, std::size_t p) {
+    const std::int64_t line = w * std::int64_t(p), turned = h * std::int64_t(p);
+    if (clockwise)
+        rotate_kernels::transpose(src + (h - 1) * line + v * std::int64_t(p), -line, out, turned, h, g, p);
+    else
+        rotate_kernels::transpose(src + (w - v - g) * std::int64_t(p), line, out + (g - 1) * turned, -turned, h, g, p);
 }
 
 bool cancelled(const RotateCancelFlag* cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
@@ -188,28 +170,27 @@ std::int32_t quarterTurnStrips(bool clockwise, int src, int dst, const char* pre
                                std::size_t p) {
     const std::int64_t e = (h + kMaxStrips - 1) / kMaxStrips;
     const std::int64_t line = w * std::int64_t(p);
-    Buffer in = allocate(line), strip = allocate(w * e * std::int64_t(p));
+    Buffer in = allocate(e * line), strip = allocate(w * e * std::int64_t(p));
     if (!in || !strip) return -1;
     StripFiles files;
-    std::int64_t filled = 0;
-    for (std::int64_t n = 0; n < h; ++n) {
-        // Clockwise reads top to bottom, counter-clockwise bottom to top.
-        const std::int64_t y = clockwise ? n : h - 1 - n;
-        if (!preadAll(src, in.get(), line, kStripHeader + y * line)) return -1;
-        for (std::int64_t x = 0; x < w; ++x)
-            copyPixel(strip.get() + (x * e + e - 1 - filled) * std::int64_t(p), in.get() + x * std::int64_t(p), p);
-        ++filled;
-        if (filled < e && n + 1 < h) continue;
+    // Strip s holds source lines s * e onwards, clockwise from the top, counter-clockwise from the
+    // bottom; its row x is column x of those lines, the last line read first. Its lines lie
+    // together in the source, so they come in one read.
+    for (std::int64_t n = 0; n < h; n += e) {
+        const std::int64_t count = std::min(e, h - n), first = clockwise ? n : h - n - count;
+        if (!preadAll(src, in.get(), count * line, kStripHeader + first * line)) return -1;
+        const std::int64_t row = count * std::int64_t(p);
+        if (clockwise)
+            rotate_kernels::transpose(in.get() + (count - 1) * line, -line, strip.get(), row, count, w, p);
+        else
+            rotate_kernels::transpose(in.get(), line, strip.get(), row, count, w, p);
         std::string name;
         const int fd = createStrip(prefix, static_cast<int>(files.fds.size()), &name);
         if (fd < 0) return -1;
         files.fds.push_back(fd);
         files.names.push_back(name);
-        const std::int64_t row = filled * std::int64_t(p);
-        for (std::int64_t x = 0; x < w; ++x)
-            if (!writeAll(fd, strip.get() + (x * e + e - filled) * std::int64_t(p), row)) return -1;
+        if (!writeAll(fd, strip.get(), w * row)) return -1;
         if (::lseek(fd, 0, SEEK_SET) != 0) return -1;
-        filled = 0;
     }
     const std::int64_t lastRows = h - e * (std::int64_t(files.fds.size()) - 1);
     Buffer out = allocate(h * std::int64_t(p));
@@ -237,19 +218,16 @@ struct Band {
     std::int64_t lines;  // L
 };
 
-// Fills the buffer with destination band k (n lines) from the source file; the version-2 codes.
 // `g` source lines of `n` pixels each (from `rows`) into columns i0 .. i0 + g - 1 of the band's
 // lines of `h` pixels; the counter-clockwise turn puts pixel j into band line n - 1 - j.
-template <std::int64_t P>
 void scatterGroup(std::uint8_t* band, const std::uint8_t* rows, std::int64_t stride, std::int64_t n, std::int64_t g,
-                  std::int64_t h, std::int64_t i0, bool clockwise) {
-    for (std::int64_t j = 0; j < n; ++j) {
-        std::uint8_t* out = band + ((clockwise ? j : n - 1 - j) * h + i0) * P;
-        const std::uint8_t* in = rows + j * P;
-        for (std::int64_t k = 0; k < g; ++k) std::memcpy(out + k * P, in + k * stride, P);
-    }
+                  std::int64_t h, std::int64_t i0, bool clockwise, std::int64_t p) {
+    const std::int64_t line = h * p;
+    std::uint8_t* first = band + (clockwise ? 0 : (n - 1) * line) + i0 * p;
+    rotate_kernels::transpose(rows, stride, first, clockwise ? line : -line, g, n, static_cast<std::size_t>(p));
 }
 
+// Fills the buffer with destination band k (n lines) from the source file; the version-2 codes.
 std::int32_t fillBand(RotateCancelFlag* cancel, int src, const Band& b, std::int64_t k, std::uint8_t* read,
                       std::uint8_t* band) {
     const std::int64_t destinationHeight = b.type == 2 ? b.h : b.w;
@@ -286,12 +264,7 @@ std::int32_t fillBand(RotateCancelFlag* cancel, int src, const Band& b, std::int
             if (const std::int32_t r = readData(cancel, src, rows + k * stride, n * p, y * line + column * p); r != 0)
                 return r;
         }
-        switch (p) {
-        case 1: scatterGroup<1>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        case 2: scatterGroup<2>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        case 3: scatterGroup<3>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        default: scatterGroup<6>(band, rows, stride, n, g, b.h, i0, clockwise); break;
-        }
+        scatterGroup(band, rows, stride, n, g, b.h, i0, clockwise, p);
     }
     return 0;
 }
@@ -327,7 +300,7 @@ std::int32_t rotateBitmapMemory(std::int32_t type, const void* source, void* des
     if (type == 2)
         reversePixels(dst, src, std::int64_t{width} * height, p);
     else
-        quarterTurn(type != 1, src, dst, width, height, p);
+        quarterTurnLines(type != 1, src, dst, width, height, 0, width, p);
     return 0;
 }
 
@@ -384,21 +357,20 @@ std::int32_t rotateBitmap_M2F(RotateCancelFlag* cancel, std::int32_t type, const
     const auto* src = static_cast<const std::uint8_t*>(source);
     const std::int64_t w = width, h = height, p = bytesPerPixel;
     const std::int64_t lines = type == 2 ? h : w, pixels = type == 2 ? w : h;
-    Buffer line = allocate(pixels * p);
-    if (!line) return kRotateNoMemory;
-    for (std::int64_t v = 0; v < lines; ++v) {
-        std::uint8_t* out = line.get();
-        if (type == 2) {
+    // A quarter turn goes a group of destination lines at a time, so that each source line read
+    // gives a run of pixels to every line of the group; a half turn goes line by line.
+    const std::int64_t group = type == 2 ? 1 : std::min(kGroupLines, lines);
+    Buffer buffer = allocate(group * pixels * p);
+    if (!buffer) return kRotateNoMemory;
+    std::uint8_t* out = buffer.get();
+    for (std::int64_t v = 0; v < lines; v += group) {
+        const std::int64_t g = std::min(group, lines - v);
+        if (type == 2)
             reversePixels(out, src + (h - 1 - v) * w * p, w, static_cast<std::size_t>(p));
-        } else {
-            const std::int64_t x = type == 3 ? v : w - 1 - v;
-            for (std::int64_t u = 0; u < h; ++u) {
-                const std::int64_t y = type == 3 ? h - 1 - u : u;
-                copyPixel(out + u * p, src + (y * w + x) * p, static_cast<std::size_t>(p));
-            }
-        }
+        else
+            quarterTurnLines(type == 3, src, out, w, h, v, g, static_cast<std::size_t>(p));
         if (cancelled(cancel)) return kRotateCancelled;
-        if (const std::int32_t r = writeData(cancel, destination, out, pixels * p); r != 0) return r;
+        if (const std::int32_t r = writeData(cancel, destination, out, g * pixels * p); r != 0) return r;
     }
     return 0;
 }

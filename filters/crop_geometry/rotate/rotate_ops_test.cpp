@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "filters/crop_geometry/rotate/rotate_transpose.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -57,6 +58,17 @@ void writeFile(const std::string& path, const Bytes& header, const Bytes& body) 
     out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
     out.write(reinterpret_cast<const char*>(body.data()), static_cast<std::streamsize>(body.size()));
 }
+
+// Every instruction form the transposes can take, narrowest first; forms this processor lacks
+// fall back to a narrower one, so each row still turns.
+constexpr rotate_kernels::Form kForms[] = {rotate_kernels::Form::plain, rotate_kernels::Form::sse2,
+                                           rotate_kernels::Form::avx2, rotate_kernels::Form::avx512};
+
+struct FormLimit {
+    explicit FormLimit(rotate_kernels::Form widest) : before(rotate_kernels::limitFormsForTesting(widest)) {}
+    ~FormLimit() { rotate_kernels::limitFormsForTesting(before); }
+    rotate_kernels::Form before;
+};
 
 struct Budget {
     explicit Budget(std::int64_t bytes) : before(rotateSetBandBudgetForTesting(bytes)) {}
@@ -163,6 +175,44 @@ TEST(Rotate, LargerImagesEveryPixelSizeAndBandEdges) {
                 std::int32_t got = 0;
                 ASSERT_EQ(byPull(type, src, c.w, c.h, c.p, &got), want) << lines;
                 EXPECT_EQ(got, lines);
+            }
+        }
+    }
+}
+
+TEST(Rotate, QuarterTurnsInEveryFormAndSize) {
+    // Sizes around the blocks (8 and 16 rows; 8 to 64 pixels) and the tiles (64 to 256 rows, 32
+    // and 64 pixels): single rows and columns, one short of and one past a block or a tile, whole
+    // and partial tiles with edges on both sides.
+    struct Case {
+        int w, h;
+    };
+    const Case cases[] = {{1, 1},   {1, 37},  {53, 1},  {7, 9},    {8, 8},    {16, 16},  {17, 15},
+                          {64, 64}, {63, 65}, {65, 63}, {129, 33}, {48, 130}, {200, 71}, {70, 300}};
+    for (const rotate_kernels::Form form : kForms) {
+        FormLimit limit(form);
+        for (const int p : {1, 2, 3, 6}) {
+            for (const Case c : cases) {
+                const Bytes src = randomImage(c.w, c.h, p, static_cast<std::uint32_t>(c.w * 131 + c.h * p));
+                for (const int type : {1, 3}) {
+                    SCOPED_TRACE(testing::Message() << "form " << int(form) << " as " << int(rotate_kernels::formFor(p))
+                                                    << ", " << c.w << "x" << c.h << "x" << p << " type " << type);
+                    ASSERT_EQ(byMemory(type, src, c.w, c.h, p), reference(type, src, c.w, c.h, p));
+                }
+            }
+            // The roads whose groups of source lines go through the same transpose: bands of 7
+            // lines and the last band shorter; from memory into a file; strip files of 3 lines
+            // and the last of 1.
+            const int w = 150, h = 250;
+            const Bytes src = randomImage(w, h, p, static_cast<std::uint32_t>(p));
+            Budget budget(std::int64_t{p} * (h + 1) * 7);
+            for (const int type : {1, 3}) {
+                SCOPED_TRACE(testing::Message() << "form " << int(form) << " bands, " << p << " type " << type);
+                const Bytes want = reference(type, src, w, h, p);
+                ASSERT_EQ(byF2F(type, src, w, h, p), want);
+                // Memory to file: groups of 64 destination lines, the last of 22.
+                ASSERT_EQ(byM2F(type, src, w, h, p), want);
+                ASSERT_EQ(byStrips(type, src, w, h, p), want);
             }
         }
     }
