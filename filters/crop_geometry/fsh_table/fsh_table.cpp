@@ -232,6 +232,7 @@ FSH_AVX2 __m128i words(__m128i x, __m128i y) {
     return _mm_xor_si128(w, _mm_set1_epi16(static_cast<short>(0x8000)));
 }
 
+// A corner's first four elements in the low 64 bits (the AVX-512 blocks take it too).
 template <class Out>
 FSH_AVX2 __m128i corner(const Out* at) {
     if constexpr (sizeof(Out) == 1) {
@@ -386,18 +387,6 @@ FSH_AVX512 inline __m512i axisFraction(const AxisLanes& a, __m512i step, __m512i
     return _mm512_maskz_mov_epi32(inside, _mm512_mask_blend_epi32(inLast, whole, last));
 }
 
-// A corner's first four elements in the low 64 bits.
-template <class Out>
-FSH_AVX512 inline __m128i corner64(const Out* at) {
-    if constexpr (sizeof(Out) == 1) {
-        std::int32_t u;
-        std::memcpy(&u, at, 4);
-        return _mm_cvtsi32_si128(u);
-    } else {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-    }
-}
-
 FSH_AVX512 inline __m512i fourLanes(__m128i a, __m128i b, __m128i c, __m128i d) {
     const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
     const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(c), d, 1);
@@ -497,12 +486,12 @@ FSH_AVX512 std::uint32_t tetraBlocks512(const FSHWORK& w, const AxisForm* forms,
             for (int j = 0; j < 4; ++j) {
                 const int k = 4 * g + j;
                 if constexpr (sizeof(Out) == 1) {
-                    const __m128i ab = _mm_unpacklo_epi32(corner64(grid + base[k]), corner64(grid + qa[k]));
-                    const __m128i cd = _mm_unpacklo_epi32(corner64(grid + qb[k]), corner64(lastCorner + base[k]));
+                    const __m128i ab = _mm_unpacklo_epi32(corner(grid + base[k]), corner(grid + qa[k]));
+                    const __m128i cd = _mm_unpacklo_epi32(corner(grid + qb[k]), corner(lastCorner + base[k]));
                     pa[j] = _mm_unpacklo_epi64(ab, cd);
                 } else {
-                    pa[j] = _mm_unpacklo_epi16(corner64(grid + base[k]), corner64(grid + qa[k]));
-                    pb[j] = _mm_unpacklo_epi64(corner64(grid + qb[k]), corner64(lastCorner + base[k]));
+                    pa[j] = _mm_unpacklo_epi16(corner(grid + base[k]), corner(grid + qa[k]));
+                    pb[j] = _mm_unpacklo_epi64(corner(grid + qb[k]), corner(lastCorner + base[k]));
                 }
             }
             __m512i va, vb;
