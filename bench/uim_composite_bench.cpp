@@ -45,7 +45,7 @@ void recompose(benchmark::State& state, int crops) {
     info.set(uim::preview::kCropList, uim::cropListValue(list));
     for (auto _ : state) {
         ns::NotificationCenter::defaultCenter().post(uim::preview::kRemakeDeleteCropPost, nullptr, info);
-        benchmark::DoNotOptimize(basic.lastPreviewRep().get());
+        benchmark::ClobberMemory();  // the remake hands its composite on: nothing to keep
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(kSide) * kSide * 3);
 }

@@ -116,7 +116,7 @@ void BM_DrawPreviewCopy(benchmark::State& state) {
     m->standardMode()->mRedraw = true;
     for (auto _ : state) {
         m->drawPreviewAreaMainThreadMode();
-        benchmark::DoNotOptimize(m->standardMode()->lastPreviewRep().get());
+        benchmark::ClobberMemory();  // the redraw hands its copy on: nothing to keep
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 1600 * 1400 * 3));
     m->terminateMainWindowMainThreadMode();
