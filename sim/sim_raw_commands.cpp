@@ -49,7 +49,9 @@ bool writeReference(const std::string& path, std::vector<std::uint8_t> data, con
     return std::fwrite(data.data(), 1, data.size(), f.get()) == data.size() && std::fflush(f.get()) == 0;
 }
 
-std::uint16_t startTone(const void* s, std::uint16_t v) { return applyGamma(*static_cast<const ScanSetupState*>(s), v); }
+std::uint16_t startTone(const void* s, std::uint16_t v) {
+    return applyGamma(*static_cast<const ScanSetupState*>(s), v);
+}
 
 }  // namespace
 
@@ -80,9 +82,11 @@ const char* Scanner::makePage(const RawPage::Window& w, std::uint8_t source, con
             if (!renderer->writeTruth(*platen, path, &error)) logLine("! truth " + path + " not written: " + error);
         }
     }
-    page_ = std::make_unique<RawPage>(
-        raw, raw.sensorGiven || !model_.table ? raw.sensor : layoutFromTable(*model_.table, source, w.xResolution, w.yResolution),
-        image_ ? &*image_ : nullptr, w, startTone, &setup_, raw.holderWindow, lines);
+    page_ = std::make_unique<RawPage>(raw,
+                                      raw.sensorGiven || !model_.table
+                                          ? raw.sensor
+                                          : layoutFromTable(*model_.table, source, w.xResolution, w.yResolution),
+                                      image_ ? &*image_ : nullptr, w, startTone, &setup_, raw.holderWindow, lines);
     return nullptr;
 }
 
@@ -166,7 +170,8 @@ void Scanner::answerRawData(const Bytes& command) {
                 logLine("! reference " + path + " not written");
         }
         logLine("< good " + std::to_string(model_.headerLength) + " (start, " +
-                (page_ ? std::to_string(page_->totalBytes()) + " raw bytes)" : std::string("its page made at the first read)")));
+                (page_ ? std::to_string(page_->totalBytes()) + " raw bytes)"
+                       : std::string("its page made at the first read)")));
         return reply(header(kGoodWord));
     }
 

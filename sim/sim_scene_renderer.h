@@ -23,7 +23,8 @@ struct SceneRenderCalls {
     // refuses or memory it cannot have.
     std::shared_ptr<const SceneLines> (*render)(std::shared_ptr<const scene::Scene> scene,
                                                 std::optional<PlacedDocument> document, const RawPage::Window& w,
-                                                scene::Planes planes, std::uint16_t (*gamma)(const void*, std::uint16_t),
+                                                scene::Planes planes,
+                                                std::uint16_t (*gamma)(const void*, std::uint16_t),
                                                 const void* gammaState);
     // The scene's truth written as a property list; false with a reason.
     bool (*writeTruth)(const scene::Scene& scene, const std::string& path, std::string* error);

@@ -7,9 +7,23 @@
 namespace sim::scene {
 
 inline constexpr std::string_view kSceneNames[] = {
-    "chart", "photos", "book", "book-slanted", "portrait", "document", "document-flipped", "halftone",
-    "film-negative", "film-positive", "film-positive-clean", "text-page", "text-page-cream", "dot-screen",
-    "flat-page", "colour-fringe", "text",
+    "chart",
+    "photos",
+    "book",
+    "book-slanted",
+    "portrait",
+    "document",
+    "document-flipped",
+    "halftone",
+    "film-negative",
+    "film-positive",
+    "film-positive-clean",
+    "text-page",
+    "text-page-cream",
+    "dot-screen",
+    "flat-page",
+    "colour-fringe",
+    "text",
 };
 
 }  // namespace sim::scene
