@@ -20,9 +20,11 @@ const Model kBuiltIn[] = {
 constexpr const char* kTableModels[] = {"sim-ccd2", "sim-cis", "sim-ccd4"};
 
 std::mutex gLoadedLock;
+// Never destroyed: the models stay for the process, and taking their tables apart at its end
+// would only cost its exit.
 std::vector<std::unique_ptr<Model>>& loaded() {
-    static std::vector<std::unique_ptr<Model>> models;
-    return models;
+    static auto* const models = new std::vector<std::unique_ptr<Model>>;
+    return *models;
 }
 
 }  // namespace

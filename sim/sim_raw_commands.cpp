@@ -10,6 +10,7 @@
 #include "sim/sim_raw_data.h"
 #include "sim/sim_scanner.h"
 #include "sim/sim_scene_page.h"
+#include "sim/sim_scene_renderer.h"
 
 namespace sim {
 
@@ -48,16 +49,58 @@ bool writeReference(const std::string& path, std::vector<std::uint8_t> data, con
     return std::fwrite(data.data(), 1, data.size(), f.get()) == data.size() && std::fflush(f.get()) == 0;
 }
 
-// The scene a start shows: feeder sheet k (from 1) is the scene's variant k - 1.
-std::unique_ptr<scene::Scene> sceneFor(const SceneSetting& s, std::uint32_t sheet) {
-    scene::Options options;
-    options.noise_sigma = s.noise;
-    options.falloff = s.falloff;
-    options.variant = sheet > 1 ? static_cast<int>(sheet - 1) : 0;
-    return scene::makeScene(s.name, kPlatenWidthInches, kPlatenHeightInches, options);
+std::uint16_t startTone(const void* s, std::uint16_t v) {
+    return applyGamma(*static_cast<const ScanSetupState*>(s), v);
 }
 
 }  // namespace
+
+const char* Scanner::makePage(const RawPage::Window& w, std::uint8_t source, const ScanSetupState& tone) {
+    const RawDataSetting& raw = setting_.rawData;
+    const SceneSetting& shown = setting_.scene;
+    std::shared_ptr<const SceneLines> lines;
+    if (shown.given()) {
+        std::string why;
+        const SceneRenderCalls* renderer = sceneRenderer(&why);
+        if (!renderer) {
+            logLine("! " + why);
+            return "the page renderer cannot be loaded";
+        }
+        std::shared_ptr<const scene::Scene> platen;
+        std::optional<PlacedDocument> placed;
+        if (document_) {
+            placed.emplace(*document_, shown.documentDpi);
+        } else {
+            platen = renderer->makeScene(shown, w.sheet);
+            if (!platen) return "no such scene";
+        }
+        lines = renderer->render(platen, placed, w, planesFor(w.bits, source), startTone, &tone);
+        if (!lines) return "the scene cannot show this window";
+        if (platen && !shown.truthPath.empty()) {
+            const std::string path = referenceName(shown.truthPath, truthsWritten_++);
+            std::string error;
+            if (!renderer->writeTruth(*platen, path, &error)) logLine("! truth " + path + " not written: " + error);
+        }
+    }
+    page_ = std::make_unique<RawPage>(raw,
+                                      raw.sensorGiven || !model_.table
+                                          ? raw.sensor
+                                          : layoutFromTable(*model_.table, source, w.xResolution, w.yResolution),
+                                      image_ ? &*image_ : nullptr, w, startTone, &setup_, raw.holderWindow, lines);
+    return nullptr;
+}
+
+bool Scanner::makeDeferredPage() {
+    if (!deferredStart_) return true;
+    const DeferredStart start = *deferredStart_;
+    deferredStart_.reset();
+    if (const char* why = makePage(start.window, start.source, deferredTone_)) {
+        replyError(5, 0x24, 0x00, why);
+        return false;
+    }
+    logLine("  (page of " + std::to_string(page_->totalBytes()) + " raw bytes)");
+    return true;
+}
 
 void Scanner::answerRawData(const Bytes& command) {
     RawDataSetting& raw = setting_.rawData;
@@ -87,46 +130,32 @@ void Scanner::answerRawData(const Bytes& command) {
         w.yResolution = q.yResolution;
         w.bits = q.bitsPerPixel;
         w.lensValue = setting_.unit.revision.value_or(model_.revision);
-        const auto gamma = [](const void* s, std::uint16_t v) {
-            return applyGamma(*static_cast<const ScanSetupState*>(s), v);
-        };
         const SceneSetting& shown = setting_.scene;
-        std::shared_ptr<const SceneLines> lines;
+        deferredStart_.reset();
         if (raw.memory && page_ && page_->sameWindow(w)) {
             page_->rewind();
         } else {
-            if (shown.given()) {
-                // The window of this start rendered once from the document on the platen.
-                if (!shown.documentPath.empty() && !document_) {
-                    std::string error;
-                    document_ = readPnm(shown.documentPath, error);
-                    if (!document_) {
-                        logLine("! " + error);
-                        return replyError(5, 0x24, 0x00, "document not readable");
-                    }
-                }
-                std::shared_ptr<const scene::Scene> platen;
-                std::optional<PlacedDocument> placed;
-                if (document_) {
-                    placed.emplace(*document_, shown.documentDpi);
-                } else {
-                    platen = sceneFor(shown, w.sheet);
-                    if (!platen) return replyError(5, 0x24, 0x00, "no such scene");
-                }
-                lines = SceneLines::render(platen, placed, w, planesFor(w.bits, q.source), +gamma, &setup_);
-                if (!lines) return replyError(5, 0x24, 0x00, "the scene cannot show this window");
-                if (platen && !shown.truthPath.empty()) {
-                    const std::string path = referenceName(shown.truthPath, truthsWritten_++);
-                    std::string error;
-                    if (!platen->truth().write(path, &error)) logLine("! truth " + path + " not written: " + error);
+            page_.reset();
+            if (shown.given() && !shown.documentPath.empty() && !document_) {
+                std::string error;
+                document_ = readPnm(shown.documentPath, error);
+                if (!document_) {
+                    logLine("! " + error);
+                    return replyError(5, 0x24, 0x00, "document not readable");
                 }
             }
-            page_ =
-                std::make_unique<RawPage>(raw,
-                                          raw.sensorGiven || !model_.table
-                                              ? raw.sensor
-                                              : layoutFromTable(*model_.table, q.source, q.xResolution, q.yResolution),
-                                          image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow, lines);
+            // The first start that shows a scene: its renderer's libraries load while the driver
+            // waits out its start delay, and the page is made at the first read, with the tone
+            // table of this start. Whatever the start itself writes (truth, reference) waits.
+            const bool refused = w.width && w.lines && (!w.xResolution || !w.yResolution);
+            if (shown.given() && !refused && shown.truthPath.empty() && raw.referencePath.empty() &&
+                !sceneRendererReady()) {
+                loadSceneRendererAhead();
+                deferredTone_ = setup_;
+                deferredStart_ = DeferredStart{w, q.source};
+            } else {
+                if (const char* why = makePage(w, q.source, setup_)) return replyError(5, 0x24, 0x00, why);
+            }
         }
         emptyLeft_ = raw.empty;
         lastSheet_ = w.sheet != 0 && sheetsTaken_ >= setting_.sheets;
@@ -135,17 +164,19 @@ void Scanner::answerRawData(const Bytes& command) {
             const std::string path = referenceName(raw.referencePath, referencesWritten_++);
             if (page_->totalBytes() > (std::uint64_t{1} << 28) ||
                 !writeReference(path,
-                                RawPage::document(image_ ? &*image_ : nullptr, w, +gamma, &setup_, raw.holderWindow,
+                                RawPage::document(image_ ? &*image_ : nullptr, w, startTone, &setup_, raw.holderWindow,
                                                   page_->scene()),
                                 w))
                 logLine("! reference " + path + " not written");
         }
-        logLine("< good " + std::to_string(model_.headerLength) + " (start, " + std::to_string(page_->totalBytes()) +
-                " raw bytes)");
+        logLine("< good " + std::to_string(model_.headerLength) + " (start, " +
+                (page_ ? std::to_string(page_->totalBytes()) + " raw bytes)"
+                       : std::string("its page made at the first read)")));
         return reply(header(kGoodWord));
     }
 
     // 0xD4: the next chunk.
+    if (!makeDeferredPage()) return;
     if (!page_) return replyError(5, 0x2C, 0x00, "read without a started scan");
     const std::uint64_t lines = page_->linesSent();
     if (raw.busyAfter && lines >= *raw.busyAfter) {

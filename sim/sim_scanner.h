@@ -71,6 +71,11 @@ private:
     SetupAnswer answerScanSetup(const Bytes& command, std::uint8_t* d);
     // The start (0xD9) and read (0xD4) commands of the image side (sim_raw_data.cpp).
     void answerRawData(const Bytes& command);
+    // The page of a start: its scene's window rendered through `tone` (the tone table in force at
+    // the start); null, or why the start is refused.
+    const char* makePage(const RawPage::Window& w, std::uint8_t source, const ScanSetupState& tone);
+    // The page of a start put off to the first read; false when it replied the start's refusal.
+    bool makeDeferredPage();
     // Interrupt items of the faults into interrupts_ (sim_interrupts.cpp).
     void queueInterrupts();
 
@@ -116,6 +121,12 @@ private:
     std::optional<Image> document_;    // "document=": the image placed on the platen
     std::uint32_t truthsWritten_ = 0;  // starts that wrote a "truth=" file
     std::unique_ptr<RawPage> page_;
+    struct DeferredStart {
+        RawPage::Window window;
+        std::uint8_t source;
+    };
+    std::optional<DeferredStart> deferredStart_;  // a start whose page is made at the first read
+    ScanSetupState deferredTone_;                 // its tone table as the start found it
     std::uint32_t referencesWritten_ = 0;
     std::uint32_t sheetsTaken_ = 0;  // feeder sheets scanned so far ("feeder=")
     bool lastSheet_ =

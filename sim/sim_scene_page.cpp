@@ -13,16 +13,6 @@ namespace sim {
 
 namespace {
 
-std::optional<double> real(std::string_view text, double low, double high) {
-    const std::string s(text);
-    if (s.empty()) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || !end || *end != '\0' || !std::isfinite(v) || v < low || v > high) return std::nullopt;
-    return v;
-}
-
 // Rows the renderer draws at a time: a strip of a 600 dpi letter line is a few megabytes.
 constexpr int kStripRows = static_cast<int>(SceneLines::kStripLines);
 // Strips kept at least, for the sensor rows' lateness and the lines the reader is between.
@@ -62,49 +52,6 @@ std::vector<std::vector<Share>> footprints(double start, std::uint64_t pixels, d
 }
 
 }  // namespace
-
-bool parseSceneSetting(std::string_view key, std::string_view value, SceneSetting& s, std::string& error) {
-    if (key == "scene") {
-        const std::vector<std::string> names = scene::sceneNames();
-        if (value != kLegacyChart && std::find(names.begin(), names.end(), value) == names.end()) {
-            error = "scene \"" + std::string(value) + "\" is none of " + std::string(kLegacyChart);
-            for (const std::string& n : names) error += ", " + n;
-            return false;
-        }
-        s.name = std::string(value);
-        return true;
-    }
-    if (key == "document") {
-        const std::size_t comma = value.rfind(',');
-        const auto dpi = comma == std::string_view::npos ? std::nullopt : real(value.substr(comma + 1), 1, 100000);
-        if (!dpi || comma == 0) {
-            error = "document is FILE,DPI";
-            return false;
-        }
-        s.documentPath = std::string(value.substr(0, comma));
-        s.documentDpi = *dpi;
-        return true;
-    }
-    if (key == "noise" || key == "falloff") {
-        const auto v = key == "noise" ? real(value, 0, 255) : real(value, 0, 1);
-        if (!v) {
-            error = key == "noise" ? "noise is a sigma in levels, 0 to 255" : "falloff is a share from 0 to 1";
-            return false;
-        }
-        (key == "noise" ? s.noise : s.falloff) = *v;
-        return true;
-    }
-    if (key == "truth") {
-        if (value.empty()) {
-            error = "truth: a file path";
-            return false;
-        }
-        s.truthPath = std::string(value);
-        return true;
-    }
-    error = "unknown key \"" + std::string(key) + "\"";
-    return false;
-}
 
 void PlacedDocument::renderRows(const scene::Window& window, int row0, int rows, scene::Planes planes,
                                 std::uint8_t* out, std::size_t stride) const {
@@ -300,11 +247,6 @@ bool SceneLines::renderStrip(std::uint32_t strip) const {
     // Every line is toned before the mark lets the reader take it.
     held_[slot].store(strip + 1, std::memory_order_release);
     return true;
-}
-
-scene::Planes planesFor(std::uint8_t bits, std::uint8_t source) {
-    if (bits == 24 || bits == 48) return scene::Planes::Rgb;
-    return source == 3 ? scene::Planes::Infrared : scene::Planes::Gray;
 }
 
 }  // namespace sim

@@ -164,8 +164,8 @@ struct Request {
     std::uint8_t bits = 8;
 };
 
-// The page of one start, in the page's sample format; empty when a command fails.
-Bytes scan(QlSim* sim, const Request& q) {
+// The scan request and the start of one page; false when a command fails.
+bool start(QlSim* sim, const Request& q) {
     Bytes data(56, 0);
     data[0] = q.source;
     data[8] = data[10] = static_cast<std::uint8_t>(0x80 | q.dpi >> 8);  // the top bit marks a set resolution
@@ -181,7 +181,11 @@ Bytes scan(QlSim* sim, const Request& q) {
     for (std::size_t i = 0; i + 1 < data.size(); ++i) sum = static_cast<std::uint8_t>(sum + data[i]);
     data.back() = static_cast<std::uint8_t>(0x100 - sum);
     command.insert(command.end(), data.begin(), data.end());
-    if (talk(sim, command).size() < 2 || talk(sim, block(0xD9)).at(0) != 0x06) return {};
+    return talk(sim, command).size() >= 2 && talk(sim, block(0xD9)).at(0) == 0x06;
+}
+
+// The started page, in its sample format; empty when a read fails.
+Bytes readPage(QlSim* sim) {
     Bytes page;
     for (;;) {
         const Bytes r = talk(sim, block(0xD4, 1 << 20), (1 << 20) + 64);
@@ -190,6 +194,9 @@ Bytes scan(QlSim* sim, const Request& q) {
         if (r[8] & 0x20) return page;
     }
 }
+
+// The page of one start, in the page's sample format; empty when a command fails.
+Bytes scan(QlSim* sim, const Request& q) { return start(sim, q) ? readPage(sim) : Bytes{}; }
 
 // One window seen by two starts of other windows and depths: the same document everywhere, and a
 // 16-bit page is the 8-bit one widened ((w + 128) / 257 gives it back).
@@ -415,6 +422,59 @@ TEST(SimScenePage, AStartReadiesTheTextOnlyWhereItsWindowShowsText) {
             std::exit(textLibraryLoaded() && sim::scene::textPrepared() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A tone table of 1024 entries (command 0xEE) mapping level v to `f(v)`, with its checksum.
+Bytes toneTable(std::uint16_t (*f)(std::uint16_t)) {
+    Bytes data(2056, 0);
+    data[0] = 0x10;
+    data[2] = 2052 >> 8;
+    data[3] = 2052 & 0xFF;
+    for (std::uint32_t i = 0; i < 1024; ++i) {
+        const std::uint16_t v = f(static_cast<std::uint16_t>(i * 65535 / 1023));
+        data[4 + 2 * i] = static_cast<std::uint8_t>(v);
+        data[5 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+    }
+    Bytes command = block(0xEE, static_cast<std::uint32_t>(data.size()));
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i) sum = static_cast<std::uint8_t>(sum + data[i]);
+    data.back() = static_cast<std::uint8_t>(0x100 - sum);
+    command.insert(command.end(), data.begin(), data.end());
+    return command;
+}
+
+// Whether the page renderer's library (beside the simulator's) is loaded in this process.
+bool rendererLoaded() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&ql_sim_open), &info) || !info.dli_fname) return false;
+    std::string path = info.dli_fname;
+    path = path.substr(0, path.rfind('/') + 1) + "libql_sim_render.so";
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// Finding and opening the device load no drawing library. The first start that shows a scene loads
+// them while the driver waits, and makes its page at the first read: the same page as a start
+// with its renderer ready, through the tone table in force at the start, not one sent after it.
+TEST(SimScenePage, TheFirstScenesStartLoadsTheRendererAndKeepsItsPage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing loaded yet
+    const Request q{1, 150, 100, 120, 96, 70, 24};
+    const auto invert = [](std::uint16_t v) { return static_cast<std::uint16_t>(65535 - v); };
+    const auto firstStart = [&]() -> Bytes {
+        Sim s("model=sim-test;scene=chart");
+        if (!s.sim || rendererLoaded() || !start(s.sim, q)) return {};
+        // A tone table after the start: the start's page keeps the tone it started with.
+        if (talk(s.sim, toneTable(+invert)).at(0) != 0x06) return {};
+        const Bytes page = readPage(s.sim);
+        return rendererLoaded() ? page : Bytes{};
+    };
+    const auto sameAsReady = [&] {
+        const Bytes first = firstStart();
+        Sim ready("model=sim-test;scene=chart");
+        return first.size() == 96u * 70 * 3 && first == scan(ready.sim, q);
+    };
+    EXPECT_EXIT(std::exit(sameAsReady() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // A page served from memory ("raw=memory:1") is the page of its own document: a scene's page is not

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -128,6 +131,33 @@ TEST(SimulatedScanner, DescribesItsModelsAndRefusesBadSettings) {
         EXPECT_EQ(ql_sim_describe(bad, &id), QL_SIM_BAD_ARGUMENT);
         EXPECT_EQ(ql_sim_open(bad), nullptr);
     }
+}
+
+// The libraries the simulator's library names for loading with it (its DT_NEEDED entries).
+std::vector<std::string> neededBySimulator() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&ql_sim_open), &info) || !info.dli_fname) return {};
+    void* handle = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    link_map* map = nullptr;
+    if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return {};
+    const char* strings = nullptr;
+    for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_STRTAB) strings = reinterpret_cast<const char*>(d->d_un.d_ptr);
+    std::vector<std::string> needed;
+    for (const ElfW(Dyn)* d = map->l_ld; strings && d->d_tag != DT_NULL; ++d)
+        if (d->d_tag == DT_NEEDED) needed.emplace_back(strings + d->d_un.d_val);
+    dlclose(handle);
+    return needed;
+}
+
+// Finding and opening the simulated scanner loads no drawing library: the page renderer, which
+// needs them, is a library of its own that the first start showing a scene loads.
+TEST(SimulatedScanner, ItsLibraryNeedsNoDrawingLibrary) {
+    const std::vector<std::string> needed = neededBySimulator();
+    ASSERT_FALSE(needed.empty());
+    for (const std::string& name : needed)
+        for (const char* drawing : {"cairo", "pango", "pixman", "fontconfig", "freetype", "X11", "xcb"})
+            EXPECT_EQ(name.find(drawing), std::string::npos) << name;
 }
 
 TEST(SimulatedScanner, AnswersTheCommandsAndKeepsItsState) {

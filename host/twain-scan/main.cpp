@@ -78,17 +78,15 @@ void makePrivateFolders(const std::filesystem::path& home, const std::filesystem
 // The user's folders that a desktop gives every account and the source takes for granted: the
 // source makes its preferences folder inside "Library/Preferences" of the home folder but not that
 // folder itself. Its "Preference.xml" defaults go there when the user has none.
-void prepareUserFolders(const std::string& bundle) {
+void prepareUserFolders(const std::string& bundle, const cf::Dictionary& root) {
     const std::string home = sys::homeFolder();
     if (home.empty()) return;
     std::error_code ec;
     makePrivateFolders(home, std::filesystem::path(home) / "Library" / "Preferences");
     const std::filesystem::path resources = std::filesystem::path(bundle) / "Contents" / "Resources";
     const std::filesystem::path defaults = resources / "Preference.xml";
-    auto list = cf::readPlistFile((resources / "PelvaDevice.QL1").string());
-    if (!list || !std::filesystem::exists(defaults, ec)) return;
-    const cf::Dictionary root = list->dictionary();
-    const cf::Dictionary paths = root ? root.get("PATH").dictionary() : cf::Dictionary::null();
+    if (!root || !std::filesystem::exists(defaults, ec)) return;
+    const cf::Dictionary paths = root.get("PATH").dictionary();
     const cf::Value prefPath = paths ? paths.get("PrefPath") : cf::Value();
     const std::string* format = prefPath.string();
     if (!format) return;
@@ -771,13 +769,11 @@ std::size_t threadsBesideThisOne() {
 // The source to open. Ours is offered the bundle and selects it; the standard manager has no
 // dialog on Linux, so the first listed source whose product name is the bundle's is taken (or the
 // first of ours, or the manager's default).
-TW_UINT16 selectSource(Session& session, const std::string& bundle, bool standardManager) {
+TW_UINT16 selectSource(Session& session, const cf::Dictionary& deviceList, bool standardManager) {
     if (!standardManager) return session.manager(DAT_IDENTITY, MSG_USERSELECT, &session.sourceIdentity());
     std::string wanted;
-    if (auto list = cf::readPlistFile(
-            (std::filesystem::path(bundle) / "Contents" / "Resources" / "PelvaDevice.QL1").string())) {
-        const cf::Dictionary root = list->dictionary();
-        const cf::Dictionary identity = root ? root.get("IDENTITY").dictionary() : cf::Dictionary::null();
+    if (deviceList) {
+        const cf::Dictionary identity = deviceList.get("IDENTITY").dictionary();
         if (identity) wanted = identity.get("DSName").stringValue();
     }
     std::optional<TW_IDENTITY> ours;
@@ -837,7 +833,7 @@ public:
 
 // The data source's bundle found, the user's folders made, and the source (or the standard
 // manager that finds it) loaded; 0, or the exit code.
-int loadDataSource(const ScanOptions& options, std::string& bundle) {
+int loadDataSource(const ScanOptions& options, std::string& bundle, cf::Dictionary& deviceList) {
     // The simulated model's own source unless one is named: a source opens only its own model.
     const char* simulated = std::getenv("QL_SIM");
     const SourceChoice choice = chooseSource(options, simulated ? simulated : "", bundleFolder());
@@ -851,7 +847,8 @@ int loadDataSource(const ScanOptions& options, std::string& bundle) {
         std::fprintf(stderr, "twain-scan: no data source bundle at %s\n", bundle.c_str());
         return kExitFailure;
     }
-    prepareUserFolders(bundle);
+    deviceList = choice.deviceList ? choice.deviceList : deviceListOf(bundle);
+    prepareUserFolders(bundle, deviceList);
     gSourceBundle = std::filesystem::absolute(bundle, ec).string();
     std::string why;
     if (!options.dsm.empty()) {
@@ -870,8 +867,8 @@ int loadDataSource(const ScanOptions& options, std::string& bundle) {
 
 // With the manager open: the source selected, asked for its identity, opened, scanned with (when
 // the command line asks for a scan) and closed; 0, or the exit code.
-int openAndScan(Session& session, const ScanOptions& options, const std::string& bundle) {
-    TW_UINT16 rc = selectSource(session, bundle, !options.dsm.empty());
+int openAndScan(Session& session, const ScanOptions& options, const cf::Dictionary& deviceList) {
+    TW_UINT16 rc = selectSource(session, deviceList, !options.dsm.empty());
     if (rc != TWRC_SUCCESS) return failed("selecting the data source", session, rc);
     TW_IDENTITY identity{};
     identity.Id = session.sourceIdentity().Id;
@@ -917,7 +914,8 @@ int reportSessionEnd(const ScanOptions& options, const WindowSession* windowLess
 
 int run(const ScanOptions& options) {
     std::string bundle;
-    if (const int code = loadDataSource(options, bundle); code != 0) return code;
+    cf::Dictionary deviceList = cf::Dictionary::null();
+    if (const int code = loadDataSource(options, bundle, deviceList); code != 0) return code;
 
     // The host's thread is the one that turns the run loop the source posts its callbacks to.
     ns::MainThread::markMainThread();
@@ -937,7 +935,7 @@ int run(const ScanOptions& options) {
     if (rc != TWRC_SUCCESS) return failed("opening the source manager", session, rc);
 
     takeManagerMemory(session.appIdentity());
-    int exitCode = openAndScan(session, options, bundle);
+    int exitCode = openAndScan(session, options, deviceList);
     rc = session.manager(DAT_PARENT, MSG_CLOSEDSM, nullptr);
     if (rc != TWRC_SUCCESS && exitCode == 0) exitCode = failed("closing the source manager", session, rc);
     return reportSessionEnd(options, windowLess.get(), exitCode);

@@ -346,6 +346,11 @@ std::string simModelOf(const std::string& setting) {
     return {};
 }
 
+cf::Dictionary deviceListOf(const std::string& bundle) {
+    const auto list = cf::readPlistFile(bundle + "/Contents/Resources/PelvaDevice.QL1");
+    return list ? list->dictionary() : cf::Dictionary::null();
+}
+
 SourceChoice chooseSource(const ScanOptions& o, const std::string& setting, const std::string& bundleFolder) {
     if (!o.source.empty()) return {o.source, {}};
     const std::string model = simModelOf(setting);
@@ -354,15 +359,14 @@ SourceChoice chooseSource(const ScanOptions& o, const std::string& setting, cons
         return {{}, "no data source for the simulated model " + model + ": a model's name holds no \"/\""};
     const std::string defaultBundle = bundleFolder + "/twain_source.plugin";
     // The folder's own source is built for one model; it serves that model as the model's bundle does.
-    if (const auto list = cf::readPlistFile(defaultBundle + "/Contents/Resources/PelvaDevice.QL1")) {
-        const cf::Dictionary root = list->dictionary();
-        const std::string device_name = root ? root.get("DeviceName").stringValue() : std::string();
+    if (const cf::Dictionary root = deviceListOf(defaultBundle)) {
+        const std::string device_name = root.get("DeviceName").stringValue();
         const std::string* device = device_name.empty() ? nullptr : &device_name;
         if (device && device->size() == model.size() &&
             std::equal(model.begin(), model.end(), device->begin(), [](char a, char b) {
                 return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
             }))
-            return {defaultBundle, {}};
+            return {defaultBundle, {}, root};
     }
     const std::string name = "twain_source-" + model + ".plugin";
     std::error_code ec;

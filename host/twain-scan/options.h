@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cf/value.h"
 #include "platform/twain/twain.h"
 
 namespace twain_scan {
@@ -119,7 +120,12 @@ std::string simModelOf(const std::string& setting);
 struct SourceChoice {
     std::string bundle;
     std::string error;
+    cf::Dictionary deviceList = cf::Dictionary::null();  // the bundle's list where choosing read it
 };
 SourceChoice chooseSource(const ScanOptions& options, const std::string& setting, const std::string& bundleFolder);
+
+// The device-information list ("Contents/Resources/PelvaDevice.QL1") of a source bundle; null when
+// it is missing or holds no dictionary. The host reads it once and asks it all it needs.
+cf::Dictionary deviceListOf(const std::string& bundle);
 
 }  // namespace twain_scan

@@ -1,5 +1,9 @@
 #include "sim/scene/scenes.h"
 
+#include <iterator>
+
+#include "sim/scene/scene_names.h"
+
 namespace sim::scene {
 
 namespace {
@@ -9,7 +13,7 @@ struct Entry {
     std::unique_ptr<Scene> (*make)(double, double, const Options&);
 };
 
-const Entry kScenes[] = {
+constexpr Entry kScenes[] = {
     {"chart", makeChart},
     {"photos", makePhotos},
     {"book", makeBook},
@@ -32,6 +36,15 @@ const Entry kScenes[] = {
      [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::Fringe); }},
     {"text", [](double w, double h, const Options& o) { return makeOfficePage(w, h, o, OfficePageKind::DullText); }},
 };
+
+// The list the setting's reader checks names against is this table's.
+constexpr bool namesAreTheTables() {
+    if (std::size(kScenes) != std::size(kSceneNames)) return false;
+    for (std::size_t i = 0; i < std::size(kScenes); ++i)
+        if (kSceneNames[i] != kScenes[i].name) return false;
+    return true;
+}
+static_assert(namesAreTheTables(), "kSceneNames lists the scenes of kScenes, in order");
 
 }  // namespace
 
