@@ -11,7 +11,6 @@
 #include "platform/cf/plist.h"
 #include "platform/sys/sys.h"
 #include "twain_source/entry/ds_file_mgr.h"
-#include "twain_source/entry/ds_preferences.h"
 #include "twain_source/entry/ds_strings.h"
 
 namespace key = ds::devinfo;
@@ -35,7 +34,7 @@ std::string expandTilde(const std::string& path) {
 std::optional<DevInfoList> readList(const std::string& path) {
     if (path.empty()) return std::nullopt;
     std::string file = expandTilde(path);
-    auto value = ds::readListFile(file);
+    auto value = cf::readPlistFile(file);
     if (!value) return std::nullopt;
     cf::Dictionary root = value->dictionary();
     if (!root) return std::nullopt;
@@ -212,7 +211,7 @@ void DSDevInfo_KV582N_180100::createSMStartDic(cf::Dictionary dic, const std::st
     auto smPath = resolved(stringOf(paths ? paths.get(key::kSMPath) : none), list->folder);
 
     namespace sm = ds::smstart;
-    if (root.contains(key::kNetwork)) dic.set(sm::kInterface, root.get(key::kNetwork).deepCopy());
+    if (root.contains(key::kNetwork)) dic.set(sm::kInterface, root.get(key::kNetwork));
     // A value the list lacks leaves its key out; the scan module then takes its own default.
     setIfPresent(dic, sm::kDeviceName, deviceName);
     setIfPresent(dic, sm::kVersion, version);

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "host/testing/host_identities.h"
 #include "platform/testing/temp_folder.h"
-#include "twain_source/entry/ds_preferences.h"
 #include "twain_source/testing/test_bundle.h"
 
 namespace {
@@ -207,46 +205,6 @@ TEST_F(DevInfoTest, AKeepingReaderReadsAListOnce) {
     EXPECT_EQ(keeping.getModelYear(later), 2012);
     // The kept list is now the later one: the first path is read afresh.
     EXPECT_EQ(keeping.getModelYear(path), 2011);
-}
-
-// The lists read again and again are parsed again only when their bytes change: a rewrite of the
-// same length within the same instant is seen, and so are a damaged, a missing and a non-file list.
-TEST_F(DevInfoTest, ARereadListFollowsItsFile) {
-    const std::string path = lists_ / "reread.QL1";
-    struct Step {
-        const char* what;
-        const char* body;  // nullptr: no file; "fifo": a FIFO at the name
-        std::optional<std::int64_t> year;
-        const char* error;  // part of the reason when there is no list
-    };
-    const Step steps[] = {
-        {"first", "<key>ModelYear</key><integer>2008</integer>", 2008, nullptr},
-        {"unchanged", "<key>ModelYear</key><integer>2008</integer>", 2008, nullptr},
-        {"same length", "<key>ModelYear</key><integer>2011</integer>", 2011, nullptr},
-        {"damaged", "<key>ModelYear</key><integer>2011</integer", std::nullopt, "reread.QL1: "},
-        {"missing", nullptr, std::nullopt, "cannot open"},
-        {"back", "<key>ModelYear</key><integer>2008</integer>", 2008, nullptr},
-        {"fifo", "fifo", std::nullopt, "not a regular file"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        ::unlink(path.c_str());
-        if (step.body && std::string_view(step.body) == "fifo") {
-            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        } else if (step.body) {
-            ds_test::writeFile(path, plist(step.body));
-        }
-        std::string error;
-        const auto list = ds::readListFile(path, &error);
-        ASSERT_EQ(list.has_value(), step.year.has_value()) << error;
-        if (list) {
-            EXPECT_EQ(list->dictionary().get("ModelYear").intValue(), *step.year);
-            EXPECT_EQ(info_.getModelYear(path), *step.year);
-        } else {
-            EXPECT_NE(error.find(step.error), std::string::npos) << error;
-            EXPECT_EQ(info_.getModelYear(path), 0);
-        }
-    }
 }
 
 TEST_F(DevInfoTest, PathsAreRelativeToTheListsFolder) {
