@@ -459,10 +459,19 @@ TEST_F(ScanInterfaceTest, BackupGoesIntoAPreferenceFolderNamedWithoutItsSeparato
     std::filesystem::create_directory(folder);
     for (const char* stray : {"MODELbk1.sm", "MODELsmp.sm", "MODELstad07.sm"}) std::ofstream(folder_ / stray) << "old";
     std::ofstream(folder_ / "MODELnotes.txt") << "keep";
+    // Names of the list that are no regular files, and a listed name of another folder, stay.
+    std::ofstream(folder_ / "notes.txt") << "kept";
+    std::filesystem::create_symlink(folder_ / "notes.txt", folder_ / "MODELstad08.sm");
+    std::filesystem::create_directory(folder_ / "MODELstad09.sm");
+    std::ofstream(folder_ / "OTHERbk1.sm") << "kept";
     ASSERT_EQ(start(fixture("SMPARAM-v7.plist"), nullptr, [&](cf::Dictionary& d) { d.set("PREFERENCE", folder); }), 0);
     for (const char* stray : {"MODELbk1.sm", "MODELsmp.sm", "MODELstad07.sm"})
         EXPECT_FALSE(std::filesystem::exists(folder_ / stray)) << stray;
     EXPECT_TRUE(std::filesystem::exists(folder_ / "MODELnotes.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / "MODELstad08.sm"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "notes.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ / "MODELstad09.sm"));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "OTHERbk1.sm"));
 
     std::int32_t result = 12345;
     cf::Dictionary info;

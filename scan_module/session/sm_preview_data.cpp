@@ -1,12 +1,14 @@
 // ScanInterface_5: the preview-data commands: backup and resume of the last preview, its release,
 // pixel and histogram requests, the automatic crop frame, and scaling and colour balance of a
 // picture in the poster's memory.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "filters/crop_geometry/acrop/acrop_filter.h"
@@ -148,8 +150,23 @@ void ScanInterface_5::RemoveMisplacedBackups(const std::string& folder) const {
     if (folder.empty() || folder.back() == '/') return;
     std::vector<std::string> names{kBackupStateFile, kBackupRawFile, kBackupRawZoomFile, kBackupMultiCropFile};
     for (std::int32_t i = 0; i < kStadSlots; ++i) names.push_back(StadTableFileName(i));
-    for (const std::string& name : names) {
-        const std::string path = folder + name;
+    // The files lie beside the folder, named after it: one look at the folder that holds it rather
+    // than a look-up per name (most starts find none of the 65).
+    const std::size_t slash = folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+    const std::string_view stem = std::string_view(folder).substr(slash == std::string::npos ? 0 : slash + 1);
+    DIR* dir = ::opendir(parent.c_str());
+    if (!dir) return;
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() > stem.size() && name.substr(0, stem.size()) == stem &&
+            std::find(names.begin(), names.end(), name.substr(stem.size())) != names.end())
+            found.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : found) {
+        const std::string path = folder.substr(0, folder.size() - stem.size()) + name;
         // Only a regular file of that name: a link or a folder is not ours to remove.
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
