@@ -1782,8 +1782,8 @@ TEST_F(Road, ACancelInTheMiddleOfAPageEndsTheJob) {
         return f == log.string() || std::find(before.begin(), before.end(), f) != before.end();
     });
     EXPECT_TRUE(after.empty()) << after.front();
-    EXPECT_FALSE(fs::is_empty(temporary)) << "the scan module made no temporary folder there";
-    EXPECT_TRUE(filesIn(temporary).empty());
+    // The request named its own folder: the scan module made none of its own.
+    EXPECT_TRUE(fs::is_empty(temporary)) << filesIn(temporary).size();
 }
 
 // ---- A brightness from the host ----

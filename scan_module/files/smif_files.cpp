@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "scan_module/files/file_io.h"
+#include "scan_module/files/temporary_folder.h"
 #include "scan_module/files/tiff.h"
 
 std::string FormatTemporaryFileName(std::string_view folder, std::string_view time, std::uint32_t counter) {
@@ -23,7 +24,17 @@ void smif_files_5::SetPreferencePath(std::string_view path) {
     if (!PreferencePath.empty() && PreferencePath.back() != '/') PreferencePath.push_back('/');
 }
 
-void smif_files_5::SetTemporaryPath(std::string_view path) { TemporaryPath.assign(path); }
+void smif_files_5::SetTemporaryPath(std::string_view path) {
+    const std::lock_guard<std::mutex> hold(TemporaryNumber_LOCK);
+    TemporaryPath.assign(path);
+    TemporaryPathPending = false;
+}
+
+void smif_files_5::UseDefaultTemporaryFolder() {
+    const std::lock_guard<std::mutex> hold(TemporaryNumber_LOCK);
+    TemporaryPath.clear();
+    TemporaryPathPending = true;
+}
 
 std::optional<std::string> smif_files_5::CopyPrefernceFileName(std::string_view name) const {
     if (name.empty()) return std::nullopt;
@@ -32,6 +43,12 @@ std::optional<std::string> smif_files_5::CopyPrefernceFileName(std::string_view 
 
 std::string smif_files_5::GetTemporaryFileName() {
     const std::lock_guard<std::mutex> hold(TemporaryNumber_LOCK);
+    if (TemporaryPathPending) {
+        TemporaryPath = DefaultTemporaryFolder();
+        // Never a bare name in the working folder: without the folder there is no name.
+        if (TemporaryPath.empty()) return {};
+        TemporaryPathPending = false;
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -33,10 +33,15 @@ public:
     // without one gets it (the data source names it bare).
     void SetPreferencePath(std::string_view path);
     void SetTemporaryPath(std::string_view path);
+    // Names go into the module's private folder (DefaultTemporaryFolder), made only when the first
+    // name is asked for: most scans name their own folder and never use it. A later
+    // SetTemporaryPath replaces it.
+    void UseDefaultTemporaryFolder();
 
     // PreferencePath + name; nullopt for an empty name.
     std::optional<std::string> CopyPrefernceFileName(std::string_view name) const;
-    // TemporaryPath + "TMP_HHMMSS_nnnn" from the local time and the counter, one step under the lock.
+    // TemporaryPath + "TMP_HHMMSS_nnnn" from the local time and the counter, one step under the lock;
+    // empty when the private folder cannot be made.
     std::string GetTemporaryFileName();
 
     // The list in the preference file `name`, or a null handle when it cannot be read or is of
@@ -62,6 +67,7 @@ public:
 
     std::string PreferencePath;
     std::string TemporaryPath;
+    bool TemporaryPathPending = false;  // the private folder is still to be made
     std::uint32_t TemporaryNumber = 0;
     std::mutex TemporaryNumber_LOCK;
     std::int32_t order = 0;  // byte order handed to the TIFF writer

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <thread>
@@ -130,21 +131,38 @@ TEST(SmTemporaryFiles, SaveBitmapTemporaryAnswersNothingWhenTheWriteFails) {
     EXPECT_FALSE(files.SaveBitmapTemporary(&memory));
 }
 
-TEST(SmTemporaryFiles, DefaultFolderIsPrivateAndMadeOnce) {
+bool folderIsEmpty(const std::string& path) {
+    std::error_code e;
+    return std::filesystem::is_empty(path, e) && !e;
+}
+
+TEST(SmTemporaryFiles, DefaultFolderIsPrivateAndMadeOnceAtTheFirstName) {
     ScratchFolder dir;
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old ? old : "";
     ::setenv("TMPDIR", dir.path().c_str(), 1);
+    smif_files_5 files;
+    files.UseDefaultTemporaryFolder();
+    const bool untouchedBeforeTheName = folderIsEmpty(dir.path());
+    const std::string name = files.GetTemporaryFileName();
     const std::string folder = DefaultTemporaryFolder();
     if (old)
         ::setenv("TMPDIR", saved.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
+    EXPECT_TRUE(untouchedBeforeTheName);
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.rfind(dir.path(), 0), 0u);
     EXPECT_EQ(folder.back(), '/');
     EXPECT_EQ(smtest::permissions(folder), 0700u);
     EXPECT_EQ(DefaultTemporaryFolder(), folder);
+    EXPECT_EQ(split(name, folder, 6).counter, 0);
+    // A folder given later wins over the private one, and the private one is kept for the next
+    // module that asks.
+    files.SetTemporaryPath("/scratch/");
+    EXPECT_EQ(split(files.GetTemporaryFileName(), "/scratch/", 6).counter, 1);
+    files.UseDefaultTemporaryFolder();
+    EXPECT_EQ(split(files.GetTemporaryFileName(), folder, 6).counter, 2);
 }
 
 TEST(SmPreferenceFiles, StadTablesRoundTripAndBadFilesLeaveTheAddress) {

@@ -15,7 +15,6 @@
 #include "filters/outside/caps_filter.h"
 #include "filters/outside/ir_filter.h"
 #include "platform/cf/plist.h"
-#include "scan_module/files/temporary_folder.h"
 #include "scan_module/session/device_info.h"
 #include "scan_module/session/error_decode.h"
 #include "scan_module/session/load_file.h"
@@ -127,10 +126,10 @@ void ScanInterface_5::Initialize(const void* commandSender) {
         cannot_alloc = 1;
     }
     // The module's own private folder rather than the shared "/tmp/", where anyone could plant
-    // files under the names it is about to use.
-    TemporaryPath = DefaultTemporaryFolder();
-    if (TemporaryPath.empty()) cannot_alloc = 1;
-    if (FileUtility) FileUtility->SetTemporaryPath(TemporaryPath);
+    // files under the names it is about to use; made when a first name is asked for, since a
+    // scan's request usually brings a folder of its own.
+    TemporaryPath.clear();
+    if (FileUtility) FileUtility->UseDefaultTemporaryFolder();
     // 4.
     param_buffer.reset();
     param_size = 0;

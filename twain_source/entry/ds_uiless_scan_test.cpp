@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "scan_module/files/temporary_folder.h"
 #include "platform/cf/plist.h"
 #include "platform/colour/testing/icc_writer.h"
 #include "platform/sys/testing/sys_testing.h"
@@ -244,9 +245,8 @@ TEST_F(UILessRequest, AnUncreatablePreferencesFolderGivesThePrivateTemporaryFold
     EXPECT_EQ(temp.back(), '/');
     // Private: the folder of no other account.
     EXPECT_EQ(std::filesystem::status(temp).permissions(), std::filesystem::perms::owner_all) << temp;
-    if (ds().mySMInterface) {
-        EXPECT_EQ(temp, ds().mySMInterface->TemporaryPath);
-    }
+    // The process's private folder, the one the scan module makes when it first needs a name.
+    EXPECT_EQ(temp, DefaultTemporaryFolder());
     EXPECT_EQ(temp.rfind(home.string(), 0), std::string::npos) << temp;
     EXPECT_TRUE(std::filesystem::is_regular_file(home / "Library"));
     std::filesystem::remove_all(home);
