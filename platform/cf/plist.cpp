@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/cf/read_file.h"
 #include "platform/cf/utf16.h"
 
 namespace cf {
@@ -38,8 +39,7 @@ namespace {
 // Deeper documents are refused: trees are copied, compared and freed recursively, and a container
 // that holds itself would otherwise never end.
 constexpr int kMaxDepth = 512;
-// No settings file comes near this; a larger one is damaged or not ours.
-constexpr std::size_t kMaxDocument = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kMaxDocument = kMaxFileText;
 // Dates are kept to 32-bit seconds since 2001 as the other readers of these files keep them, i.e.
 // 1932-12-13T20:45:52Z .. 2069-01-19T03:14:07Z.
 constexpr double kMinDate = std::numeric_limits<std::int32_t>::min();
@@ -79,31 +79,7 @@ std::string excerpt(std::string_view t) {
     return "\"" + out + (out.size() < t.size() ? "...\"" : "\"");
 }
 
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        // Runs of ASCII eight bytes at a time.
-        std::uint64_t word;
-        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080u) == 0)) i += 8;
-        if (i >= s.size()) break;
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80             ? 0
-                              : (c & 0xE0) == 0xC0 ? 1
-                              : (c & 0xF0) == 0xE0 ? 2
-                              : (c & 0xF8) == 0xF0 ? 3
-                                                   : 4;
-        if (n == 4 || n >= s.size() - i) return false;
-        std::uint32_t cp = c & (0x7Fu >> n);
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (t & 0x3Fu);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;  // overlong, surrogate
-        i += n + 1;
-    }
-    return true;
-}
+bool validUtf8(std::string_view s) { return !firstInvalidUTF8(s); }
 
 // ---- calendar (proleptic Gregorian, days since 1970-01-01) ----
 
@@ -987,31 +963,11 @@ std::optional<Value> readPlist(std::string_view xml, std::string* error, int kep
 }
 
 std::optional<Value> readPlistFile(const std::string& path, std::string* error, int keptDepth) {
-    // Non-blocking: a FIFO planted where a property list is expected must not wait for a writer;
-    // it is then refused as no regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail<std::optional<Value>>(error, "cannot open " + path + ": " + errnoText());
-    std::string doc, why;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = "not a regular file";
-    if (why.empty() && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) < kMaxDocument)
-        doc.reserve(static_cast<std::size_t>(st.st_size) + 1);  // +1: the read that finds the end
-    char buf[65536];
-    while (why.empty()) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) why = errnoText();
-        if (n <= 0) break;
-        if (doc.size() + static_cast<std::size_t>(n) > kMaxDocument) {
-            why = "larger than 4 GiB";
-        } else {
-            doc.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!why.empty()) return fail<std::optional<Value>>(error, "cannot read " + path + ": " + why);
+    const FileText file = readRegularFile(path);
+    if (file.failure != FileText::Failure::None)
+        return fail<std::optional<Value>>(error, describeFailure(file, path));
     std::string reason;
-    auto v = readPlist(doc, &reason, keptDepth);
+    auto v = readPlist(file.text, &reason, keptDepth);
     if (!v) return fail<std::optional<Value>>(error, path + ": " + reason);
     return v;
 }

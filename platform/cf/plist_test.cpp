@@ -463,6 +463,29 @@ TEST_F(CfPlistFile, MissingUnreadableOrMalformedFilesAnswerNothingWithAReason) {
     EXPECT_NE(error.find("cut.plist"), std::string::npos) << error;
 }
 
+// Files are read straight into the document, in steps when they are longer than they first
+// seemed: every size around the first step reads as the same text parsed from memory.
+TEST_F(CfPlistFile, FilesOfEverySizeReadAsTheirText) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{200}, std::size_t{4095}, std::size_t{4096},
+                                   std::size_t{4097}, std::size_t{70000}}) {
+        SCOPED_TRACE(size);
+        std::string text = size ? doc("<string></string>") : "";
+        if (size) text.insert(text.find("</string>"), std::string(size > text.size() ? size - text.size() : 0, 'x'));
+        const fs::path p = dir_ / "sized.plist";
+        std::ofstream(p, std::ios::binary) << text;
+        std::string fromFile, fromText;
+        const auto a = cf::readPlistFile(p, &fromFile);
+        const auto b = cf::readPlist(text, &fromText);
+        ASSERT_EQ(a.has_value(), b.has_value()) << fromFile;
+        if (a) {
+            EXPECT_EQ(*a, *b);
+            EXPECT_EQ(a->string()->size(), std::max(size, text.size()) - doc("<string></string>").size());
+        } else {
+            EXPECT_EQ(fromFile, p.string() + ": " + fromText);
+        }
+    }
+}
+
 bool onPath(const char* program) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "");
