@@ -684,91 +684,109 @@ private:
     // Ends the innermost element, whose end tag `name` is.
     void closeTop(std::string_view name) {
         const Frame f = stack_.back();
-        Value v;
-        std::string key;
-        if (isScalar(f.tag)) {
-            const std::string_view raw = rawText();
-            const std::string_view t = trim(raw);
-            switch (f.tag) {
-            case Tag::True:
-            case Tag::False:
-                if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
-                if (f.kept) v = Value(f.tag == Tag::True);
-                break;
-            case Tag::Integer: {
-                const auto n = parseInteger(t);
-                if (!n) return setError("bad integer " + excerpt(t));
-                if (f.kept) v = Value(*n);
-                break;
-            }
-            case Tag::Real: {
-                const auto d = parseReal(t);
-                if (!d) return setError("bad real " + excerpt(t));
-                if (f.kept) v = Value(*d);
-                break;
-            }
-            case Tag::Data: {
-                auto bytes = decodeBase64(t);
-                if (!bytes) return setError("bad base64 data");
-                if (f.kept) v = Value(std::move(*bytes));
-                break;
-            }
-            case Tag::Date: {
-                const auto secs = parseDate(t);
-                if (!secs) return setError("bad date " + excerpt(t));
-                if (*secs < kMinDate || *secs > kMaxDate)
-                    return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
-                if (f.kept) v = Value(Date{static_cast<double>(*secs)});
-                break;
-            }
-            default: {  // key, string
-                const bool plain = runs_.size() == 1 && !runs_[0].cdata && plainText(raw);
-                if (!plain) {
-                    if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
-                    if (!resolvedText(key)) return;
-                }
-                if (f.tag == Tag::Key) {
-                    // A key's parent is an open dictionary: its entry starts here.
-                    stack_.pop_back();
-                    if (f.kept) entries_.emplace_back(plain ? std::string(raw) : std::move(key), Value());
-                    return;
-                }
-                if (f.kept) v = plain ? Value(raw) : Value(std::move(key));
-            }
-            }
-            if (!f.kept) {
-                stack_.pop_back();  // checked only: inside a container that is not built
-                return;
-            }
-        } else if (f.tag == Tag::Dict) {
+        if (isScalar(f.tag)) return closeScalar(f, name);
+        if (f.tag == Tag::Dict) {
             if (f.keyPending) return setError("key without a value");
-            if (f.kept) {
-                std::vector<Dictionary::Entry> entries(
-                    std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
-                    std::make_move_iterator(entries_.end()));
-                entries_.resize(f.first);
-                v = Value(Dictionary::fromEntries(std::move(entries)));
-            }
-        } else if (f.tag == Tag::Array) {
-            if (f.kept) {
-                std::vector<Value> items(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(f.first)),
-                                         std::make_move_iterator(items_.end()));
-                items_.resize(f.first);
-                v = Value(Array::fromValues(std::move(items)));
-            }
-        } else if (f.values == 0) {
-            return setError("empty <plist>");
+            stack_.pop_back();
+            if (!f.kept) return place(Value());  // only checked: read as null
+            // The entries move out in one step; their values were made in place.
+            std::vector<Dictionary::Entry> entries(
+                std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                std::make_move_iterator(entries_.end()));
+            entries_.resize(f.first);
+            return place(Dictionary::fromEntries(std::move(entries)));
         }
+        if (f.tag == Tag::Array) {
+            stack_.pop_back();
+            if (!f.kept) return place(Value());
+            std::vector<Value> items(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                                     std::make_move_iterator(items_.end()));
+            items_.resize(f.first);
+            return place(Array::fromValues(std::move(items)));
+        }
+        if (f.values == 0) return setError("empty <plist>");
         stack_.pop_back();
         if (stack_.empty()) rootSeen_ = true;
-        if (f.tag == Tag::Plist) return;
+    }
+
+    void closeScalar(const Frame& f, std::string_view name) {
+        const std::string_view raw = rawText();
+        const std::string_view t = trim(raw);
+        switch (f.tag) {
+        case Tag::True:
+        case Tag::False:
+            if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
+            stack_.pop_back();
+            if (f.kept) place(f.tag == Tag::True);
+            return;
+        case Tag::Integer: {
+            const auto n = parseInteger(t);
+            if (!n) return setError("bad integer " + excerpt(t));
+            stack_.pop_back();
+            if (f.kept) place(*n);
+            return;
+        }
+        case Tag::Real: {
+            const auto d = parseReal(t);
+            if (!d) return setError("bad real " + excerpt(t));
+            stack_.pop_back();
+            if (f.kept) place(*d);
+            return;
+        }
+        case Tag::Data: {
+            auto bytes = decodeBase64(t);
+            if (!bytes) return setError("bad base64 data");
+            stack_.pop_back();
+            if (f.kept) place(std::move(*bytes));
+            return;
+        }
+        case Tag::Date: {
+            const auto secs = parseDate(t);
+            if (!secs) return setError("bad date " + excerpt(t));
+            if (*secs < kMinDate || *secs > kMaxDate)
+                return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
+            stack_.pop_back();
+            if (f.kept) place(Date{static_cast<double>(*secs)});
+            return;
+        }
+        default: {  // key, string
+            const bool plain = runs_.size() == 1 && !runs_[0].cdata && plainText(raw);
+            std::string resolved;
+            if (!plain) {
+                if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
+                if (!resolvedText(resolved)) return;
+            }
+            stack_.pop_back();
+            if (!f.kept) return;
+            if (f.tag == Tag::Key) {
+                // The entry is made when its value is done: the key waits here meanwhile.
+                if (plain) {
+                    keys_.emplace_back(raw);
+                } else {
+                    keys_.push_back(std::move(resolved));
+                }
+            } else if (plain) {
+                place(raw);
+            } else {
+                place(std::move(resolved));
+            }
+        }
+        }
+    }
+
+    // Makes the value of the element just closed where it belongs: the root, the entry of the
+    // dictionary's waiting key, or the array's next item.
+    template <class A>
+    void place(A&& a) {
+        if (stack_.empty()) rootSeen_ = true;
         if (!stack_.empty() && !stack_.back().kept) return;  // inside a container that is only checked
         if (stack_.empty() || stack_.back().tag == Tag::Plist) {
-            root_ = std::move(v);
+            root_.emplace(std::forward<A>(a));
         } else if (stack_.back().tag == Tag::Dict) {
-            entries_.back().second = std::move(v);
+            entries_.emplace_back(std::move(keys_.back()), std::forward<A>(a));
+            keys_.pop_back();
         } else {
-            items_.push_back(std::move(v));
+            items_.emplace_back(std::forward<A>(a));
         }
     }
 
@@ -779,7 +797,8 @@ private:
     std::vector<Run> runs_;  // the text of the open scalar element
     std::string joined_;
     std::vector<Value> items_;                // the items of the open arrays, innermost last
-    std::vector<Dictionary::Entry> entries_;  // likewise for dictionaries
+    std::vector<Dictionary::Entry> entries_;  // likewise for dictionaries, their finished entries
+    std::vector<std::string> keys_;           // the open dictionaries' keys that wait for their value
     std::optional<Value> root_;
     bool rootSeen_ = false;
     std::string err_;
