@@ -299,6 +299,17 @@ constexpr auto kNameWords = [] {
     return t;
 }();
 
+// The element that a tag's first letter may begin ('d': <dict>, <date> or <data>).
+constexpr std::uint8_t kNoTag = 0xFF;
+constexpr auto kFirstLetter = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(kNoTag);
+    for (std::size_t k = 0; k < std::size(kTagNames); ++k)
+        if (t[static_cast<unsigned char>(kTagNames[k][0])] == kNoTag)
+            t[static_cast<unsigned char>(kTagNames[k][0])] = static_cast<std::uint8_t>(k);
+    return t;
+}();
+
 // One pass over the document that checks it and builds the tree. Settings files come from outside:
 // anything malformed is refused whole (a key without a value, "12abc", garbage dates, bad base64,
 // bad references, text after the root, an unclosed <plist>), never read as something else. Where
@@ -383,19 +394,11 @@ private:
     // The element named at i_, known by its first letters; nullopt leaves the name to tagName().
     std::optional<Tag> knownTag() const {
         if (i_ + 3 >= s_.size()) return std::nullopt;
-        Tag t;
-        switch (s_[i_]) {
-        case 'k': t = Tag::Key; break;
-        case 's': t = Tag::String; break;
-        case 'i': t = Tag::Integer; break;
-        case 'r': t = Tag::Real; break;
-        case 'a': t = Tag::Array; break;
-        case 't': t = Tag::True; break;
-        case 'f': t = Tag::False; break;
-        case 'p': t = Tag::Plist; break;
-        case 'd': t = s_[i_ + 1] == 'i' ? Tag::Dict : s_[i_ + 3] == 'e' ? Tag::Date : Tag::Data; break;
-        default: return std::nullopt;
-        }
+        // By table rather than a switch: the letters come in no order a branch could learn.
+        const std::uint8_t first = kFirstLetter[static_cast<unsigned char>(s_[i_])];
+        if (first == kNoTag) return std::nullopt;
+        Tag t = static_cast<Tag>(first);
+        if (t == Tag::Dict && s_[i_ + 1] != 'i') t = s_[i_ + 3] == 'e' ? Tag::Date : Tag::Data;
         if (!nameAt(i_, t)) return std::nullopt;
         return t;
     }
@@ -429,7 +432,10 @@ private:
         if (from >= to) return;
         const std::string_view t = s_.substr(from, to - from);
         if (inScalar()) {
-            runs_.push_back({t, false});
+            // Filled where it lies: a record built beside and copied in stalls the copy.
+            Run& r = runs_.emplace_back();
+            r.text = t;
+            r.cdata = false;
         } else if (!trim(t).empty()) {
             setError("unexpected text " + excerpt(trim(t)));
         }
