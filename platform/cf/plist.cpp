@@ -145,8 +145,16 @@ std::optional<std::int64_t> parseInteger(std::string_view s) {
         return std::nullopt;
     }
     std::uint64_t magnitude = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    if (base == 10 && !s.empty() && s.size() <= 18) {
+        // The usual short decimal, which cannot overflow, digit by digit.
+        for (const char c : s) {
+            if (!isDigit(c)) return std::nullopt;
+            magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+        }
+    } else {
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    }
     if (magnitude > (negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1)) return std::nullopt;
     return static_cast<std::int64_t>(negative ? std::uint64_t{0} - magnitude : magnitude);
 }
@@ -317,7 +325,15 @@ constexpr auto kFirstLetter = [] {
 // DOCTYPE), the document is refused rather than read one way.
 class Reader {
 public:
-    Reader(std::string_view doc, int keptDepth) : s_(doc), keptDepth_(keptDepth) {}
+    Reader(std::string_view doc, int keptDepth) : s_(doc), keptDepth_(keptDepth) {
+        // Room for what a settings file or an Info.plist holds open at once, so that its read
+        // does not grow these step by step.
+        stack_.reserve(16);
+        runs_.reserve(4);
+        items_.reserve(32);
+        entries_.reserve(32);
+        keys_.reserve(8);
+    }
 
     std::optional<Value> run(std::string* error) {
         if (!validUtf8(s_)) return fail<std::optional<Value>>(error, "property list is not valid UTF-8");
