@@ -199,16 +199,13 @@ bool Dictionary::operator==(const Dictionary& o) const {
 
 // ---- Value ----
 
-// A null handle is a null value. Made in place: the parser builds every container through here.
-template <class Box, class Impl>
-Value::Storage Value::boxed(Impl&& impl) {
-    if (!impl) return Storage();
-    return Storage(std::in_place_type<Box>, Box{std::forward<Impl>(impl)});
+Value::Value(Array a) {
+    if (a.impl_) v_ = ArrayBox{std::move(a.impl_)};
 }
 
-Value::Value(Array a) : v_(boxed<ArrayBox>(std::move(a.impl_))) {}
-
-Value::Value(Dictionary d) : v_(boxed<DictBox>(std::move(d.impl_))) {}
+Value::Value(Dictionary d) {
+    if (d.impl_) v_ = DictBox{std::move(d.impl_)};
+}
 
 Value Value::data(const void* bytes, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);

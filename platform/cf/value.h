@@ -111,11 +111,9 @@ private:
     struct DictBox {
         std::shared_ptr<std::vector<std::pair<std::string, Value>>> p;
     };
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date, ArrayBox,
-                                 DictBox, ObjectRef, PointerRef>;
-    template <class Box, class Impl>
-    static Storage boxed(Impl&& impl);
-    Storage v_;
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, Date, ArrayBox, DictBox, ObjectRef,
+                 PointerRef>
+        v_;
 };
 
 class Array {
