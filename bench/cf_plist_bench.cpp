@@ -63,7 +63,8 @@ void BM_ReadPlistFile(benchmark::State& state) {
 BENCHMARK(BM_ReadPlistFile)->DenseRange(0, 6);
 
 void BM_ParseStringsTable(benchmark::State& state) {
-    const std::string text = slurp(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/UserInterface.strings");
+    const std::string text =
+        slurp(std::string(QL_SOURCE_DIR) + "/resources/twain_source/en.lproj/UserInterface.strings");
     if (!cf::parseStringsTable(text)) return state.SkipWithError("cannot parse UserInterface.strings");
     for (auto _ : state) benchmark::DoNotOptimize(cf::parseStringsTable(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -130,8 +130,9 @@ TEST_F(BundleFolder, MissingOrBadInfoPlistIsRefusedWithAReason) {
     std::string error;
     write("Contents/Info.plist", "<plist>");
     EXPECT_FALSE(cf::Bundle::open(bundle_.string(), &error));
-    EXPECT_EQ(error.rfind("bad Info.plist in " + bundle_.string() + ": " + bundle_.string() + "/Contents/Info.plist: "
-                          "malformed property list, line 1: ",
+    EXPECT_EQ(error.rfind("bad Info.plist in " + bundle_.string() + ": " + bundle_.string() +
+                              "/Contents/Info.plist: "
+                              "malformed property list, line 1: ",
                           0),
               0u)
         << error;
@@ -143,7 +144,8 @@ TEST_F(BundleFolder, MissingOrBadInfoPlistIsRefusedWithAReason) {
     fs::remove(bundle_ / "Contents/Info.plist");
 
     std::ofstream(root_ / "File.plugin") << "not a folder";
-    for (const std::string& path : {(root_ / "Nothing.plugin").string(), (root_ / "File.plugin").string(), std::string()}) {
+    for (const std::string& path :
+         {(root_ / "Nothing.plugin").string(), (root_ / "File.plugin").string(), std::string()}) {
         EXPECT_FALSE(cf::Bundle::open(path, &error)) << path;
         EXPECT_EQ(error, "no bundle folder at " + path);
     }

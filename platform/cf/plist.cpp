@@ -1005,8 +1005,7 @@ std::optional<Value> readPlist(std::string_view xml, std::string* error, int kep
 
 std::optional<Value> readPlistFile(const std::string& path, std::string* error, int keptDepth) {
     const FileText file = readRegularFile(path);
-    if (file.failure != FileText::Failure::None)
-        return fail<std::optional<Value>>(error, describeFailure(file, path));
+    if (file.failure != FileText::Failure::None) return fail<std::optional<Value>>(error, describeFailure(file, path));
     std::string reason;
     auto v = readPlist(file.text, &reason, keptDepth);
     if (!v) return fail<std::optional<Value>>(error, path + ": " + reason);
