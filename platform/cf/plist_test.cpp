@@ -489,6 +489,11 @@ TEST_F(CfPlistFile, FilesOfEverySizeReadAsTheirText) {
             EXPECT_EQ(fromFile, p.string() + ": " + fromText);
         }
     }
+    // A file that reports no size but has text (the kernel's own files) is read to its end and
+    // parsed, here refused as no property list.
+    std::string error;
+    EXPECT_FALSE(cf::readPlistFile("/proc/self/smaps", &error));
+    EXPECT_EQ(error.rfind("/proc/self/smaps: malformed property list", 0), 0u) << error;
 }
 
 bool onPath(const char* program) {
