@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/cf/read_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -491,6 +492,10 @@ TEST_F(CfPlistFile, FilesOfEverySizeReadAsTheirText) {
     }
     // A file that reports no size but has text (the kernel's own files) is read to its end and
     // parsed, here refused as no property list.
+    const cf::FileText kernel = cf::readRegularFile("/proc/self/smaps");
+    EXPECT_EQ(kernel.failure, cf::FileText::Failure::None);
+    EXPECT_GT(kernel.text.size(), 8192u);
+    EXPECT_EQ(kernel.text.back(), '\n');
     std::string error;
     EXPECT_FALSE(cf::readPlistFile("/proc/self/smaps", &error));
     EXPECT_EQ(error.rfind("/proc/self/smaps: malformed property list", 0), 0u) << error;
