@@ -3,21 +3,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <iterator>
-#include <sstream>
-#include <system_error>
 
 #include "platform/cf/plist.h"
 #include "platform/cf/plugin_runtime.h"
+#include "platform/cf/read_file.h"
 #include "platform/cf/utf16.h"
 
 namespace cf {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::string_view kInfoPlist = "Info.plist";
 constexpr std::string_view kExecutableFolder = "Linux";
@@ -33,49 +29,19 @@ void fail(std::string* error, std::string message) {
 bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-std::optional<std::size_t> firstInvalidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        char32_t c = 0;
-        char32_t min = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            n = 1, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            n = 2, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            n = 3, c = b & 0x07, min = 0x10000;
-        } else {
-            return i;
-        }
-        if (s.size() - i <= n) return i;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto cont = static_cast<unsigned char>(s[i + k]);
-            if ((cont & 0xC0) != 0x80) return i;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || isHighSurrogate(c) || isLowSurrogate(c)) return i;
-        i += n + 1;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> decodeText(std::string_view bytes, std::string* error) {
+// The table's text as UTF-8: a view of `bytes` when they are UTF-8 already, else decoded into
+// `decoded`.
+std::optional<std::string_view> decodeText(std::string_view bytes, std::string& decoded, std::string* error) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     const bool le = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
     const bool be = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
     if (!le && !be) {
         if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) bytes.remove_prefix(3);
-        if (auto bad = firstInvalidUtf8(bytes)) {
+        if (auto bad = firstInvalidUTF8(bytes)) {
             fail(error, "invalid UTF-8 at byte " + std::to_string(*bad));
             return std::nullopt;
         }
-        return std::string(bytes);
+        return bytes;
     }
     if (bytes.size() % 2 != 0) {
         fail(error, "UTF-16 text of odd length " + std::to_string(bytes.size()) + " bytes");
@@ -86,7 +52,7 @@ std::optional<std::string> decodeText(std::string_view bytes, std::string* error
         const std::size_t at = 2 * k;
         return le ? (char32_t{byte(at + 1)} << 8) | byte(at) : (char32_t{byte(at)} << 8) | byte(at + 1);
     };
-    std::string out;
+    std::string& out = decoded;
     out.reserve(units);
     for (std::size_t k = 1; k < units; ++k) {
         char32_t u = unit(k);
@@ -99,7 +65,7 @@ std::optional<std::string> decodeText(std::string_view bytes, std::string* error
         }
         appendUTF8(out, u);
     }
-    return out;
+    return std::string_view(out);
 }
 
 class StringsParser {
@@ -132,10 +98,10 @@ private:
                                              s_.begin() + static_cast<std::ptrdiff_t>(i_ + n), '\n'));
         i_ += n;
     }
-    // The characters up to the next of `stops` (or the end), from the current one.
-    std::size_t runUntil(std::string_view stops) const {
-        const std::size_t stop = s_.find_first_of(stops, i_);
-        return (stop == std::string_view::npos ? s_.size() : stop) - i_;
+    // The characters up to the next `stop` (or the end), from the current one.
+    std::size_t runUntil(char stop) const {
+        const std::size_t at = s_.find(stop, i_);
+        return (at == std::string_view::npos ? s_.size() : at) - i_;
     }
 
     bool problem(std::string what) {
@@ -153,7 +119,7 @@ private:
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
                 advance();
             } else if (c == '/' && peek(1) == '/') {
-                advanceBy(runUntil("\n"));
+                i_ += runUntil('\n');
             } else if (c == '/' && peek(1) == '*') {
                 const int started = line_;
                 advance(), advance();
@@ -203,9 +169,13 @@ private:
         const int started = line_;
         advance();
         for (;;) {
-            const std::size_t run = runUntil("\"\\");
-            out.append(s_.substr(i_, run));
-            advanceBy(run);
+            // Plain text up to the closing quote or an escape, its lines counted on the way.
+            std::size_t end = i_;
+            int lines = 0;
+            for (; end < s_.size() && s_[end] != '"' && s_[end] != '\\'; ++end) lines += s_[end] == '\n';
+            out.append(s_.data() + i_, end - i_);
+            i_ = end;
+            line_ += lines;
             if (atEnd()) {
                 line_ = started;
                 return problem("unterminated string");
@@ -262,6 +232,11 @@ bool pathExists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
+bool isDirectory(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool isRegularFile(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -280,25 +255,11 @@ std::string joined(std::string_view base, std::string_view part) {
 
 std::string joined(std::string_view base, std::string_view a, std::string_view b) { return joined(joined(base, a), b); }
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(error, "cannot open " + path);
-        return std::nullopt;
-    }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) {
-        fail(error, "cannot read " + path);
-        return std::nullopt;
-    }
-    return std::move(buf).str();
-}
-
 }  // namespace
 
 std::optional<StringsTable> parseStringsTable(std::string_view bytes, std::string* error) {
-    auto text = decodeText(bytes, error);
+    std::string decoded;
+    auto text = decodeText(bytes, decoded, error);
     if (!text) return std::nullopt;
     return StringsParser(*text).parse(error);
 }
@@ -306,20 +267,23 @@ std::optional<StringsTable> parseStringsTable(std::string_view bytes, std::strin
 Bundle::Bundle(std::string path, Dictionary info) : path_(std::move(path)), info_(std::move(info)) {}
 
 std::shared_ptr<Bundle> Bundle::open(const std::string& path, std::string* error) {
-    std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
-        fail(error, "no bundle folder at " + path);
-        return nullptr;
-    }
+    // A good bundle costs one open of its Info.plist; what is wrong with a bad one is found after.
     const std::string infoPath = joined(path, "Contents", kInfoPlist);
-    if (!isRegularFile(infoPath)) {
-        fail(error, "bundle " + path + " has no Contents/Info.plist");
+    const FileText file = path.empty() ? FileText{{}, FileText::Failure::Open, ENOENT} : readRegularFile(infoPath);
+    if (file.failure != FileText::Failure::None) {
+        if (!isDirectory(path)) {
+            fail(error, "no bundle folder at " + path);
+        } else if (file.failure == FileText::Failure::NotRegular || !isRegularFile(infoPath)) {
+            fail(error, "bundle " + path + " has no Contents/Info.plist");
+        } else {
+            fail(error, "bad Info.plist in " + path + ": " + describeFailure(file, infoPath));
+        }
         return nullptr;
     }
     std::string reason;
-    auto info = readPlistFile(infoPath, &reason);
+    auto info = readPlist(file.text, &reason);
     if (!info) {
-        fail(error, "bad Info.plist in " + path + ": " + reason);
+        fail(error, "bad Info.plist in " + path + ": " + infoPath + ": " + reason);
         return nullptr;
     }
     Dictionary dict = info->dictionary();
@@ -373,12 +337,15 @@ std::shared_ptr<const StringsTable> Bundle::stringsTable(std::string_view table,
         std::shared_ptr<const StringsTable> parsed;
         std::string reason;
         if (auto file = resourcePath(table, "strings")) {
-            if (auto bytes = readWholeFile(*file, &reason)) {
-                if (auto t = parseStringsTable(*bytes, &reason)) {
-                    parsed = std::make_shared<const StringsTable>(std::move(*t));
-                } else {
-                    reason = *file + ": " + reason;
-                }
+            const FileText bytes = readRegularFile(*file);
+            if (bytes.failure == FileText::Failure::Open) {
+                reason = "cannot open " + *file;
+            } else if (bytes.failure != FileText::Failure::None) {
+                reason = "cannot read " + *file;
+            } else if (auto t = parseStringsTable(bytes.text, &reason)) {
+                parsed = std::make_shared<const StringsTable>(std::move(*t));
+            } else {
+                reason = *file + ": " + reason;
             }
         } else {
             reason = "bundle " + path_ + " has no " + std::string(table) + ".strings";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,9 +126,37 @@ TEST_F(BundleFolder, MissingOrBadInfoPlistIsRefusedWithAReason) {
         EXPECT_FALSE(cf::Bundle::open(bundle_.string(), &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     }
+    // The whole reason of a malformed one: the bundle, then the file and the reader's own.
     std::string error;
-    EXPECT_FALSE(cf::Bundle::open((root_ / "Nothing.plugin").string(), &error));
-    EXPECT_NE(error.find("no bundle folder"), std::string::npos) << error;
+    write("Contents/Info.plist", "<plist>");
+    EXPECT_FALSE(cf::Bundle::open(bundle_.string(), &error));
+    EXPECT_EQ(error.rfind("bad Info.plist in " + bundle_.string() + ": " + bundle_.string() +
+                              "/Contents/Info.plist: "
+                              "malformed property list, line 1: ",
+                          0),
+              0u)
+        << error;
+
+    fs::remove(bundle_ / "Contents/Info.plist");
+    fs::create_directory(bundle_ / "Contents/Info.plist");
+    EXPECT_FALSE(cf::Bundle::open(bundle_.string(), &error));
+    EXPECT_NE(error.find("has no Contents/Info.plist"), std::string::npos) << error;
+    fs::remove(bundle_ / "Contents/Info.plist");
+
+    std::ofstream(root_ / "File.plugin") << "not a folder";
+    for (const std::string& path :
+         {(root_ / "Nothing.plugin").string(), (root_ / "File.plugin").string(), std::string()}) {
+        EXPECT_FALSE(cf::Bundle::open(path, &error)) << path;
+        EXPECT_EQ(error, "no bundle folder at " + path);
+    }
+
+    // An Info.plist that is there but cannot be opened: the open's own reason.
+    writeInfo("");
+    fs::permissions(bundle_ / "Contents/Info.plist", fs::perms::none);
+    if (::access((bundle_ / "Contents/Info.plist").c_str(), R_OK) != 0) {
+        EXPECT_FALSE(cf::Bundle::open(bundle_.string(), &error));
+        EXPECT_NE(error.find("bad Info.plist in " + bundle_.string() + ": cannot open "), std::string::npos) << error;
+    }
 }
 
 TEST_F(BundleFolder, ResourcesAreFoundUnlocalisedFirstThenEnglishThenDevelopmentRegion) {
@@ -243,6 +273,14 @@ TEST_F(BundleFolder, LocalizedStringAnswersTheKeyWhenTableOrKeyIsMissing) {
     EXPECT_FALSE(b->stringsTable("Missing", &error));
     EXPECT_NE(error.find("no Missing.strings"), std::string::npos) << error;
     EXPECT_FALSE(b->stringsTable("../Info", &error));
+
+    // A FIFO or a folder in a table's place is refused, never waited on or read as an empty table.
+    ASSERT_EQ(::mkfifo((bundle_ / "Contents/Resources/Fifo.strings").c_str(), 0600), 0);
+    fs::create_directory(bundle_ / "Contents/Resources/Folder.strings");
+    for (const char* table : {"Fifo", "Folder"}) {
+        EXPECT_FALSE(b->stringsTable(table, &error)) << table;
+        EXPECT_EQ(error, "cannot read " + (bundle_ / "Contents/Resources" / table).string() + ".strings");
+    }
 }
 
 TEST_F(BundleFolder, RegistryFindsBundlesByIdentifierFromAnyThread) {

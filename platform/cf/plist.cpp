@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/cf/read_file.h"
 #include "platform/cf/utf16.h"
 
 namespace cf {
@@ -38,8 +39,7 @@ namespace {
 // Deeper documents are refused: trees are copied, compared and freed recursively, and a container
 // that holds itself would otherwise never end.
 constexpr int kMaxDepth = 512;
-// No settings file comes near this; a larger one is damaged or not ours.
-constexpr std::size_t kMaxDocument = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t kMaxDocument = kMaxFileText;
 // Dates are kept to 32-bit seconds since 2001 as the other readers of these files keep them, i.e.
 // 1932-12-13T20:45:52Z .. 2069-01-19T03:14:07Z.
 constexpr double kMinDate = std::numeric_limits<std::int32_t>::min();
@@ -79,31 +79,7 @@ std::string excerpt(std::string_view t) {
     return "\"" + out + (out.size() < t.size() ? "...\"" : "\"");
 }
 
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        // Runs of ASCII eight bytes at a time.
-        std::uint64_t word;
-        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080u) == 0)) i += 8;
-        if (i >= s.size()) break;
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80             ? 0
-                              : (c & 0xE0) == 0xC0 ? 1
-                              : (c & 0xF0) == 0xE0 ? 2
-                              : (c & 0xF8) == 0xF0 ? 3
-                                                   : 4;
-        if (n == 4 || n >= s.size() - i) return false;
-        std::uint32_t cp = c & (0x7Fu >> n);
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (t & 0x3Fu);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;  // overlong, surrogate
-        i += n + 1;
-    }
-    return true;
-}
+bool validUtf8(std::string_view s) { return !firstInvalidUTF8(s); }
 
 // ---- calendar (proleptic Gregorian, days since 1970-01-01) ----
 
@@ -169,8 +145,16 @@ std::optional<std::int64_t> parseInteger(std::string_view s) {
         return std::nullopt;
     }
     std::uint64_t magnitude = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    if (base == 10 && !s.empty() && s.size() <= 18) {
+        // The usual short decimal, which cannot overflow, digit by digit.
+        for (const char c : s) {
+            if (!isDigit(c)) return std::nullopt;
+            magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+        }
+    } else {
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    }
     if (magnitude > (negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1)) return std::nullopt;
     return static_cast<std::int64_t>(negative ? std::uint64_t{0} - magnitude : magnitude);
 }
@@ -323,6 +307,17 @@ constexpr auto kNameWords = [] {
     return t;
 }();
 
+// The element that a tag's first letter may begin ('d': <dict>, <date> or <data>).
+constexpr std::uint8_t kNoTag = 0xFF;
+constexpr auto kFirstLetter = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(kNoTag);
+    for (std::size_t k = 0; k < std::size(kTagNames); ++k)
+        if (t[static_cast<unsigned char>(kTagNames[k][0])] == kNoTag)
+            t[static_cast<unsigned char>(kTagNames[k][0])] = static_cast<std::uint8_t>(k);
+    return t;
+}();
+
 // One pass over the document that checks it and builds the tree. Settings files come from outside:
 // anything malformed is refused whole (a key without a value, "12abc", garbage dates, bad base64,
 // bad references, text after the root, an unclosed <plist>), never read as something else. Where
@@ -330,7 +325,15 @@ constexpr auto kNameWords = [] {
 // DOCTYPE), the document is refused rather than read one way.
 class Reader {
 public:
-    Reader(std::string_view doc, int keptDepth) : s_(doc), keptDepth_(keptDepth) {}
+    Reader(std::string_view doc, int keptDepth) : s_(doc), keptDepth_(keptDepth) {
+        // Room for what a settings file or an Info.plist holds open at once, so that its read
+        // does not grow these step by step.
+        stack_.reserve(16);
+        runs_.reserve(4);
+        items_.reserve(32);
+        entries_.reserve(32);
+        keys_.reserve(8);
+    }
 
     std::optional<Value> run(std::string* error) {
         if (!validUtf8(s_)) return fail<std::optional<Value>>(error, "property list is not valid UTF-8");
@@ -407,19 +410,11 @@ private:
     // The element named at i_, known by its first letters; nullopt leaves the name to tagName().
     std::optional<Tag> knownTag() const {
         if (i_ + 3 >= s_.size()) return std::nullopt;
-        Tag t;
-        switch (s_[i_]) {
-        case 'k': t = Tag::Key; break;
-        case 's': t = Tag::String; break;
-        case 'i': t = Tag::Integer; break;
-        case 'r': t = Tag::Real; break;
-        case 'a': t = Tag::Array; break;
-        case 't': t = Tag::True; break;
-        case 'f': t = Tag::False; break;
-        case 'p': t = Tag::Plist; break;
-        case 'd': t = s_[i_ + 1] == 'i' ? Tag::Dict : s_[i_ + 3] == 'e' ? Tag::Date : Tag::Data; break;
-        default: return std::nullopt;
-        }
+        // By table rather than a switch: the letters come in no order a branch could learn.
+        const std::uint8_t first = kFirstLetter[static_cast<unsigned char>(s_[i_])];
+        if (first == kNoTag) return std::nullopt;
+        Tag t = static_cast<Tag>(first);
+        if (t == Tag::Dict && s_[i_ + 1] != 'i') t = s_[i_ + 3] == 'e' ? Tag::Date : Tag::Data;
         if (!nameAt(i_, t)) return std::nullopt;
         return t;
     }
@@ -453,7 +448,10 @@ private:
         if (from >= to) return;
         const std::string_view t = s_.substr(from, to - from);
         if (inScalar()) {
-            runs_.push_back({t, false});
+            // Filled where it lies: a record built beside and copied in stalls the copy.
+            Run& r = runs_.emplace_back();
+            r.text = t;
+            r.cdata = false;
         } else if (!trim(t).empty()) {
             setError("unexpected text " + excerpt(trim(t)));
         }
@@ -708,91 +706,109 @@ private:
     // Ends the innermost element, whose end tag `name` is.
     void closeTop(std::string_view name) {
         const Frame f = stack_.back();
-        Value v;
-        std::string key;
-        if (isScalar(f.tag)) {
-            const std::string_view raw = rawText();
-            const std::string_view t = trim(raw);
-            switch (f.tag) {
-            case Tag::True:
-            case Tag::False:
-                if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
-                if (f.kept) v = Value(f.tag == Tag::True);
-                break;
-            case Tag::Integer: {
-                const auto n = parseInteger(t);
-                if (!n) return setError("bad integer " + excerpt(t));
-                if (f.kept) v = Value(*n);
-                break;
-            }
-            case Tag::Real: {
-                const auto d = parseReal(t);
-                if (!d) return setError("bad real " + excerpt(t));
-                if (f.kept) v = Value(*d);
-                break;
-            }
-            case Tag::Data: {
-                auto bytes = decodeBase64(t);
-                if (!bytes) return setError("bad base64 data");
-                if (f.kept) v = Value(std::move(*bytes));
-                break;
-            }
-            case Tag::Date: {
-                const auto secs = parseDate(t);
-                if (!secs) return setError("bad date " + excerpt(t));
-                if (*secs < kMinDate || *secs > kMaxDate)
-                    return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
-                if (f.kept) v = Value(Date{static_cast<double>(*secs)});
-                break;
-            }
-            default: {  // key, string
-                const bool plain = runs_.size() == 1 && !runs_[0].cdata && plainText(raw);
-                if (!plain) {
-                    if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
-                    if (!resolvedText(key)) return;
-                }
-                if (f.tag == Tag::Key) {
-                    // A key's parent is an open dictionary: its entry starts here.
-                    stack_.pop_back();
-                    if (f.kept) entries_.emplace_back(plain ? std::string(raw) : std::move(key), Value());
-                    return;
-                }
-                if (f.kept) v = plain ? Value(raw) : Value(std::move(key));
-            }
-            }
-            if (!f.kept) {
-                stack_.pop_back();  // checked only: inside a container that is not built
-                return;
-            }
-        } else if (f.tag == Tag::Dict) {
+        if (isScalar(f.tag)) return closeScalar(f, name);
+        if (f.tag == Tag::Dict) {
             if (f.keyPending) return setError("key without a value");
-            if (f.kept) {
-                std::vector<Dictionary::Entry> entries(
-                    std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
-                    std::make_move_iterator(entries_.end()));
-                entries_.resize(f.first);
-                v = Value(Dictionary::fromEntries(std::move(entries)));
-            }
-        } else if (f.tag == Tag::Array) {
-            if (f.kept) {
-                std::vector<Value> items(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(f.first)),
-                                         std::make_move_iterator(items_.end()));
-                items_.resize(f.first);
-                v = Value(Array::fromValues(std::move(items)));
-            }
-        } else if (f.values == 0) {
-            return setError("empty <plist>");
+            stack_.pop_back();
+            if (!f.kept) return place(Value());  // only checked: read as null
+            // The entries move out in one step; their values were made in place.
+            std::vector<Dictionary::Entry> entries(
+                std::make_move_iterator(entries_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                std::make_move_iterator(entries_.end()));
+            entries_.resize(f.first);
+            return place(Dictionary::fromEntries(std::move(entries)));
         }
+        if (f.tag == Tag::Array) {
+            stack_.pop_back();
+            if (!f.kept) return place(Value());
+            std::vector<Value> items(std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(f.first)),
+                                     std::make_move_iterator(items_.end()));
+            items_.resize(f.first);
+            return place(Array::fromValues(std::move(items)));
+        }
+        if (f.values == 0) return setError("empty <plist>");
         stack_.pop_back();
         if (stack_.empty()) rootSeen_ = true;
-        if (f.tag == Tag::Plist) return;
+    }
+
+    void closeScalar(const Frame& f, std::string_view name) {
+        const std::string_view raw = rawText();
+        const std::string_view t = trim(raw);
+        switch (f.tag) {
+        case Tag::True:
+        case Tag::False:
+            if (!t.empty()) return setError("text inside <" + std::string(name) + ">");
+            stack_.pop_back();
+            if (f.kept) place(f.tag == Tag::True);
+            return;
+        case Tag::Integer: {
+            const auto n = parseInteger(t);
+            if (!n) return setError("bad integer " + excerpt(t));
+            stack_.pop_back();
+            if (f.kept) place(*n);
+            return;
+        }
+        case Tag::Real: {
+            const auto d = parseReal(t);
+            if (!d) return setError("bad real " + excerpt(t));
+            stack_.pop_back();
+            if (f.kept) place(*d);
+            return;
+        }
+        case Tag::Data: {
+            auto bytes = decodeBase64(t);
+            if (!bytes) return setError("bad base64 data");
+            stack_.pop_back();
+            if (f.kept) place(std::move(*bytes));
+            return;
+        }
+        case Tag::Date: {
+            const auto secs = parseDate(t);
+            if (!secs) return setError("bad date " + excerpt(t));
+            if (*secs < kMinDate || *secs > kMaxDate)
+                return setError("date " + std::string(t) + " outside 1932-12-13..2069-01-19");
+            stack_.pop_back();
+            if (f.kept) place(Date{static_cast<double>(*secs)});
+            return;
+        }
+        default: {  // key, string
+            const bool plain = runs_.size() == 1 && !runs_[0].cdata && plainText(raw);
+            std::string resolved;
+            if (!plain) {
+                if (holdsNulCharacter(raw)) return setError("<" + std::string(name) + "> holds a NUL character");
+                if (!resolvedText(resolved)) return;
+            }
+            stack_.pop_back();
+            if (!f.kept) return;
+            if (f.tag == Tag::Key) {
+                // The entry is made when its value is done: the key waits here meanwhile.
+                if (plain) {
+                    keys_.emplace_back(raw);
+                } else {
+                    keys_.push_back(std::move(resolved));
+                }
+            } else if (plain) {
+                place(raw);
+            } else {
+                place(std::move(resolved));
+            }
+        }
+        }
+    }
+
+    // Makes the value of the element just closed where it belongs: the root, the entry of the
+    // dictionary's waiting key, or the array's next item.
+    template <class A>
+    void place(A&& a) {
+        if (stack_.empty()) rootSeen_ = true;
         if (!stack_.empty() && !stack_.back().kept) return;  // inside a container that is only checked
         if (stack_.empty() || stack_.back().tag == Tag::Plist) {
-            root_ = std::move(v);
+            root_.emplace(std::forward<A>(a));
         } else if (stack_.back().tag == Tag::Dict) {
-            entries_.back().second = std::move(v);
+            entries_.emplace_back(std::move(keys_.back()), std::forward<A>(a));
+            keys_.pop_back();
         } else {
-            items_.push_back(std::move(v));
+            items_.emplace_back(std::forward<A>(a));
         }
     }
 
@@ -803,7 +819,8 @@ private:
     std::vector<Run> runs_;  // the text of the open scalar element
     std::string joined_;
     std::vector<Value> items_;                // the items of the open arrays, innermost last
-    std::vector<Dictionary::Entry> entries_;  // likewise for dictionaries
+    std::vector<Dictionary::Entry> entries_;  // likewise for dictionaries, their finished entries
+    std::vector<std::string> keys_;           // the open dictionaries' keys that wait for their value
     std::optional<Value> root_;
     bool rootSeen_ = false;
     std::string err_;
@@ -987,31 +1004,10 @@ std::optional<Value> readPlist(std::string_view xml, std::string* error, int kep
 }
 
 std::optional<Value> readPlistFile(const std::string& path, std::string* error, int keptDepth) {
-    // Non-blocking: a FIFO planted where a property list is expected must not wait for a writer;
-    // it is then refused as no regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail<std::optional<Value>>(error, "cannot open " + path + ": " + errnoText());
-    std::string doc, why;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) why = "not a regular file";
-    if (why.empty() && st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) < kMaxDocument)
-        doc.reserve(static_cast<std::size_t>(st.st_size) + 1);  // +1: the read that finds the end
-    char buf[65536];
-    while (why.empty()) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) why = errnoText();
-        if (n <= 0) break;
-        if (doc.size() + static_cast<std::size_t>(n) > kMaxDocument) {
-            why = "larger than 4 GiB";
-        } else {
-            doc.append(buf, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (!why.empty()) return fail<std::optional<Value>>(error, "cannot read " + path + ": " + why);
+    const FileText file = readRegularFile(path);
+    if (file.failure != FileText::Failure::None) return fail<std::optional<Value>>(error, describeFailure(file, path));
     std::string reason;
-    auto v = readPlist(doc, &reason, keptDepth);
+    auto v = readPlist(file.text, &reason, keptDepth);
     if (!v) return fail<std::optional<Value>>(error, path + ": " + reason);
     return v;
 }

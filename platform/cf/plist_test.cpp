@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/cf/read_file.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -60,6 +61,8 @@ TEST(CfPlist, EveryKindRoundTripsInItsXmlForm) {
         {"negative", -1, "<integer>-1</integer>"},
         {"int64 min", std::numeric_limits<std::int64_t>::min(), "<integer>-9223372036854775808</integer>"},
         {"int64 max", std::numeric_limits<std::int64_t>::max(), "<integer>9223372036854775807</integer>"},
+        {"eighteen digits", -999999999999999999, "<integer>-999999999999999999</integer>"},
+        {"nineteen digits", 1000000000000000000, "<integer>1000000000000000000</integer>"},
         {"tenth", 0.1, "<real>0.1</real>"},
         {"whole real stays real", 3.0, "<real>3</real>"},
         {"third", 1.0 / 3, nullptr},
@@ -241,6 +244,9 @@ TEST(CfPlist, MalformedDocumentsAreRefusedWhole) {
         {"integer in exponent form", doc("<integer>1e3</integer>")},
         {"integer with a leading zero", doc("<integer>010</integer>")},
         {"integer above int64", doc("<integer>9223372036854775808</integer>")},
+        {"integer below int64", doc("<integer>-9223372036854775809</integer>")},
+        {"integer with two signs", doc("<integer>+-1</integer>")},
+        {"integer with a digit after junk", doc("<integer>1x2</integer>")},
         {"integer below int64", doc("<integer>-9223372036854775809</integer>")},
         {"real that is no number", doc("<real>x</real>")},
         {"real with a cut exponent", doc("<real>1.5e</real>")},
@@ -461,6 +467,38 @@ TEST_F(CfPlistFile, MissingUnreadableOrMalformedFilesAnswerNothingWithAReason) {
     error.clear();
     EXPECT_FALSE(cf::readPlistFile(cut, &error));
     EXPECT_NE(error.find("cut.plist"), std::string::npos) << error;
+}
+
+// Files are read straight into the document, in steps when they are longer than they first
+// seemed: every size around the first step reads as the same text parsed from memory.
+TEST_F(CfPlistFile, FilesOfEverySizeReadAsTheirText) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{200}, std::size_t{4095}, std::size_t{4096},
+                                   std::size_t{4097}, std::size_t{70000}}) {
+        SCOPED_TRACE(size);
+        std::string text = size ? doc("<string></string>") : "";
+        if (size) text.insert(text.find("</string>"), std::string(size > text.size() ? size - text.size() : 0, 'x'));
+        const fs::path p = dir_ / "sized.plist";
+        std::ofstream(p, std::ios::binary) << text;
+        std::string fromFile, fromText;
+        const auto a = cf::readPlistFile(p, &fromFile);
+        const auto b = cf::readPlist(text, &fromText);
+        ASSERT_EQ(a.has_value(), b.has_value()) << fromFile;
+        if (a) {
+            EXPECT_EQ(*a, *b);
+            EXPECT_EQ(a->string()->size(), std::max(size, text.size()) - doc("<string></string>").size());
+        } else {
+            EXPECT_EQ(fromFile, p.string() + ": " + fromText);
+        }
+    }
+    // A file that reports no size but has text (the kernel's own files) is read to its end and
+    // parsed, here refused as no property list.
+    const cf::FileText kernel = cf::readRegularFile("/proc/self/smaps");
+    EXPECT_EQ(kernel.failure, cf::FileText::Failure::None);
+    EXPECT_GT(kernel.text.size(), 8192u);
+    EXPECT_EQ(kernel.text.back(), '\n');
+    std::string error;
+    EXPECT_FALSE(cf::readPlistFile("/proc/self/smaps", &error));
+    EXPECT_EQ(error.rfind("/proc/self/smaps: malformed property list", 0), 0u) << error;
 }
 
 bool onPath(const char* program) {

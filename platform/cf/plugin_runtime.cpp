@@ -1,7 +1,10 @@
 #include "platform/cf/plugin_runtime.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -57,6 +60,13 @@ std::string text(const FactoryId& id) {
 }
 
 std::string canonical(const std::string& path) {
+    // An existing folder (every bundle that was opened): its real path in one call, without the
+    // path object's splitting and the existence check before it.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string out(real);
+        std::free(real);
+        return out;
+    }
     std::error_code ec;
     auto p = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : p.string();
