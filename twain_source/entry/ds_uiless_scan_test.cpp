@@ -7,10 +7,10 @@
 #include <fstream>
 #include <functional>
 
-#include "scan_module/files/temporary_folder.h"
 #include "platform/cf/plist.h"
 #include "platform/colour/testing/icc_writer.h"
 #include "platform/sys/testing/sys_testing.h"
+#include "scan_module/files/temporary_folder.h"
 #include "twain_source/testing/ds_test_fixture.h"
 
 namespace {
