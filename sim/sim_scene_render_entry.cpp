@@ -8,7 +8,7 @@ namespace sim {
 
 namespace {
 
-std::unique_ptr<scene::Scene> makeStartScene(const SceneSetting& s, std::uint32_t sheet) noexcept {
+std::shared_ptr<const scene::Scene> makeStartScene(const SceneSetting& s, std::uint32_t sheet) noexcept {
     try {
         scene::Options options;
         options.noise_sigma = s.noise;

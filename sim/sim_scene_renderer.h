@@ -17,8 +17,9 @@ namespace sim {
 struct SceneRenderCalls {
     std::uint32_t version;
     // The scene a start shows: feeder sheet k (from 1) shows the scene's variant k - 1. Null for
-    // an unknown scene.
-    std::unique_ptr<scene::Scene> (*makeScene)(const SceneSetting& setting, std::uint32_t sheet);
+    // an unknown scene. Shared from here so that it is also taken apart here: the simulator's own
+    // library holds no code (nor type information) of the scenes.
+    std::shared_ptr<const scene::Scene> (*makeScene)(const SceneSetting& setting, std::uint32_t sheet);
     // SceneLines::render: the window's first strip rendered; null for a window the renderer
     // refuses or memory it cannot have.
     std::shared_ptr<const SceneLines> (*render)(std::shared_ptr<const scene::Scene> scene,
