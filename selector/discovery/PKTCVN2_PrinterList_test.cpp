@@ -215,7 +215,9 @@ TEST(ThreadList, ReleasingStopsThreadsInSilentExchangesAtOnce) {
     list.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     for (auto& e : ended) EXPECT_EQ(e.load(), kThreadCancelled);
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    // None left open. Fewer can be: a descriptor that another thread of the process held for a
+    // moment when the count was taken may be closed since.
+    EXPECT_LE(openDescriptors(), descriptorsBefore);
 }
 
 }  // namespace

@@ -138,7 +138,9 @@ TEST(ZrnpSearch, FindsMovesRemovesAndKeepsAnErrorAnsweringScanner) {
         EXPECT_EQ(search.threadStatus(), kSearchEnded);
     }
     EXPECT_EQ(threadCount(), threadsBefore);
-    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    // None left open. Fewer can be: a descriptor that another thread of the process held for a
+    // moment when the count was taken may be closed since.
+    EXPECT_LE(openDescriptors(), descriptorsBefore);
 }
 
 TEST(ZrnpSearch, StopBeforeStartReturnsAtOnce) {
