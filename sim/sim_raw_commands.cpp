@@ -90,6 +90,14 @@ const char* Scanner::makePage(const RawPage::Window& w, std::uint8_t source, con
     return nullptr;
 }
 
+void Scanner::makePageAhead() {
+    std::lock_guard lock(mutex_);
+    if (!deferredStart_ || closing_ || !sceneRendererReady() || !sceneRenderer()) return;
+    if (makePage(deferredStart_->window, deferredStart_->source, deferredTone_)) return;
+    deferredStart_.reset();
+    logLine("  (page of " + std::to_string(page_->totalBytes()) + " raw bytes, made while the driver waits)");
+}
+
 bool Scanner::makeDeferredPage() {
     if (!deferredStart_) return true;
     const DeferredStart start = *deferredStart_;
@@ -145,14 +153,18 @@ void Scanner::answerRawData(const Bytes& command) {
                 }
             }
             // The first start that shows a scene: its renderer's libraries load while the driver
-            // waits out its start delay, and the page is made at the first read, with the tone
-            // table of this start. Whatever the start itself writes (truth, reference) waits.
+            // waits out its start delay, and its page is made on their loading thread right after,
+            // or at the first read when that comes first, with the tone table of this start.
+            // Whatever the start itself writes (truth, reference) waits.
             const bool refused = w.width && w.lines && (!w.xResolution || !w.yResolution);
             if (shown.given() && !refused && shown.truthPath.empty() && raw.referencePath.empty() &&
                 !sceneRendererReady()) {
-                loadSceneRendererAhead();
                 deferredTone_ = setup_;
                 deferredStart_ = DeferredStart{w, q.source};
+                loadSceneRendererAhead([link = ahead_] {
+                    std::lock_guard guard(link->lock);
+                    if (link->scanner) link->scanner->makePageAhead();
+                });
             } else {
                 if (const char* why = makePage(w, q.source, setup_)) return replyError(5, 0x24, 0x00, why);
             }

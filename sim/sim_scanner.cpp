@@ -95,7 +95,8 @@ std::string responseOf(const std::string& operation) {
 
 }  // namespace
 
-Scanner::Scanner(const Model& model, Setting setting) : model_(model), setting_(std::move(setting)) {
+Scanner::Scanner(const Model& model, Setting setting)
+    : model_(model), setting_(std::move(setting)), ahead_(new AheadLink{{}, this}) {
     if (!setting_.logPath.empty()) logFile_ = std::fopen(setting_.logPath.c_str(), "a");
     std::lock_guard lock(mutex_);
     logLine("open " + std::string(model_.name));
@@ -103,6 +104,10 @@ Scanner::Scanner(const Model& model, Setting setting) : model_(model), setting_(
 }
 
 Scanner::~Scanner() {
+    {
+        std::lock_guard guard(ahead_->lock);
+        ahead_->scanner = nullptr;
+    }
     if (logFile_) std::fclose(logFile_);
 }
 

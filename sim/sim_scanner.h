@@ -76,6 +76,10 @@ private:
     const char* makePage(const RawPage::Window& w, std::uint8_t source, const ScanSetupState& tone);
     // The page of a start put off to the first read; false when it replied the start's refusal.
     bool makeDeferredPage();
+    // The same page made on the render library's loading thread as soon as the library is loaded,
+    // while the driver still waits out its start delay; a page that cannot be made is left to the
+    // first read, which replies the refusal. Takes mutex_ itself.
+    void makePageAhead();
     // Interrupt items of the faults into interrupts_ (sim_interrupts.cpp).
     void queueInterrupts();
 
@@ -127,6 +131,12 @@ private:
     };
     std::optional<DeferredStart> deferredStart_;  // a start whose page is made at the first read
     ScanSetupState deferredTone_;                 // its tone table as the start found it
+    // The loading thread's way back to this scanner: it may run after the scanner is gone.
+    struct AheadLink {
+        std::mutex lock;
+        Scanner* scanner;  // under lock; null once the scanner is destroyed
+    };
+    std::shared_ptr<AheadLink> ahead_;
     std::uint32_t referencesWritten_ = 0;
     std::uint32_t sheetsTaken_ = 0;  // feeder sheets scanned so far ("feeder=")
     bool lastSheet_ =

@@ -7,12 +7,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
@@ -475,6 +477,52 @@ TEST(SimScenePage, TheFirstScenesStartLoadsTheRendererAndKeepsItsPage) {
         return first.size() == 96u * 70 * 3 && first == scan(ready.sim, q);
     };
     EXPECT_EXIT(std::exit(sameAsReady() ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+std::string simLog(QlSim* sim) {
+    std::string text(ql_sim_log(sim, nullptr, 0) + 1, '\0');
+    ql_sim_log(sim, text.data(), static_cast<std::uint32_t>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// Waits (a minute at most, for a loaded machine) until `done` holds.
+template <class Done>
+bool waitFor(Done done) {
+    for (int i = 0; i < 60000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// The renderer's loading thread makes the first start's page as soon as it has loaded the library,
+// before any read: the page read then is the page of a start with its renderer ready. A scanner
+// closed before the load ends is left alone by that thread.
+TEST(SimScenePage, TheFirstScenesPageIsMadeWhileTheDriverWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // fresh processes: nothing loaded yet
+    const Request q{1, 150, 100, 120, 96, 70, 24};
+    const auto madeAhead = [&] {
+        Bytes page;
+        {
+            Sim s("model=sim-test;scene=chart");
+            if (!s.sim || rendererLoaded() || !start(s.sim, q)) return false;
+            if (!waitFor([&] { return simLog(s.sim).find("made while the driver waits") != std::string::npos; }))
+                return false;
+            page = readPage(s.sim);
+        }
+        Sim ready("model=sim-test;scene=chart");
+        return page.size() == 96u * 70 * 3 && page == scan(ready.sim, q);
+    };
+    EXPECT_EXIT(std::exit(madeAhead() ? 0 : 1), testing::ExitedWithCode(0), "");
+    const auto closedFirst = [&] {
+        {
+            Sim s("model=sim-test;scene=chart");
+            if (!s.sim || rendererLoaded() || !start(s.sim, q)) return false;
+        }
+        // The thread finds no scanner; give it the time to look.
+        if (!waitFor(rendererLoaded)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return true;
+    };
+    EXPECT_EXIT(std::exit(closedFirst() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // A page served from memory ("raw=memory:1") is the page of its own document: a scene's page is not

@@ -70,19 +70,29 @@ void finishLoad(RendererLoad& load) {
 
 }  // namespace
 
-void loadSceneRendererAhead() {
+bool loadSceneRendererAhead(std::function<void()> then) {
     RendererLoad& load = rendererLoad();
     {
         std::lock_guard guard(load.lock);
-        if (load.state != RendererLoad::State::Idle) return;
+        if (load.state != RendererLoad::State::Idle) return false;
         load.state = RendererLoad::State::Loading;
     }
     try {
-        std::thread([&load] { finishLoad(load); }).detach();
+        std::thread([&load, then = std::move(then)] {
+            finishLoad(load);
+            if (!then) return;
+            try {
+                then();
+            } catch (...) {
+                // The work after the load is only ahead of its time: its first use does it again.
+            }
+        }).detach();
+        return true;
     } catch (const std::system_error&) {
         // No thread to spare: the first use loads it.
         std::lock_guard guard(load.lock);
         load.state = RendererLoad::State::Idle;
+        return false;
     }
 }
 

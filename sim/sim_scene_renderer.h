@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +39,10 @@ extern "C" {
 typedef const SceneRenderCalls* (*SceneRenderEntry)();
 }
 
-// Starts loading the render library on a thread of its own, unless it is loaded or loading.
-void loadSceneRendererAhead();
+// Starts loading the render library on a thread of its own, unless it is loaded or loading; that
+// thread then runs `then` (when given), whether the load succeeded or not. False when no load was
+// started here (`then` does not run).
+bool loadSceneRendererAhead(std::function<void()> then = {});
 
 // Whether the render library is loaded (its calls or its failure are known): asking for it then
 // does not wait.
