@@ -90,23 +90,28 @@ const char* Scanner::makePage(const RawPage::Window& w, std::uint8_t source, con
     return nullptr;
 }
 
+const char* Scanner::makeDeferredStartPage(const char* when) {
+    if (const char* why = makePage(deferredStart_->window, deferredStart_->source, deferredTone_)) return why;
+    deferredStart_.reset();
+    logLine("  (page of " + std::to_string(page_->totalBytes()) + " raw bytes" + when + ")");
+    return nullptr;
+}
+
 void Scanner::makePageAhead() {
     std::lock_guard lock(mutex_);
-    if (!deferredStart_ || closing_ || !sceneRendererReady() || !sceneRenderer()) return;
-    if (makePage(deferredStart_->window, deferredStart_->source, deferredTone_)) return;
-    deferredStart_.reset();
-    logLine("  (page of " + std::to_string(page_->totalBytes()) + " raw bytes, made while the driver waits)");
+    // Called once the library's load has ended: asking for the renderer does not wait, and a
+    // renderer that failed to load is the first read's to report.
+    if (!deferredStart_ || closing_ || !sceneRenderer()) return;
+    makeDeferredStartPage(", made while the driver waits");
 }
 
 bool Scanner::makeDeferredPage() {
     if (!deferredStart_) return true;
-    const DeferredStart start = *deferredStart_;
-    deferredStart_.reset();
-    if (const char* why = makePage(start.window, start.source, deferredTone_)) {
+    if (const char* why = makeDeferredStartPage("")) {
+        deferredStart_.reset();
         replyError(5, 0x24, 0x00, why);
         return false;
     }
-    logLine("  (page of " + std::to_string(page_->totalBytes()) + " raw bytes)");
     return true;
 }
 

@@ -74,6 +74,9 @@ private:
     // The page of a start: its scene's window rendered through `tone` (the tone table in force at
     // the start); null, or why the start is refused.
     const char* makePage(const RawPage::Window& w, std::uint8_t source, const ScanSetupState& tone);
+    // The deferred start's page made now and logged (`when` ends the log line); null, or why it
+    // cannot be made (the start stays deferred).
+    const char* makeDeferredStartPage(const char* when);
     // The page of a start put off to the first read; false when it replied the start's refusal.
     bool makeDeferredPage();
     // The same page made on the render library's loading thread as soon as the library is loaded,

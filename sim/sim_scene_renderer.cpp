@@ -70,11 +70,11 @@ void finishLoad(RendererLoad& load) {
 
 }  // namespace
 
-bool loadSceneRendererAhead(std::function<void()> then) {
+void loadSceneRendererAhead(std::function<void()> then) {
     RendererLoad& load = rendererLoad();
     {
         std::lock_guard guard(load.lock);
-        if (load.state != RendererLoad::State::Idle) return false;
+        if (load.state != RendererLoad::State::Idle) return;
         load.state = RendererLoad::State::Loading;
     }
     try {
@@ -87,12 +87,10 @@ bool loadSceneRendererAhead(std::function<void()> then) {
                 // The work after the load is only ahead of its time: its first use does it again.
             }
         }).detach();
-        return true;
     } catch (const std::system_error&) {
         // No thread to spare: the first use loads it.
         std::lock_guard guard(load.lock);
         load.state = RendererLoad::State::Idle;
-        return false;
     }
 }
 

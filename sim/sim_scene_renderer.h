@@ -40,9 +40,9 @@ typedef const SceneRenderCalls* (*SceneRenderEntry)();
 }
 
 // Starts loading the render library on a thread of its own, unless it is loaded or loading; that
-// thread then runs `then` (when given), whether the load succeeded or not. False when no load was
-// started here (`then` does not run).
-bool loadSceneRendererAhead(std::function<void()> then = {});
+// thread then runs `then` (when given), whether the load succeeded or not. When no load starts
+// here, `then` does not run.
+void loadSceneRendererAhead(std::function<void()> then = {});
 
 // Whether the render library is loaded (its calls or its failure are known): asking for it then
 // does not wait.
