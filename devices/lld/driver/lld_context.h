@@ -158,11 +158,14 @@ struct LLDContext {
     std::unique_ptr<std::uint16_t[]> expansionTable;  // kExpansionTableEntries
     // The caller's 16-to-8-bit tone composed with the expansion for this page (SetLineTone): one
     // 256-entry table per channel applied to the device's bytes instead of widening them; the
-    // pads are what a line filled past the page's end becomes. Channels 0: off.
+    // pads are what a line filled past the page's end becomes. Channels 0: off. The form is the
+    // widest look-up the processor (and a test's limit) allows for the page.
     struct LineTone {
+        enum class Form : std::uint8_t { plain, avx2, permutes };
         std::uint8_t table[3][kExpansionTableEntries] = {};
         std::uint8_t pad[3] = {};
         std::uint32_t channels = 0;
+        Form form = Form::plain;
     } lineTone;
     std::unique_ptr<SCANPARAMETER> scanParameter;
     std::unique_ptr<SCANPARAMETER> requestedParameter;

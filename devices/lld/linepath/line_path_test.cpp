@@ -317,7 +317,8 @@ TEST_F(LinePath, SixteenBitExpansionFillsTwiceTheLine) {
 
 // The caller's 16-to-8-bit tone taken over for a page: every line equals the widened line toned
 // sample by sample through the caller's tables (the two passes it replaces), for grey and colour,
-// one table or three; a line past the page's end is what the tone makes of a white 16-bit line.
+// one table or three, in every form of the look-up the processor runs (lines of 300 and 304
+// pixels, blocks and a tail); a line past the page's end is what the tone makes of a white 16-bit line.
 TEST_F(LinePath, ATakenOverToneGivesTheBytesOfWideningThenTone) {
     std::mt19937 rng(11);
     std::vector<std::uint8_t> tables[3];
@@ -329,11 +330,24 @@ TEST_F(LinePath, ATakenOverToneGivesTheBytesOfWideningThenTone) {
     struct Row {
         std::uint8_t bits;
         std::uint32_t channels;
+        std::uint32_t width;
+        RingBuffer::AssemblyLimit limit;
     };
-    for (const Row row : {Row{8, 1}, Row{24, 1}, Row{24, 3}}) {
-        SCOPED_TRACE(std::to_string(row.bits) + " bits, tables " + std::to_string(row.channels));
+    std::vector<Row> rows;
+    for (const auto limit :
+         {RingBuffer::AssemblyLimit::none, RingBuffer::AssemblyLimit::avx2, RingBuffer::AssemblyLimit::baseline})
+        for (const std::uint32_t width : {2400u, 2432u})
+            for (const auto& [bits, channels] : {std::pair<std::uint8_t, std::uint32_t>{8, 1}, {24, 1}, {24, 3}})
+                rows.push_back({bits, channels, width, limit});
+    struct LimitReset {
+        ~LimitReset() { RingBuffer::limitAssemblyForTesting(RingBuffer::AssemblyLimit::none); }
+    } reset;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.bits) + " bits, tables " + std::to_string(row.channels) + ", width " +
+                     std::to_string(row.width) + ", limit " + std::to_string(static_cast<int>(row.limit)));
+        RingBuffer::limitAssemblyForTesting(row.limit);
         Scan s;
-        s.bits = row.bits, s.expand16 = 1, s.height = 24;
+        s.bits = row.bits, s.expand16 = 1, s.height = 24, s.width = row.width;
         setUp(ccd(1), s);
         if (HasFatalFailure()) return;
         c->expansionTable.reset(new std::uint16_t[kExpansionTableEntries]);

@@ -111,6 +111,8 @@ public:
     // beyond AVX2, or none beyond the baseline. Process-wide; defined in the tests' support.
     enum class AssemblyLimit : std::uint8_t { none, avx2, baseline };
     static void limitAssemblyForTesting(AssemblyLimit limit);
+    // The limit in force; the page's composed tone follows it too.
+    static AssemblyLimit assemblyLimit() { return sAssemblyLimit.load(); }
 
     // The scan's geometry and sensor layout as the set-up reads them.
     struct Layout;

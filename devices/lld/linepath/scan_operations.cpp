@@ -13,6 +13,7 @@
 #include "devices/lld/setup/scan_checks.h"
 #include "devices/lld/transport/command_transport.h"
 #include "devices/lld/transport/os_depend.h"
+#include "platform/sys/cpu.h"
 
 namespace {
 
@@ -177,15 +178,57 @@ bool hasVbmi() {
     return has;
 }
 
+// One composed table looked up 32 bytes at a time in sixteen parts of sixteen entries: part k
+// answers the bytes whose top four bits are k. A byte less 16k, raised by 0x70 with saturation,
+// keeps its low four bits and has its top bit clear only where the byte is in part k, and the
+// byte shuffle gives zero where the top bit is set, so the parts' answers add up by OR.
+// Returns the first byte it left for the plain loop.
+__attribute__((target("avx2"))) std::uint32_t applyLineToneAvx2(const std::uint8_t* table, std::uint8_t* line,
+                                                                std::uint32_t n) {
+    __m256i part[16];
+    for (int k = 0; k < 16; ++k)
+        part[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
+    const __m256i step = _mm256_set1_epi8(16), lift = _mm256_set1_epi8(0x70);
+    std::uint32_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + i + 32));
+        __m256i outA = _mm256_setzero_si256(), outB = _mm256_setzero_si256();
+        for (int k = 0; k < 16; ++k) {
+            outA = _mm256_or_si256(outA, _mm256_shuffle_epi8(part[k], _mm256_adds_epu8(a, lift)));
+            outB = _mm256_or_si256(outB, _mm256_shuffle_epi8(part[k], _mm256_adds_epu8(b, lift)));
+            a = _mm256_sub_epi8(a, step);
+            b = _mm256_sub_epi8(b, step);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i), outA);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i + 32), outB);
+    }
+    return i;
+}
+
 // The device's bytes of one line toned in place through the page's composed tables: 64 at a time
-// where the processor has byte permutes, the rest one by one.
+// where the processor has byte permutes, one table 64 at a time by byte shuffles where it has
+// AVX2, the rest one by one.
 void applyLineTone(const LLDContext::LineTone& tone, std::uint8_t* line, std::uint32_t n) {
-    if (hasVbmi()) {
-        const std::uint32_t done = applyLineToneVbmi(tone, line, n);
-        for (std::uint32_t i = done; i < n; ++i) line[i] = tone.table[tone.channels == 3 ? i % 3 : 0][line[i]];
+    using Form = LLDContext::LineTone::Form;
+    std::uint32_t done = 0;
+    if (tone.form == Form::permutes)
+        done = applyLineToneVbmi(tone, line, n);
+    else if (tone.form == Form::avx2 && tone.channels == 1)
+        done = applyLineToneAvx2(tone.table[0], line, n);
+    if (done == 0) {
+        applyLineTonePlain(tone, line, n);
         return;
     }
-    applyLineTonePlain(tone, line, n);
+    for (std::uint32_t i = done; i < n; ++i) line[i] = tone.table[tone.channels == 3 ? i % 3 : 0][line[i]];
+}
+
+LLDContext::LineTone::Form widestLineTone() {
+    using Form = LLDContext::LineTone::Form;
+    const RingBuffer::AssemblyLimit limit = RingBuffer::assemblyLimit();
+    if (limit == RingBuffer::AssemblyLimit::none && hasVbmi()) return Form::permutes;
+    if (limit != RingBuffer::AssemblyLimit::baseline && sys::hasAvx2()) return Form::avx2;
+    return Form::plain;
 }
 
 // A line past the page's end: what its 0xFFFF samples would have been toned to.
@@ -220,6 +263,7 @@ std::uint8_t SetLineToneMain(LLDContext* c, const std::uint8_t* const* tables, s
         tone.pad[k] = tables[k][0xFFFF];
     }
     tone.channels = channels;
+    tone.form = widestLineTone();
     return 1;
 }
 
