@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/eventually.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/tree_paths.h"
 #include "sim/ql_sim.h"
@@ -486,13 +487,6 @@ std::string simLog(QlSim* sim) {
     return text;
 }
 
-// Waits (a minute at most, for a loaded machine) until `done` holds.
-template <class Done>
-bool waitFor(Done done) {
-    for (int i = 0; i < 60000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return done();
-}
-
 // The renderer's loading thread makes the first start's page as soon as it has loaded the library,
 // before any read: the page read then is the page of a start with its renderer ready. A scanner
 // closed before the load ends is left alone by that thread.
@@ -504,7 +498,8 @@ TEST(SimScenePage, TheFirstScenesPageIsMadeWhileTheDriverWaits) {
         {
             Sim s("model=sim-test;scene=chart");
             if (!s.sim || rendererLoaded() || !start(s.sim, q)) return false;
-            if (!waitFor([&] { return simLog(s.sim).find("made while the driver waits") != std::string::npos; }))
+            if (!ql_testing::eventually(
+                    [&] { return simLog(s.sim).find("made while the driver waits") != std::string::npos; }))
                 return false;
             page = readPage(s.sim);
         }
@@ -518,7 +513,7 @@ TEST(SimScenePage, TheFirstScenesPageIsMadeWhileTheDriverWaits) {
             if (!s.sim || rendererLoaded() || !start(s.sim, q)) return false;
         }
         // The thread finds no scanner; give it the time to look.
-        if (!waitFor(rendererLoaded)) return false;
+        if (!ql_testing::eventually(rendererLoaded)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return true;
     };

@@ -17,6 +17,7 @@
 #include "platform/cf/plist.h"
 #include "platform/ns/clock.h"
 #include "platform/sys/testing/sys_testing.h"
+#include "platform/testing/eventually.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/usb/usb_backend.h"
 #include "sim/ql_sim.h"
@@ -28,16 +29,7 @@ using namespace std::chrono_literals;
 const std::string kBundle = (std::string(QL_BUNDLE_DIR) + "/button_plugin.plugin");
 constexpr std::int32_t kSimLocation = static_cast<std::int32_t>(usb::kVirtualLocationID);
 
-template <class Predicate>
-bool eventually(Predicate done) {
-    // Real time, generous: a loaded machine or a sanitizer build is slow, and success ends it early.
-    const auto limit = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
-}
+using ql_testing::eventually;
 
 std::string simLog(QlSim* sim) {
     std::string log(ql_sim_log(sim, nullptr, 0) + 1, '\0');

@@ -10,19 +10,11 @@
 #include <thread>
 
 #include "devices/lld/testing/sim_device.h"
+#include "platform/testing/eventually.h"
 
 namespace {
 
-// Real-time bound of the waits for the thread; they end as soon as the thread got there.
-template <class Predicate>
-bool eventually(Predicate done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+using ql_testing::eventually;
 
 struct DecodeCase {
     const char* what;

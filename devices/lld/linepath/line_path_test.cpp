@@ -20,6 +20,7 @@
 #include "devices/lld/setup/scan_parameter.h"
 #include "devices/lld/testing/setup_abilities.h"
 #include "devices/lld/testing/sim_device.h"
+#include "platform/testing/eventually.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -28,15 +29,7 @@ namespace {
 // build is slow, and a wait that succeeds ends at once.
 constexpr std::chrono::seconds kPatience{30};
 
-template <class Predicate>
-bool eventually(Predicate done) {
-    const auto limit = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using ql_testing::eventually;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -178,10 +178,10 @@ bool hasVbmi() {
     return has;
 }
 
-// One composed table looked up 32 bytes at a time in sixteen parts of sixteen entries: part k
-// answers the bytes whose top four bits are k. A byte less 16k, raised by 0x70 with saturation,
-// keeps its low four bits and has its top bit clear only where the byte is in part k, and the
-// byte shuffle gives zero where the top bit is set, so the parts' answers add up by OR.
+// One composed table looked up 64 bytes a step (two vectors) in sixteen parts of sixteen entries:
+// part k answers the bytes whose top four bits are k. A byte less 16k, raised by 0x70 with
+// saturation, keeps its low four bits and has its top bit clear only where the byte is in part k,
+// and the byte shuffle gives zero where the top bit is set, so the parts' answers add up by OR.
 // Returns the first byte it left for the plain loop.
 __attribute__((target("avx2"))) std::uint32_t applyLineToneAvx2(const std::uint8_t* table, std::uint8_t* line,
                                                                 std::uint32_t n) {
